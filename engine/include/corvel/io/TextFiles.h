@@ -1,0 +1,19 @@
+#pragma once
+// Writing settings and tables so that a failed write never leaves a truncated file behind:
+// the text goes into a sibling first, which then replaces the target in one rename.
+
+#include <juce_core/juce_core.h>
+
+namespace corvel::io
+{
+/** Every "\n" becomes "\r\n"; a "\r\n" already there stays one "\r\n". */
+juce::String toCrlf(const juce::String& text);
+
+/** Writes `text` as UTF-8 without a byte-order mark into `sibling`, then moves it over
+    `target`. Creates the target's folder when missing. Returns false, with the old target
+    untouched and the sibling removed, when any step fails. */
+bool writeTextReplacing(const juce::File& target, const juce::String& text, const juce::File& sibling);
+
+/** The same through a hidden temporary file beside the target (juce::TemporaryFile). */
+bool writeTextReplacing(const juce::File& target, const juce::String& text);
+} // namespace corvel::io

@@ -1,0 +1,88 @@
+#include "corvel/platform/Platform.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace corvel::platform
+{
+namespace
+{
+std::atomic<int> replacesToFail{0};
+}
+
+juce::File userConfigBase()
+{
+    // The XDG base-directory rule first: JUCE 7 only reads ~/.config/user-dirs.dirs.
+    const auto xdg = juce::SystemStats::getEnvironmentVariable("XDG_CONFIG_HOME", {});
+    if (xdg.isNotEmpty() && juce::File::isAbsolutePath(xdg))
+        return juce::File(xdg);
+
+    auto base = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);
+    if (base.getFullPathName().isNotEmpty() && juce::File::isAbsolutePath(base.getFullPathName()))
+        return base;
+
+    auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    if (home.getFullPathName().isNotEmpty() && juce::File::isAbsolutePath(home.getFullPathName()))
+        return home.getChildFile(".config");
+    return {};
+}
+
+juce::File musicFolder()
+{
+    return juce::File::getSpecialLocation(juce::File::userMusicDirectory);
+}
+
+juce::File tempFolder()
+{
+    return juce::File::getSpecialLocation(juce::File::tempDirectory);
+}
+
+bool replaceFile(const juce::File& fresh, const juce::File& target)
+{
+    if (replacesToFail.load() > 0)
+    {
+        --replacesToFail;
+        return false;
+    }
+    if (! fresh.existsAsFile() || target.getFullPathName().isEmpty())
+        return false;
+    return std::rename(fresh.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+}
+
+juce::String operatingSystemName()
+{
+    const juce::File osRelease("/etc/os-release");
+    juce::StringArray lines;
+    if (osRelease.existsAsFile())
+        osRelease.readLines(lines);
+    for (auto& line : lines)
+        if (line.startsWith("PRETTY_NAME="))
+        {
+            auto name = line.fromFirstOccurrenceOf("=", false, false).trim().unquoted();
+            if (name.isNotEmpty())
+                return name;
+        }
+    return "Linux";
+}
+
+juce::String fileNameOf(const juce::String& path)
+{
+    const int cut = juce::jmax(path.lastIndexOfChar('/'), path.lastIndexOfChar('\\'));
+    return path.substring(cut + 1);
+}
+
+juce::String fileStemOf(const juce::String& path)
+{
+    auto name = fileNameOf(path);
+    const int dot = name.lastIndexOfChar('.');
+    return dot > 0 ? name.substring(0, dot) : name;
+}
+
+namespace testing
+{
+void failNextReplaces(int count)
+{
+    replacesToFail = count;
+}
+} // namespace testing
+} // namespace corvel::platform
