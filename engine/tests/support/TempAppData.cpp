@@ -1,6 +1,7 @@
 #include "TempAppData.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace corvel::test
 {
@@ -24,9 +25,11 @@ void restore(const char* name, const juce::String& value, bool had)
 
 TempAppData::TempAppData()
 {
-    root = juce::File::getSpecialLocation(juce::File::tempDirectory)
-               .getNonexistentChildFile("corvel-test-", "", false);
-    root.createDirectory();
+    // mkdtemp makes the folder atomically: test processes run side by side.
+    auto pattern = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                       .getChildFile("corvel-test-XXXXXX").getFullPathName().toStdString();
+    if (mkdtemp(pattern.data()) != nullptr)
+        root = juce::File(pattern);
     home().createDirectory();
     remember("XDG_CONFIG_HOME", oldConfig, hadConfig);
     remember("HOME", oldHome, hadHome);
