@@ -18,10 +18,10 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-if command -v jackd >/dev/null 2>&1 && ! jack_wait -c >/dev/null 2>&1; then
+if command -v jackd >/dev/null 2>&1 && [ "$(jack_wait -c 2>/dev/null)" != running ]; then
   jackd --no-realtime -d dummy -r 48000 -p 256 >"$scratch/jackd.log" 2>&1 &
   jackpid=$!
-  jack_wait -w -t 10 >/dev/null || echo "warning: the JACK dummy server did not start; device tests will skip"
+  jack_wait -w -t 10 >/dev/null 2>&1 || echo "warning: the JACK dummy server did not start; device tests will skip"
 fi
 
 jobs=$(nproc)

@@ -1,0 +1,71 @@
+#include "corvel/audio/Stretcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+using corvel::StretchParams;
+using corvel::StretchSettings;
+
+StretchParams paramsWith(int engine, int block, int interval)
+{
+    StretchParams p;
+    p.engine = engine;
+    p.sigBlock = block;
+    p.sigInterval = interval;
+    return p;
+}
+
+TEST(StretchSettings, OnlyTheTimeStretchEngineCarriesBlockAndInterval)
+{
+    struct Case { int engine, block, interval, p1, p2; };
+    const Case cases[] = { { 0, 2048, 512, 2048, 512 }, { 0, 0, 0, 0, 0 }, { 1, 2048, 512, -1, -1 } };
+    for (const auto& c : cases)
+    {
+        const auto s = corvel::stretchSettingsFor(44100, paramsWith(c.engine, c.block, c.interval));
+        EXPECT_EQ(s, (StretchSettings { 44100, c.engine, c.p1, c.p2, -1 })) << "engine " << c.engine;
+    }
+}
+
+TEST(StretchSettings, DifferInAnyFieldMeansNotInterchangeable)
+{
+    const StretchSettings base { 48000, 0, 4096, 1024, -1 };
+    StretchSettings variants[5] = { base, base, base, base, base };
+    variants[0].sampleRate = 44100;
+    variants[1].engine = 1;
+    variants[2].p1 = 2048;
+    variants[3].p2 = 512;
+    variants[4].reserved = 0;
+    for (const auto& v : variants)
+        EXPECT_NE(v, base);
+    EXPECT_EQ(base, (StretchSettings { 48000, 0, 4096, 1024, -1 }));
+}
+
+TEST(StretchSettings, RatioIsInputFramesPerOutputFrame)
+{
+    struct Case { int engine; double stretch, pitch, ratio; };
+    const Case cases[] = {
+        { 1, 2.0, 2.0, 1.0 }, { 1, 0.5, 1.0, 2.0 }, { 0, 2.0, 2.0, 0.5 },
+        { 3, 0.25, 4.0, 4.0 }, { 1, 0.0, 1.5, 1.5 }, { 0, 1e-10, 1.0, 1.0 },
+    };
+    for (const auto& c : cases)
+    {
+        StretchParams p;
+        p.engine = c.engine;
+        p.stretch = c.stretch;
+        p.pitch = c.pitch;
+        EXPECT_DOUBLE_EQ(corvel::stretchRatio(p), c.ratio) << c.engine << " " << c.stretch;
+    }
+}
+
+TEST(StretchSettings, EngineNames)
+{
+    const char* names[] = { "Signalsmith", "Pitch", "Bungee", "RubberBand", "?" };
+    for (int e = 0; e < 5; ++e)
+        EXPECT_EQ(std::string(corvel::stretchEngineName(e)), names[e]);
+    EXPECT_EQ(std::string(corvel::stretchEngineName(7)), "?");
+    EXPECT_EQ(std::string(corvel::stretchEngineName(-1)), "?");
+}
+} // namespace
