@@ -264,6 +264,10 @@ TEST(ProjectFile, SaveWritesCrlfWithoutBomAndKeepsTheLastVersionAsBackup)
     EXPECT_TRUE(firstText.contains("\r\n"));
     EXPECT_FALSE(firstText.replace("\r\n", "").containsAnyOf("\r\n"));
     EXPECT_EQ(firstText, corvel::io::toCrlf(project::toJson(first, nullptr)));
+    // Another JSON reader agrees with ours on what the file holds.
+    const auto jq = "jq -e '.version == 1 and .bpm == 101 and (.players | length) == 24 and .players[0].markerE == 1' "
+                    + file.getFullPathName().quoted('\'') + " > /dev/null";
+    EXPECT_EQ(std::system(jq.toRawUTF8()), 0) << jq;
 
     SessionData second = first;
     second.bpm = 140.0;
@@ -302,6 +306,12 @@ TEST(ProjectFile, FailedReplaceKeepsTheOldProject)
     folder.createDirectory();
     EXPECT_FALSE(project::save(folder, session, error, nullptr));
     EXPECT_EQ(error, "could not write " + folder.getFullPathName());
+
+    // A folder that cannot exist because a file has its name.
+    const auto underFile = file.getChildFile("Inner.corvel");
+    EXPECT_FALSE(project::save(underFile, session, error, nullptr));
+    EXPECT_EQ(error, "could not write " + underFile.getFullPathName());
+    EXPECT_EQ(contentOf(file), before);
 }
 
 TEST(ProjectFile, UnwritableFolderFailsTheSave)
