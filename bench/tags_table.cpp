@@ -2,15 +2,15 @@
 // upserting the rows into an index (as new rows, then again as a re-analysis of known ones).
 // Prints the peak resident memory of the whole run.
 
+#include "BenchTiming.h"
 #include "corvel/library/SampleIndex.h"
 #include "corvel/library/TagsCsv.h"
 #include "corvel/library/WordTables.h"
 
-#include <chrono>
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace corvel::library;
+using corvel::bench::millis;
 
 namespace
 {
@@ -51,14 +51,6 @@ std::vector<SampleTags> makeRows()
     }
     return rows;
 }
-
-template <typename Fn>
-double millis(Fn&& fn)
-{
-    const auto start = std::chrono::steady_clock::now();
-    fn();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 } // namespace
 
 int main()
@@ -75,13 +67,11 @@ int main()
     const double addMs = millis([&] { added = index.upsert(rows); });
     const double mergeMs = millis([&] { index.upsert(read); });
 
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
     std::printf("tags table, %d rows (%.1f MB of text)\n", kRows, double(text.size()) / 1e6);
     std::printf("  format:         %8.1f ms\n", writeMs);
     std::printf("  parse:          %8.1f ms (%zu rows)\n", readMs, read.size());
     std::printf("  upsert new:     %8.1f ms (%u added)\n", addMs, added);
     std::printf("  upsert known:   %8.1f ms\n", mergeMs);
-    std::printf("  peak memory:    %8.1f MB\n", double(usage.ru_maxrss) / 1024.0);
+    std::printf("  peak memory:    %8.1f MB\n", corvel::bench::peakMemoryMb());
     return read.size() == rows.size() && added == unsigned(kRows) ? 0 : 1;
 }

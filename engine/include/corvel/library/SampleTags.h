@@ -10,6 +10,8 @@
 
 namespace corvel::library
 {
+struct UserVocab;
+
 // The names are the words of the tags table's "sources" column; the values are stored.
 enum class TagSource : int32_t
 {
@@ -95,6 +97,14 @@ struct SampleTags
 
     /** "Am", "Cmaj", the root alone without a scale, or empty without a root. */
     std::string keyShort() const;
+
+    /** Fills instrument, voicing, user instrument, genres and style from the musician's words
+        found in the path; never overwrites a value (style words merge) or a user-set field.
+        True when the row changed. */
+    bool applyUserVocab(const UserVocab& vocab);
+
+    /** Clears a user instrument the vocabulary no longer has under the row's instrument. */
+    bool dropStaleUserInstrument(const UserVocab& vocab);
 
     /** Takes from `stored` every field the musician set that this row does not set itself. */
     void keepUserFields(const SampleTags& stored);
