@@ -6,11 +6,24 @@ namespace corvel::test
 {
 bool jackIsRunning()
 {
-    juce::ChildProcess probe;
-    if (! probe.start("jack_wait -c", juce::ChildProcess::wantStdOut))
-        return false;
-    // "not running" also contains the word, so the answer must start with it.
-    return probe.readAllProcessOutput().trim().startsWith("running");
+    // jack_wait can hang when several start at once, so test processes take turns and each
+    // try is cut off after a few seconds.
+    juce::InterProcessLock turn("corvel-jack-probe");
+    const juce::InterProcessLock::ScopedLockType hold(turn);
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        juce::ChildProcess probe;
+        if (! probe.start("jack_wait -c", juce::ChildProcess::wantStdOut))
+            return false;
+        if (! probe.waitForProcessToFinish(3000))
+        {
+            probe.kill();
+            continue;
+        }
+        // "not running" also contains the word, so the answer must start with it.
+        return probe.readAllProcessOutput().trim().startsWith("running");
+    }
+    return false;
 }
 
 bool displayIsAvailable()
