@@ -33,14 +33,17 @@ TempAppData::TempAppData()
     home().createDirectory();
     remember("XDG_CONFIG_HOME", oldConfig, hadConfig);
     remember("HOME", oldHome, hadHome);
+    remember("XDG_DATA_HOME", oldData, hadData);
     setenv("XDG_CONFIG_HOME", base().getFullPathName().toRawUTF8(), 1);
     setenv("HOME", home().getFullPathName().toRawUTF8(), 1);
+    setenv("XDG_DATA_HOME", dataHome().getFullPathName().toRawUTF8(), 1);
 }
 
 TempAppData::~TempAppData()
 {
     restore("XDG_CONFIG_HOME", oldConfig, hadConfig);
     restore("HOME", oldHome, hadHome);
+    restore("XDG_DATA_HOME", oldData, hadData);
     root.deleteRecursively();
 }
 } // namespace corvel::test

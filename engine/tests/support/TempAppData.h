@@ -18,10 +18,12 @@ public:
     juce::File base() const { return root.getChildFile("config"); }
     juce::File appData() const { return base().getChildFile("Corvel"); }
     juce::File home() const { return root.getChildFile("home"); }
+    /** The temporary $XDG_DATA_HOME (the user's data folder, apart from the app-data folder). */
+    juce::File dataHome() const { return root.getChildFile("data"); }
 
 private:
     juce::File root;
-    juce::String oldConfig, oldHome;
-    bool hadConfig = false, hadHome = false;
+    juce::String oldConfig, oldHome, oldData;
+    bool hadConfig = false, hadHome = false, hadData = false;
 };
 } // namespace corvel::test

@@ -1,0 +1,88 @@
+// Times the word tokenizer on 100,000 generated sample paths, and applying a vocabulary of 50 of
+// the musician's entries (25 instruments, 25 concept words) to 100,000 library rows.
+
+#include "BenchTiming.h"
+#include "corvel/library/SampleTags.h"
+#include "corvel/library/Tokens.h"
+#include "corvel/library/UserVocab.h"
+#include "corvel/library/WordTables.h"
+
+#include <cstdio>
+
+using namespace corvel::library;
+using corvel::bench::millis;
+
+namespace
+{
+constexpr int kPaths = 100000;
+constexpr int kEntriesOfEachKind = 25;
+
+std::vector<std::string> makePaths()
+{
+    const char* packs[] = { "Deep House Essentials", "TrapLab_Vol.2", "Analog-Drums (Live)", "LoFiTapes", "Juno Chords" };
+    std::vector<std::string> paths;
+    paths.reserve(kPaths);
+    for (int i = 0; i < kPaths; ++i)
+    {
+        const auto instrument = std::string(kInstruments[i % kInstrumentCount].name);
+        paths.push_back("C:/Users/mia/Music/Samples/" + std::string(packs[i % 5]) + "/" + instrument + "s/"
+                        + "Custom" + std::to_string(i % 40) + "_" + instrument + "Loop_" + std::to_string(80 + i % 90)
+                        + "bpm_" + std::string(kPitchNames[i % 12]) + "min_" + std::to_string(i) + ".wav");
+    }
+    return paths;
+}
+
+UserVocab makeVocab()
+{
+    UserVocab v;
+    for (int i = 0; i < kEntriesOfEachKind; ++i)
+    {
+        UserInstrument inst;
+        inst.name = "custom" + std::to_string(i);
+        inst.parent = i % kInstrumentCount;
+        inst.aliases = { "mine" + std::to_string(i) };
+        v.addInstrument(inst);
+
+        UserWord w;
+        w.name = "concept" + std::to_string(i);
+        w.genre = std::string(kGenres[i % 19]);
+        w.style = { std::string(kStyleWords[i]), std::string(kStyleWords[i + 1]) };
+        w.bpmLow = 90;
+        w.aliases = { "idea" + std::to_string(i) };
+        v.addWord(w);
+    }
+    // Concept words that stand in the generated paths, so that the merge steps run too.
+    for (auto& w : v.words)
+        w.aliases.push_back("custom" + std::to_string(&w - v.words.data() + kEntriesOfEachKind));
+    return v;
+}
+} // namespace
+
+int main()
+{
+    const auto paths = makePaths();
+    size_t tokens = 0;
+    const double tokenizeMs = millis([&] {
+        for (const auto& p : paths)
+        {
+            const auto t = tokenizePath(p);
+            tokens += t.file.size() + t.folders.size();
+        }
+    });
+
+    const auto vocab = makeVocab();
+    std::vector<SampleTags> rows(paths.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i].path = paths[i];
+    size_t changed = 0;
+    const double applyMs = millis([&] {
+        for (auto& r : rows)
+            changed += size_t(r.applyUserVocab(vocab));
+    });
+
+    std::printf("words, %d generated sample paths\n", kPaths);
+    std::printf("  tokenizePath:          %8.1f ms (%zu tokens)\n", tokenizeMs, tokens);
+    std::printf("  applyUserVocab (%zu):  %8.1f ms (%zu rows changed)\n", vocab.instruments.size() + vocab.words.size(),
+                applyMs, changed);
+    return vocab.instruments.size() + vocab.words.size() == 2 * kEntriesOfEachKind ? 0 : 1;
+}

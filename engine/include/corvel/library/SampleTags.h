@@ -1,0 +1,115 @@
+#pragma once
+// One sample of the library and what is known about it, each value with a confidence and the
+// place it came from, so that later analysis can tell the musician's choices from guesses.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvel::library
+{
+struct UserVocab;
+
+// The names are the words of the tags table's "sources" column; the values are stored.
+enum class TagSource : int32_t
+{
+    none = 0, // written "default": nothing has said anything
+    folder = 1,
+    filename = 2,
+    duration = 3,
+    ai = 4,
+    user = 5,
+    audio = 6,
+};
+
+/** "default", "folder", ... as in the tags table; "?" for a value outside the enumeration. */
+std::string_view sourceName(TagSource source);
+
+/** True, with `out` set, when `name` is exactly one of the seven source names. */
+bool parseSource(std::string_view name, TagSource& out);
+
+template <typename T>
+struct TagField
+{
+    std::optional<T> value;
+    float confidence = 0.0f;
+    TagSource source = TagSource::none;
+
+    /** The musician's edit: an unchanged value keeps the field as it is, so an untouched field
+        keeps its source; any change makes it the musician's (a cleared field included). */
+    void setByUser(const std::optional<T>& newValue)
+    {
+        if (newValue == value)
+            return;
+        value = newValue;
+        confidence = newValue ? 1.0f : 0.0f;
+        source = TagSource::user;
+    }
+
+    /** A field read from the tags table: the confidence tells a name's word from a model's guess
+        until the "sources" column says better. */
+    static TagField fromCsv(const std::optional<T>& v, float conf)
+    {
+        TagField f;
+        if (! v || ! (conf > 0.0f))
+            return f;
+        f.value = v;
+        f.confidence = conf;
+        f.source = conf >= 0.8f ? TagSource::filename : TagSource::ai;
+        return f;
+    }
+
+    bool isUserSet() const { return source == TagSource::user; }
+
+    bool operator==(const TagField& o) const
+    {
+        return value == o.value && confidence == o.confidence && source == o.source;
+    }
+    bool operator!=(const TagField& o) const { return ! (*this == o); }
+};
+
+struct SampleTags
+{
+    std::string path; // key form: backslashes turned into slashes; never empty in an index
+    TagField<int32_t> kind;      // 0 loop, anything else one-shot
+    TagField<int32_t> bpm;       // whole beats per minute, above 0
+    TagField<std::string> root;  // a pitch name such as C or F#
+    TagField<std::string> scale; // one of kScales
+    TagField<int32_t> voicing;   // 0 mono, anything else poly
+    TagField<int32_t> instrument; // 0 to 17 into kInstruments
+    TagField<std::string> userInstrument;
+    TagField<std::string> genre;
+    TagField<std::string> genre2;
+    TagField<std::string> style; // up to five style words joined by single blanks
+    TagField<std::string> notes;
+    int32_t asked = 0; // how often the AI tagger asked the model about this row
+
+    /** The part of the path after its last slash or backslash. */
+    std::string fileName() const;
+
+    /** The words of the style field. */
+    std::vector<std::string> styleWords() const;
+
+    /** Semitones (-6 to +5) that bring the root to C the nearest way; 0 for drums or no root. */
+    int semitonesToC() const;
+
+    /** "Am", "Cmaj", the root alone without a scale, or empty without a root. */
+    std::string keyShort() const;
+
+    /** Fills instrument, voicing, user instrument, genres and style from the musician's words
+        found in the path; never overwrites a value (style words merge) or a user-set field.
+        True when the row changed. */
+    bool applyUserVocab(const UserVocab& vocab);
+
+    /** Clears a user instrument the vocabulary no longer has under the row's instrument. */
+    bool dropStaleUserInstrument(const UserVocab& vocab);
+
+    /** Takes from `stored` every field the musician set that this row does not set itself. */
+    void keepUserFields(const SampleTags& stored);
+
+    bool operator==(const SampleTags& o) const;
+    bool operator!=(const SampleTags& o) const { return ! (*this == o); }
+};
+} // namespace corvel::library

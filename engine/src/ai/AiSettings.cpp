@@ -1,0 +1,202 @@
+#include "corvel/ai/AiSettings.h"
+
+#include "corvel/ai/KeyStore.h"
+#include "corvel/app/AppData.h"
+#include "corvel/io/TextFiles.h"
+
+namespace corvel::ui
+{
+namespace
+{
+constexpr AiProvider kProviders[] = { AiProvider::openAI, AiProvider::anthropic, AiProvider::gemini };
+
+bool isKnown(AiProvider p)
+{
+    return (int) p >= 0 && (int) p < kProviderCount;
+}
+
+juce::String entry(AiProvider p, const char* suffix)
+{
+    return juce::String(providerId(p)) + suffix;
+}
+
+/** The parsed ai.json when it is a file holding a JSON object; void otherwise. */
+juce::var readAiJson()
+{
+    const auto file = aiSettingsFile();
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        return {};
+    auto parsed = juce::JSON::parse(file.loadFileAsString());
+    return parsed.getDynamicObject() != nullptr ? parsed : juce::var();
+}
+
+juce::String legacyKeyIn(const juce::var& root, AiProvider p)
+{
+    return root.getProperty(entry(p, "_key"), {}).toString().trim();
+}
+} // namespace
+
+juce::File aiSettingsFile()
+{
+    const auto folder = appDataFolder();
+    return folder.getFullPathName().isEmpty() ? juce::File() : folder.getChildFile("ai.json");
+}
+
+AiSettings::AiSettings()
+{
+    load();
+}
+
+void AiSettings::load()
+{
+    const auto root = readAiJson();
+    if (! root.isObject())
+        return;
+
+    const auto chosen = root.getProperty("provider", "openai").toString();
+    for (auto p : kProviders)
+        if (chosen == providerId(p))
+            provider = p;
+
+    for (auto p : kProviders)
+    {
+        // Older files kept one model per provider; it serves as the tagger's until rewritten.
+        const auto older = root.getProperty(entry(p, "_model"), "").toString();
+        models[(size_t) modelSlot(p, Job::tagger)] = root.getProperty(entry(p, "_tagger_model"), older).toString();
+        models[(size_t) modelSlot(p, Job::producer)] = root.getProperty(entry(p, "_producer_model"), "").toString();
+    }
+    avoidRepeats = (bool) root.getProperty("avoid_repeats", false);
+}
+
+void AiSettings::save()
+{
+    auto* o = new juce::DynamicObject();
+    juce::var record(o);
+    o->setProperty("provider", providerId(provider));
+    for (auto p : kProviders)
+    {
+        o->setProperty(entry(p, "_tagger_model"), models[(size_t) modelSlot(p, Job::tagger)]);
+        o->setProperty(entry(p, "_producer_model"), models[(size_t) modelSlot(p, Job::producer)]);
+    }
+    o->setProperty("avoid_repeats", avoidRepeats);
+
+    // A plain-text key of an older file stays only while it has not reached the key store.
+    const auto old = readAiJson();
+    if (old.isObject())
+        for (auto p : kProviders)
+        {
+            const auto i = (size_t) p;
+            if ((! keyFetched[i] || legacyKeyUnmoved[i]) && legacyKeyIn(old, p).isNotEmpty())
+                o->setProperty(entry(p, "_key"), old.getProperty(entry(p, "_key"), {}));
+        }
+
+    const auto file = aiSettingsFile();
+    if (file.getFullPathName().isEmpty())
+        return;
+    if (io::writeTextReplacing(file, io::toCrlf(juce::JSON::toString(record))) && ! file.hasWriteAccess())
+        file.setReadOnly(false);
+}
+
+void AiSettings::ensureKey(AiProvider p)
+{
+    if (! isKnown(p))
+        return;
+    const auto i = (size_t) p;
+    if (keyFetched[i])
+        return;
+    keyFetched[i] = true;
+
+    keys[i] = readKey(providerId(p));
+    if (keys[i].isNotEmpty())
+        return;
+
+    const auto legacy = legacyKeyIn(readAiJson(), p);
+    if (legacy.isEmpty())
+        return;
+    keys[i] = legacy;
+    legacyKeyUnmoved[i] = ! writeKey(providerId(p), legacy);
+    if (! legacyKeyUnmoved[i])
+        save();
+}
+
+juce::String AiSettings::key(AiProvider p)
+{
+    ensureKey(p);
+    return isKnown(p) ? keys[(size_t) p] : juce::String();
+}
+
+bool AiSettings::setKey(AiProvider p, const juce::String& newKey)
+{
+    if (! isKnown(p))
+        return false;
+    const auto i = (size_t) p;
+    const auto clean = cleanKey(newKey);
+    if (keyFetched[i] && keys[i] == clean)
+        return true;
+
+    keys[i] = clean;
+    keyFetched[i] = true;
+    const bool stored = writeKey(providerId(p), clean);
+    // While the store refuses keys, an older file's key is the only copy on disk: keep it.
+    legacyKeyUnmoved[i] = ! stored;
+    save();
+    return stored;
+}
+
+juce::String AiSettings::model(Job job) const
+{
+    if (! isKnown(provider))
+        return {};
+    const auto stored = models[(size_t) modelSlot(provider, job)].trim();
+    if (stored.isEmpty() || ! isUsableModelId(stored))
+        return defaultModel(provider, job);
+    return stored;
+}
+
+void AiSettings::setModel(Job job, const juce::String& name)
+{
+    if (! isKnown(provider))
+        return;
+    const auto trimmed = name.trim();
+    models[(size_t) modelSlot(provider, job)] = trimmed == defaultModel(provider, job) ? juce::String() : trimmed;
+    save();
+}
+
+void AiSettings::setProvider(AiProvider p)
+{
+    if (! isKnown(p))
+        return;
+    provider = p;
+    save();
+}
+
+void AiSettings::setAvoidRepeats(bool on)
+{
+    avoidRepeats = on;
+    save();
+}
+
+bool AiSettings::hasKey()
+{
+    ensureKey(provider);
+    return isKnown(provider) && keys[(size_t) provider].trim().isNotEmpty();
+}
+
+void migrateLegacyKeys()
+{
+    const auto root = readAiJson();
+    if (! root.isObject())
+        return;
+    bool anyKey = false;
+    for (auto p : kProviders)
+        anyKey = anyKey || legacyKeyIn(root, p).isNotEmpty();
+    if (! anyKey)
+        return;
+
+    AiSettings settings;
+    for (auto p : kProviders)
+        settings.ensureKey(p);
+    // A provider whose key the store already held saved nothing above: its old entry goes now.
+    settings.save();
+}
+} // namespace corvel::ui

@@ -1,0 +1,205 @@
+#include "corvel/library/CanonicalWords.h"
+
+#include "corvel/library/WordTables.h"
+
+#include <cctype>
+
+namespace corvel::library
+{
+namespace
+{
+bool isFoldedAway(char c)
+{
+    return c == ' ' || c == '&' || c == '-' || c == '_';
+}
+
+char lower(char c)
+{
+    return char(std::tolower((unsigned char) c));
+}
+
+// Compares a folded key with the folded form of `entry` without building that form.
+bool foldsTo(std::string_view entry, std::string_view key)
+{
+    size_t k = 0;
+    for (char c : entry)
+    {
+        if (isFoldedAway(c))
+            continue;
+        if (k == key.size() || lower(c) != key[k])
+            return false;
+        ++k;
+    }
+    return k == key.size();
+}
+
+} // namespace
+
+std::string normaliseWord(std::string_view text)
+{
+    std::string key;
+    key.reserve(text.size());
+    for (char c : text)
+        if (! isFoldedAway(c))
+            key += lower(c);
+    return key;
+}
+
+std::string matchListed(const std::string_view* list, size_t count, std::string_view text)
+{
+    const auto key = normaliseWord(text);
+    if (key.empty())
+        return {};
+    for (size_t i = 0; i < count; ++i)
+        if (foldsTo(list[i], key))
+            return std::string(list[i]);
+    return {};
+}
+
+std::string genreAlias(std::string_view foldedKey)
+{
+    for (const auto& a : kGenreAliases)
+        if (a.alias == foldedKey)
+            return std::string(a.genre);
+    return {};
+}
+
+std::string canonicalGenre(std::string_view text)
+{
+    if (auto g = matchListed(kGenres, text); ! g.empty())
+        return g;
+    const auto key = normaliseWord(text);
+    if (key.empty())
+        return {};
+    if (auto g = genreAlias(key); ! g.empty())
+        return g;
+
+    const auto words = splitAtAny(text, " &+-/_");
+    for (size_t i = 0; i + 1 < words.size(); ++i)
+        if (auto g = matchListed(kGenres, words[i] + words[i + 1]); ! g.empty())
+            return g;
+    for (const auto& w : words)
+        if (auto g = matchListed(kGenres, w); ! g.empty())
+            return g;
+    for (size_t i = 0; i + 1 < words.size(); ++i)
+        if (auto g = genreAlias(normaliseWord(words[i] + words[i + 1])); ! g.empty())
+            return g;
+    for (const auto& w : words)
+        if (auto g = genreAlias(normaliseWord(w)); ! g.empty())
+            return g;
+    return {};
+}
+
+std::string canonicalStyle(std::string_view word)
+{
+    if (auto s = matchListed(kStyleWords, word); ! s.empty())
+        return s;
+    const auto key = normaliseWord(word);
+    if (key.empty())
+        return {};
+    for (const auto& s : kStyleSynonyms)
+        if (foldsTo(s.synonym, key))
+            return std::string(s.style);
+    return {};
+}
+
+std::string styleText(const std::vector<std::string>& words)
+{
+    constexpr size_t kMaxStyleWords = 5;
+    std::vector<std::string> taken;
+    for (const auto& w : words)
+    {
+        if (taken.size() == kMaxStyleWords)
+            break;
+        auto s = canonicalStyle(w);
+        if (s.empty())
+            continue;
+        bool seen = false;
+        for (const auto& t : taken)
+            seen = seen || t == s;
+        if (! seen)
+            taken.push_back(std::move(s));
+    }
+    std::string text;
+    for (const auto& t : taken)
+    {
+        if (! text.empty())
+            text += ' ';
+        text += t;
+    }
+    return text;
+}
+
+std::vector<std::string> splitAtAny(std::string_view text, std::string_view separators)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        auto end = text.find_first_of(separators, start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (end > start)
+            pieces.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}
+
+std::vector<std::string> splitWords(std::string_view text)
+{
+    return splitAtAny(text, " ");
+}
+
+int instrumentIndex(std::string_view name)
+{
+    auto underscored = [](char c) { return c == ' ' || c == '-' || c == '/' ? '_' : c; };
+    std::string key;
+    key.reserve(name.size());
+    for (char c : name)
+        key += underscored(lower(c));
+    const auto first = key.find_first_not_of('_');
+    if (first == std::string::npos)
+        return -1;
+    key = key.substr(first, key.find_last_not_of('_') - first + 1);
+
+    for (int i = 0; i < kInstrumentCount; ++i)
+    {
+        const auto n = kInstruments[i].name;
+        bool same = n.size() == key.size();
+        for (size_t c = 0; same && c < n.size(); ++c)
+            same = underscored(n[c]) == key[c];
+        if (same)
+            return i;
+    }
+    return -1;
+}
+
+std::string_view scaleFamily(std::string_view scale)
+{
+    return scale == "major" || scale == "mixolydian" ? "major" : "minor";
+}
+
+int pitchClass(std::string_view note)
+{
+    if (note.empty())
+        return -1;
+    static constexpr int kLetterClass[] = { 9, 11, 0, 2, 4, 5, 7 }; // A to G
+    const char letter = char(std::toupper((unsigned char) note[0]));
+    if (letter < 'A' || letter > 'G')
+        return -1;
+    const int pc = kLetterClass[letter - 'A'];
+    if (note.size() == 1)
+        return pc;
+    if (note[1] == '#')
+        return (pc + 1) % 12;
+    if (note[1] == 'b')
+        return (pc + 11) % 12;
+    return -1;
+}
+
+std::string_view kindName(int kind)
+{
+    return kind != 0 ? "one-shot" : "loop";
+}
+} // namespace corvel::library

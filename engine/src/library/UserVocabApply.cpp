@@ -1,0 +1,121 @@
+#include "corvel/library/CanonicalWords.h"
+#include "corvel/library/SampleTags.h"
+#include "corvel/library/UserVocab.h"
+
+namespace corvel::library
+{
+namespace
+{
+constexpr int32_t kChords = 13, kKeysPiano = 12, kLeads = 14;
+constexpr float kPolyConfidence = 0.85f, kMonoConfidence = 0.7f;
+
+// Automatic steps fill only fields that hold nothing and that the musician has not claimed.
+template <typename T>
+bool isOpen(const TagField<T>& f)
+{
+    return ! f.value && ! f.isUserSet();
+}
+
+template <typename T>
+void fill(TagField<T>& f, T value, float confidence, TagSource source)
+{
+    f.value = std::move(value);
+    f.confidence = confidence;
+    f.source = source;
+}
+
+bool applyInstrument(SampleTags& row, const UserInstrument& entry, const WordHit& hit)
+{
+    bool changed = false;
+    if (isOpen(row.instrument))
+    {
+        fill(row.instrument, entry.parent, hit.confidence, hit.source);
+        changed = true;
+        if (isOpen(row.voicing))
+        {
+            if (entry.parent == kChords)
+                fill(row.voicing, int32_t(1), kPolyConfidence, hit.source);
+            else if (entry.parent == kKeysPiano || entry.parent == kLeads)
+                fill(row.voicing, int32_t(0), kMonoConfidence, hit.source);
+        }
+    }
+    if (row.instrument.value == entry.parent && isOpen(row.userInstrument))
+    {
+        fill(row.userInstrument, entry.name, hit.confidence, hit.source);
+        changed = true;
+    }
+    return changed;
+}
+
+bool applyWord(SampleTags& row, const UserWord& word, const WordHit& hit)
+{
+    bool changed = false;
+    if (word.genre && isOpen(row.genre))
+    {
+        fill(row.genre, *word.genre, hit.confidence, hit.source);
+        changed = true;
+    }
+    if (word.genre2 && isOpen(row.genre2) && row.genre.value != word.genre2)
+    {
+        fill(row.genre2, *word.genre2, hit.confidence, hit.source);
+        changed = true;
+    }
+    if (! word.style.empty() && ! row.style.isUserSet())
+    {
+        auto words = row.styleWords();
+        words.insert(words.end(), word.style.begin(), word.style.end());
+        auto text = styleText(words);
+        if (! row.style.value)
+        {
+            if (! text.empty())
+            {
+                fill(row.style, std::move(text), hit.confidence, hit.source);
+                changed = true;
+            }
+        }
+        else if (! text.empty() && text != *row.style.value)
+        {
+            row.style.value = std::move(text);
+            changed = true;
+        }
+    }
+    return changed;
+}
+} // namespace
+
+bool SampleTags::applyUserVocab(const UserVocab& vocab)
+{
+    if (vocab.empty() || path.empty())
+        return false;
+    const auto tokens = tokenizePath(path);
+    bool changed = false;
+
+    // Only the first of the musician's instruments found in the path applies.
+    for (const auto& entry : vocab.instruments)
+    {
+        const auto hit = locateEntry(tokens, entry);
+        if (! hit.found)
+            continue;
+        changed = applyInstrument(*this, entry, hit);
+        break;
+    }
+    for (const auto& word : vocab.words)
+    {
+        const auto hit = locateEntry(tokens, word);
+        if (hit.found)
+            changed = applyWord(*this, word, hit) || changed;
+    }
+    return changed;
+}
+
+bool SampleTags::dropStaleUserInstrument(const UserVocab& vocab)
+{
+    if (! userInstrument.value)
+        return false;
+    const auto* entry = vocab.findInstrument(*userInstrument.value);
+    if (entry && instrument.value == entry->parent)
+        return false;
+    userInstrument = {};
+    return true;
+}
+} // namespace corvel::library

@@ -1,0 +1,123 @@
+#include "corvel/session/SceneGrid.h"
+
+#include "corvel/session/PlanText.h"
+
+#include <algorithm>
+
+namespace corvel
+{
+SceneGrid::SceneGrid()
+    : rowNames((size_t) kFreshRows),
+      columnNames((size_t) kFreshColumns),
+      cells((size_t) (kFreshRows * kFreshColumns)),
+      plans((size_t) kFreshRows)
+{
+}
+
+SceneCell* SceneGrid::cellAt(int row, int column)
+{
+    return validRow(row) && validColumn(column) ? &cells[(size_t) (row * columns() + column)] : nullptr;
+}
+
+const SceneCell* SceneGrid::cellAt(int row, int column) const
+{
+    return const_cast<SceneGrid*>(this)->cellAt(row, column);
+}
+
+void SceneGrid::appendRow() { insertRow(rows()); }
+
+void SceneGrid::insertRow(int index)
+{
+    index = std::clamp(index, 0, rows());
+    cells.insert(cells.begin() + (std::ptrdiff_t) index * columns(), (size_t) columns(), SceneCell {});
+    rowNames.insert(rowNames.begin() + index, std::string());
+    plans.insert(plans.begin() + index, SongPlan {});
+}
+
+void SceneGrid::addColumn()
+{
+    const int oldColumns = columns(), newColumns = oldColumns + 1;
+    std::vector<SceneCell> grown((size_t) (rows() * newColumns));
+    for (int r = 0; r < rows(); ++r)
+        for (int c = 0; c < oldColumns; ++c)
+            grown[(size_t) (r * newColumns + c)] = std::move(cells[(size_t) (r * oldColumns + c)]);
+    cells = std::move(grown);
+    columnNames.emplace_back();
+}
+
+void SceneGrid::clearCell(int row, int column)
+{
+    if (auto* cell = cellAt(row, column))
+    {
+        *cell = SceneCell {};
+        syncPlan(row);
+    }
+}
+
+bool SceneGrid::rowHasCells(int row) const
+{
+    for (int c = 0; validRow(row) && c < columns(); ++c)
+        if (cellAt(row, c)->used)
+            return true;
+    return false;
+}
+
+bool SceneGrid::rowIsFill(int row) const
+{
+    for (int c = 0; validRow(row) && c < columns(); ++c)
+        if (const auto* cell = cellAt(row, c); cell->used)
+            return cell->fill;
+    return false;
+}
+
+SongPlan SceneGrid::defaultPlan(int row) const
+{
+    SongPlan plan;
+    for (int c = 0; c < columns(); ++c)
+        if (cellAt(row, c)->used)
+            plan.push_back({ c, kDefaultStepBars, -1, false });
+    return plan;
+}
+
+SongPlan SceneGrid::planFor(int row) const
+{
+    if (!validRow(row) || rowIsFill(row))
+        return {};
+    const auto& stored = plans[(size_t) row];
+    return stored.empty() ? defaultPlan(row) : stored;
+}
+
+void SceneGrid::syncPlan(int row)
+{
+    if (!validRow(row) || rowIsFill(row) || plans[(size_t) row].empty())
+        return;
+    auto& plan = plans[(size_t) row];
+    plan.erase(std::remove_if(plan.begin(), plan.end(),
+                              [&](const PlanStep& s) {
+                                  const auto* cell = cellAt(row, s.column);
+                                  return cell == nullptr || !cell->used;
+                              }),
+               plan.end());
+
+    for (int c = 0; c < columns(); ++c)
+    {
+        if (!cellAt(row, c)->used || library::findStep(plan, c, -1) >= 0)
+            continue;
+        const auto at = std::find_if(plan.begin(), plan.end(), [c](const PlanStep& s) { return s.column >= c; });
+        plan.insert(at, { c, kDefaultStepBars, -1, false });
+    }
+}
+
+void SceneGrid::setStepBars(int row, int column, int bars)
+{
+    if (!validRow(row) || !validColumn(column) || rowIsFill(row))
+        return;
+    bars = std::clamp(bars, kMinStepBars, kMaxStepBars);
+    auto& plan = plans[(size_t) row];
+    if (plan.empty())
+        plan = defaultPlan(row);
+    for (auto& step : plan)
+        if (step.column == column)
+            step.bars = bars;
+}
+} // namespace corvel

@@ -1,0 +1,77 @@
+#include "corvel/library/Families.h"
+#include "corvel/library/FolderGroups.h"
+#include "corvel/library/WordTables.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvel::library;
+
+TEST(Families, CoverEveryInstrumentOnce)
+{
+    int next = 0;
+    for (int f = 0; f < kFamilyCount; ++f)
+    {
+        EXPECT_EQ(kFamilies[f].first, next) << kFamilies[f].name;
+        EXPECT_GE(kFamilies[f].defaultInstrument, kFamilies[f].first);
+        EXPECT_LE(kFamilies[f].defaultInstrument, kFamilies[f].last);
+        next = kFamilies[f].last + 1;
+    }
+    EXPECT_EQ(next, kInstrumentCount);
+
+    const std::pair<int, int> cases[] = { { 10, 4 }, { 17, 7 }, { 0, 0 }, { 9, 3 }, { -1, -1 }, { 18, -1 } };
+    for (const auto& [instrument, family] : cases)
+        EXPECT_EQ(familyOf(instrument), family) << instrument;
+}
+
+TEST(FolderGroups, SplitAndJoin)
+{
+    EXPECT_EQ(splitPath("\\\\server//share\\x/"), (std::vector<std::string>{ "server", "share", "x" }));
+    EXPECT_TRUE(splitPath("//").empty());
+
+    struct Case
+    {
+        std::vector<std::string> components;
+        size_t n;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { { "C:", "Users", "mia" }, 3, "C:/Users/mia" },
+        { { "C:", "Samples", "Drums" }, 2, "C:/Samples" },
+        { { "home", "mia" }, 2, "/home/mia" },
+        { { "home", "mia" }, 9, "/home/mia" },
+        { { "CD:" }, 1, "/CD:" },
+        { { "1:" }, 1, "/1:" },
+        { { "d:" }, 1, "d:" },
+        { { "C:", "x" }, 0, "/" },
+        { {}, 3, "/" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(joinPath(c.components, c.n), c.expected) << c.expected;
+}
+
+TEST(FolderGroups, CaseTable)
+{
+    struct Case
+    {
+        std::vector<std::string> paths;
+        size_t depth;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        { { "D:/Packs/A/Kicks/k1.wav", "D:/Packs/A/Snares/s1.wav", "D:/Packs/B/b1.wav" }, 3, { "D:/Packs/A", "D:/Packs/B" } },
+        { { "D:/Loops/l1.wav", "D:/Loops/Sub/l2.wav" }, 3, { "D:/Loops" } },
+        { { "kick.wav" }, 3, {} },
+        { { "D:/kick.wav" }, 3, { "D:" } },
+        { {}, 3, {} },
+        { { "D:\\Packs\\A\\k.wav", "D:/Packs/A/s.wav" }, 3, { "D:/Packs/A" } },
+        { { "C:/x/a.wav", "D:/y/b.wav" }, 3, { "C:/x", "D:/y" } },
+        { { "/home/mia/Samples/Kit/k.wav", "/home/mia/Samples/Kit/s.wav", "/home/mia/Downloads/Pack/x.wav",
+            "/mnt/usb/Loops/l.wav" },
+          4,
+          { "/home/mia/Downloads/Pack", "/home/mia/Samples/Kit", "/mnt/usb/Loops" } },
+        { { "/srv/a/b/c/one.wav", "/srv/a/b/c/two.wav" }, 2, { "/srv/a/b/c" } },
+        { { "/a/x/1.wav", "/a/y/2.wav" }, 0, { "/a" } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(folderGroups(c.paths, c.depth), c.expected) << (c.paths.empty() ? "" : c.paths[0]);
+}
