@@ -51,6 +51,12 @@ public:
         return true;
     }
 
+    /** Exact on the producer's own thread: a push now would fail. */
+    bool full() const
+    {
+        return (writeIndex.load(std::memory_order_relaxed) + 1) % N == readIndex.load(std::memory_order_acquire);
+    }
+
     /** A snapshot; exact only on the consumer's own thread when the producer is idle. */
     bool empty() const
     {

@@ -8,6 +8,8 @@
 
 namespace corvel
 {
+struct PlayerState;
+
 struct PlayerSettings
 {
     std::string samplePath; // UTF-8; empty = no sample
@@ -77,6 +79,12 @@ struct PlayerSettings
     /** True when firing a scene needs neither a reload nor a new stretcher: everything that
         shapes the sound source is exactly equal. Mix, tone and the parts do not count. */
     static bool sameSound(const PlayerSettings& a, const PlayerSettings& b);
+
+    /** Copies a saved player into a live one: the sound, slicing and stretch settings always,
+        the mix (volume, sends, sidechain, EQ, drive) only with `mix`. With `jump` the glided
+        settings take their values at once instead of gliding. Sample, notes, fill and manual
+        slices are the caller's. */
+    static void applyTo(const PlayerSettings& saved, PlayerState& live, bool jump, bool mix);
 
     /** Length in beats of a pattern made from `notes`. */
     double patternLengthBeats() const;

@@ -1,0 +1,67 @@
+#include "corvel/project/ProjectFile.h"
+
+#include "corvel/io/TextFiles.h"
+#include "corvel/project/JsonGetters.h"
+#include "corvel/project/ScenesJson.h"
+#include "corvel/project/SessionJson.h"
+
+namespace corvel::project
+{
+juce::String toJson(const SessionData& session, const SceneGrid* grid)
+{
+    auto root = sessionToJson(session);
+    if (grid != nullptr && !isFreshGrid(*grid))
+        root.getDynamicObject()->setProperty("scenes", scenesToJson(*grid));
+    return juce::JSON::toString(root);
+}
+
+bool fromJson(const juce::String& text, SessionData& out, juce::String& error, SceneGrid* grid)
+{
+    juce::var root;
+    const auto parsed = juce::JSON::parse(text, root);
+    if (parsed.failed() || !isJsonObject(root))
+    {
+        error = "not a project file: " + parsed.getErrorMessage();
+        return false;
+    }
+
+    // Read into copies, so a refusal leaves the open project exactly as it was.
+    SessionData session;
+    if (!sessionFromJson(root, session, error))
+        return false;
+    SceneGrid scenes;
+    if (grid != nullptr && isJsonObject(root["scenes"]))
+        scenesFromJson(root["scenes"], scenes);
+
+    out = std::move(session);
+    if (grid != nullptr)
+        *grid = std::move(scenes);
+    return true;
+}
+
+bool load(const juce::File& file, SessionData& out, juce::String& error, SceneGrid* grid)
+{
+    if (!file.existsAsFile())
+    {
+        error = "no such project: " + file.getFullPathName();
+        return false;
+    }
+    return fromJson(file.loadFileAsString(), out, error, grid);
+}
+
+juce::File backupFileFor(const juce::File& file)
+{
+    return file.getSiblingFile(file.getFileName() + ".bak");
+}
+
+bool save(const juce::File& file, const SessionData& session, juce::String& error, const SceneGrid* grid)
+{
+    if (file.existsAsFile())
+        file.copyFileTo(backupFileFor(file)); // a failed backup must not stop the save
+
+    if (io::writeTextReplacing(file, io::toCrlf(toJson(session, grid))))
+        return true;
+    error = "could not write " + file.getFullPathName();
+    return false;
+}
+} // namespace corvel::project
