@@ -296,7 +296,7 @@ TEST(MasterChain, ClipperPassesQuietSignalAndClipsLoudOne)
     {
         Clipper clipper;
         clipper.configure(true, c.driveDb, 0.0f, 0.0f, 48000.0);
-        clipper.prepare(48000.0);
+        clipper.reset();
         const auto in = sine(440.0, 48000.0, 4800, c.amplitude);
         std::vector<float> out(in.size());
         double worst = 0, peak = 0;

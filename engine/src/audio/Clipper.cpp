@@ -10,10 +10,10 @@ namespace corvel
 Clipper::Clipper()
 {
     configure(false, 0.0f, 0.0f, 0.35f, 48000.0);
-    prepare(48000.0);
+    reset();
 }
 
-void Clipper::prepare(double rate)
+void Clipper::reset() noexcept
 {
     for (auto& s : shapers)
         s.clear();
@@ -22,7 +22,6 @@ void Clipper::prepare(double rate)
     dryIndex = 0;
     mix = on ? 1.0f : 0.0f;
     meter = 0.0f;
-    (void) rate;
 }
 
 void Clipper::configure(bool isOn, float driveDb, float ceilingDb, float softness, double rate) noexcept

@@ -92,7 +92,7 @@ void MasterChain::prepare(double newRate, int maxBlock)
     filter.clearState();
     plate.prepare(rate);
     limiterStage.prepare(rate);
-    clipStage.prepare(rate);
+    clipStage.reset();
     const auto bypassFrames = (size_t) std::max(1, latency());
     bypassL.assign(bypassFrames, 0.0f);
     bypassR.assign(bypassFrames, 0.0f);

@@ -136,7 +136,7 @@ void Transport::applyPendingTempo()
 
 void Transport::setTempo(double bpm)
 {
-    if (syncMode.load() == kSyncDriven || std::isnan(bpm))
+    if (syncMode.load() == kSyncDriven)
         return;
     pendingBpm.exchange(std::clamp(bpm, kMinBpm, kMaxBpm));
 }

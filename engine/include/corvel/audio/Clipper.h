@@ -15,8 +15,8 @@ public:
 
     Clipper();
 
-    /** Sets the stage for a rate: histories cleared, wet mix fully in when on, else out. */
-    void prepare(double rate);
+    /** Histories cleared, the wet mix fully in when on, else out (at every device start). */
+    void reset() noexcept;
 
     /** Drive 0..18 dB, ceiling -12..0 dB, softness 0..1 (0 = hard clip). Per block. */
     void configure(bool on, float driveDb, float ceilingDb, float softness, double rate) noexcept;

@@ -162,7 +162,8 @@ struct PlayerState
     double effectiveBpm(double masterBpm) const;
 
     /** One block's stretch settings for a sample at sampleRate played at deviceRate, with a
-        note's extra transposition. Reads the targets of the settings; changes nothing. */
+        note's extra transposition. Reads the targets of the settings; changes nothing.
+        Callers include corvel/audio/Stretcher.h for the result type. */
     StretchParams stretchParams(double masterBpm, double sampleRate, double deviceRate, float extraSemitones) const;
 
     /** A live note on or off at this semitone offset (outside -36..36 is ignored). */
