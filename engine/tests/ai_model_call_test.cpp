@@ -422,3 +422,12 @@ TEST(HttpErrors, EachKindOfFailureHasItsSentence)
     }
     EXPECT_TRUE(explainHttpError(AiProvider::anthropic, 401, "").endsWith(juce::String::fromUTF8("A Claude key starts \"sk-ant-\xe2\x80\xa6\".")));
 }
+
+TEST_F(ModelCall, ARedirectIsNotFollowedSoTheKeyStaysWithTheService)
+{
+    FakeModelServer elsewhere([](const RecordedRequest&, int) { return answer(200, "{}"); });
+    const auto server = serve({ answer(307, "", { "Location: " + elsewhere.baseAddress() + "/v1/chat/completions" }) });
+    EXPECT_FALSE(callModel(AiProvider::openAI, kOpenAIKey, "gpt-4.1", "S", "U", reply, error, result, nullptr));
+    EXPECT_EQ(result.status, 307);
+    EXPECT_EQ(elsewhere.connections(), 0);
+}
