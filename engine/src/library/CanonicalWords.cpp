@@ -18,7 +18,8 @@ char lower(char c)
     return char(std::tolower((unsigned char) c));
 }
 
-// Compares a folded key with the folded form of `entry` without building that form.
+// Compares a folded key with the folded form of a table entry without building that form. The
+// tables hold plain ASCII, so lowering them needs no call into the C library.
 bool foldsTo(std::string_view entry, std::string_view key)
 {
     size_t k = 0;
@@ -26,7 +27,9 @@ bool foldsTo(std::string_view entry, std::string_view key)
     {
         if (isFoldedAway(c))
             continue;
-        if (k == key.size() || lower(c) != key[k])
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (k == key.size() || c != key[k])
             return false;
         ++k;
     }
