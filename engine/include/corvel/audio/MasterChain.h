@@ -40,7 +40,8 @@ public:
                      int frames, float* takeL, float* takeR) noexcept;
 
     /** Frames by which the main path delays the mix: the limiter's lookahead plus the clipper's
-        oversampling, whether or not they are on (114 at 48000 Hz). */
+        fixed 18, whether or not they are on (114 at 48000 Hz, 106 at 44100 Hz). This is the whole
+        figure: the click's delay and the recorders' compensation use it as it is, adding nothing. */
     int latency() const { return limiterStage.lookahead() + Clipper::kLatency; }
 
     /** The ducker's gain computer, driven by the render block from the sidechain bus. */

@@ -1,0 +1,104 @@
+#include "CorvelApplication.h"
+
+#include "MainComponent.h"
+#include "WindowBounds.h"
+
+#include "corvel/app/Diagnostics.h"
+#include "corvel/audio/AudioHost.h"
+#include "corvel/ui/AppMenu.h"
+#include "corvel/ui/Theme.h"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace
+{
+juce::String environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value == nullptr ? juce::String() : juce::String::fromUTF8(value);
+}
+} // namespace
+
+CorvelApplication::MainWindow::MainWindow(const juce::String& title, corvel::Rig& rig)
+    : DocumentWindow(title, theme::windowBackground(), DocumentWindow::allButtons, true)
+{
+    setUsingNativeTitleBar(true);
+    auto* content = new MainComponent(rig);
+    setContentOwned(content, true);
+    setResizable(true, false);
+    setResizeLimits(corvel::kMinWindowWidth, corvel::kMinWindowHeight, 32000, 32000);
+    setBounds(initialBounds());
+    setVisible(true);
+    menu = std::make_unique<corvel::ui::AppMenu>(*content, rig, *this);
+}
+
+CorvelApplication::MainWindow::~MainWindow()
+{
+    // The menu listens to the content, so it goes before the base class deletes the content.
+    menu.reset();
+}
+
+void CorvelApplication::MainWindow::closeButtonPressed()
+{
+    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}
+
+juce::Rectangle<int> CorvelApplication::MainWindow::initialBounds() const
+{
+    std::optional<juce::Rectangle<int>> area;
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        area = display->userArea;
+    return corvel::initialWindowBounds(environment("CORVEL_WINDOW"), area, getBounds());
+}
+
+CorvelApplication::CorvelApplication() = default;
+
+CorvelApplication::~CorvelApplication()
+{
+    window.reset();
+    host.reset();
+}
+
+bool CorvelApplication::moreThanOneInstanceAllowed()
+{
+    // Any value, the empty one too, lets a second copy start.
+    return std::getenv("CORVEL_SECOND_INSTANCE") != nullptr;
+}
+
+void CorvelApplication::initialise(const juce::String&)
+{
+    if (environment("CORVEL_AI_DRY").isNotEmpty())
+    {
+        startHeadless();
+        return;
+    }
+
+    theme::loadMode();
+    host.reset();
+    host = std::make_unique<corvel::AudioHost>();
+    host->openAudioDevice();
+    window.reset();
+    window = std::make_unique<MainWindow>(getApplicationName(), *host);
+}
+
+void CorvelApplication::startHeadless()
+{
+    // The producer's dry run is not part of this build; say so and fail rather than open a window
+    // that a script waiting for a transcript would never close.
+    std::cerr << "corvel: the AI dry run (CORVEL_AI_DRY) is not available in this build" << std::endl;
+    setApplicationReturnValue(1);
+    quit();
+}
+
+void CorvelApplication::shutdown()
+{
+    window.reset();
+    host.reset();
+    corvel::diagnostics::log("quit: device closed, shutdown complete");
+}
+
+void CorvelApplication::systemRequestedQuit()
+{
+    quit();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace corvel
+{
+class AudioHost;
+class Rig;
+}
+namespace corvel::ui
+{
+class AppMenu;
+}
+
+class CorvelApplication : public juce::JUCEApplication
+{
+public:
+    /** The main window: MainComponent as its content and the application menu. */
+    class MainWindow : public juce::DocumentWindow
+    {
+    public:
+        MainWindow(const juce::String& title, corvel::Rig& rig);
+        ~MainWindow() override;
+
+        void closeButtonPressed() override;
+
+        /** CORVEL_WINDOW's size at 80, 80, else the main display's user area (at least 1100 x 640). */
+        juce::Rectangle<int> initialBounds() const;
+
+    private:
+        std::unique_ptr<corvel::ui::AppMenu> menu;
+    };
+
+    CorvelApplication();
+    ~CorvelApplication() override;
+
+    const juce::String getApplicationName() override { return "Corvel"; }
+    const juce::String getApplicationVersion() override { return CORVEL_VERSION_TEXT; }
+    bool moreThanOneInstanceAllowed() override;
+
+    void initialise(const juce::String& commandLine) override;
+    void shutdown() override;
+    void systemRequestedQuit() override;
+
+private:
+    std::unique_ptr<corvel::AudioHost> host;
+    std::unique_ptr<MainWindow> window;
+
+    void startHeadless();
+};

@@ -1,0 +1,209 @@
+// The real Corvel executable, started as a musician would start it, each run on its own
+// X server so that parallel tests never click into each other's windows.
+
+#include "AudioTestEnv.h"
+#include "TempAppData.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+const juce::String kLastLine = "quit: device closed, shutdown complete";
+
+bool toolExists(const juce::String& name)
+{
+    juce::ChildProcess which;
+    return which.start("which " + name, juce::ChildProcess::wantStdOut) && which.readAllProcessOutput().trim().isNotEmpty();
+}
+
+/** Runs a command to its end (at most 10 s) and returns what it printed. */
+juce::String run(const juce::StringArray& command)
+{
+    juce::ChildProcess child;
+    if (! child.start(command, juce::ChildProcess::wantStdOut))
+        return {};
+    auto output = child.readAllProcessOutput();
+    child.waitForProcessToFinish(10000);
+    return output;
+}
+
+/** An Xvfb server of our own for the life of the object; DISPLAY points at it. */
+class OwnDisplay
+{
+public:
+    OwnDisplay()
+    {
+        for (int number = 300 + (int) (getpid() % 400), tries = 0; tries < 40; ++number, ++tries)
+        {
+            if (juce::File("/tmp/.X" + juce::String(number) + "-lock").exists())
+                continue;
+            const auto name = ":" + juce::String(number);
+            if (! server.start(juce::StringArray{ "Xvfb", name, "-screen", "0", "1920x1080x24", "-nolisten", "tcp" }, 0))
+                return;
+            const juce::File socket("/tmp/.X11-unix/X" + juce::String(number));
+            for (int i = 0; i < 100 && ! socket.exists() && server.isRunning(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (socket.exists() && server.isRunning())
+            {
+                setenv("DISPLAY", name.toRawUTF8(), 1);
+                ready = true;
+                return;
+            }
+            server.kill();
+        }
+    }
+    ~OwnDisplay() { server.kill(); }
+    bool ready = false;
+
+private:
+    juce::ChildProcess server;
+};
+
+class CorvelProcess : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! toolExists("Xvfb") || ! toolExists("xdotool") || ! toolExists("xwininfo"))
+            GTEST_SKIP() << "needs Xvfb, xdotool and xwininfo";
+        display = std::make_unique<OwnDisplay>();
+        ASSERT_TRUE(display->ready);
+        setenv("JACK_NO_START_SERVER", "1", 1);
+        // JUCE's single-instance lock is machine-wide; tests running side by side must not hand over.
+        setenv("CORVEL_SECOND_INSTANCE", "", 1);
+        unsetenv("CORVEL_WINDOW");
+    }
+
+    juce::String log() const { return appData.appData().getChildFile("diagnostics.log").loadFileAsString(); }
+
+    bool waitForLog(const juce::String& text, int count = 1)
+    {
+        for (int i = 0; i < 200; ++i)
+        {
+            const auto now = log();
+            int found = 0;
+            for (int at = now.indexOf(text); at >= 0; at = now.indexOf(at + 1, text))
+                ++found;
+            if (found >= count)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    bool start(juce::ChildProcess& app)
+    {
+        const bool started = app.start(juce::StringArray{ CORVEL_EXECUTABLE }, 0);
+        return started && waitForLog("---- Corvel ");
+    }
+
+    /** The geometry xwininfo reports for the Corvel window(s), like "1280x720+80+80". */
+    juce::StringArray windowGeometries()
+    {
+        juce::StringArray found;
+        for (int i = 0; i < 100 && found.isEmpty(); ++i)
+        {
+            for (const auto& line : juce::StringArray::fromLines(run({ "xwininfo", "-root", "-tree" })))
+                if (line.contains("\"Corvel\":"))
+                    found.add(line.fromLastOccurrenceOf(")", false, false).trim().upToFirstOccurrenceOf(" ", false, false));
+            if (found.isEmpty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return found;
+    }
+
+    /** File > Exit with the mouse and keyboard, as a musician would choose it; the File menu's
+        title sits 20, 12 into a window whose top left corner is at x, y. */
+    void chooseFileExit(int x = 0, int y = 0)
+    {
+        run({ "xdotool", "mousemove", juce::String(x + 20), juce::String(y + 12), "click", "1" });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        run({ "xdotool", "key", "Up", "Return" }); // Up from the top wraps to the last item, Exit
+    }
+
+    static juce::String lastLine(const juce::String& text)
+    {
+        auto lines = juce::StringArray::fromLines(text.trimEnd());
+        return lines.isEmpty() ? juce::String() : lines[lines.size() - 1];
+    }
+
+    corvel::test::TempAppData appData;
+    std::unique_ptr<OwnDisplay> display;
+};
+
+TEST_F(CorvelProcess, OnJackItPlaysAt256FramesAndQuitsThroughFileExit)
+{
+    if (! corvel::test::jackIsRunning())
+        GTEST_SKIP() << "no JACK server running";
+    setenv("CORVEL_WINDOW", "1280x720", 1);
+    juce::ChildProcess app;
+    ASSERT_TRUE(start(app));
+    EXPECT_EQ(windowGeometries(), juce::StringArray("1280x720+80+80"));
+    ASSERT_TRUE(waitForLog("audio: "));
+    EXPECT_TRUE(log().contains(juce::String::fromUTF8("audio: 48000 Hz \xc2\xb7 block 256 fr (5.3 ms) \xc2\xb7 output latency ")))
+        << log();
+
+    chooseFileExit(80, 80);
+    ASSERT_TRUE(app.waitForProcessToFinish(10000)) << log();
+    EXPECT_EQ(app.getExitCode(), 0u);
+    EXPECT_TRUE(lastLine(log()).endsWith(kLastLine)) << log();
+}
+
+TEST_F(CorvelProcess, WithoutAnyDeviceItStartsAndQuitsCleanly)
+{
+    corvel::test::NoAudioDevices none;
+    setenv("CORVEL_AI_DRY", "", 1); // empty: the normal road
+    juce::ChildProcess app;
+    ASSERT_TRUE(start(app));
+    unsetenv("CORVEL_AI_DRY");
+    // No CORVEL_WINDOW: the window fills the 1920 x 1080 screen of our own server.
+    EXPECT_EQ(windowGeometries(), juce::StringArray("1920x1080+0+0"));
+
+    chooseFileExit();
+    ASSERT_TRUE(app.waitForProcessToFinish(10000)) << log();
+    EXPECT_EQ(app.getExitCode(), 0u);
+    EXPECT_FALSE(log().contains("audio: "));
+    EXPECT_TRUE(lastLine(log()).endsWith(kLastLine)) << log();
+}
+
+TEST_F(CorvelProcess, ASecondCopyMayStart)
+{
+    corvel::test::NoAudioDevices none;
+    juce::ChildProcess first, second;
+    ASSERT_TRUE(start(first));
+    ASSERT_FALSE(windowGeometries().isEmpty());
+    setenv("CORVEL_WINDOW", "1280x720", 1); // the second lies over the first, apart from its corner
+    ASSERT_TRUE(second.start(juce::StringArray{ CORVEL_EXECUTABLE }, 0));
+    EXPECT_TRUE(waitForLog("---- Corvel ", 2));
+    for (int i = 0; i < 100 && windowGeometries().size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(windowGeometries().size(), 2);
+
+    chooseFileExit(80, 80);
+    EXPECT_TRUE(second.waitForProcessToFinish(10000));
+    EXPECT_TRUE(first.isRunning());
+    chooseFileExit(0, 0);
+    EXPECT_TRUE(first.waitForProcessToFinish(10000));
+    EXPECT_EQ(first.getExitCode(), 0u);
+    EXPECT_EQ(second.getExitCode(), 0u);
+    EXPECT_TRUE(waitForLog(kLastLine, 2));
+}
+
+TEST_F(CorvelProcess, TheDryRunRoadOpensNoWindowAndFailsUntilItExists)
+{
+    corvel::test::NoAudioDevices none;
+    unsetenv("DISPLAY"); // a window would need one
+    setenv("CORVEL_AI_DRY", "1", 1);
+    juce::ChildProcess app;
+    ASSERT_TRUE(app.start(juce::StringArray{ CORVEL_EXECUTABLE }, juce::ChildProcess::wantStdErr));
+    const auto said = app.readAllProcessOutput();
+    unsetenv("CORVEL_AI_DRY");
+    ASSERT_TRUE(app.waitForProcessToFinish(10000));
+    EXPECT_NE(app.getExitCode(), 0u);
+    EXPECT_TRUE(said.contains("dry run")) << said;
+    EXPECT_EQ(juce::StringArray::fromLines(said.trim()).size(), 1) << said;
+    EXPECT_FALSE(log().contains("---- Corvel "));
+}
+} // namespace

@@ -1,0 +1,78 @@
+#pragma once
+// One language-model call: a system text and a user text go to the chosen provider over HTTPS,
+// and the model's text or a message for the musician comes back, with a record the caller bases
+// its own retries on. Safe to run on many threads at once.
+
+#include "corvel/ai/Providers.h"
+
+#include <atomic>
+#include <vector>
+
+namespace corvel::ui
+{
+/** The outcome of one call, cleared at its start. */
+struct AiCallResult
+{
+    int status = 0;          // HTTP status of the last request; 0 when no answer came
+    int retryAfterMs = 0;    // "Retry-After" in whole seconds × 1000; 0 when absent or not a plain number
+    double elapsedMs = 0;    // from after the key and model checks to the end, over both requests
+    int replyChars = 0;      // characters of the returned text; 0 on failure
+    bool cancelled = false;  // cancelled through the token
+    bool keyRejected = false;
+    bool noCredit = false;
+    bool timedOut = false;   // the last request got no answer within the time-out
+};
+
+/** The cancel token of a run's calls: cancelling closes the connections of every call in flight
+    that uses it, and every later call with it ends before connecting, until reset. */
+class AiCancel
+{
+public:
+    void add(juce::WebInputStream* stream);
+    void remove(juce::WebInputStream* stream);
+    /** Any thread; makes blocked connects and reads return at once. */
+    void cancel();
+    void reset();
+
+    std::atomic<bool> cancelled{ false };
+
+private:
+    juce::CriticalSection lock; // held for list changes and the cancelling loop only
+    std::vector<juce::WebInputStream*> streams;
+};
+
+/** The time-out of one request and the time after which a request with no answer counts as timed
+    out rather than as unable to connect. Tests shorten them. */
+struct AiCallLimits
+{
+    int timeoutMs = 240000;
+    int timedOutAfterMs = 238000;
+};
+
+/** True with the model's text (without a code fence) in `reply`; false with the musician's message
+    in `error`. A service that refuses the low-thinking field gets the call once more without it.
+    The key, and any run of eight or more of its characters, is removed from every error, log
+    line and dump. `cancel` may be null. */
+bool callModel(AiProvider provider, const juce::String& key, const juce::String& model, const juce::String& system,
+               const juce::String& user, juce::String& reply, juce::String& error, AiCallResult& result,
+               AiCancel* cancel, const AiCallLimits& limits = {});
+
+/** One POST of the request as JSON; true for a 2xx answer. The answer body comes back in any case;
+    error texts quote it unscrubbed (callModel scrubs them). Redirects are not followed, so the
+    provider's headers never reach another address. */
+bool postJson(const AiRequest& request, AiProvider provider, juce::String& answerBody, juce::String& error,
+              int& status, int& retryAfterMs, AiCancel* cancel, bool& cancelled, const AiCallLimits& limits = {});
+
+/** The first "Retry-After" header (any case) in milliseconds when it is a whole number of seconds; else 0. */
+int parseRetryAfter(const juce::StringPairArray& responseHeaders);
+
+/** What the musician can do about a failed answer, or empty. */
+juce::String explainHttpError(AiProvider provider, int status, const juce::String& answerBody);
+
+/** Appends one exchange to the file "CORVEL_AI_DUMP" names (looked up every time), as one whole
+    block with CR LF line ends, under a process-wide lock. Does nothing when unset. */
+void dumpExchange(const char* label, const juce::String& system, const juce::String& user, const juce::String& reply);
+
+/** The text with the key, and every run of eight or more of its characters, replaced by a marker. */
+juce::String scrubKey(const juce::String& text, const juce::String& key);
+} // namespace corvel::ui

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "corvel/audio/StretchProcessor.h"
+
+#include <memory>
+#include <vector>
+
+namespace RubberBand
+{
+class RubberBandStretcher;
+}
+
+namespace corvel
+{
+enum class RubberBandEngine
+{
+    finer,  // R3: better sound, about three times the CPU
+    faster, // R2
+};
+
+/** The engine players stretch with: the finer one cannot carry eight stretched players in half
+    of a 256-frame block at 48 kHz on one core (see bench_stretch). */
+constexpr RubberBandEngine kPlayerRubberBandEngine = RubberBandEngine::faster;
+
+/** A StretchProcessor on Rubber Band's real-time stretcher. Rubber Band hands out a variable
+    amount of audio per call; it is collected in a preallocated FIFO from which each call takes
+    exactly the frames asked for. Rubber Band's time ratio follows a smoothed e/m so that the
+    per-call rounding of the caller does not wobble it, while a real change of stretch is taken
+    at once. A lead of silence at the start of each stream keeps the FIFO from running dry and
+    makes the delay equal to the reported latencies. */
+class RubberBandProcessor final : public StretchProcessor
+{
+public:
+    RubberBandProcessor(int sampleRate, RubberBandEngine engine);
+    ~RubberBandProcessor() override;
+
+    void configure(int channels, int blockFrames, int intervalFrames, bool splitComputation) override;
+    void reset() override;
+    void process(const float* const* inputs, int inputFrames, float* const* outputs,
+                 int outputFrames) override;
+    void setTransposeFactor(float factor, float tonalityLimit) override;
+    void setFormantFactor(float factor, bool compensatePitch) override;
+    void setFormantBase(float baseHz) override;
+    int inputLatency() const override { return inLatency; }
+    int outputLatency() const override { return outLatency; }
+
+    /** Output frames handed out as silence because Rubber Band had not caught up (outside the
+        stream's lead); zero in steady use. */
+    long long underrunFrames() const { return underruns; }
+    /** Rubber Band's time ratio as last set. */
+    double timeRatio() const { return appliedRatio; }
+
+private:
+    void updateRatio(int inputFrames, int outputFrames);
+    void applyFormant();
+    void collectOutput();
+
+    int rate;
+    RubberBandEngine engine;
+    std::unique_ptr<RubberBand::RubberBandStretcher> rb;
+    int startPad = 0;
+    int inLatency = 0;
+    int outLatency = 0;
+    int margin = 0;
+
+    std::vector<float> fifo[2];
+    int fifoRead = 0;
+    int fifoCount = 0;
+    std::vector<float> scratch[2];
+
+    bool started = false;
+    long long leadLeft = 0;
+    long long underruns = 0;
+    double estimate = 1.0;
+    double appliedRatio = 1.0;
+
+    double pitch = 1.0;
+    double formantFactor = 1.0;
+    bool formantCompensate = false;
+};
+} // namespace corvel

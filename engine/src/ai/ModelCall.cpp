@@ -1,0 +1,132 @@
+#include "corvel/ai/ModelCall.h"
+
+#include "corvel/ai/KeyChecks.h"
+#include "corvel/ai/ModelCatalogue.h"
+#include "corvel/app/Diagnostics.h"
+
+#include <cstdlib>
+
+namespace corvel::ui
+{
+namespace
+{
+double now()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+juce::String wholeMs(double since)
+{
+    return juce::String((juce::int64) (now() - since));
+}
+
+bool dumpWanted()
+{
+    const char* target = std::getenv("CORVEL_AI_DUMP");
+    return target != nullptr && *target != 0;
+}
+
+const juce::String& dash()
+{
+    static const juce::String text = juce::String::fromUTF8(" \xe2\x80\x94 ");
+    return text;
+}
+} // namespace
+
+bool callModel(AiProvider provider, const juce::String& key, const juce::String& model, const juce::String& system,
+               const juce::String& user, juce::String& reply, juce::String& error, AiCallResult& result,
+               AiCancel* cancel, const AiCallLimits& limits)
+{
+    result = {};
+    const char* name = providerName(provider);
+    const juce::String shownName(name);
+    const auto cleanedKey = cleanKey(key);
+    if (cleanedKey.isEmpty())
+    {
+        error = "No " + shownName + " API key set.";
+        return false;
+    }
+    if (const auto problem = keyProblem(provider, cleanedKey); problem.isNotEmpty())
+    {
+        error = problem;
+        result.keyRejected = true;
+        diagnostics::log(shownName + ": not sent" + dash() + keyProblemForLog(provider, cleanedKey));
+        return false;
+    }
+
+    auto modelId = model.trim();
+    if (modelId.isEmpty() || ! isUsableModelId(modelId))
+        modelId = defaultModel(provider, Job::tagger);
+    const auto label = shownName + " " + modelId;
+    const auto scrub = [&cleanedKey](const juce::String& text) { return scrubKey(text, cleanedKey); };
+    const auto dump = [&](const juce::String& replyText) {
+        if (dumpWanted()) // scrubbing long prompts costs time; only when they are written
+            dumpExchange(name, scrub(system), scrub(user), scrub(replyText));
+    };
+
+    const double start = now();
+    bool lowThinking = lowThinkingSupported(provider, modelId);
+    auto request = buildRequest(provider, cleanedKey, modelId, system, user, lowThinking);
+
+    juce::String body;
+    int status = 0, retryAfterMs = 0;
+    bool cancelled = false;
+    double lastStart = start;
+    bool posted = postJson(request, provider, body, error, status, retryAfterMs, cancel, cancelled, limits);
+
+    if (! posted && ! cancelled && lowThinking && refusedLowThinking(status, body))
+    {
+        diagnostics::log(label + ": refused the low-thinking field after " + wholeMs(start) + " ms" + dash()
+                         + "sent again without it");
+        lowThinking = false;
+        request = buildRequest(provider, cleanedKey, modelId, system, user, false);
+        error.clear();
+        lastStart = now();
+        posted = postJson(request, provider, body, error, status, retryAfterMs, cancel, cancelled, limits);
+    }
+
+    const auto lowerBody = body.toLowerCase();
+    result.status = status;
+    result.retryAfterMs = retryAfterMs;
+    result.cancelled = cancelled;
+    result.keyRejected = status == 401 || (status == 400 && lowerBody.contains("api_key_invalid"));
+    result.noCredit = lowerBody.contains("insufficient_quota") || lowerBody.contains("credit balance");
+    result.elapsedMs = now() - start;
+    // Only the last request counts: a quick failure of a resend is no time-out.
+    result.timedOut = status == 0 && ! cancelled && now() - lastStart >= limits.timedOutAfterMs;
+
+    // Services may echo the key in an error body; nothing below shows, logs or dumps it.
+    body = scrub(body);
+    if (! posted)
+        error = scrub(error);
+
+    if (cancelled)
+    {
+        diagnostics::log(label + ": cancelled after " + wholeMs(start) + " ms");
+        return false;
+    }
+    if (! posted)
+    {
+        dump("HTTP FAILED: " + error);
+        diagnostics::log(label + ": failed after " + wholeMs(start) + " ms" + dash() + error.substring(0, 300));
+        return false;
+    }
+
+    const auto text = replyAt(juce::JSON::parse(body), request.replyPath);
+    if (text.isString())
+    {
+        reply = stripCodeFence(text.toString());
+        result.replyChars = reply.length();
+        result.elapsedMs = now() - start;
+        dump(reply);
+        diagnostics::log(label + ": ok, " + juce::String(result.replyChars) + " chars in " + wholeMs(start) + " ms"
+                         + (lowThinking ? " (low thinking)" : ""));
+        return true;
+    }
+
+    error = shownName + ": the reply was not in the shape this build expects" + dash() + body.substring(0, 300);
+    dump("UNREADABLE ENVELOPE: " + body);
+    diagnostics::log(label + ": unreadable envelope after " + wholeMs(start) + " ms" + dash() + body.substring(0, 200));
+    return false;
+}
+} // namespace corvel::ui

@@ -1,0 +1,137 @@
+#include "corvel/audio/AudioHost.h"
+
+#include "corvel/app/Diagnostics.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace corvel
+{
+namespace
+{
+const juce::String kMiddleDot = juce::String::fromUTF8("\xc2\xb7");
+
+int scratchFramesFor(int bufferSize)
+{
+    return std::max(4 * bufferSize, 2048);
+}
+
+juce::String millisecondsText(int samples, double rate)
+{
+    return juce::String(rate > 0.0 ? samples * 1000.0 / rate : 0.0, 1);
+}
+} // namespace
+
+juce::String rateText(double rate)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof(text), rate);
+    return juce::String(text, (size_t) (result.ptr - text));
+}
+
+juce::String AudioHost::audioLogLine(double rate, int block, int latency, const juce::String& deviceName)
+{
+    const auto dot = " " + kMiddleDot + " ";
+    return "audio: " + rateText(rate) + " Hz" + dot + "block " + juce::String(block) + " fr ("
+           + millisecondsText(block, rate) + " ms)" + dot + "output latency " + juce::String(latency) + " fr ("
+           + millisecondsText(latency, rate) + " ms)" + dot + deviceName;
+}
+
+AudioHost::AudioHost() = default;
+
+AudioHost::~AudioHost()
+{
+    // No callback may run once the host starts to come apart.
+    if (callbackAdded)
+        devices.removeAudioCallback(this);
+    devices.closeAudioDevice();
+}
+
+juce::String AudioHost::openAudioDevice()
+{
+    const int inputs = std::getenv("CORVEL_NO_INPUT") != nullptr ? 0 : kInputsWanted;
+    const auto error = devices.initialise(inputs, kOutputsWanted, nullptr, true);
+
+    // JUCE reports no error when no device exists at all, so ask for the device itself.
+    if (auto* device = devices.getCurrentAudioDevice())
+        if (device->getCurrentBufferSizeSamples() != kPreferredBuffer
+            && device->getAvailableBufferSizes().contains(kPreferredBuffer))
+        {
+            auto setup = devices.getAudioDeviceSetup();
+            setup.bufferSize = kPreferredBuffer;
+            devices.setAudioDeviceSetup(setup, true);
+        }
+
+    if (! callbackAdded)
+    {
+        devices.addAudioCallback(this);
+        callbackAdded = true;
+    }
+    setOpenError(error);
+    return error;
+}
+
+void AudioHost::setOpenError(const juce::String& text)
+{
+    std::lock_guard<std::mutex> hold(errorLock);
+    openError = text;
+}
+
+juce::String AudioHost::lastOpenError() const
+{
+    std::lock_guard<std::mutex> hold(errorLock);
+    return openError;
+}
+
+juce::String AudioHost::statusText() const
+{
+    if (auto* device = devices.getCurrentAudioDevice())
+    {
+        const auto gap = "  " + kMiddleDot + "  ";
+        return device->getName() + gap + rateText(device->getCurrentSampleRate()) + " Hz" + gap
+               + juce::String(device->getCurrentBufferSizeSamples()) + " fr";
+    }
+    const auto error = lastOpenError();
+    return error.isNotEmpty() ? "no audio device: " + error : juce::String("no audio device");
+}
+
+int AudioHost::activeInputChannels() const
+{
+    auto* device = devices.getCurrentAudioDevice();
+    return device != nullptr ? device->getActiveInputChannels().countNumberOfSetBits() : 0;
+}
+
+void AudioHost::audioDeviceIOCallbackWithContext(const float* const* inputs, int inputCount, float* const* outputs,
+                                                 int numOutputs, int numSamples,
+                                                 const juce::AudioIODeviceCallbackContext&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    for (int channel = 0; channel < numOutputs; ++channel)
+        if (outputs[channel] != nullptr)
+            juce::FloatVectorOperations::clear(outputs[channel], numSamples);
+
+    if (numOutputs >= 2 && outputs[0] != nullptr && outputs[1] != nullptr)
+        renderBlock(inputs, inputCount, outputs[0], outputs[1], numSamples, nullptr, nullptr);
+    transport.advance(numSamples);
+}
+
+void AudioHost::audioDeviceAboutToStart(juce::AudioIODevice* device)
+{
+    const double rate = device->getCurrentSampleRate();
+    const int buffer = device->getCurrentBufferSizeSamples();
+    const int outLatency = device->getOutputLatencyInSamples();
+    diagnostics::log(audioLogLine(rate, buffer, outLatency, device->getName()));
+
+    sampleRate = rate;
+    blockSize = buffer;
+    transport.prepare(rate);
+    click.prepare(rate);
+    const auto scratch = (size_t) scratchFramesFor(buffer);
+    clickLeft.assign(scratch, 0.0f);
+    clickRight.assign(scratch, 0.0f);
+    outputLatency = outLatency;
+    inputLatency = device->getInputLatencyInSamples();
+}
+
+void AudioHost::audioDeviceStopped() {}
+} // namespace corvel

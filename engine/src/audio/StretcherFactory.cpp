@@ -1,0 +1,31 @@
+#include "corvel/audio/StretcherFactory.h"
+
+#include "corvel/audio/ResampleStretcher.h"
+#include "corvel/audio/SignalsmithStretcher.h"
+
+namespace corvel
+{
+namespace
+{
+// Bungee, Rubber Band's own value and anything unknown all play through the time-stretcher.
+StretchParams substituted(const StretchParams& params)
+{
+    StretchParams p = params;
+    if (p.engine != 1)
+        p.engine = 0;
+    return p;
+}
+} // namespace
+
+std::unique_ptr<IStretcher> makeStretcher(int32_t sampleRate, const StretchParams& params)
+{
+    if (params.engine == 1)
+        return std::make_unique<ResampleStretcher>(sampleRate, params);
+    return std::make_unique<SignalsmithStretcher>(sampleRate, substituted(params));
+}
+
+StretchSettings wantedStretchSettings(int32_t sampleRate, const StretchParams& params)
+{
+    return stretchSettingsFor(sampleRate, substituted(params));
+}
+} // namespace corvel

@@ -1,0 +1,433 @@
+#include "FakeModelServer.h"
+#include "TempAppData.h"
+#include "corvel/ai/ModelCall.h"
+#include "corvel/app/Diagnostics.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace corvel::ui;
+using corvel::test::FakeModelServer;
+using corvel::test::RecordedRequest;
+using corvel::test::ScriptedReply;
+
+namespace
+{
+const juce::String kOpenAIKey = "sk-proj-Q7wErTyUiOpAsDfGhJkLzXcVbNm1234567890";
+const juce::String kClaudeKey = "sk-ant-api03-MnBvCxZlKjHgFdSaPoIuYtReWq0987654321";
+const juce::String kGeminiKey = "AIzaSyB9x8C7v6B5n4M3q2W1e0RtYuIoPaSdF";
+
+juce::String keyFor(AiProvider p)
+{
+    return p == AiProvider::openAI ? kOpenAIKey : p == AiProvider::anthropic ? kClaudeKey : kGeminiKey;
+}
+
+juce::String dash()
+{
+    return juce::String::fromUTF8(" \xe2\x80\x94 ");
+}
+
+/** The success answer of each provider around `text`. */
+juce::String successBody(AiProvider p, const juce::String& text)
+{
+    const auto quoted = juce::JSON::toString(text);
+    if (p == AiProvider::openAI)
+        return R"({"id":"x","choices":[{"index":0,"message":{"role":"assistant","content":)" + quoted + "}}]}";
+    if (p == AiProvider::anthropic)
+        return R"({"content":[{"type":"thinking","thinking":"..."},{"type":"text","text":)" + quoted + "}]}";
+    return R"({"candidates":[{"content":{"role":"model","parts":[{"text":)" + quoted + "}]}}]}";
+}
+
+ScriptedReply answer(int status, const juce::String& body, juce::StringArray headers = {})
+{
+    ScriptedReply r;
+    r.status = status;
+    r.body = body;
+    r.headers = std::move(headers);
+    return r;
+}
+
+/** The request's headers without those curl adds by itself. */
+juce::StringArray ownHeaders(const RecordedRequest& r)
+{
+    juce::StringArray out;
+    for (const auto& h : r.headers)
+    {
+        const auto name = h.upToFirstOccurrenceOf(":", false, false).toLowerCase();
+        if (name != "host" && name != "user-agent" && name != "accept" && name != "content-length" && name != "expect")
+            out.add(h);
+    }
+    return out;
+}
+
+class ModelCall : public ::testing::Test
+{
+protected:
+    void pointAt(const juce::String& base) { ASSERT_TRUE(hooks.pointAt(base)); }
+
+    /** A server whose script gives the replies in turn (the last one again when they run out). */
+    std::unique_ptr<FakeModelServer> serve(std::vector<ScriptedReply> replies)
+    {
+        auto server = std::make_unique<FakeModelServer>([replies](const RecordedRequest&, int i) {
+            return replies[(size_t) std::min(i, (int) replies.size() - 1)];
+        });
+        pointAt(server->baseAddress());
+        return server;
+    }
+
+    juce::String log() const { return corvel::diagnostics::readAll(); }
+    juce::String dump() const { return dumpFile.loadFileAsString(); }
+
+    corvel::test::TempAppData dir;
+    juce::File dumpFile = dir.home().getChildFile("exchange.dump");
+    corvel::test::ModelCallHooks hooks{ dumpFile };
+    juce::String reply, error;
+    AiCallResult result;
+};
+} // namespace
+
+TEST_F(ModelCall, EachProviderGetsItsRequestAndItsTextComesBackWithoutTheFence)
+{
+    struct Case
+    {
+        AiProvider provider;
+        const char* model;
+        const char* path;
+        juce::StringArray headers;
+        bool lowThinking;
+    };
+    const Case cases[] = {
+        { AiProvider::openAI, "gpt-5-mini", "/v1/chat/completions",
+          { "Content-Type: application/json", "Authorization: Bearer " + kOpenAIKey }, true },
+        { AiProvider::anthropic, " claude-opus-5 ", "/v1/messages",
+          { "Content-Type: application/json", "x-api-key: " + kClaudeKey, "anthropic-version: 2023-06-01" }, false },
+        { AiProvider::gemini, "gemini-3.6-flash", "/v1beta/models/gemini-3.6-flash:generateContent",
+          { "Content-Type: application/json", "x-goog-api-key: " + kGeminiKey }, true },
+    };
+    const auto system = juce::String::fromUTF8("You tag samples. \"Quotes\" and caf\xc3\xa9.");
+    const auto user = juce::String("Tag these:\n") + juce::String::repeatedString("kick_01.wav ", 200);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(providerName(c.provider));
+        dumpFile.deleteFile();
+        const auto server = serve({ answer(200, successBody(c.provider, "```json\n{\"files\":[]}\n```")) });
+        error = "left alone";
+        ASSERT_TRUE(callModel(c.provider, "  " + keyFor(c.provider) + "\n", c.model, system, user, reply, error,
+                              result, nullptr));
+        EXPECT_EQ(reply, "{\"files\":[]}");
+        EXPECT_EQ(result.replyChars, 12);
+        EXPECT_EQ(result.status, 200);
+        EXPECT_EQ(error, "left alone");
+
+        const auto seen = server->requests();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].method, "POST");
+        EXPECT_EQ(seen[0].path, c.path);
+        EXPECT_EQ(ownHeaders(seen[0]), c.headers);
+        const auto model = juce::String(c.model).trim();
+        EXPECT_EQ(seen[0].body, buildRequest(c.provider, keyFor(c.provider), model, system, user, c.lowThinking).body);
+
+        const auto label = juce::String(providerName(c.provider)) + " " + model;
+        const auto okLine = log().fromLastOccurrenceOf(label + ": ok, 12 chars in ", false, false).upToFirstOccurrenceOf("\n", false, false);
+        EXPECT_TRUE(okLine.endsWith(c.lowThinking ? " ms (low thinking)" : " ms")) << log();
+        EXPECT_EQ(dump(), "\r\n===== " + juce::String(providerName(c.provider)) + " =====\r\n--- SYSTEM ---\r\n" + system
+                              + "\r\n--- USER ---\r\n" + user.replace("\n", "\r\n") + "\r\n--- REPLY ---\r\n{\"files\":[]}\r\n");
+    }
+}
+
+TEST_F(ModelCall, FailedAnswersAreExplainedAndClassified)
+{
+    const auto longBody = "{\"error\":\"" + juce::String::repeatedString("x", 600) + "\"}";
+    struct Case
+    {
+        const char* what;
+        AiProvider provider;
+        const char* model;
+        std::vector<ScriptedReply> replies;
+        bool ok;
+        size_t requests;
+        int status;
+        int retryAfterMs;
+        bool keyRejected, noCredit;
+        juce::String errorStart; // the whole error when `exact`
+        bool exact;
+    };
+    const Case cases[] = {
+        { "refused low thinking, sent again without it", AiProvider::openAI, "gpt-5-mini",
+          { answer(400, R"({"error":{"message":"Unsupported parameter: 'reasoning_effort'"}})"),
+            answer(200, successBody(AiProvider::openAI, "{}")) },
+          true, 2, 200, 0, false, false, "", true },
+        { "the same 400 without low thinking is final", AiProvider::openAI, "gpt-4.1",
+          { answer(400, R"({"error":{"message":"Unsupported parameter: 'reasoning_effort'"}})") },
+          false, 1, 400, 0, false, false, "OpenAI: HTTP 400" + dash(), false },
+        { "rate limit with a whole number of seconds", AiProvider::openAI, "gpt-4.1",
+          { answer(429, "{}", { "retry-after: 7" }) }, false, 1, 429, 7000, false, false,
+          "OpenAI is rate-limiting this key", false },
+        { "a fraction is no number", AiProvider::openAI, "gpt-4.1", { answer(429, "{}", { "Retry-After: 1.5" }) },
+          false, 1, 429, 0, false, false, "OpenAI is rate-limiting", false },
+        { "a date is no number", AiProvider::openAI, "gpt-4.1",
+          { answer(429, "{}", { "RETRY-AFTER: Wed, 21 Oct 2026 07:28:00 GMT" }) }, false, 1, 429, 0, false, false,
+          "OpenAI is rate-limiting", false },
+        { "no credit is not a rate limit", AiProvider::openAI, "gpt-4.1",
+          { answer(429, R"({"error":{"code":"insufficient_quota"}})", { "retry-after: 3" }) }, false, 1, 429, 3000, false,
+          true, "OpenAI says the account has no credit left.", false },
+        { "a server fault", AiProvider::anthropic, "claude-opus-5", { answer(500, longBody) }, false, 1, 500, 0, false,
+          false,
+          "Claude had a problem at their end, not here. Worth pressing CREATE again in a minute.\n\nClaude: HTTP 500"
+              + dash() + longBody.substring(0, 400),
+          true },
+        { "an odd status has the technical line alone", AiProvider::gemini, "gemini-3.6-flash",
+          { answer(418, "teapot") }, false, 1, 418, 0, false, false, "Gemini: HTTP 418" + dash() + "teapot", true },
+        { "an unknown model", AiProvider::gemini, "gemini-9", { answer(404, R"({"error":{"status":"NOT_FOUND","message":"models/gemini-9 is not found"}})") },
+          false, 1, 404, 0, false, false, "Gemini does not know that model name.", false },
+        { "a refused key", AiProvider::openAI, "gpt-4.1", { answer(401, R"({"error":{"code":"invalid_api_key"}})") },
+          false, 1, 401, 0, true, false, "OpenAI does not know this API key.", false },
+        { "Gemini's refused key", AiProvider::gemini, "gemini-3.6-flash",
+          { answer(400, R"({"error":{"status":"INVALID_ARGUMENT","details":[{"reason":"API_KEY_INVALID"}]}})") },
+          false, 1, 400, 0, true, false, "Gemini does not know this API key.", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto server = serve(c.replies);
+        error = "before";
+        EXPECT_EQ(callModel(c.provider, keyFor(c.provider), c.model, "S", "U", reply, error, result, nullptr), c.ok);
+        EXPECT_EQ(server->requests().size(), c.requests);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.retryAfterMs, c.retryAfterMs);
+        EXPECT_EQ(result.keyRejected, c.keyRejected);
+        EXPECT_EQ(result.noCredit, c.noCredit);
+        EXPECT_FALSE(result.timedOut || result.cancelled);
+        if (c.exact)
+            EXPECT_EQ(error, c.errorStart);
+        else
+            EXPECT_TRUE(error.startsWith(c.errorStart)) << error;
+    }
+
+    // The resend carried no low-thinking field, and the log tells the story.
+    EXPECT_TRUE(log().contains("OpenAI gpt-5-mini: refused the low-thinking field after "));
+    EXPECT_TRUE(log().contains(" ms" + dash() + "sent again without it"));
+    const auto okLine = log().fromFirstOccurrenceOf("OpenAI gpt-5-mini: ok, 2 chars in ", false, false).upToFirstOccurrenceOf("\n", false, false);
+    EXPECT_TRUE(okLine.endsWith(" ms")) << okLine;
+    EXPECT_TRUE(log().contains("Claude claude-opus-5: failed after "));
+    EXPECT_TRUE(dump().contains("--- REPLY ---\r\nHTTP FAILED: Gemini: HTTP 418" + dash() + "teapot\r\n"));
+    EXPECT_TRUE(result.elapsedMs > 0);
+}
+
+TEST_F(ModelCall, TheResendCarriesNoLowThinkingField)
+{
+    const auto server = serve({ answer(400, R"({"error":"Unknown name \"thinkingConfig\""})"),
+                                answer(200, successBody(AiProvider::gemini, "ok")) });
+    ASSERT_TRUE(callModel(AiProvider::gemini, kGeminiKey, "gemini-3.6-flash", "S", "U", reply, error, result, nullptr));
+    const auto seen = server->requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[0].body.contains("thinkingConfig"));
+    EXPECT_FALSE(seen[1].body.contains("thinkingConfig"));
+}
+
+TEST_F(ModelCall, NothingIsSentWithoutAUsableKey)
+{
+    const auto server = serve({ answer(200, "{}") });
+    const auto logBefore = log();
+    EXPECT_FALSE(callModel(AiProvider::openAI, " \n ", "gpt-4.1", "S", "U", reply, error, result, nullptr));
+    EXPECT_EQ(error, "No OpenAI API key set.");
+    EXPECT_FALSE(result.keyRejected);
+    EXPECT_EQ(log(), logBefore) << "nothing logged";
+
+    EXPECT_FALSE(callModel(AiProvider::openAI, kClaudeKey, "gpt-4.1", "S", "U", reply, error, result, nullptr));
+    EXPECT_TRUE(error.startsWith("The OpenAI box holds a Claude key (sk-a")) << error;
+    EXPECT_TRUE(result.keyRejected);
+    EXPECT_TRUE(log().contains("OpenAI: not sent" + dash() + "The OpenAI box holds a Claude key. Press Claude"));
+    EXPECT_FALSE(log().contains("sk-a"));
+    EXPECT_EQ(server->connections(), 0);
+    EXPECT_FALSE(dumpFile.exists());
+}
+
+TEST_F(ModelCall, UnreadableSuccessAnswers)
+{
+    for (const auto& body : { juce::String("<html>busy</html>"), juce::String(R"({"choices":[{"message":{"content":null}}]})") })
+    {
+        dumpFile.deleteFile();
+        const auto server = serve({ answer(200, body) });
+        EXPECT_FALSE(callModel(AiProvider::openAI, kOpenAIKey, "", "S", "U", reply, error, result, nullptr));
+        EXPECT_EQ(error, "OpenAI: the reply was not in the shape this build expects" + dash() + body);
+        EXPECT_EQ(result.status, 200);
+        EXPECT_TRUE(dump().endsWith("--- REPLY ---\r\nUNREADABLE ENVELOPE: " + body + "\r\n")) << dump();
+        EXPECT_TRUE(log().contains("OpenAI gpt-4.1-mini: unreadable envelope after ")) << "an empty model is the tagger default";
+    }
+}
+
+TEST_F(ModelCall, NoAnswerIsEitherNoConnectionOrATimeOut)
+{
+    const AiCallLimits quick{ 3000, 1500 };
+    pointAt("http://127.0.0.1:" + juce::String(FakeModelServer::closedPort()));
+    EXPECT_FALSE(callModel(AiProvider::anthropic, kClaudeKey, "claude-opus-5", "S", "U", reply, error, result, nullptr, quick));
+    EXPECT_TRUE(error.startsWith("Claude: could not connect after ")) << error;
+    EXPECT_TRUE(error.endsWith(" ms (no network, the name did not resolve, or the connection was refused)."));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_FALSE(result.timedOut);
+
+    ScriptedReply silent;
+    silent.silent = true;
+    const auto server = serve({ silent });
+    EXPECT_FALSE(callModel(AiProvider::anthropic, kClaudeKey, "claude-opus-5", "S", "U", reply, error, result, nullptr, quick));
+    EXPECT_TRUE(error.startsWith("Claude: did not answer within 3 s. The request reached the service")) << error;
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.timedOut);
+    EXPECT_GE(result.elapsedMs, 1500);
+    EXPECT_LT(result.elapsedMs, 10000);
+}
+
+TEST_F(ModelCall, OnlyTheLastRequestCountsForATimeOut)
+{
+    auto slowRefusal = answer(400, R"({"error":"reasoning_effort is not supported"})");
+    slowRefusal.delayMs = 1700;
+    ScriptedReply hangUp;
+    hangUp.drop = true;
+    const auto server = serve({ slowRefusal, hangUp });
+    EXPECT_FALSE(callModel(AiProvider::openAI, kOpenAIKey, "o3", "S", "U", reply, error, result, nullptr, { 3000, 1500 }));
+    EXPECT_EQ(server->requests().size(), 2u);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_GE(result.elapsedMs, 1500);
+    EXPECT_FALSE(result.timedOut) << "the resend failed at once";
+    EXPECT_TRUE(error.startsWith("OpenAI: could not connect after ")) << error;
+}
+
+TEST_F(ModelCall, CancellingEndsTheCallAndDropsTheAnswer)
+{
+    AiCancel token;
+    token.cancel();
+    const auto server = serve({ answer(200, successBody(AiProvider::openAI, "{}")) });
+    EXPECT_FALSE(callModel(AiProvider::openAI, kOpenAIKey, "gpt-4.1", "S", "U", reply, error, result, &token));
+    EXPECT_EQ(error, "OpenAI: cancelled before the call was made.");
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(server->connections(), 0);
+    EXPECT_TRUE(log().contains("OpenAI gpt-4.1: cancelled after "));
+
+    // Blocked on a service that never answers, with the full time-out.
+    token.reset();
+    ScriptedReply silent;
+    silent.silent = true;
+    const auto quiet = serve({ silent });
+    std::thread canceller([&token] {
+        juce::Thread::sleep(300);
+        token.cancel();
+    });
+    reply = "untouched";
+    EXPECT_FALSE(callModel(AiProvider::openAI, kOpenAIKey, "gpt-4.1", "S", "U", reply, error, result, &token));
+    canceller.join();
+    EXPECT_EQ(error, "OpenAI: cancelled while waiting for the reply.");
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_LT(result.elapsedMs, 5000);
+    EXPECT_EQ(reply, "untouched");
+    EXPECT_FALSE(dumpFile.exists()) << "cancelled calls are not dumped";
+
+    // An answer that is on its way when the cancel lands is dropped too.
+    token.reset();
+    auto late = answer(200, successBody(AiProvider::openAI, "{}"));
+    late.delayMs = 1500;
+    const auto slow = serve({ late });
+    std::thread second([&token] {
+        juce::Thread::sleep(200);
+        token.cancel();
+    });
+    EXPECT_FALSE(callModel(AiProvider::openAI, kOpenAIKey, "gpt-4.1", "S", "U", reply, error, result, &token));
+    second.join();
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(reply, "untouched");
+}
+
+TEST_F(ModelCall, TheKeyNeverReachesTheLogOrTheDump)
+{
+    for (const auto& provider : { AiProvider::openAI, AiProvider::anthropic, AiProvider::gemini })
+    {
+        const auto key = keyFor(provider);
+        const auto echo = "{\"error\":\"Incorrect API key provided: " + key + " (or " + key.substring(3, 14)
+                          + ")\", \"p\":\"" + key.substring(key.length() - 9) + "\"}";
+        const auto server = serve({ answer(401, echo), answer(200, "not json " + key) });
+        EXPECT_FALSE(callModel(provider, key, "", "system " + key, "U", reply, error, result, nullptr));
+        EXPECT_TRUE(result.keyRejected);
+        EXPECT_FALSE(callModel(provider, key, "", "S", "U", reply, error, result, nullptr));
+        for (const auto& shown : { error, log(), dump() })
+            for (int at = 0; at + 8 <= key.length(); ++at)
+                ASSERT_FALSE(shown.contains(key.substring(at, at + 8))) << providerName(provider) << ": " << shown;
+        EXPECT_TRUE(dump().contains("[key removed]"));
+    }
+}
+
+TEST(KeyScrub, RemovesTheKeyAndEveryLongRunOfIt)
+{
+    const juce::String key = "sk-abcdefghijklmnop";
+    struct Case
+    {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "key sk-abcdefghijklmnop here", "key [key removed] here" },
+        { "part cdefghij!", "part [key removed]!" },
+        { "short cdefghi stays", "short cdefghi stays" },
+        { "sk-a\xe2\x80\xa6 stays", "sk-a\xe2\x80\xa6 stays" },
+        { "twice abcdefgh and ijklmnop", "twice [key removed] and [key removed]" },
+        { "", "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(scrubKey(juce::String::fromUTF8(c.text), key), juce::String::fromUTF8(c.expected)) << c.text;
+    EXPECT_EQ(scrubKey("abc tiny", "tiny"), "abc [key removed]") << "a key shorter than a run goes whole";
+    EXPECT_EQ(scrubKey("anything", ""), "anything");
+}
+
+TEST(RetryAfter, OnlyAPlainNumberOfSecondsCounts)
+{
+    juce::StringPairArray headers;
+    EXPECT_EQ(parseRetryAfter(headers), 0);
+    headers.set("Content-Type", "application/json");
+    headers.set("rEtRy-AfTeR", " 12 ");
+    EXPECT_EQ(parseRetryAfter(headers), 12000);
+    for (auto* value : { "", "1.5", "-3", "soon", "Wed, 21 Oct 2026 07:28:00 GMT" })
+    {
+        headers.set("rEtRy-AfTeR", value);
+        EXPECT_EQ(parseRetryAfter(headers), 0) << value;
+    }
+}
+
+TEST(HttpErrors, EachKindOfFailureHasItsSentence)
+{
+    struct Case
+    {
+        int status;
+        const char* body;
+        const char* start; // nullptr: no explanation
+    };
+    const Case cases[] = {
+        { 403, "Your organization must be verified to use the model", "OpenAI will not allow this model until" },
+        { 400, "{\"code\":\"model_not_found\"}", "OpenAI does not know that model name." },
+        { 400, "API key not valid. Please pass a valid API key.", "OpenAI does not know this API key." },
+        { 403, "forbidden", "OpenAI knows this key but will not let it do this" },
+        { 400, "Your credit balance is too low", "OpenAI says the account has no credit left." },
+        { 429, "slow down", "OpenAI is rate-limiting this key" },
+        { 503, "overloaded", "OpenAI had a problem at their end, not here." },
+        { 418, "teapot", nullptr },
+        { 400, "bad request", nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        const auto text = explainHttpError(AiProvider::openAI, c.status, c.body);
+        if (c.start == nullptr)
+            EXPECT_EQ(text, "") << c.body;
+        else
+            EXPECT_TRUE(text.startsWith(c.start)) << c.body << " -> " << text;
+    }
+    EXPECT_TRUE(explainHttpError(AiProvider::anthropic, 401, "").endsWith(juce::String::fromUTF8("A Claude key starts \"sk-ant-\xe2\x80\xa6\".")));
+}
+
+TEST_F(ModelCall, ARedirectIsNotFollowedSoTheKeyStaysWithTheService)
+{
+    FakeModelServer elsewhere([](const RecordedRequest&, int) { return answer(200, "{}"); });
+    const auto server = serve({ answer(307, "", { "Location: " + elsewhere.baseAddress() + "/v1/chat/completions" }) });
+    EXPECT_FALSE(callModel(AiProvider::openAI, kOpenAIKey, "gpt-4.1", "S", "U", reply, error, result, nullptr));
+    EXPECT_EQ(result.status, 307);
+    EXPECT_EQ(elsewhere.connections(), 0);
+}

@@ -1,0 +1,147 @@
+#include "corvel/audio/RubberBandProcessor.h"
+#include "corvel/audio/SignalsmithStretcher.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using corvel::SignalsmithStretcher;
+using corvel::StretchParams;
+
+constexpr int kRate = 48000;
+constexpr int kBlock = 256;
+
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Heard
+{
+    std::vector<float> left, right;
+    int start = -1, end = -1; // first and one past the last frame above the threshold
+    int latency = 0;
+    long long underruns = 0;
+};
+
+std::vector<float> sine(double hz, int frames, float amp)
+{
+    std::vector<float> v(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+        v[static_cast<size_t>(i)] = amp * static_cast<float>(std::sin(2.0 * kPi * hz * i / kRate));
+    return v;
+}
+
+// Plays a 1 s sine through a primed stretcher the way a voice does: before each block push what
+// the stretcher wants (the sine, then silence), then pull one block.
+Heard play(corvel::RubberBandEngine engine, double stretch, double semitones, float threshold = 0.25f)
+{
+    StretchParams p;
+    p.engine = 0;
+    p.stretch = stretch;
+    p.pitch = std::pow(2.0, semitones / 12.0);
+    SignalsmithStretcher s(kRate, p, std::make_unique<corvel::RubberBandProcessor>(kRate, engine));
+    std::vector<float> work[2] = { std::vector<float>(4096), std::vector<float>(4096) };
+    corvel::primeStretcher(s, work[0].data(), work[1].data(), 4096);
+
+    const auto src = sine(440.0, kRate, 0.5f);
+    const std::vector<float> silence(4096, 0.0f);
+    Heard h;
+    std::vector<float> l(kBlock), r(kBlock);
+    size_t fed = 0;
+    for (int block = 0; block < 4 * kRate / kBlock; ++block)
+    {
+        while (s.outputAvailable() < kBlock)
+        {
+            const int want = s.inputWanted();
+            const float* in = silence.data();
+            int n = want;
+            if (fed < src.size())
+            {
+                n = static_cast<int>(std::min<size_t>(static_cast<size_t>(want), src.size() - fed));
+                in = src.data() + fed;
+            }
+            const int took = s.push(in, in, n);
+            if (fed < src.size())
+                fed += static_cast<size_t>(took);
+        }
+        s.pull(l.data(), r.data(), kBlock);
+        h.left.insert(h.left.end(), l.begin(), l.end());
+        h.right.insert(h.right.end(), r.begin(), r.end());
+    }
+    for (size_t i = 0; i < h.left.size(); ++i)
+        if (std::abs(h.left[i]) > threshold)
+        {
+            if (h.start < 0)
+                h.start = static_cast<int>(i);
+            h.end = static_cast<int>(i) + 1;
+        }
+    h.latency = s.totalLatency();
+    h.underruns = static_cast<corvel::RubberBandProcessor&>(s.processor()).underrunFrames();
+    return h;
+}
+
+// The strongest frequency between 300 and 1200 Hz over the middle 80 % of the sound, in 0.25 Hz steps.
+double peakHz(const Heard& h)
+{
+    const int trim = (h.end - h.start) / 10;
+    double best = 0.0, bestHz = 0.0;
+    for (double hz = 300.0; hz <= 1200.0; hz += 0.25)
+    {
+        const double c = 2.0 * std::cos(2.0 * kPi * hz / kRate);
+        double s1 = 0.0, s2 = 0.0;
+        for (int i = h.start + trim; i < h.end - trim; ++i)
+        {
+            const double s0 = h.left[static_cast<size_t>(i)] + c * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+        if (power > best)
+        {
+            best = power;
+            bestHz = hz;
+        }
+    }
+    return bestHz;
+}
+
+TEST(RubberBandStretch, StretchingToTwoSecondsKeepsThePitch)
+{
+    const auto h = play(corvel::kPlayerRubberBandEngine, 2.0, 0.0);
+    EXPECT_NEAR(h.end - h.start, 2 * kRate, kBlock);
+    EXPECT_NEAR(peakHz(h), 440.0, 4.4);
+}
+
+TEST(RubberBandStretch, TransposingAnOctaveKeepsTheLength)
+{
+    const auto h = play(corvel::kPlayerRubberBandEngine, 1.0, 12.0);
+    EXPECT_NEAR(h.end - h.start, kRate, kBlock);
+    EXPECT_NEAR(peakHz(h), 880.0, 8.8);
+}
+
+TEST(RubberBandStretch, AfterPrimeTheSoundArrivesOnTimeWithoutGapOrClick)
+{
+    for (const double stretch : { 0.5, 1.0, 2.0 })
+    {
+        // The faster engine loses some level on a held tone sped up after silence, hence the low threshold.
+        const auto h = play(corvel::kPlayerRubberBandEngine, stretch, 0.0, 0.1f);
+        EXPECT_EQ(h.underruns, 0) << stretch;
+        EXPECT_NEAR(h.start, h.latency, 1024) << stretch; // the fade-in smears over the window
+        float worstStep = 0.0f;
+        int quietRun = 0, longestQuiet = 0;
+        for (size_t i = 1; i < h.left.size(); ++i)
+        {
+            worstStep = std::max(worstStep, std::abs(h.left[i] - h.left[i - 1]));
+            const bool inside = static_cast<int>(i) > h.start && static_cast<int>(i) < h.end;
+            quietRun = inside && std::abs(h.left[i]) < 1e-3f ? quietRun + 1 : 0;
+            longestQuiet = std::max(longestQuiet, quietRun);
+        }
+        // A 0.5 sine at 440 Hz moves at most 0.029 per frame; silence then a jump would not.
+        EXPECT_LT(worstStep, 0.08f) << stretch;
+        EXPECT_LT(longestQuiet, 8) << stretch;
+    }
+}
+} // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace corvel::ui
+{
+/** The separate settings window: one tab per page, numbered as the application menu opens them. */
+class SettingsWindow : public juce::DocumentWindow
+{
+public:
+    enum Page
+    {
+        kIo = 0,
+        kAudio = 1,
+        kMidi = 2,
+        kMapping = 3,
+        kAi = 4,
+        kTimeStretch = 5,
+        kGeneral = 6,
+        kProjects = 7,
+        kRender = 8,
+        kAbout = 9,
+        kSamples = 10,
+        kPageCount = 11
+    };
+
+    SettingsWindow();
+    ~SettingsWindow() override;
+
+    /** Shows the window on `page`; a page outside 0..10 shows page 0. */
+    void showPage(int page);
+
+    /** Makes the window visible and brings it to front on its current tab. */
+    void showAndRefresh();
+
+    int currentPage() const;
+
+    void closeButtonPressed() override;
+
+private:
+    juce::TabbedComponent tabs{ juce::TabbedButtonBar::TabsAtTop };
+};
+} // namespace corvel::ui
