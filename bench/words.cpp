@@ -2,6 +2,7 @@
 // the musician's entries (25 instruments, 25 concept words) to 100,000 library rows.
 
 #include "BenchTiming.h"
+#include "SamplePaths.h"
 #include "corvel/library/SampleTags.h"
 #include "corvel/library/Tokens.h"
 #include "corvel/library/UserVocab.h"
@@ -16,21 +17,6 @@ namespace
 {
 constexpr int kPaths = 100000;
 constexpr int kEntriesOfEachKind = 25;
-
-std::vector<std::string> makePaths()
-{
-    const char* packs[] = { "Deep House Essentials", "TrapLab_Vol.2", "Analog-Drums (Live)", "LoFiTapes", "Juno Chords" };
-    std::vector<std::string> paths;
-    paths.reserve(kPaths);
-    for (int i = 0; i < kPaths; ++i)
-    {
-        const auto instrument = std::string(kInstruments[i % kInstrumentCount].name);
-        paths.push_back("C:/Users/mia/Music/Samples/" + std::string(packs[i % 5]) + "/" + instrument + "s/"
-                        + "Custom" + std::to_string(i % 40) + "_" + instrument + "Loop_" + std::to_string(80 + i % 90)
-                        + "bpm_" + std::string(kPitchNames[i % 12]) + "min_" + std::to_string(i) + ".wav");
-    }
-    return paths;
-}
 
 UserVocab makeVocab()
 {
@@ -60,7 +46,7 @@ UserVocab makeVocab()
 
 int main()
 {
-    const auto paths = makePaths();
+    const auto paths = corvel::bench::makeSamplePaths(kPaths);
     size_t tokens = 0;
     const double tokenizeMs = millis([&] {
         for (const auto& p : paths)

@@ -7,19 +7,9 @@ using namespace corvel::library;
 
 namespace
 {
-template <typename T>
-TagField<T> field(T value, float confidence, TagSource source)
-{
-    TagField<T> f;
-    f.value = std::move(value);
-    f.confidence = confidence;
-    f.source = source;
-    return f;
-}
-
 TagField<std::string> text(const char* value, float confidence, TagSource source)
 {
-    return field<std::string>(value, confidence, source);
+    return tagField<std::string>(value, confidence, source);
 }
 
 // Rows that hold everything the table format keeps exactly: confidences of two decimals, root and
@@ -31,12 +21,12 @@ std::vector<SampleTags> trickyRows()
 
     auto& full = rows[0];
     full.path = "C:/Samples/Kick, Hard \"Big\".wav";
-    full.kind = field<int32_t>(1, 0.8f, TagSource::filename);
-    full.bpm = field<int32_t>(128, 0.75f, TagSource::ai);
+    full.kind = tagField<int32_t>(1, 0.8f, TagSource::filename);
+    full.bpm = tagField<int32_t>(128, 0.75f, TagSource::ai);
     full.root = text("F#", 0.9f, TagSource::filename);
     full.scale = text("minor", 0.9f, TagSource::folder);
-    full.voicing = field<int32_t>(1, 1.0f, TagSource::user);
-    full.instrument = field<int32_t>(11, 0.95f, TagSource::audio);
+    full.voicing = tagField<int32_t>(1, 1.0f, TagSource::user);
+    full.instrument = tagField<int32_t>(11, 0.95f, TagSource::audio);
     full.userInstrument = text("Reese, wide", 1.0f, TagSource::user);
     full.genre = text("drum-and-bass", 0.6f, TagSource::ai);
     full.genre2 = text("dubstep", 0.6f, TagSource::ai);
@@ -50,7 +40,7 @@ std::vector<SampleTags> trickyRows()
     cleared.kind.confidence = 1.0f;
     cleared.genre.source = TagSource::user;
     cleared.genre.confidence = 1.0f;
-    cleared.instrument = field<int32_t>(10, 0.8f, TagSource::filename);
+    cleared.instrument = tagField<int32_t>(10, 0.8f, TagSource::filename);
 
     auto& bare = rows[2];
     bare.path = "D:/x.wav";
@@ -58,7 +48,7 @@ std::vector<SampleTags> trickyRows()
     auto& notesOnly = rows[3];
     notesOnly.path = "D:/loops/a\\b.wav";
     notesOnly.notes = text("\"", 1.0f, TagSource::user);
-    notesOnly.kind = field<int32_t>(0, 0.5f, TagSource::ai);
+    notesOnly.kind = tagField<int32_t>(0, 0.5f, TagSource::ai);
 
     auto& askedOnly = rows[4];
     askedOnly.path = "D:/asked.wav";
@@ -90,9 +80,9 @@ TEST(TagsCsv, WritesTheDocumentedLine)
 {
     SampleTags r;
     r.path = "C:/S/loop.wav";
-    r.kind = field<int32_t>(0, 0.8f, TagSource::filename);
-    r.bpm = field<int32_t>(120, 0.8f, TagSource::filename);
-    r.voicing = field<int32_t>(0, 1.0f, TagSource::user);
+    r.kind = tagField<int32_t>(0, 0.8f, TagSource::filename);
+    r.bpm = tagField<int32_t>(120, 0.8f, TagSource::filename);
+    r.voicing = tagField<int32_t>(0, 1.0f, TagSource::user);
     r.root = text("A", 0.5f, TagSource::none);
     r.asked = 2;
     EXPECT_EQ(writeTagsCsv({ r }), header() + "loop.wav,Loop,0.80,A,,0.50,120,0.80,,0.00,,0.00,C:/S/loop.wav,Mono,,"
@@ -143,11 +133,11 @@ TEST(TagsCsv, ReadsFieldsAsTheColumnsSay)
     EXPECT_FALSE(r.instrument.value);
     EXPECT_EQ(r.genre, text("hip-hop", 0.7f, TagSource::ai));
     EXPECT_FALSE(r.genre2.value) << "a second genre equal to the genre is dropped";
-    EXPECT_EQ(r.voicing, field<int32_t>(1, 0.8f, TagSource::filename));
+    EXPECT_EQ(r.voicing, tagField<int32_t>(1, 0.8f, TagSource::filename));
     EXPECT_EQ(r.style, text("dark guitar warm", 0.5f, TagSource::ai));
 
-    EXPECT_EQ(readOne("n,Loop,0.75,,,,,,,,,,p.wav,,,,,,,").kind, field<int32_t>(0, 0.75f, TagSource::ai));
-    EXPECT_EQ(readOne("n,Loop,0.80,,,,,,,,,,p.wav,,,,,,,").kind, field<int32_t>(0, 0.8f, TagSource::filename));
+    EXPECT_EQ(readOne("n,Loop,0.75,,,,,,,,,,p.wav,,,,,,,").kind, tagField<int32_t>(0, 0.75f, TagSource::ai));
+    EXPECT_EQ(readOne("n,Loop,0.80,,,,,,,,,,p.wav,,,,,,,").kind, tagField<int32_t>(0, 0.8f, TagSource::filename));
     EXPECT_FALSE(readOne("n,Loop,0,,,,,,,,,,p.wav,,,,,,,").kind.value);
     EXPECT_FALSE(readOne("n,Loop,nan,,,,,,,,,,p.wav,,,,,,,").kind.value);
     EXPECT_EQ(readOne("n,,,,,,,,ride,0.9,,,p.wav,,,,,,,").instrument.value, 7);
@@ -161,7 +151,7 @@ TEST(TagsCsv, SourcesColumnCorrectsFields)
     EXPECT_EQ(r.kind.source, TagSource::user);
     EXPECT_EQ(r.kind.confidence, 1.0f);
     EXPECT_FALSE(r.kind.value);
-    EXPECT_EQ(r.bpm, field<int32_t>(120, 0.9f, TagSource::ai));
+    EXPECT_EQ(r.bpm, tagField<int32_t>(120, 0.9f, TagSource::ai));
     EXPECT_EQ(r.genre.source, TagSource::none);
     EXPECT_EQ(r.asked, 1);
     EXPECT_EQ(readOne("n,,,,,,,,,,,,p.wav,,,,,,asked:3,").asked, 3);

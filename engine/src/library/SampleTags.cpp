@@ -2,6 +2,8 @@
 
 #include "corvel/library/CanonicalWords.h"
 
+#include <algorithm>
+
 namespace corvel::library
 {
 namespace
@@ -94,6 +96,20 @@ void SampleTags::keepUserFields(const SampleTags& stored)
         if (kept.isUserSet() && ! incoming.isUserSet())
             incoming = kept;
     });
+}
+
+bool SampleTags::takeUserFields(const SampleTags& other)
+{
+    bool copied = false;
+    forEachField(*this, other, [&copied](auto& mine, const auto& theirs) {
+        if (theirs.isUserSet())
+        {
+            mine = theirs;
+            copied = true;
+        }
+    });
+    asked = std::max(asked, other.asked);
+    return copied;
 }
 
 bool SampleTags::operator==(const SampleTags& o) const

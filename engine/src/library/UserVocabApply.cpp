@@ -1,14 +1,12 @@
 #include "corvel/library/CanonicalWords.h"
 #include "corvel/library/SampleTags.h"
 #include "corvel/library/UserVocab.h"
+#include "corvel/library/Voicing.h"
 
 namespace corvel::library
 {
 namespace
 {
-constexpr int32_t kChords = 13, kKeysPiano = 12, kLeads = 14;
-constexpr float kPolyConfidence = 0.85f, kMonoConfidence = 0.7f;
-
 // Automatic steps fill only fields that hold nothing and that the musician has not claimed.
 template <typename T>
 bool isOpen(const TagField<T>& f)
@@ -32,12 +30,8 @@ bool applyInstrument(SampleTags& row, const UserInstrument& entry, const WordHit
         fill(row.instrument, entry.parent, hit.confidence, hit.source);
         changed = true;
         if (isOpen(row.voicing))
-        {
-            if (entry.parent == kChords)
-                fill(row.voicing, int32_t(1), kPolyConfidence, hit.source);
-            else if (entry.parent == kKeysPiano || entry.parent == kLeads)
-                fill(row.voicing, int32_t(0), kMonoConfidence, hit.source);
-        }
+            if (const auto v = voicingOf(entry.parent))
+                fill(row.voicing, v->voicing, v->confidence, hit.source);
     }
     if (row.instrument.value == entry.parent && isOpen(row.userInstrument))
     {

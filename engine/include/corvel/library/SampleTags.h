@@ -11,6 +11,8 @@
 namespace corvel::library
 {
 struct UserVocab;
+struct TagAnswer;
+struct AudioMeasure;
 
 // The names are the words of the tags table's "sources" column; the values are stored.
 enum class TagSource : int32_t
@@ -63,12 +65,26 @@ struct TagField
 
     bool isUserSet() const { return source == TagSource::user; }
 
+    /** Known well enough that no other source may overwrite it: the musician's, or at 0.9 or more. */
+    bool isProtected() const { return value && (isUserSet() || confidence >= 0.9f); }
+
     bool operator==(const TagField& o) const
     {
         return value == o.value && confidence == o.confidence && source == o.source;
     }
     bool operator!=(const TagField& o) const { return ! (*this == o); }
 };
+
+/** A field holding a value, as the parser, the tagger and the tests make them. */
+template <typename T>
+TagField<T> tagField(T value, float confidence, TagSource source)
+{
+    TagField<T> f;
+    f.value = std::move(value);
+    f.confidence = confidence;
+    f.source = source;
+    return f;
+}
 
 struct SampleTags
 {
@@ -105,6 +121,27 @@ struct SampleTags
 
     /** Clears a user instrument the vocabulary no longer has under the row's instrument. */
     bool dropStaleUserInstrument(const UserVocab& vocab);
+
+    /** Merges the AI tagger's answer into every field that is not protected (confidence 0.8,
+        source ai). */
+    void applyAnswer(const TagAnswer& answer);
+
+    /** Copies every field of `other` that the musician set, and raises asked to other's.
+        True when a field was copied. */
+    bool takeUserFields(const SampleTags& other);
+
+    /** The model was asked about the row at least twice. */
+    bool askedTwice() const { return asked >= 2; }
+
+    /** Brings a stored row up to the current parser for style, instrument and voicing, where the
+        musician has not claimed them. True when the row changed. */
+    bool refreshFromName();
+
+    /** Without a kind: one-shot below 1 s, loop above 4 s (confidence 0.65, source duration). */
+    void kindFromDuration(double seconds);
+
+    /** Without a kind: the length rule, then the tail's level against the peak (0.6, audio). */
+    void kindFromAudio(const AudioMeasure& measure);
 
     /** Takes from `stored` every field the musician set that this row does not set itself. */
     void keepUserFields(const SampleTags& stored);
