@@ -116,11 +116,11 @@ TEST(Click, StaysSilentWhileTheTransportIsStopped)
 
 TEST(Click, ARingingBurstFinishesAfterStopOrSwitchOff)
 {
-    corvel::BeatClock clock;
+    corvel::Transport clock;
     clock.prepare(48000.0);
     clock.setTempo(120.0);
-    clock.applyPendingTempo();
     clock.setPlaying(true);
+    clock.applyPendingTempo();
     corvel::Click click;
     click.prepare(48000.0);
     click.enabled = true;

@@ -1,3 +1,4 @@
+#include "AudioTestEnv.h"
 #include "TempAppData.h"
 
 #include "corvel/audio/Rig.h"
@@ -222,9 +223,34 @@ TEST_F(AppMenuTest, InstallsItselfAsTheMenuBarAndLeavesCleanly)
     EXPECT_NE(window.getMenuBarComponent(), nullptr);
     menu.reset();
     EXPECT_EQ(window.getMenuBarComponent(), nullptr);
+}
+
+TEST_F(AppMenuTest, ShortcutsReachTheMenuFromAFocusedChildUntilTheMenuIsGone)
+{
+    if (! corvel::test::displayIsAvailable())
+        GTEST_SKIP() << "needs a display (tools/test.sh runs the tests under xvfb-run)";
+    juce::TextButton child("child");
+    child.setWantsKeyboardFocus(true);
+    child.setBounds(10, 10, 80, 30);
+    inside.addAndMakeVisible(child);
+    window.setBounds(50, 50, 400, 300);
+    window.addToDesktop();
+    window.setVisible(true);
+    auto* peer = window.getPeer();
+    ASSERT_NE(peer, nullptr);
+    child.grabKeyboardFocus();
+
+    const auto ctrlS = juce::KeyPress('s', juce::ModifierKeys::commandModifier, 0);
+    peer->handleKeyPress(ctrlS);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+    EXPECT_EQ(content.calls.joinIntoString(","), "save");
+
+    // The menu takes its key listener with it, so a later key reaches nothing that is gone.
+    menu.reset();
     content.calls.clear();
-    // A key after the menu is gone does nothing.
-    inside.keyPressed(juce::KeyPress('s', juce::ModifierKeys::commandModifier, 0));
+    peer->handleKeyPress(ctrlS);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
     EXPECT_TRUE(content.calls.isEmpty());
+    window.removeFromDesktop();
 }
 } // namespace

@@ -15,7 +15,7 @@ void Click::prepare(double rate)
     level.jump(level.target());
 }
 
-bool Click::render(const BeatClock& transport, std::int64_t blockStart, int numSamples, float* left, float* right)
+bool Click::render(const Transport& transport, std::int64_t blockStart, int numSamples, float* left, float* right)
 {
     std::fill(left, left + numSamples, 0.0f);
     std::fill(right, right + numSamples, 0.0f);
@@ -28,7 +28,7 @@ bool Click::render(const BeatClock& transport, std::int64_t blockStart, int numS
 
     // While stopped the position stands still, so a position on a beat would start a fresh burst
     // every block and buzz; the click therefore counts beats only while the transport plays.
-    BeatClock::Tick beats[kMaxBeatsPerBlock];
+    BeatTick beats[kMaxBeatsPerBlock];
     const int beatCount = on && transport.playing.load() ? transport.beatsInBlock(blockStart, numSamples, beats, kMaxBeatsPerBlock)
                                                           : 0;
     constexpr float kTwoPi = 6.283185307179586f;

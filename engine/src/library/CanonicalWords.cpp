@@ -3,6 +3,7 @@
 #include "corvel/library/WordTables.h"
 
 #include <cctype>
+#include <unordered_map>
 
 namespace corvel::library
 {
@@ -36,6 +37,52 @@ bool foldsTo(std::string_view entry, std::string_view key)
     return k == key.size();
 }
 
+
+// The genre and style lookups run for every word of every sample name, so their tables are also
+// kept as maps from folded key to entry, built once (thread-safe static initialisation) and
+// read-only afterwards. The first entry of a key wins, as in a scan of the list.
+using FoldedIndex = std::unordered_map<std::string, std::string_view>;
+
+template <typename Entries, typename Key, typename Value>
+FoldedIndex foldedIndex(const Entries& entries, Key key, Value value)
+{
+    FoldedIndex index;
+    for (const auto& e : entries)
+        index.emplace(normaliseWord(key(e)), value(e));
+    return index;
+}
+
+std::string lookUp(const FoldedIndex& index, const std::string& key)
+{
+    const auto it = key.empty() ? index.end() : index.find(key);
+    return it == index.end() ? std::string() : std::string(it->second);
+}
+
+const FoldedIndex& genreIndex()
+{
+    auto same = [](std::string_view w) { return w; };
+    static const FoldedIndex index = foldedIndex(kGenres, same, same);
+    return index;
+}
+
+const FoldedIndex& styleIndex()
+{
+    auto same = [](std::string_view w) { return w; };
+    static const FoldedIndex index = foldedIndex(kStyleWords, same, same);
+    return index;
+}
+
+const FoldedIndex& synonymIndex()
+{
+    static const FoldedIndex index = foldedIndex(
+        kStyleSynonyms, [](const StyleSynonym& s) { return s.synonym; }, [](const StyleSynonym& s) { return s.style; });
+    return index;
+}
+
+std::string listedGenre(std::string_view text)
+{
+    return lookUp(genreIndex(), normaliseWord(text));
+}
 } // namespace
 
 std::string normaliseWord(std::string_view text)
@@ -61,15 +108,15 @@ std::string matchListed(const std::string_view* list, size_t count, std::string_
 
 std::string genreAlias(std::string_view foldedKey)
 {
-    for (const auto& a : kGenreAliases)
-        if (a.alias == foldedKey)
-            return std::string(a.genre);
-    return {};
+    // The aliases are plain lower-case words, so their folded keys are the aliases themselves.
+    static const FoldedIndex index = foldedIndex(
+        kGenreAliases, [](const GenreAlias& a) { return a.alias; }, [](const GenreAlias& a) { return a.genre; });
+    return lookUp(index, std::string(foldedKey));
 }
 
 std::string canonicalGenre(std::string_view text)
 {
-    if (auto g = matchListed(kGenres, text); ! g.empty())
+    if (auto g = listedGenre(text); ! g.empty())
         return g;
     const auto key = normaliseWord(text);
     if (key.empty())
@@ -77,12 +124,16 @@ std::string canonicalGenre(std::string_view text)
     if (auto g = genreAlias(key); ! g.empty())
         return g;
 
-    const auto words = splitAtAny(text, " &+-/_");
+    // A single word gives the same keys again below, which have just failed.
+    constexpr std::string_view kSeparators = " &+-/_";
+    if (text.find_first_of(kSeparators) == std::string_view::npos)
+        return {};
+    const auto words = splitAtAny(text, kSeparators);
     for (size_t i = 0; i + 1 < words.size(); ++i)
-        if (auto g = matchListed(kGenres, words[i] + words[i + 1]); ! g.empty())
+        if (auto g = listedGenre(words[i] + words[i + 1]); ! g.empty())
             return g;
     for (const auto& w : words)
-        if (auto g = matchListed(kGenres, w); ! g.empty())
+        if (auto g = listedGenre(w); ! g.empty())
             return g;
     for (size_t i = 0; i + 1 < words.size(); ++i)
         if (auto g = genreAlias(normaliseWord(words[i] + words[i + 1])); ! g.empty())
@@ -95,15 +146,10 @@ std::string canonicalGenre(std::string_view text)
 
 std::string canonicalStyle(std::string_view word)
 {
-    if (auto s = matchListed(kStyleWords, word); ! s.empty())
-        return s;
     const auto key = normaliseWord(word);
-    if (key.empty())
-        return {};
-    for (const auto& s : kStyleSynonyms)
-        if (foldsTo(s.synonym, key))
-            return std::string(s.style);
-    return {};
+    if (auto s = lookUp(styleIndex(), key); ! s.empty())
+        return s;
+    return lookUp(synonymIndex(), key);
 }
 
 std::string styleText(const std::vector<std::string>& words)

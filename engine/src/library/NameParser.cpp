@@ -5,6 +5,7 @@
 #include "corvel/library/WordTables.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace corvel::library
 {
@@ -58,6 +59,19 @@ std::optional<TagField<int32_t>> kindOfList(const TokenList& words, TagSource so
     return std::nullopt;
 }
 
+// Every word of every sample name is looked up, so the 176 words (each listed once) are also
+// kept as a map, built once under thread-safe static initialisation.
+const std::unordered_map<std::string_view, int>& singleWords()
+{
+    static const auto words = [] {
+        std::unordered_map<std::string_view, int> map;
+        for (const auto& iw : kInstrumentWords)
+            map.emplace(iw.word, iw.instrument);
+        return map;
+    }();
+    return words;
+}
+
 // The first instrument word or two-word phrase, phrases tried first at each token.
 int instrumentWordIn(const TokenList& words)
 {
@@ -68,9 +82,8 @@ int instrumentWordIn(const TokenList& words)
             for (const auto& p : kInstrumentPhrases)
                 if (p.first == w && p.second == words[i + 1].second)
                     return p.instrument;
-        for (const auto& iw : kInstrumentWords)
-            if (iw.word == w)
-                return iw.instrument;
+        if (const auto it = singleWords().find(w); it != singleWords().end())
+            return it->second;
     }
     return -1;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "corvel/audio/BeatClock.h"
 #include "corvel/audio/Param.h"
+#include "corvel/audio/Transport.h"
 
 #include <atomic>
 #include <cstdint>
@@ -29,6 +29,6 @@ struct Click
 
     /** Audio thread. Writes the click into left and right, which it clears first. A stopped
         transport starts no burst, but one already ringing finishes. False when it wrote nothing. */
-    bool render(const BeatClock& transport, std::int64_t blockStart, int numSamples, float* left, float* right);
+    bool render(const Transport& transport, std::int64_t blockStart, int numSamples, float* left, float* right);
 };
 } // namespace corvel

@@ -2,8 +2,8 @@
 // The audio side of Corvel as the user interface sees it: one object that renders an audio
 // block when asked and answers the questions the window asks of the audio device.
 
-#include "corvel/audio/BeatClock.h"
 #include "corvel/audio/Click.h"
+#include "corvel/audio/Transport.h"
 
 #include <juce_core/juce_core.h>
 
@@ -36,7 +36,7 @@ public:
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;
 
-    BeatClock transport;
+    Transport transport;
     Click click;
     /** Installed by the main window; called on the audio thread after every block. */
     std::function<void(std::int64_t blockStart, std::int32_t numSamples, double sampleRate)> onBlock;
