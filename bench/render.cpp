@@ -278,21 +278,7 @@ struct Offline
     }
 
     /** What the message thread's timer does: take back what the audio thread let go. */
-    void drainReturns()
-    {
-        for (int i = 0; i < Engine::kPlayers; ++i)
-        {
-            PlayerState& p = engine.player(i);
-            PatternPtr pattern;
-            while (p.patternOut.pop(pattern))
-            {
-            }
-            SamplePtr sample;
-            while (p.sampleOut.pop(sample))
-            {
-            }
-        }
-    }
+    void drainReturns() { engine.releaseReturned(); }
 
     Timing measure(double seconds)
     {

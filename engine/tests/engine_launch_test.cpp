@@ -1,8 +1,6 @@
-#include "DelayStretcher.h"
 #include "EngineRun.h"
 #include "ToneProbe.h"
-
-#include "corvel/audio/StretcherFactory.h"
+#include "VoiceHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -119,8 +117,7 @@ TEST(EngineLaunch, LaunchCommandStartsOnTheNextBarEarlyByTheStretcherLatency)
         {
             p.engine = corvel::kSignalsmith;
             p.feederRequested = true;
-            const auto wanted = corvel::wantedStretchSettings(48000, p.stretchParams(120.0, 48000.0, 48000.0, 0.0f));
-            p.stretcherIn.push(std::make_unique<corvel::test::DelayStretcher>(wanted, latency));
+            p.stretcherIn.push(std::make_unique<corvel::test::DelayStretcher>(latency));
         }
         p.sampleIn.push(sineSample(int(kBar)));
         run.transport.setPlaying(true);

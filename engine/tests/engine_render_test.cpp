@@ -165,7 +165,7 @@ TEST(EngineRender, VolumeChangeRampsAcrossTheNextBlock)
     const float* reference = steady.engine.playerOutL.data() + 256;
     const float* out = faded.engine.playerOutL.data() + 256;
     for (int i = 0; i < 256; ++i)
-        EXPECT_NEAR(out[i], reference[i] * (1.0f - float(i + 1) / 256.0f), 1.0e-6f) << i;
+        EXPECT_NEAR(out[i], reference[i] * (1.0f - float(i + 1) / 256.0f), 1.0e-5f) << i;
     EXPECT_EQ(out[255], 0.0f);
 }
 

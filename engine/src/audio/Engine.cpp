@@ -78,6 +78,25 @@ Engine::LaunchPtr Engine::popReturnedLaunch()
     return back;
 }
 
+void Engine::releaseReturned()
+{
+    for (auto& p : players)
+    {
+        PatternPtr pattern;
+        while (p->patternOut.pop(pattern))
+            pattern.reset();
+        SamplePtr sample;
+        while (p->sampleOut.pop(sample))
+            sample.reset();
+        SliceSetPtr slices;
+        while (p->slicesOut.pop(slices))
+            slices.reset();
+    }
+    while (popReturnedLaunch() != nullptr)
+    {
+    }
+}
+
 int64_t Engine::stallCount() const
 {
     int64_t stalls = 0;

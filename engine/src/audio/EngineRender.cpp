@@ -15,6 +15,7 @@ namespace corvel
 namespace
 {
 constexpr float kMeterFall = 0.92f;
+constexpr float kSilentLevel = 1.0e-6f; // -120 dB: below this a channel's filter tail is silence
 
 void zero(float* data, int from, int to)
 {
@@ -136,16 +137,25 @@ void Engine::renderPlayer(int index, Transport& transport, int n, const PlayerIn
     while (v.noteVoices.takeGivenBack(released))
         giveBack(s.sampleOut, released);
 
+    // The channel filter rings on after the voices fall quiet: the player stays active until that
+    // tail has died away too, then the filter is emptied. Skipping it mid-tail would freeze the
+    // tail and replay it as a click when the player next sounds.
     const bool idle = main.quiet() && !v.noteVoices.anyActive() && s.sampleIn.empty() && !main.hasPendingSample()
-                      && inL == nullptr && !(poly && holdsLiveNotes(s));
+                      && inL == nullptr && !(poly && holdsLiveNotes(s)) && v.outputPeak < kSilentLevel;
     if (idle)
     {
+        if (!v.filterCleared)
+        {
+            v.filter.clearState();
+            v.filterCleared = true;
+        }
         playerActive[(size_t) index] = false;
         s.sounding = false;
         s.meter = s.meter.load() * kMeterFall;
         return;
     }
     playerActive[(size_t) index] = true;
+    v.filterCleared = false;
 
     if (inL != nullptr)
     {
@@ -181,6 +191,7 @@ void Engine::renderPlayer(int index, Transport& transport, int n, const PlayerIn
         peak = std::max({ peak, std::abs(l), std::abs(r) });
     }
     s.meter = std::max(s.meter.load() * kMeterFall, peak);
+    v.outputPeak = peak;
 
     float* outL = playerOutL.data() + (size_t) index * (size_t) blockSize;
     float* outR = playerOutR.data() + (size_t) index * (size_t) blockSize;

@@ -72,6 +72,11 @@ public:
     /** Message thread: the next launch that came back (applied or replaced), else empty. */
     LaunchPtr popReturnedLaunch();
 
+    /** Message thread: releases everything the audio thread gave back through the players'
+        pattern, sample and slice return rings and through `launchOut` (the stretch feeder takes
+        care of the stretchers). */
+    void releaseReturned();
+
     /** How often the players' main voices ran out of stretched audio, summed. */
     int64_t stallCount() const;
 
