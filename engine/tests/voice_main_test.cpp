@@ -280,3 +280,55 @@ TEST(MainVoice, AllNotesOffStopsALiveLoopThatWouldRunUntilItsNoteOff)
         EXPECT_EQ(h.player.sounding.load(), !allOff);
     }
 }
+
+TEST(MainVoice, AReplacedTimeStretcherWaitsForRoomInTheReturnRingInsteadOfBeingFreed)
+{
+    VoiceHarness h;
+    int destroyed = 0;
+    h.player.engine = kSignalsmith;
+    h.player.stretcherIn.push(std::make_unique<DelayStretcher>(500, nullptr, &destroyed));
+    h.load(corvel::test::constantSample(48000, 1.0f));
+    ASSERT_EQ(h.player.stretchersTaken.load(), 1);
+
+    // The return ring is full when the player goes back to plain resampling.
+    int filler = 0;
+    while (h.player.stretcherOut.push(std::make_unique<DelayStretcher>(0, nullptr, &filler)))
+    {
+    }
+    h.player.engine = kPitch;
+    h.renderOnly();
+    h.renderOnly();
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(h.voice.stretcher()->settings().engine, kPitch) << "plays on through the resampler";
+
+    // Once the ring is drained the waiting stretcher goes back through it.
+    h.drainReturns();
+    h.renderOnly();
+    EXPECT_EQ(destroyed, 0);
+    h.drainReturns();
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(MainVoice, AReplacedSampleLeavesOnlyThroughTheReturnRing)
+{
+    VoiceHarness h;
+    std::weak_ptr<const SampleData> old;
+    {
+        auto first = corvel::test::constantSample(1000, 1.0f);
+        old = first;
+        h.load(std::move(first));
+    }
+    while (h.player.sampleOut.push(corvel::test::constantSample(1, 0.0f)))
+    {
+    }
+    h.player.sampleIn.push(corvel::test::constantSample(1000, 0.5f));
+    h.renderOnly();
+    EXPECT_FALSE(old.expired()) << "not freed while the return ring is full";
+    EXPECT_EQ(h.voice.currentSample(), old.lock()) << "the swap waits for room";
+
+    h.drainReturns();
+    h.renderOnly();
+    h.drainReturns();
+    EXPECT_TRUE(old.expired());
+    EXPECT_EQ(h.voice.currentSample()->left[0], 0.5f);
+}
