@@ -332,3 +332,47 @@ TEST(MainVoice, AReplacedSampleLeavesOnlyThroughTheReturnRing)
     EXPECT_TRUE(old.expired());
     EXPECT_EQ(h.voice.currentSample()->left[0], 0.5f);
 }
+
+TEST(MainVoice, SwitchingEnginesBackAndForthKeepsTheVoicesOwnResampler)
+{
+    VoiceHarness h;
+    h.load(corvel::test::constantSample(48000, 1.0f));
+    const IStretcher* resampler = h.voice.stretcher();
+    for (int round = 0; round < 3; ++round)
+    {
+        useDelayStretcher(h, 100);
+        h.block();
+        EXPECT_EQ(h.voice.stretcher()->settings(), DelayStretcher::timeStretchSettings());
+        h.player.engine = kPitch;
+        h.block();
+        EXPECT_EQ(h.voice.stretcher(), resampler) << "round " << round;
+    }
+}
+
+TEST(MainVoice, StopFadesOutAndCutAlsoDropsTheCrossfadeTail)
+{
+    for (const uint8_t type : { PlayerEvent::kStop, PlayerEvent::kCut })
+    {
+        SCOPED_TRACE(int(type));
+        VoiceHarness h;
+        h.player.mode = kOneShot;
+        h.load(corvel::test::constantSample(48000, 1.0f));
+        h.noteOn(0.0f);
+        h.block();
+        h.noteOn(0.0f, 0, 0.5f); // a retrigger leaves a 240-frame tail of the first note
+        PlayerEvent e;
+        e.type = type;
+        e.offset = 100;
+        h.event(e);
+        h.block();
+
+        for (int k = 0; k < 240; ++k)
+        {
+            const float fadeIn = std::min(1.0f, float(100 + k) / MainVoice::kAttackFrames);
+            const float tail = type == PlayerEvent::kCut ? 0.0f : 1.0f - float(100 + k) / MainVoice::kTailFrames;
+            const float expected = 0.5f * fadeIn * float(240 - k) / 240.0f + std::max(0.0f, tail);
+            ASSERT_NEAR(h.left[size_t(100 + k)], expected, 1e-5f) << "frame " << k;
+        }
+        EXPECT_FALSE(h.voice.isPlaying());
+    }
+}
