@@ -1,0 +1,99 @@
+#include "corvel/audio/StretchFeeder.h"
+
+#include "corvel/audio/PlayerState.h"
+#include "corvel/audio/StretcherFactory.h"
+
+#include <chrono>
+
+namespace corvel
+{
+namespace
+{
+constexpr size_t kWorkFrames = 4096;
+// The voice gives the stretcher its real params every block; these only set the ratio it is
+// primed at.
+constexpr double kReferenceBpm = 120.0;
+} // namespace
+
+StretchFeeder::~StretchFeeder()
+{
+    stop();
+}
+
+void StretchFeeder::addPlayer(PlayerState& player)
+{
+    entries.push_back(Entry { &player });
+    player.feederRequested.store(true);
+}
+
+void StretchFeeder::start(int rate)
+{
+    deviceRate.store(rate, std::memory_order_relaxed);
+    if (run.exchange(true))
+        return;
+    workLeft.assign(kWorkFrames, 0.0f);
+    workRight.assign(kWorkFrames, 0.0f);
+    thread = std::thread([this] {
+        while (run.load())
+        {
+            pass();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+}
+
+void StretchFeeder::stop()
+{
+    if (run.exchange(false) && thread.joinable())
+        thread.join();
+}
+
+void StretchFeeder::pass()
+{
+    if (workLeft.size() != kWorkFrames || workRight.size() != kWorkFrames)
+    {
+        workLeft.assign(kWorkFrames, 0.0f);
+        workRight.assign(kWorkFrames, 0.0f);
+    }
+    const int32_t rateNow = deviceRate.load(std::memory_order_relaxed);
+    for (auto& entry : entries)
+        serve(entry, rateNow);
+}
+
+void StretchFeeder::serve(Entry& entry, int32_t rateNow)
+{
+    PlayerState& player = *entry.player;
+    const StretchParams params = player.stretchParams(kReferenceBpm, rateNow, rateNow, 0.0f);
+    const StretchSettings wanted = wantedStretchSettings(rateNow, params);
+
+    PlayerState::StretcherPtr kept;
+    for (PlayerState::StretcherPtr back; player.stretcherOut.pop(back);)
+        if (!kept && back->settings() == wanted)
+            kept = std::move(back);
+        else
+            back.reset();
+
+    if (params.engine == kPitch)
+        return; // the voice builds its own resamplers
+
+    const int32_t outstanding = entry.made - player.stretchersTaken.load();
+    if (!(outstanding == 0 || (outstanding == 1 && wanted != entry.last)))
+        return;
+
+    PlayerState::StretcherPtr stretcher = std::move(kept);
+    if (stretcher)
+    {
+        stretcher->reset();
+        stretcher->setParams(params);
+    }
+    else
+        stretcher = makeStretcher(rateNow, params);
+    primeStretcher(*stretcher, workLeft.data(), workRight.data(), static_cast<int32_t>(kWorkFrames));
+
+    if (player.stretcherIn.push(std::move(stretcher)))
+    {
+        ++entry.made;
+        entry.last = wanted;
+    }
+}
+} // namespace corvel
