@@ -280,3 +280,99 @@ TEST(MainVoice, AllNotesOffStopsALiveLoopThatWouldRunUntilItsNoteOff)
         EXPECT_EQ(h.player.sounding.load(), !allOff);
     }
 }
+
+TEST(MainVoice, AReplacedTimeStretcherWaitsForRoomInTheReturnRingInsteadOfBeingFreed)
+{
+    VoiceHarness h;
+    int destroyed = 0;
+    h.player.engine = kSignalsmith;
+    h.player.stretcherIn.push(std::make_unique<DelayStretcher>(500, nullptr, &destroyed));
+    h.load(corvel::test::constantSample(48000, 1.0f));
+    ASSERT_EQ(h.player.stretchersTaken.load(), 1);
+
+    // The return ring is full when the player goes back to plain resampling.
+    int filler = 0;
+    while (h.player.stretcherOut.push(std::make_unique<DelayStretcher>(0, nullptr, &filler)))
+    {
+    }
+    h.player.engine = kPitch;
+    h.renderOnly();
+    h.renderOnly();
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(h.voice.stretcher()->settings().engine, kPitch) << "plays on through the resampler";
+
+    // Once the ring is drained the waiting stretcher goes back through it.
+    h.drainReturns();
+    h.renderOnly();
+    EXPECT_EQ(destroyed, 0);
+    h.drainReturns();
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(MainVoice, AReplacedSampleLeavesOnlyThroughTheReturnRing)
+{
+    VoiceHarness h;
+    std::weak_ptr<const SampleData> old;
+    {
+        auto first = corvel::test::constantSample(1000, 1.0f);
+        old = first;
+        h.load(std::move(first));
+    }
+    while (h.player.sampleOut.push(corvel::test::constantSample(1, 0.0f)))
+    {
+    }
+    h.player.sampleIn.push(corvel::test::constantSample(1000, 0.5f));
+    h.renderOnly();
+    EXPECT_FALSE(old.expired()) << "not freed while the return ring is full";
+    EXPECT_EQ(h.voice.currentSample(), old.lock()) << "the swap waits for room";
+
+    h.drainReturns();
+    h.renderOnly();
+    h.drainReturns();
+    EXPECT_TRUE(old.expired());
+    EXPECT_EQ(h.voice.currentSample()->left[0], 0.5f);
+}
+
+TEST(MainVoice, SwitchingEnginesBackAndForthKeepsTheVoicesOwnResampler)
+{
+    VoiceHarness h;
+    h.load(corvel::test::constantSample(48000, 1.0f));
+    const IStretcher* resampler = h.voice.stretcher();
+    for (int round = 0; round < 3; ++round)
+    {
+        useDelayStretcher(h, 100);
+        h.block();
+        EXPECT_EQ(h.voice.stretcher()->settings(), DelayStretcher::timeStretchSettings());
+        h.player.engine = kPitch;
+        h.block();
+        EXPECT_EQ(h.voice.stretcher(), resampler) << "round " << round;
+    }
+}
+
+TEST(MainVoice, StopFadesOutAndCutAlsoDropsTheCrossfadeTail)
+{
+    for (const uint8_t type : { PlayerEvent::kStop, PlayerEvent::kCut })
+    {
+        SCOPED_TRACE(int(type));
+        VoiceHarness h;
+        h.player.mode = kOneShot;
+        h.load(corvel::test::constantSample(48000, 1.0f));
+        h.noteOn(0.0f);
+        h.block();
+        h.noteOn(0.0f, 0, 0.5f); // a retrigger leaves a 240-frame tail of the first note
+        PlayerEvent e;
+        e.type = type;
+        e.offset = 100;
+        h.event(e);
+        h.block();
+
+        for (int k = 0; k < 240; ++k)
+        {
+            const float fadeIn = std::min(1.0f, float(100 + k) / MainVoice::kAttackFrames);
+            const float tail = type == PlayerEvent::kCut ? 0.0f : 1.0f - float(100 + k) / MainVoice::kTailFrames;
+            const float expected = 0.5f * fadeIn * float(240 - k) / 240.0f + std::max(0.0f, tail);
+            ASSERT_NEAR(h.left[size_t(100 + k)], expected, 1e-5f) << "frame " << k;
+        }
+        EXPECT_FALSE(h.voice.isPlaying());
+    }
+}

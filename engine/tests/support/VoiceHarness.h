@@ -39,10 +39,15 @@ inline SamplePtr constantSample(int frames, float value)
 class DelayStretcher final : public IStretcher
 {
 public:
-    explicit DelayStretcher(int32_t latencyFrames, int* resetCount = nullptr)
-        : latency(latencyFrames), resets(resetCount), fifoL(kCapacity), fifoR(kCapacity)
+    explicit DelayStretcher(int32_t latencyFrames, int* resetCount = nullptr, int* destroyedCount = nullptr)
+        : latency(latencyFrames), resets(resetCount), destroyed(destroyedCount), fifoL(kCapacity), fifoR(kCapacity)
     {
         clear();
+    }
+    ~DelayStretcher() override
+    {
+        if (destroyed != nullptr)
+            ++*destroyed;
     }
 
     static StretchSettings timeStretchSettings()
@@ -99,6 +104,7 @@ private:
     static constexpr int32_t kCapacity = 32768;
     int32_t latency;
     int* resets;
+    int* destroyed;
     std::vector<float> fifoL, fifoR;
     int32_t head = 0;
     int32_t count = 0;
