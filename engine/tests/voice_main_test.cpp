@@ -119,7 +119,8 @@ TEST(MainVoice, LoopResyncActsOnlyBeyondItsTolerances)
     {
         kNothing,
         kShift,
-        kRestart
+        kRestart,   // no fresh stretcher waits: the present one is reset
+        kTakeFresh, // a primed one waits and replaces it
     };
     struct Case
     {
@@ -131,6 +132,7 @@ TEST(MainVoice, LoopResyncActsOnlyBeyondItsTolerances)
     const Case cases[] = {
         { -1, 12, kNothing }, { -1, 40, kShift },     { -1, -40, kShift },       { 2000, 700, kNothing },
         { 2000, -700, kNothing }, { 2000, 1500, kShift }, { 2000, -1500, kShift }, { 2000, 6000, kRestart },
+        { 2000, -6000, kTakeFresh },
     };
     for (const Case& c : cases)
     {
@@ -152,6 +154,9 @@ TEST(MainVoice, LoopResyncActsOnlyBeyondItsTolerances)
                 h.block();
         }
         const int resetsBefore = resets[1];
+        const int takenBefore = drifted.player.stretchersTaken.load();
+        if (c.action == kTakeFresh)
+            drifted.player.stretcherIn.push(std::make_unique<DelayStretcher>(c.latency));
         drifted.transport.setPosition(drifted.transport.position.load() + c.drift);
         steady.block();
         drifted.block();
@@ -169,6 +174,10 @@ TEST(MainVoice, LoopResyncActsOnlyBeyondItsTolerances)
                 break;
             case kRestart:
                 EXPECT_EQ(resets[1], resetsBefore + 1);
+                break;
+            case kTakeFresh:
+                EXPECT_EQ(resets[1], resetsBefore);
+                EXPECT_EQ(drifted.player.stretchersTaken.load(), takenBefore + 1);
                 break;
         }
     }
@@ -260,10 +269,32 @@ TEST(MainVoice, GateNoteOffFadesOnlyTheNoteBeingPlayed)
 
 TEST(MainVoice, AllNotesOffStopsALiveLoopThatWouldRunUntilItsNoteOff)
 {
-    for (const bool allOff : { false, true })
+    enum Release
     {
-        SCOPED_TRACE(allOff ? "all notes off" : "still held");
+        kHeld,
+        kAllNotesOff, // what the MIDI router does: held bits cleared, no note-off events
+        kNoteOff,
+    };
+    struct Case
+    {
+        const char* name;
+        Release release;
+        bool gate;
+        int blocksUntilQuiet; // -1: still sounding after 20 blocks
+    };
+    const Case cases[] = {
+        { "held", kHeld, false, -1 },
+        { "all notes off", kAllNotesOff, false, 2 },
+        { "all notes off with the gate", kAllNotesOff, true, 4 },
+        // What was stretched ahead (up to 4096 frames) and the rest of the loop (3000) still play.
+        { "note-off plays to the loop's end", kNoteOff, false, 14 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
         VoiceHarness h;
+        h.player.gateOn = c.gate;
+        h.player.gateReleaseMs = 20.0f; // 960 frames
         h.load(corvel::test::constantSample(3000, 1.0f));
         h.noteOn(0.0f, 0, 1.0f, true);
         h.player.setHeldNote(0, true);
@@ -272,12 +303,24 @@ TEST(MainVoice, AllNotesOffStopsALiveLoopThatWouldRunUntilItsNoteOff)
         ASSERT_TRUE(h.voice.isPlaying());
         ASSERT_TRUE(h.voice.playsLiveStretcher());
 
-        if (allOff)
-            h.player.clearHeldNotes(); // what the MIDI router's all-notes-off does: no note-off events
-        for (int b = 0; b < 3; ++b)
+        if (c.release == kAllNotesOff)
+            h.player.clearHeldNotes();
+        if (c.release == kNoteOff)
+        {
+            h.player.setHeldNote(0, false);
+            h.noteOff(0.0f);
+        }
+        int quietAfter = -1;
+        for (int b = 1; b <= 20 && quietAfter < 0; ++b)
+        {
             h.block();
-        EXPECT_EQ(h.voice.quiet(), allOff);
-        EXPECT_EQ(h.player.sounding.load(), !allOff);
+            if (h.voice.quiet())
+                quietAfter = b;
+        }
+        if (c.blocksUntilQuiet < 0)
+            EXPECT_EQ(quietAfter, -1);
+        else
+            EXPECT_TRUE(quietAfter > 0 && quietAfter <= c.blocksUntilQuiet) << "quiet after " << quietAfter;
     }
 }
 
@@ -331,4 +374,48 @@ TEST(MainVoice, AReplacedSampleLeavesOnlyThroughTheReturnRing)
     h.drainReturns();
     EXPECT_TRUE(old.expired());
     EXPECT_EQ(h.voice.currentSample()->left[0], 0.5f);
+}
+
+TEST(MainVoice, SwitchingEnginesBackAndForthKeepsTheVoicesOwnResampler)
+{
+    VoiceHarness h;
+    h.load(corvel::test::constantSample(48000, 1.0f));
+    const IStretcher* resampler = h.voice.stretcher();
+    for (int round = 0; round < 3; ++round)
+    {
+        useDelayStretcher(h, 100);
+        h.block();
+        EXPECT_EQ(h.voice.stretcher()->settings(), DelayStretcher::timeStretchSettings());
+        h.player.engine = kPitch;
+        h.block();
+        EXPECT_EQ(h.voice.stretcher(), resampler) << "round " << round;
+    }
+}
+
+TEST(MainVoice, StopFadesOutAndCutAlsoDropsTheCrossfadeTail)
+{
+    for (const uint8_t type : { PlayerEvent::kStop, PlayerEvent::kCut })
+    {
+        SCOPED_TRACE(int(type));
+        VoiceHarness h;
+        h.player.mode = kOneShot;
+        h.load(corvel::test::constantSample(48000, 1.0f));
+        h.noteOn(0.0f);
+        h.block();
+        h.noteOn(0.0f, 0, 0.5f); // a retrigger leaves a 240-frame tail of the first note
+        PlayerEvent e;
+        e.type = type;
+        e.offset = 100;
+        h.event(e);
+        h.block();
+
+        for (int k = 0; k < 240; ++k)
+        {
+            const float fadeIn = std::min(1.0f, float(100 + k) / MainVoice::kAttackFrames);
+            const float tail = type == PlayerEvent::kCut ? 0.0f : 1.0f - float(100 + k) / MainVoice::kTailFrames;
+            const float expected = 0.5f * fadeIn * float(240 - k) / 240.0f + std::max(0.0f, tail);
+            ASSERT_NEAR(h.left[size_t(100 + k)], expected, 1e-5f) << "frame " << k;
+        }
+        EXPECT_FALSE(h.voice.isPlaying());
+    }
 }
