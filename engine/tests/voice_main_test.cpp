@@ -119,7 +119,8 @@ TEST(MainVoice, LoopResyncActsOnlyBeyondItsTolerances)
     {
         kNothing,
         kShift,
-        kRestart
+        kRestart,   // no fresh stretcher waits: the present one is reset
+        kTakeFresh, // a primed one waits and replaces it
     };
     struct Case
     {
@@ -131,6 +132,7 @@ TEST(MainVoice, LoopResyncActsOnlyBeyondItsTolerances)
     const Case cases[] = {
         { -1, 12, kNothing }, { -1, 40, kShift },     { -1, -40, kShift },       { 2000, 700, kNothing },
         { 2000, -700, kNothing }, { 2000, 1500, kShift }, { 2000, -1500, kShift }, { 2000, 6000, kRestart },
+        { 2000, -6000, kTakeFresh },
     };
     for (const Case& c : cases)
     {
@@ -152,6 +154,9 @@ TEST(MainVoice, LoopResyncActsOnlyBeyondItsTolerances)
                 h.block();
         }
         const int resetsBefore = resets[1];
+        const int takenBefore = drifted.player.stretchersTaken.load();
+        if (c.action == kTakeFresh)
+            drifted.player.stretcherIn.push(std::make_unique<DelayStretcher>(c.latency));
         drifted.transport.setPosition(drifted.transport.position.load() + c.drift);
         steady.block();
         drifted.block();
@@ -169,6 +174,10 @@ TEST(MainVoice, LoopResyncActsOnlyBeyondItsTolerances)
                 break;
             case kRestart:
                 EXPECT_EQ(resets[1], resetsBefore + 1);
+                break;
+            case kTakeFresh:
+                EXPECT_EQ(resets[1], resetsBefore);
+                EXPECT_EQ(drifted.player.stretchersTaken.load(), takenBefore + 1);
                 break;
         }
     }
@@ -260,10 +269,32 @@ TEST(MainVoice, GateNoteOffFadesOnlyTheNoteBeingPlayed)
 
 TEST(MainVoice, AllNotesOffStopsALiveLoopThatWouldRunUntilItsNoteOff)
 {
-    for (const bool allOff : { false, true })
+    enum Release
     {
-        SCOPED_TRACE(allOff ? "all notes off" : "still held");
+        kHeld,
+        kAllNotesOff, // what the MIDI router does: held bits cleared, no note-off events
+        kNoteOff,
+    };
+    struct Case
+    {
+        const char* name;
+        Release release;
+        bool gate;
+        int blocksUntilQuiet; // -1: still sounding after 20 blocks
+    };
+    const Case cases[] = {
+        { "held", kHeld, false, -1 },
+        { "all notes off", kAllNotesOff, false, 2 },
+        { "all notes off with the gate", kAllNotesOff, true, 4 },
+        // What was stretched ahead (up to 4096 frames) and the rest of the loop (3000) still play.
+        { "note-off plays to the loop's end", kNoteOff, false, 14 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
         VoiceHarness h;
+        h.player.gateOn = c.gate;
+        h.player.gateReleaseMs = 20.0f; // 960 frames
         h.load(corvel::test::constantSample(3000, 1.0f));
         h.noteOn(0.0f, 0, 1.0f, true);
         h.player.setHeldNote(0, true);
@@ -272,12 +303,24 @@ TEST(MainVoice, AllNotesOffStopsALiveLoopThatWouldRunUntilItsNoteOff)
         ASSERT_TRUE(h.voice.isPlaying());
         ASSERT_TRUE(h.voice.playsLiveStretcher());
 
-        if (allOff)
-            h.player.clearHeldNotes(); // what the MIDI router's all-notes-off does: no note-off events
-        for (int b = 0; b < 3; ++b)
+        if (c.release == kAllNotesOff)
+            h.player.clearHeldNotes();
+        if (c.release == kNoteOff)
+        {
+            h.player.setHeldNote(0, false);
+            h.noteOff(0.0f);
+        }
+        int quietAfter = -1;
+        for (int b = 1; b <= 20 && quietAfter < 0; ++b)
+        {
             h.block();
-        EXPECT_EQ(h.voice.quiet(), allOff);
-        EXPECT_EQ(h.player.sounding.load(), !allOff);
+            if (h.voice.quiet())
+                quietAfter = b;
+        }
+        if (c.blocksUntilQuiet < 0)
+            EXPECT_EQ(quietAfter, -1);
+        else
+            EXPECT_TRUE(quietAfter > 0 && quietAfter <= c.blocksUntilQuiet) << "quiet after " << quietAfter;
     }
 }
 

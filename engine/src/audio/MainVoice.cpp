@@ -411,12 +411,25 @@ void MainVoice::watchLiveKey()
         liveKeyMissing = true;
         return;
     }
-    // Released without a note-off: every note was let go at once. Nothing is left sounding,
-    // not even a loop that would otherwise run until its note-off.
+    // Released without a note-off: every note was let go at once. It ends as at its note-off,
+    // except that a loop that would run on to its end stops now.
+    releaseNote(true);
+}
+
+void MainVoice::releaseNote(bool allNotesOff)
+{
     liveKey = kNoLiveKey;
-    stopAtLoopEnd = false;
-    if (releaseLeft == 0)
-        startFade(kReleaseFrames);
+    if (player->gateOn.load())
+    {
+        if (releaseLeft == 0)
+            startFade(std::max(1, int32_t(player->gateReleaseMs.target() / 1000.0f * float(deviceRate))));
+    }
+    else if (usingB && loopMode && !loopSynced)
+    {
+        stopAtLoopEnd = !allNotesOff;
+        if (allNotesOff && releaseLeft == 0)
+            startFade(kReleaseFrames);
+    }
 }
 
 void MainVoice::applyEvent(const PlayerEvent& event)
@@ -522,18 +535,8 @@ void MainVoice::noteOn(const PlayerEvent& event)
 
 void MainVoice::noteOff(const PlayerEvent& event)
 {
-    if (!playing || roundedKey(event.b) != playingKey())
-        return;
-    liveKey = kNoLiveKey;
-    if (player->gateOn.load())
-    {
-        if (releaseLeft == 0)
-            startFade(std::max(1, int32_t(player->gateReleaseMs.target() / 1000.0f * float(deviceRate))));
-    }
-    else if (usingB && loopMode && !loopSynced)
-    {
-        stopAtLoopEnd = true;
-    }
+    if (playing && roundedKey(event.b) == playingKey())
+        releaseNote(false);
 }
 
 void MainVoice::restart(int32_t start)

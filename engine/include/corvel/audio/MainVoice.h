@@ -129,7 +129,8 @@ private:
     bool stopAtLoopEnd = false;
 
     // A live note whose key the player holds: when its held bit vanishes without a note-off
-    // (all notes off), the note is stopped. One block of grace covers a note-off still on its way.
+    // (all notes off), the note is released as by its note-off, and a loop that would only end
+    // there is stopped. One block of grace covers a note-off still on its way.
     static constexpr int32_t kNoLiveKey = -1000;
     int32_t liveKey = kNoLiveKey;
     bool liveKeyMissing = false;
@@ -174,6 +175,8 @@ private:
     void loopStart(const PlayerEvent& event);
     void noteOn(const PlayerEvent& event);
     void noteOff(const PlayerEvent& event);
+    /** The note being played is let go: by its note-off, or by all notes off at once. */
+    void releaseNote(bool allNotesOff);
     void restart(int32_t start);
     int32_t latencyLead(int32_t position) const;
     bool fetch();
