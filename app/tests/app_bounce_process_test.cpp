@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace
@@ -28,6 +30,8 @@ protected:
                 GTEST_SKIP() << "needs " << tool;
         folder = juce::File::createTempFile("corvel-bounce");
         ASSERT_TRUE(folder.getChildFile("tmp").createDirectory());
+        if (const char* old = std::getenv("TMPDIR"))
+            oldTemp = old;
         setenv("TMPDIR", folder.getChildFile("tmp").getFullPathName().toRawUTF8(), 1);
         setenv("CORVEL_SECOND_INSTANCE", "", 1);
         unsetenv("CORVEL_WINDOW");
@@ -35,7 +39,10 @@ protected:
     void TearDown() override
     {
         unsetenv("CORVEL_BOUNCE");
-        unsetenv("TMPDIR");
+        if (oldTemp)
+            setenv("TMPDIR", oldTemp->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
         if (folder.getFullPathName().isNotEmpty())
             folder.deleteRecursively();
     }
@@ -80,6 +87,7 @@ protected:
 
     corvel::test::TempAppData appData;
     juce::File folder;
+    std::optional<std::string> oldTemp;
 };
 
 TEST_F(Bounce, TwoSecondsOfTheMasterBecomeA24BitWav)
