@@ -6,10 +6,22 @@
 #include "corvel/ui/SettingsWindow.h"
 #include "corvel/ui/Theme.h"
 
+#include <cstdlib>
+
 MainComponent::MainComponent(corvel::Rig& r) : rig(r)
 {
     corvel::diagnostics::logStartupHeader(rig.isPlugin() ? "plugin" : "app");
     shownStatus = rig.statusText();
+
+    takes.showStatus = [this](const juce::String& text, MasterTakeFlow::Tone tone) {
+        takeStatus = text;
+        takeTone = tone;
+        repaint();
+    };
+    rig.onMasterTake = [this](corvel::Rig::MasterTake take) { takes.takeFinished(std::move(take)); };
+    if (const char* bounce = std::getenv("CORVEL_BOUNCE"))
+        takes.readBounceHook(juce::String::fromUTF8(bounce));
+
     setSize(1420, 900);
     startTimer(8);
 }
@@ -41,7 +53,15 @@ void MainComponent::paint(juce::Graphics& g)
     g.fillAll(colours.windowBackground);
     g.setColour(colours.textDim);
     g.setFont(14.0f);
-    g.drawText(shownStatus, getLocalBounds().reduced(16, 12).removeFromTop(20), juce::Justification::centredLeft);
+    auto lines = getLocalBounds().reduced(16, 12);
+    g.drawText(shownStatus, lines.removeFromTop(20), juce::Justification::centredLeft);
+    if (takeStatus.isNotEmpty())
+    {
+        g.setColour(takeTone == MasterTakeFlow::Tone::recording ? colours.recording
+                    : takeTone == MasterTakeFlow::Tone::ok      ? colours.ok
+                                                                : colours.warning);
+        g.drawText(takeStatus, lines.removeFromTop(20), juce::Justification::centredLeft);
+    }
 }
 
 void MainComponent::showNotYetAvailable(const juce::String& title)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MasterTakeFlow.h"
+
 #include "corvel/ui/AppMenu.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -40,10 +42,16 @@ public:
 
     void paint(juce::Graphics& g) override;
 
+    /** Master recording and saving takes; the record button calls its startMasterRecording. */
+    MasterTakeFlow& masterTakes() { return takes; }
+
 private:
     corvel::Rig& rig;
     std::unique_ptr<corvel::ui::SettingsWindow> settings;
     juce::String shownStatus;
+    MasterTakeFlow takes{ rig };
+    juce::String takeStatus;
+    MasterTakeFlow::Tone takeTone = MasterTakeFlow::Tone::ok;
 
     void timerCallback() override;
     static void showNotYetAvailable(const juce::String& title);

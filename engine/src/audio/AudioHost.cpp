@@ -44,6 +44,8 @@ AudioHost::~AudioHost()
     // No callback may run once the host starts to come apart.
     if (callbackAdded)
         devices.removeAudioCallback(this);
+    // A take still running is closed in the temporary folder before the device goes.
+    masterTake.shutdown();
     devices.closeAudioDevice();
 }
 
@@ -110,13 +112,21 @@ void AudioHost::audioDeviceIOCallbackWithContext(const float* const* inputs, int
         if (outputs[channel] != nullptr)
             juce::FloatVectorOperations::clear(outputs[channel], numSamples);
 
-    if (numOutputs >= 2 && outputs[0] != nullptr && outputs[1] != nullptr)
-        renderBlock(inputs, inputCount, outputs[0], outputs[1], numSamples, nullptr, nullptr);
+    const bool recording = masterTake.isRecording();
+    const bool twoOutputs = numOutputs >= 2 && outputs[0] != nullptr && outputs[1] != nullptr;
+    const bool captureOk = recording && twoOutputs && (size_t) numSamples <= captureLeft.size();
+    float* takeLeft = captureOk ? captureLeft.data() : nullptr;
+    float* takeRight = captureOk ? captureRight.data() : nullptr;
+
+    if (twoOutputs)
+        renderBlock(inputs, inputCount, outputs[0], outputs[1], numSamples, takeLeft, takeRight);
+    masterTake.captureBlock(takeLeft, takeRight, recording ? numSamples : 0);
     transport.advance(numSamples);
 }
 
 void AudioHost::audioDeviceAboutToStart(juce::AudioIODevice* device)
 {
+    endTake("the audio device changed");
     const double rate = device->getCurrentSampleRate();
     const int buffer = device->getCurrentBufferSizeSamples();
     const int outLatency = device->getOutputLatencyInSamples();
@@ -131,7 +141,25 @@ void AudioHost::audioDeviceAboutToStart(juce::AudioIODevice* device)
     clickRight.assign(scratch, 0.0f);
     outputLatency = outLatency;
     inputLatency = device->getInputLatencyInSamples();
+    captureLeft.assign(scratch, 0.0f);
+    captureRight.assign(scratch, 0.0f);
 }
 
-void AudioHost::audioDeviceStopped() {}
+void AudioHost::audioDeviceStopped()
+{
+    endTake("the audio device changed");
+}
+
+void AudioHost::audioDeviceError(const juce::String& message)
+{
+    endTake("the audio device failed: " + message);
+}
+
+bool AudioHost::startMasterTake()
+{
+    auto* device = devices.getCurrentAudioDevice();
+    if (device == nullptr || ! device->isPlaying())
+        return false;
+    return masterTake.start(device->getCurrentSampleRate());
+}
 } // namespace corvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "corvel/audio/MasterTakeRecorder.h"
 #include "corvel/audio/Rig.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -27,11 +28,21 @@ public:
     juce::String statusText() const override;
     int activeInputChannels() const override;
 
+    bool canRecordMaster() const override { return true; }
+    /** False when no device plays or the recorder refuses (a take still running, no file). */
+    bool startMasterTake() override;
+    void stopMasterTake() override { masterTake.stop(); }
+    bool isRecording() const override { return masterTake.isRecording(); }
+    double takeSeconds() const override { return masterTake.takeSeconds(); }
+    /** Ends a running take because the device changed or failed; safe on any thread. */
+    void endTake(const juce::String& reason) { masterTake.endTake(reason); }
+
     void audioDeviceIOCallbackWithContext(const float* const* inputs, int numInputs, float* const* outputs,
                                           int numOutputs, int numSamples,
                                           const juce::AudioIODeviceCallbackContext& context) override;
     void audioDeviceAboutToStart(juce::AudioIODevice* device) override;
     void audioDeviceStopped() override;
+    void audioDeviceError(const juce::String& message) override;
 
     /** "audio: 48000 Hz · block 256 fr (5.3 ms) · output latency 512 fr (10.7 ms) · <device>". */
     static juce::String audioLogLine(double rate, int block, int latency, const juce::String& deviceName);
@@ -41,6 +52,8 @@ private:
     mutable std::mutex errorLock;
     juce::String openError;
     bool callbackAdded = false;
+    MasterTakeRecorder masterTake{ *this };
+    std::vector<float> captureLeft, captureRight; // the block's copy for the take, sized at device start
 
     void setOpenError(const juce::String& text);
     juce::String lastOpenError() const;

@@ -1,0 +1,141 @@
+#pragma once
+// The players' renderer: the 24 player states with their voice blocks, the master state and the
+// master effect chain. The rig builds one at start, prepares it whenever the device starts and
+// renders it from the audio callback; offline renders build a private one.
+//
+// Nothing crosses into the audio thread but through atomics and single-producer rings: settings
+// by plain stores, patterns, samples and stretchers through each player's rings, scene launches
+// through `launchIn`, coming back through `launchOut`. The engine itself has no lock.
+
+#include "corvel/audio/HandoffQueue.h"
+#include "corvel/audio/MasterChain.h"
+#include "corvel/audio/MasterState.h"
+#include "corvel/audio/PlayerState.h"
+#include "corvel/audio/PlayerVoices.h"
+#include "corvel/session/SceneLaunch.h"
+#include "corvel/session/SessionData.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace corvel
+{
+class Transport;
+
+/** One player's live input for a block: a null right means mono, a null left no input. */
+struct PlayerInput
+{
+    const float* left = nullptr;
+    const float* right = nullptr;
+};
+
+using PlayerInputs = std::array<PlayerInput, kPlayerCount>;
+
+class Engine
+{
+public:
+    static constexpr int kPlayers = kPlayerCount;
+    static constexpr int kMaxBlock = 8192;
+    /** Values of `startAt` below 0. */
+    static constexpr int64_t kNoStart = -1;
+    static constexpr int64_t kAtNextBar = -2;
+    /** A launched player that changes its sound is readied this many frames (plus its
+        stretcher's latency) before the launch, so the new sound is in place on the bar. */
+    static constexpr int64_t kLaunchLeadFrames = 1536;
+
+    using LaunchPtr = std::unique_ptr<SceneLaunch>;
+
+    /** What restore does with a player whose saved notes (or fill) are empty. */
+    enum class EmptyParts
+    {
+        kKeep,  // the player keeps the pattern it has
+        kClear, // the player's pattern is cleared, as when a project is opened
+    };
+
+    /** Set up for 48000 Hz and 512-frame blocks, with 24 default players. */
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /** While no block renders: sizes every buffer for the rate and the largest block (clamped to
+        1..8192) and forgets pending starts. Settings, samples, patterns and stretchers stay. */
+    void prepare(double sampleRate, int maxBlock);
+
+    /** Message thread. Moves the launch into `launchIn`; false for an empty pointer, and false
+        with the launch deleted when the ring is full. */
+    bool pushLaunch(LaunchPtr& launch);
+
+    /** Message thread: the next launch that came back (applied or replaced), else empty. */
+    LaunchPtr popReturnedLaunch();
+
+    /** Message thread: releases everything the audio thread gave back through the players'
+        pattern, sample and slice return rings and through `launchOut` (the stretch feeder takes
+        care of the stretchers). */
+    void releaseReturned();
+
+    /** How often the players' main voices ran out of stretched audio, summed. */
+    int64_t stallCount() const;
+
+    /** The engine's settings as a session: tempo, the 32 master values and exactly 24 players.
+        Sample paths, notes, fills, families and instruments are left for the caller. */
+    static void snapshot(SessionData& out, Engine& engine, Transport& transport);
+
+    /** Requests the saved tempo, jumps to the master settings and to the first min(24, count)
+        players' settings, and hands their notes and fills over as new patterns. */
+    static void restore(const SessionData& session, Engine& engine, Transport& transport,
+                        EmptyParts emptyParts = EmptyParts::kKeep);
+
+    /** Audio thread: one block of the stereo mix into outL and outR (overwritten). The
+        transport's position is the block's first sample; the caller advances it afterwards. A
+        block longer than `blockSize` renders its first `blockSize` frames and silence after. */
+    void render(Transport& transport, float* outL, float* outR, int numSamples, const float* clickL,
+                const float* clickR, const PlayerInputs* inputs, float* takeL, float* takeR);
+
+    /** Audio thread, first in each block: applies a waiting scene launch at its bar. */
+    void applyLaunch(Transport& transport, int64_t blockStart, int n);
+
+    /** Audio thread, after applyLaunch: follows the transport's start and stop and each
+        player's commands, and starts armed players whose start sample falls in the block. */
+    void applyCommands(Transport& transport, int64_t blockStart, int n);
+
+    PlayerState& player(int index) { return *players[(size_t) index]; }
+    PlayerVoices& voicesOf(int index) { return *voices[(size_t) index]; }
+
+    std::array<int64_t, kPlayers> startAt{};  // -1 none, -2 at the next bar, else that sample
+    std::array<double, kPlayers> startBeat{}; // the anchor beat that goes with startAt
+    bool wasPlaying = false;
+    HandoffQueue<LaunchPtr, 4> launchIn;
+    HandoffQueue<LaunchPtr, 4> launchOut;
+    LaunchPtr launch; // the one being applied
+    std::atomic<double> pendingTempo{ 0.0 }; // taken by the rig with exchange(0) after the block
+    std::atomic<int32_t> launchesApplied{ 0 };
+    std::atomic<bool> launchPending{ false };
+    std::array<std::unique_ptr<PlayerState>, kPlayers> players;
+    std::array<std::unique_ptr<PlayerVoices>, kPlayers> voices;
+    MasterState master;
+    MasterChain masterChain;
+    std::vector<float> playerOutL, playerOutR; // kPlayers × blockSize, after volume, before ducking
+    std::array<bool, kPlayers> playerActive{};
+    std::vector<float> scratchL, scratchR;
+    std::vector<float> sidechainL, sidechainR;
+    std::vector<float> sidechainGain;
+    std::vector<float> delayL, delayR;
+    std::vector<float> reverbL, reverbR;
+    double sampleRate = 48000.0;
+    int32_t blockSize = 512;
+
+private:
+    int64_t nextBarBoundary(const Transport& transport, int64_t sample) const;
+    int stretcherLatency(int index) const;
+    void stopPlayer(int index, int offset);
+    void queueStop(int index, int offset);
+    void swapParts(int index, LaunchSlot& slot);
+    void renderPlayer(int index, Transport& transport, int n, const PlayerInputs* inputs);
+    void duck(int n);
+    void mix(float* outL, float* outR, int n);
+};
+} // namespace corvel

@@ -1,0 +1,257 @@
+// One block of the mix: launches and commands, each player through its voices, filter, drive
+// and volume, the sidechain ducking, the dry and send buses, then the master chain.
+
+#include "corvel/audio/Engine.h"
+#include "corvel/audio/HandOver.h"
+#include "corvel/audio/Transport.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvel
+{
+namespace
+{
+constexpr float kMeterFall = 0.92f;
+constexpr float kSilentLevel = 1.0e-6f; // -120 dB: below this a channel's filter tail is silence
+
+void zero(float* data, int from, int to)
+{
+    if (data != nullptr && to > from)
+        std::fill(data + from, data + to, 0.0f);
+}
+
+ChannelFilter::Settings channelSettings(const PlayerState& s)
+{
+    ChannelFilter::Settings f;
+    f.hpFreq = s.eqHpFreq.smoothed;
+    f.hpRes = s.eqHpRes.smoothed;
+    f.lpFreq = s.eqLpFreq.smoothed;
+    f.lpRes = s.eqLpRes.smoothed;
+    f.midFreq = s.eqMidFreq.smoothed;
+    f.midGainDb = s.eqMidGainDb.smoothed;
+    f.lowGainDb = s.eqLowGainDb.smoothed;
+    f.highGainDb = s.eqHighGainDb.smoothed;
+    return f;
+}
+
+bool holdsLiveNotes(const PlayerState& s) { return (s.heldNotes[0].load() | s.heldNotes[1].load()) != 0; }
+
+/** The note voices play the sample unstretched: the player's pitch over the stretch the main
+    voice would apply. */
+void configureNoteVoices(NoteVoices& notes, const PlayerState& s, const MainVoice& main, double tempo, double rate)
+{
+    const SamplePtr& sample = main.currentSample();
+    const double sampleRate = sample != nullptr && sample->sampleRate > 0.0f ? double(sample->sampleRate) : rate;
+    const double t = s.mode.load() == kLoop ? std::max(20.0, double(s.sampleBpm.target())) / std::max(20.0, tempo) : 1.0;
+    const double semitones = double(s.pitchSemitones.target()) + double(s.detuneCents.target()) / 100.0;
+    notes.setBaseRatio(std::pow(2.0, semitones / 12.0) / std::clamp(t * rate / sampleRate, 0.05, 20.0));
+    notes.setGate(s.gateOn.load(), std::max(1, int(s.gateReleaseMs.target() / 1000.0f * float(rate))));
+    notes.setFades(std::max(0.0f, s.fadeInMs.target()), std::max(0.0f, s.fadeOutMs.target()));
+}
+
+/** The end of the play range the note voices slice within: the player's, not the slice's. */
+int sliceRangeEnd(const PlayerState& s, const MainVoice& main)
+{
+    const SamplePtr& sample = main.currentSample();
+    return sample != nullptr ? s.playRange(sample->numFrames, sample->sampleRate).second : main.playRangeEnd();
+}
+} // namespace
+
+void Engine::render(Transport& transport, float* outL, float* outR, int numSamples, const float* clickL,
+                    const float* clickR, const PlayerInputs* inputs, float* takeL, float* takeR)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int n = std::min<int>(blockSize, std::max(0, numSamples));
+    zero(outL, n, numSamples);
+    zero(outR, n, numSamples);
+    if (takeL != nullptr && takeR != nullptr)
+    {
+        zero(takeL, n, numSamples);
+        zero(takeR, n, numSamples);
+    }
+    if (n < 1)
+        return;
+
+    for (float* bus : { outL, outR, sidechainL.data(), sidechainR.data(), delayL.data(), delayR.data(),
+                        reverbL.data(), reverbR.data() })
+        zero(bus, 0, n);
+
+    masterChain.configure(master, n, transport.tempo());
+    const int64_t blockStart = transport.position.load();
+    applyLaunch(transport, blockStart, n);
+    applyCommands(transport, blockStart, n);
+
+    for (int p = 0; p < kPlayers; ++p)
+        renderPlayer(p, transport, n, inputs);
+
+    duck(n);
+    mix(outL, outR, n);
+    masterChain.processSends(delayL.data(), delayR.data(), reverbL.data(), reverbR.data(), outL, outR, n);
+    masterChain.processMain(master, outL, outR, clickL, clickR, n, takeL, takeR);
+}
+
+void Engine::renderPlayer(int index, Transport& transport, int n, const PlayerInputs* inputs)
+{
+    PlayerState& s = *players[(size_t) index];
+    PlayerVoices& v = *voices[(size_t) index];
+    MainVoice& main = v.mainVoice;
+    const bool poly = s.poly.load();
+
+    const float* inL = inputs != nullptr ? (*inputs)[(size_t) index].left : nullptr;
+    const float* inR = inputs != nullptr ? (*inputs)[(size_t) index].right : nullptr;
+    if (inR == nullptr)
+        inR = inL;
+
+    if (poly)
+    {
+        configureNoteVoices(v.noteVoices, s, main, transport.tempo(), sampleRate);
+    }
+    else if (v.noteVoices.anyActive())
+    {
+        v.noteVoices.reset();
+        s.clearHeldNotes();
+    }
+
+    pickUpSlices(s, v.slices, v.previousSlices);
+    main.setSlices(s.mode.load() == kSlice ? v.slices.get() : nullptr);
+    v.stepPattern(s, transport, n);
+
+    // The event queue offers no look without taking, and the main voice is its one consumer, so
+    // the voice renders first and the player counts as idle when it is still quiet afterwards:
+    // a quiet voice without events writes silence and costs a few comparisons.
+    float* left = scratchL.data();
+    float* right = scratchR.data();
+    main.render(s, transport, left, right, n);
+    if (poly)
+    {
+        const bool slice = s.mode.load() == kSlice;
+        const int end = slice ? sliceRangeEnd(s, main) : main.playRangeEnd();
+        v.noteVoices.sync(s, main, main.playRangeStart(), end, main.playsLoop(), 1.0f, main.playingKey(),
+                          slice ? v.slices.get() : nullptr);
+        v.noteVoices.render(left, right, n);
+    }
+    SamplePtr released;
+    while (v.noteVoices.takeGivenBack(released))
+        giveBack(s.sampleOut, released);
+
+    // The channel filter rings on after the voices fall quiet: the player stays active until that
+    // tail has died away too, then the filter is emptied. Skipping it mid-tail would freeze the
+    // tail and replay it as a click when the player next sounds.
+    const bool idle = main.quiet() && !v.noteVoices.anyActive() && s.sampleIn.empty() && !main.hasPendingSample()
+                      && inL == nullptr && !(poly && holdsLiveNotes(s)) && v.outputPeak < kSilentLevel;
+    if (idle)
+    {
+        if (!v.filterCleared)
+        {
+            v.filter.clearState();
+            v.filterCleared = true;
+        }
+        playerActive[(size_t) index] = false;
+        s.sounding = false;
+        s.meter = s.meter.load() * kMeterFall;
+        return;
+    }
+    playerActive[(size_t) index] = true;
+    v.filterCleared = false;
+
+    if (inL != nullptr)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] += inL[i];
+            right[i] += inR[i];
+        }
+    }
+
+    for (Param<float>* param : { &s.eqHpFreq, &s.eqHpRes, &s.eqLpFreq, &s.eqLpRes, &s.eqMidFreq, &s.eqMidGainDb,
+                                 &s.eqLowGainDb, &s.eqHighGainDb, &s.drive })
+        param->advance(n);
+    v.filter.design(channelSettings(s), float(sampleRate));
+
+    DriveState& d = v.driveState;
+    d.drive = std::clamp((float) s.drive.smoothed, 0.0f, 1.0f);
+    d.driveGain = 1.0f + 9.0f * d.drive;
+    d.driveNorm = 1.0f / std::max(0.000001f, std::tanh(d.driveGain));
+
+    float peak = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        float l = left[i], r = right[i];
+        v.filter.process(l, r);
+        if (d.drive > 0.0f)
+        {
+            l = std::tanh(l * d.driveGain) * d.driveNorm;
+            r = std::tanh(r * d.driveGain) * d.driveNorm;
+        }
+        left[i] = l;
+        right[i] = r;
+        peak = std::max({ peak, std::abs(l), std::abs(r) });
+    }
+    s.meter = std::max(s.meter.load() * kMeterFall, peak);
+    v.outputPeak = peak;
+
+    float* outL = playerOutL.data() + (size_t) index * (size_t) blockSize;
+    float* outR = playerOutR.data() + (size_t) index * (size_t) blockSize;
+    s.volume.advance(n);
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = s.volume.next();
+        outL[i] = g * left[i];
+        outR[i] = g * right[i];
+    }
+    if (s.isSidechainSource.load())
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            sidechainL[(size_t) i] += outL[i];
+            sidechainR[(size_t) i] += outR[i];
+        }
+    }
+}
+
+void Engine::duck(int n)
+{
+    GainComputer& ducker = masterChain.sidechain();
+    float peak = 0.0f;
+    float gain = 1.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        const float l = sidechainL[(size_t) i], r = sidechainR[(size_t) i];
+        peak = std::max({ peak, std::abs(l), std::abs(r) });
+        gain = ducker.duck(l, r);
+        sidechainGain[(size_t) i] = gain;
+    }
+    master.sidechainPeak = peak;
+    master.sidechainGainOut = gain;
+}
+
+void Engine::mix(float* outL, float* outR, int n)
+{
+    for (int p = 0; p < kPlayers; ++p)
+    {
+        if (!playerActive[(size_t) p])
+            continue;
+        PlayerState& s = *players[(size_t) p];
+        const float* inL = playerOutL.data() + (size_t) p * (size_t) blockSize;
+        const float* inR = playerOutR.data() + (size_t) p * (size_t) blockSize;
+        s.sidechainAmount.advance(n);
+        s.delaySend.advance(n);
+        s.reverbSend.advance(n);
+        for (int i = 0; i < n; ++i)
+        {
+            const float duckGain = 1.0f + (sidechainGain[(size_t) i] - 1.0f) * s.sidechainAmount.next();
+            const float l = duckGain * inL[i], r = duckGain * inR[i];
+            outL[i] += l;
+            outR[i] += r;
+            const float ds = s.delaySend.next(), rs = s.reverbSend.next();
+            delayL[(size_t) i] += ds * l;
+            delayR[(size_t) i] += ds * r;
+            reverbL[(size_t) i] += rs * l;
+            reverbR[(size_t) i] += rs * r;
+        }
+    }
+}
+} // namespace corvel

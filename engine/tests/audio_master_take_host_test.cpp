@@ -1,0 +1,140 @@
+// Master takes of the host on a real device: the JACK dummy server that tools/test.sh starts.
+// The WAV files are read back with sox.
+
+#include "AudioTestEnv.h"
+#include "TempAppData.h"
+#include "ToolRun.h"
+
+#include "corvel/app/Diagnostics.h"
+#include "corvel/audio/AudioHost.h"
+
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+using corvel::AudioHost;
+using corvel::Rig;
+
+const juce::String kDot = " " + juce::String::fromUTF8("\xc2\xb7") + " ";
+
+class HostTakes : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("JACK_NO_START_SERVER", "1", 1);
+        if (! corvel::test::jackIsRunning())
+            GTEST_SKIP() << "no JACK server running";
+        if (! corvel::test::toolExists("sox"))
+            GTEST_SKIP() << "needs sox";
+        // Takes are recorded in the system's temporary folder; each test gets its own.
+        temp = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("corvel-host-takes", "");
+        ASSERT_TRUE(temp.createDirectory());
+        const char* old = std::getenv("TMPDIR");
+        oldTemp = old != nullptr ? old : "";
+        hadTemp = old != nullptr;
+        setenv("TMPDIR", temp.getFullPathName().toRawUTF8(), 1);
+
+        host = std::make_unique<AudioHost>();
+        ASSERT_EQ(host->openAudioDevice(), "");
+        ASSERT_NE(host->deviceManager()->getCurrentAudioDevice(), nullptr);
+        host->onMasterTake = [this](Rig::MasterTake take) { delivered.push_back(take); };
+        for (int i = 0; i < 200 && host->blocksRendered.load() < 4; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    void TearDown() override
+    {
+        host.reset();
+        if (hadTemp)
+            setenv("TMPDIR", oldTemp.toRawUTF8(), 1);
+        else
+            unsetenv("TMPDIR");
+        if (temp.getFullPathName().isNotEmpty())
+            temp.deleteRecursively();
+    }
+
+    bool waitForTake(int ms = 3000)
+    {
+        for (int waited = 0; waited < ms && delivered.empty(); waited += 10)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        return ! delivered.empty();
+    }
+
+    corvel::test::TempAppData appData;
+    juce::File temp;
+    juce::String oldTemp;
+    bool hadTemp = false;
+    std::unique_ptr<AudioHost> host;
+    std::vector<Rig::MasterTake> delivered;
+};
+
+TEST_F(HostTakes, RecordsTheDeviceRateInTheTemporaryFolder)
+{
+    EXPECT_TRUE(host->canRecordMaster());
+    ASSERT_TRUE(host->startMasterTake());
+    EXPECT_TRUE(host->isRecording());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_NEAR(host->takeSeconds(), 0.5, 0.2);
+    host->stopMasterTake();
+    ASSERT_TRUE(waitForTake());
+    EXPECT_FALSE(host->isRecording());
+
+    const auto take = delivered.front();
+    EXPECT_EQ(take.reason, "");
+    EXPECT_EQ(take.droppedMs, 0.0);
+    EXPECT_NEAR(take.seconds, 0.5, 0.2);
+    ASSERT_TRUE(take.file.existsAsFile());
+    EXPECT_EQ(take.file.getParentDirectory(), temp);
+    const auto path = take.file.getFullPathName();
+    EXPECT_EQ(corvel::test::runTool({ "sox", "--i", "-r", path }).trim(), "48000");
+    EXPECT_EQ(corvel::test::runTool({ "sox", "--i", "-b", path }).trim(), "24");
+    EXPECT_EQ(corvel::test::runTool({ "sox", "--i", "-s", path }).trim().getLargeIntValue(),
+              (juce::int64) std::llround(take.seconds * 48000.0));
+    EXPECT_TRUE(corvel::diagnostics::readAll().contains("master record: started" + kDot + "48000 Hz" + kDot + path));
+}
+
+TEST_F(HostTakes, ADeviceThatGoesOrFailsEndsTheTakeWithItsReason)
+{
+    ASSERT_TRUE(host->startMasterTake());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    host->audioDeviceError("the server vanished");
+    ASSERT_TRUE(waitForTake());
+    EXPECT_EQ(delivered.front().reason, "the audio device failed: the server vanished");
+    delivered.clear();
+
+    ASSERT_TRUE(host->startMasterTake());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    host->deviceManager()->closeAudioDevice();
+    ASSERT_TRUE(waitForTake());
+    EXPECT_EQ(delivered.front().reason, "the audio device changed");
+    EXPECT_GT(delivered.front().seconds, 0.0);
+    EXPECT_FALSE(host->startMasterTake()); // no device plays now
+}
+
+TEST_F(HostTakes, ShutdownWhileRecordingLeavesTheFileAndDeliversNothing)
+{
+    ASSERT_TRUE(host->startMasterTake());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    host.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_TRUE(delivered.empty());
+    const auto files = temp.findChildFiles(juce::File::findFiles, false, "Corvel master *.wav");
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_GT(corvel::test::runTool({ "sox", "--i", "-s", files[0].getFullPathName() }).trim().getLargeIntValue(), 4800);
+}
+} // namespace
+
+TEST(HostTakesWithoutDevice, StartIsRefused)
+{
+    corvel::test::TempAppData appData;
+    corvel::test::NoAudioDevices none;
+    AudioHost host;
+    host.openAudioDevice();
+    EXPECT_FALSE(host.startMasterTake());
+    EXPECT_FALSE(host.isRecording());
+    EXPECT_EQ(host.takeSeconds(), 0.0);
+}
