@@ -1,4 +1,5 @@
 #include "RouterRig.h"
+#include "corvel/audio/Engine.h"
 #include "corvel/midi/MidiMap.h"
 #include "corvel/midi/MidiMatrix.h"
 
@@ -156,6 +157,12 @@ TEST(MidiRouter, MappableMessagesGoToTheLearnRingInsteadOfThePlayers)
         { MidiMessage::noteOn(1, 37, (juce::uint8) 80), true, true, { 0, 1, MidiMap::Event::kNote, 37, 80, false } },
         { MidiMessage::programChange(1, 5), true, false, {} }, // not mappable, and plays nothing
     };
+    map.setLearning(false);
+    r.router->setMidiMap(nullptr);
+    r.router->handleMessage(0, MidiMessage(0x90, 200, 64)); // a note number no keyboard sends
+    r.router->handleMessage(0, MidiMessage(0x80, 200, 0));
+    EXPECT_TRUE(r.drain(0).empty());
+    r.router->setMidiMap(&map);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.message.getDescription());
@@ -299,6 +306,22 @@ TEST(MidiRouter, PlayedNotesEchoOnlyWhenTheyReachAPlayer)
     r.router->sendNote(1, 40, 5);
     r.router->handleMessage(1, MidiMessage::noteOn(2, 50, (juce::uint8) 100));
     EXPECT_TRUE(notesSent(r).empty());
+}
+
+TEST(MidiRouter, PlaysTheEnginesOwnPlayers)
+{
+    corvel::Engine engine;
+    corvel::Transport transport;
+    auto ports = std::make_unique<corvel::test::FakeMidiPorts>();
+    ports->inputs = { "Keys" };
+    corvel::ui::MidiRouter router(transport, corvel::ui::MidiRouter::playersOf(engine), nullptr, std::move(ports));
+    router.openInputs({ "Keys" });
+    router.setKeyboardTarget(23);
+    router.handleMessage(0, MidiMessage::noteOn(1, 61, (juce::uint8) 64));
+    PlayerEvent e;
+    ASSERT_TRUE(engine.player(23).events.pop(e));
+    EXPECT_EQ(e.type, PlayerEvent::kNoteOn);
+    EXPECT_TRUE(engine.player(23).isHeldNote(1));
 }
 
 TEST(MidiRouter, ArmedPlayerNotesAreRecorded)

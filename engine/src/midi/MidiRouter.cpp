@@ -1,5 +1,7 @@
 #include "corvel/midi/MidiRouter.h"
 
+#include "corvel/audio/Engine.h"
+
 #include <thread>
 
 namespace corvel::ui
@@ -50,6 +52,14 @@ std::vector<std::string> toStrings(const juce::StringArray& names)
     return out;
 }
 } // namespace
+
+MidiRouter::Players MidiRouter::playersOf(Engine& engine)
+{
+    Players players{};
+    for (int i = 0; i < kPlayers; ++i)
+        players[size_t(i)] = &engine.player(i);
+    return players;
+}
 
 MidiRouter::MidiRouter(Transport& t, const Players& playerStates, InputRecorder* recorder, std::unique_ptr<MidiPorts> midiPorts)
     : transport(t), players(playerStates), inputRecorder(recorder), ports(std::move(midiPorts))
@@ -230,10 +240,16 @@ void MidiRouter::handleMessage(int device, const juce::MidiMessage& message)
         allNotesOff();
         return;
     }
+    if (! message.isNoteOnOrOff())
+        return;
+    // A malformed message could carry a note number past 127; it must not index the tables.
+    const int note = message.getNoteNumber();
+    if (note < 0 || note > 127)
+        return;
     if (message.isNoteOn(false))
-        noteOn(device, channel, message.getNoteNumber(), message.getFloatVelocity());
-    else if (message.isNoteOff(true))
-        noteOff(message.getNoteNumber());
+        noteOn(device, channel, note, message.getFloatVelocity());
+    else
+        noteOff(note);
 }
 
 void MidiRouter::pushMapEvent(const MidiMap::Event& event) { mapEvents.push(event); }

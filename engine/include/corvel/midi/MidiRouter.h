@@ -29,6 +29,11 @@
 #include <memory>
 #include <vector>
 
+namespace corvel
+{
+class Engine;
+}
+
 namespace corvel::ui
 {
 class MidiRouter : public juce::MidiInputCallback, public juce::Timer
@@ -39,6 +44,9 @@ public:
     static constexpr int kTimerMs = 16;
 
     using Players = std::array<PlayerState*, kPlayers>;
+
+    /** The engine's 24 players, as the constructor takes them. */
+    static Players playersOf(Engine& engine);
 
     /** The players' states come from the engine; the recorder may be null. */
     MidiRouter(Transport& transport, const Players& players, InputRecorder* recorder,
