@@ -25,7 +25,12 @@ std::function<void()> MasterTakeFlow::whileAlive(const std::shared_ptr<int>& tok
     };
 }
 
-MasterTakeFlow::MasterTakeFlow(corvel::Rig& r) : rig(r) {}
+MasterTakeFlow::MasterTakeFlow(corvel::Rig& r) : rig(r)
+{
+    // LAME is looked for once per process; doing it now keeps the first save from waiting on it.
+    if (hasAudioDevice())
+        corvel::isMp3Available();
+}
 
 MasterTakeFlow::~MasterTakeFlow()
 {
