@@ -395,9 +395,9 @@ int main(int argc, char** argv)
             printRow(row.name, block, build(row.scenario, block, sounds)->measure(kMeasureSeconds));
 
     // (d): add stretched players while the p99 stays within the share of the 256-frame budget.
+    // The first count that does not fit is printed too, so the row shows what broke it.
     std::vector<float> scratchL(4096), scratchR(4096);
     int fitting = 0;
-    Timing atFit;
     for (int count = 1; count <= Engine::kPlayers; ++count)
     {
         auto o = std::make_unique<Offline>(256);
@@ -405,12 +405,12 @@ int main(int argc, char** argv)
         stretchedPlayers(o->engine, sounds, count, scratchL, scratchR);
         o->transport.setPlaying(true);
         const Timing t = o->measure(kStretchMeasureSeconds);
-        if (t.share > kStretchBudgetShare)
+        const bool fits = t.share <= kStretchBudgetShare;
+        printRow("(d) " + std::to_string(count) + " stretched player(s), all stages" + (fits ? "" : " (over)"), 256, t);
+        if (!fits)
             break;
         fitting = count;
-        atFit = t;
     }
-    printRow("(d) " + std::to_string(fitting) + " stretched players fit in 70% of the budget at p99", 256, atFit);
-    std::printf("stretched players within 70%% of the 256-frame budget: %d\n", fitting);
+    std::printf("stretched players within 70%% of the 256-frame budget at p99: %d\n", fitting);
     return 0;
 }
