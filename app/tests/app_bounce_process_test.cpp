@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
 #include <string>
 #include <thread>
@@ -60,16 +61,28 @@ protected:
         return false;
     }
 
-    /** Runs Corvel with the hook until it logs `until` (or 20 s pass), then ends it. */
+    /** Runs Corvel with the hook until it logs `until` (or 20 s pass), then quits it as Ctrl+C
+        would, so its JACK client closes in order. */
     bool runWithHook(const juce::String& hook, const juce::String& until)
     {
         setenv("CORVEL_BOUNCE", hook.toRawUTF8(), 1);
+        const auto pidFile = folder.getChildFile("corvel.pid");
         juce::ChildProcess app;
-        if (! app.start(juce::StringArray{ CORVEL_EXECUTABLE }, 0))
+        // The shell writes its own id and then becomes Corvel, which keeps that id.
+        if (! app.start(juce::StringArray{ "sh", "-c", "echo $$ > \"$1\"; exec \"$0\"", CORVEL_EXECUTABLE,
+                                           pidFile.getFullPathName() },
+                        0))
             return false;
         const bool seen = waitForLog(until, 20000);
-        app.kill();
-        app.waitForProcessToFinish(5000);
+        const int pid = pidFile.loadFileAsString().trim().getIntValue();
+        if (pid > 0)
+            ::kill(pid, SIGINT);
+        if (! app.waitForProcessToFinish(10000))
+        {
+            app.kill();
+            ADD_FAILURE() << "Corvel did not quit on SIGINT";
+        }
+        EXPECT_TRUE(log().trimEnd().endsWith("quit: device closed, shutdown complete")) << log();
         return seen;
     }
 
