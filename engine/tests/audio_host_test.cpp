@@ -3,11 +3,14 @@
 #include "AudioTestEnv.h"
 #include "TempAppData.h"
 
+#include "ToneProbe.h"
+
 #include "corvel/app/Diagnostics.h"
 #include "corvel/audio/AudioHost.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 namespace
@@ -20,6 +23,39 @@ void waitForBlocks(const AudioHost& host, std::uint64_t count)
 {
     for (int i = 0; i < 200 && host.blocksRendered.load() < count; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+/** The host as the device calls it, noting the first transport sample that leaves it loud. */
+class ProbeHost : public AudioHost
+{
+public:
+    static constexpr float kLoud = 1.0e-4f;
+
+    std::atomic<std::int64_t> firstLoudSample{ -1 };
+    std::atomic<float> loudestOutput{ 0.0f };
+
+    void audioDeviceIOCallbackWithContext(const float* const* inputs, int numInputs, float* const* outputs,
+                                          int numOutputs, int numSamples,
+                                          const juce::AudioIODeviceCallbackContext& context) override
+    {
+        const auto blockStart = transport.position.load();
+        const bool playing = transport.isPlaying();
+        AudioHost::audioDeviceIOCallbackWithContext(inputs, numInputs, outputs, numOutputs, numSamples, context);
+        for (int i = 0; numOutputs >= 2 && i < numSamples; ++i)
+        {
+            const float level = std::max(std::abs(outputs[0][i]), std::abs(outputs[1][i]));
+            if (level > loudestOutput.load())
+                loudestOutput = level;
+            if (level > kLoud && firstLoudSample.load() < 0)
+                firstLoudSample = playing ? blockStart + i : -2; // -2: sound before the transport ran
+        }
+    }
+};
+
+/** The threads of this process, as the kernel lists them. */
+int threadCount()
+{
+    return juce::File("/proc/self/task").getNumberOfChildFiles(juce::File::findDirectories);
 }
 
 class AudioHostOnJack : public ::testing::Test
@@ -68,14 +104,61 @@ TEST_F(AudioHostOnJack, NoBlockRendersAfterTheHostIsGone)
     waitForBlocks(*host, 5);
     std::atomic<int> lateBlocks{ 0 };
     std::atomic<bool> gone{ false };
-    host->onBlock = [&](std::int64_t, std::int32_t, double) {
+    host->setOnBlock([&](std::int64_t, std::int32_t, double) {
         if (gone.load())
             ++lateBlocks;
-    };
+    });
     host.reset();
     gone = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(lateBlocks.load(), 0);
+}
+
+TEST_F(AudioHostOnJack, APlayerHandedASampleAndANoteSoundsOnItsBeatThroughTheDevice)
+{
+    const int threadsBefore = threadCount();
+    auto host = std::make_unique<ProbeHost>();
+    ASSERT_EQ(host->openAudioDevice(), "");
+    waitForBlocks(*host, 10);
+    ASSERT_GE(host->blocksRendered.load(), 10u);
+    EXPECT_EQ(host->firstLoudSample.load(), -1) << "an idle rig is silent";
+
+    // What the main window does for a strip: settings by plain stores, the sample and the
+    // pattern through the player's rings; then, with the transport running, a launch, which
+    // starts the player on the next bar line.
+    corvel::PlayerState& player = host->engine.player(0);
+    player.mode = corvel::kOneShot;
+    player.engine = corvel::kPitch;
+    const auto wave = corvel::test::sine(1000.0, 48000.0, 24000);
+    ASSERT_TRUE(player.sampleIn.push(std::make_shared<const corvel::SampleData>("sine", "/samples/sine.wav", wave, wave, 48000.0f)));
+    ASSERT_TRUE(player.patternIn.push(corvel::makePattern({ { 0.0, 1.0, 0, 1.0f } }, 4.0)));
+    host->transport.setTempo(240.0);
+    host->transport.setPlaying(true);
+    for (int i = 0; i < 200 && host->transport.position.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto bar = host->transport.sampleAtBar(1);
+    ASSERT_EQ(bar, 48000);
+    ASSERT_LT(host->transport.position.load(), bar - 4096);
+    player.command = corvel::PlayerState::kCommandLaunch;
+
+    for (int i = 0; i < 300 && host->transport.position.load() < bar + 12000; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(host->transport.position.load(), bar + 12000);
+    // The note on the bar line leaves the device after the master chain's latency (the sine's
+    // first sample is 0).
+    EXPECT_EQ(host->firstLoudSample.load(), bar + host->engine.masterChain.latency() + 1);
+    EXPECT_NEAR(host->loudestOutput.load(), 0.85f * 0.85f, 0.01f) << "player and master volume";
+
+    // The feeder keeps a primed stretcher waiting for a player on a time-stretcher.
+    for (int i = 0; i < 300 && host->engine.player(1).stretcherIn.empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(host->engine.player(1).stretcherIn.empty());
+
+    // Gone with the host: the device, the master writer and the feeder thread.
+    host.reset();
+    for (int i = 0; i < 100 && threadCount() > threadsBefore; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(threadCount(), threadsBefore);
 }
 
 TEST(AudioHostWithoutDevice, StartsSilentAndSaysSo)
