@@ -176,6 +176,7 @@ void Engine::renderPlayer(int index, Transport& transport, int n, const PlayerIn
     // a quiet voice without events writes silence and costs a few comparisons.
     float* left = scratchL.data();
     float* right = scratchR.data();
+    v.retryWaitingSample(s);
     main.render(s, transport, left, right, n);
     if (poly)
     {
@@ -193,7 +194,7 @@ void Engine::renderPlayer(int index, Transport& transport, int n, const PlayerIn
     // tail has died away too, then the filter is emptied. Skipping it mid-tail would freeze the
     // tail and replay it as a click when the player next sounds.
     const bool idle = main.quiet() && !v.noteVoices.anyActive() && s.sampleIn.empty() && !main.hasPendingSample()
-                      && inL == nullptr && !(poly && holdsLiveNotes(s)) && v.outputPeak < kSilentLevel;
+                      && v.waitingSample == nullptr && inL == nullptr && !(poly && holdsLiveNotes(s)) && v.outputPeak < kSilentLevel;
     if (idle)
     {
         if (!v.filterCleared)

@@ -38,6 +38,19 @@ void PlayerVoices::swapFromLaunch(PlayerState& player, PatternCursor::Slot slot,
         waiting = std::move(incoming);
 }
 
+void PlayerVoices::offerFromLaunch(PlayerState& player, SamplePtr sample)
+{
+    giveBack(player.sampleOut, waitingSample); // a newer launch's sound wins over one still waiting
+    if (!mainVoice.offerSample(player, sample))
+        waitingSample = std::move(sample);
+}
+
+void PlayerVoices::retryWaitingSample(PlayerState& player)
+{
+    if (waitingSample != nullptr && mainVoice.offerSample(player, waitingSample))
+        waitingSample = nullptr; // the voice holds it now, so nothing is freed here
+}
+
 void PlayerVoices::retryWaitingSwaps(PlayerState& player)
 {
     if (waitingPattern != nullptr && cursor.swapIn(player, PatternCursor::Slot::kMain, std::move(waitingPattern)))
