@@ -2,6 +2,7 @@
 // master recorded and saved without a dialog, checked with sox, ffprobe and ffmpeg.
 
 #include "AudioTestEnv.h"
+#include "JackClientTurn.h"
 #include "TempAppData.h"
 #include "ToolRun.h"
 
@@ -68,13 +69,18 @@ protected:
         setenv("CORVEL_BOUNCE", hook.toRawUTF8(), 1);
         const auto pidFile = folder.getChildFile("corvel.pid");
         juce::ChildProcess app;
-        // The shell writes its own id and then becomes Corvel, which keeps that id.
-        if (! app.start(juce::StringArray{ "sh", "-c", "echo $$ > \"$1\"; exec \"$0\"", CORVEL_EXECUTABLE,
-                                           pidFile.getFullPathName() },
-                        0))
-            return false;
+        {
+            const corvel::test::JackClientTurn turn; // until Corvel's device is open
+            // The shell writes its own id and then becomes Corvel, which keeps that id.
+            if (! app.start(juce::StringArray{ "sh", "-c", "echo $$ > \"$1\"; exec \"$0\"", CORVEL_EXECUTABLE,
+                                               pidFile.getFullPathName() },
+                            0))
+                return false;
+            waitForLog("audio: ", 10000);
+        }
         const bool seen = waitForLog(until, 20000);
         const int pid = pidFile.loadFileAsString().trim().getIntValue();
+        const corvel::test::JackClientTurn turn; // while Corvel closes its device
         if (pid > 0)
             ::kill(pid, SIGINT);
         if (! app.waitForProcessToFinish(10000))
@@ -118,7 +124,7 @@ TEST_F(Bounce, TwoSecondsOfTheMasterBecomeA24BitWav)
     EXPECT_EQ(corvel::test::runTool({ "sox", "--i", "-r", path }).trim(), "48000");
     EXPECT_EQ(corvel::test::runTool({ "sox", "--i", "-b", path }).trim(), "24");
     const auto frames = corvel::test::runTool({ "sox", "--i", "-s", path }).trim().getLargeIntValue();
-    EXPECT_NEAR((double) frames, seconds * 48000.0, 48.0);
+    EXPECT_NEAR((double) frames, seconds * 48000.0, 240.0); // the log rounds to 0.01 s
 
     // The first and the last frame are silent after the fades.
     juce::StringArray samples;
@@ -151,7 +157,7 @@ TEST_F(Bounce, AnMp3PathGetsA320kMp3AndTheWavGoes)
     const auto decoded = folder.getChildFile("decoded.wav");
     corvel::test::runTool({ "ffmpeg", "-v", "error", "-y", "-i", target.getFullPathName(), decoded.getFullPathName() });
     const auto frames = corvel::test::runTool({ "sox", "--i", "-s", decoded.getFullPathName() }).trim().getLargeIntValue();
-    EXPECT_NEAR((double) frames, recordedLine().first * 48000.0, 1152.0);
+    EXPECT_NEAR((double) frames, recordedLine().first * 48000.0, 240.0 + 1152.0);
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE(target.loadFileAsData(bytes));
