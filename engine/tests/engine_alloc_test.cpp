@@ -39,9 +39,6 @@ PatternPtr steps(int salt)
 void drainReturns(Engine& engine)
 {
     engine.releaseReturned();
-    while (engine.popReturnedLaunch() != nullptr)
-    {
-    }
     for (int i = 0; i < Engine::kPlayers; ++i)
     {
         PlayerState::StretcherPtr stretcher;

@@ -35,6 +35,21 @@ SamplePtr tone(int frames)
     return std::make_shared<const SampleData>("tone", "/tone.wav", wave, wave, 48000.0f);
 }
 
+/** The players' return rings only: the launches coming back are counted apart. */
+void releasePlayerReturns(Engine& engine)
+{
+    for (int i = 0; i < Engine::kPlayers; ++i)
+    {
+        PlayerState& p = engine.player(i);
+        PatternPtr pattern;
+        while (p.patternOut.pop(pattern))
+            pattern.reset();
+        SamplePtr sample;
+        while (p.sampleOut.pop(sample))
+            sample.reset();
+    }
+}
+
 PatternPtr beat(int salt)
 {
     return makePattern({ { 0.0, 0.5, salt % 7, 1.0f }, { 2.0, 0.5, 3, 0.7f } }, 4.0);
@@ -132,7 +147,7 @@ TEST(EngineThreads, LaunchesAndHandOversWhileRendering)
         engine.player(round % 4).volume.set(0.5f + 0.01f * float(round % 40));
         while (auto returned = engine.popReturnedLaunch())
             back.insert(int(returned->session.bpm));
-        engine.releaseReturned();
+        releasePlayerReturns(engine);
         std::this_thread::yield();
     }
     audio.join();

@@ -92,6 +92,9 @@ void Engine::releaseReturned()
         while (p->slicesOut.pop(slices))
             slices.reset();
     }
+    while (popReturnedLaunch() != nullptr)
+    {
+    }
 }
 
 int64_t Engine::stallCount() const

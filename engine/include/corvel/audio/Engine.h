@@ -73,8 +73,8 @@ public:
     LaunchPtr popReturnedLaunch();
 
     /** Message thread: releases everything the audio thread gave back through the players'
-        pattern, sample and slice return rings (the stretch feeder takes care of the stretchers;
-        returned launches come through popReturnedLaunch). */
+        pattern, sample and slice return rings and through `launchOut` (the stretch feeder takes
+        care of the stretchers). */
     void releaseReturned();
 
     /** How often the players' main voices ran out of stretched audio, summed. */
