@@ -119,6 +119,8 @@ void RigLink::tick(bool inFront)
 {
     // What the audio thread gave back (launches, samples, patterns, slice sets) is freed here.
     rig.engine.releaseReturned();
+    // A note take begins and ends with the transport, which only this tick watches.
+    rig.inputRecorder.update(rig.transport);
 
     // Mapped controls reach the controls once MIDI learn is wired; until then the ring is kept
     // empty so that stale moves never replay later.

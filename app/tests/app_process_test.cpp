@@ -2,6 +2,7 @@
 // X server so that parallel tests never click into each other's windows.
 
 #include "AudioTestEnv.h"
+#include "JackClientTurn.h"
 #include "TempAppData.h"
 
 #include <gtest/gtest.h>
@@ -148,12 +149,16 @@ TEST_F(CorvelProcess, OnJackItPlaysAt256FramesAndQuitsThroughFileExit)
         GTEST_SKIP() << "no JACK server running";
     setenv("CORVEL_WINDOW", "1280x720", 1);
     juce::ChildProcess app;
-    ASSERT_TRUE(start(app));
+    {
+        const corvel::test::JackClientTurn turn; // until Corvel's device is open
+        ASSERT_TRUE(start(app));
+        ASSERT_TRUE(waitForLog("audio: "));
+    }
     EXPECT_EQ(windowGeometries(), juce::StringArray("1280x720+80+80"));
-    ASSERT_TRUE(waitForLog("audio: "));
     EXPECT_TRUE(log().contains(juce::String::fromUTF8("audio: 48000 Hz \xc2\xb7 block 256 fr (5.3 ms) \xc2\xb7 output latency ")))
         << log();
 
+    const corvel::test::JackClientTurn turn; // while Corvel closes its device
     chooseFileExit(80, 80);
     ASSERT_TRUE(app.waitForProcessToFinish(10000)) << log();
     EXPECT_EQ(app.getExitCode(), 0u);

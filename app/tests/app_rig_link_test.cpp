@@ -150,6 +150,20 @@ TEST(RigLink, EachTickTakesBackReturnsAndKeepsTablesAndKeysInStep)
     EXPECT_FALSE(rig.engine.player(6).isHeldNote(0));
     link.tick(false);
     EXPECT_TRUE(drain(rig, 6).empty());
+
+    // A one-bar note take starts and ends with the transport as the ticks follow it.
+    rig.prepareForDevice(48000.0, 256, 0, 0);
+    rig.transport.setTempo(120.0);
+    rig.inputRecorder.arm(rig.transport, 2, false, 1, true, -1);
+    rig.transport.setPlaying(true);
+    renderBlocks(rig, 1);
+    link.tick(true);
+    EXPECT_EQ(rig.inputRecorder.state(), corvel::InputRecorder::kRecording);
+    rig.midiRouter.noteOnToPlayer(2, 0, 1.0f);
+    renderBlocks(rig, 2 * 96000 / 256); // past the bar and the latency
+    EXPECT_FALSE(rig.inputRecorder.isTakeReady());
+    link.tick(true);
+    EXPECT_TRUE(rig.inputRecorder.isTakeReady());
 }
 
 TEST(RigLink, TestHooksGlueInputsAndMidiChannels)

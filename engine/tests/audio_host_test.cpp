@@ -1,6 +1,7 @@
 // The host on a real device: the JACK dummy server that tools/test.sh starts, or no device at all.
 
 #include "AudioTestEnv.h"
+#include "JackClientTurn.h"
 #include "TempAppData.h"
 
 #include "ToneProbe.h"
@@ -67,40 +68,59 @@ protected:
         if (! corvel::test::jackIsRunning())
             GTEST_SKIP() << "no JACK server running";
     }
+
+    /** Opens a host on the server, in turn with other test processes; empty when it failed. */
+    template <typename Host = AudioHost>
+    static std::unique_ptr<Host> openHost()
+    {
+        const corvel::test::JackClientTurn turn;
+        auto host = std::make_unique<Host>();
+        if (host->openAudioDevice() != "" || host->deviceManager()->getCurrentAudioDevice() == nullptr)
+            return nullptr;
+        return host;
+    }
+
+    template <typename Host>
+    static void closeHost(std::unique_ptr<Host>& host)
+    {
+        const corvel::test::JackClientTurn turn;
+        host.reset();
+    }
+
     corvel::test::TempAppData appData;
 };
 
 TEST_F(AudioHostOnJack, OpensAt256FramesAndRendersEveryBlock)
 {
-    AudioHost host;
-    EXPECT_EQ(host.openAudioDevice(), "");
-    auto* device = host.deviceManager()->getCurrentAudioDevice();
-    ASSERT_NE(device, nullptr);
-    EXPECT_EQ(host.statusText(), device->getName() + kGap + "48000 Hz" + kGap + "256 fr");
+    auto host = openHost();
+    ASSERT_NE(host, nullptr);
+    auto* device = host->deviceManager()->getCurrentAudioDevice();
+    EXPECT_EQ(host->statusText(), device->getName() + kGap + "48000 Hz" + kGap + "256 fr");
     EXPECT_EQ(device->getActiveOutputChannels().countNumberOfSetBits(), 2);
 
-    waitForBlocks(host, 20);
-    EXPECT_GE(host.blocksRendered.load(), 20u);
-    EXPECT_EQ(host.blockSize, 256);
+    waitForBlocks(*host, 20);
+    EXPECT_GE(host->blocksRendered.load(), 20u);
+    EXPECT_EQ(host->blockSize, 256);
     const auto log = corvel::diagnostics::readAll();
     EXPECT_TRUE(log.contains(juce::String::fromUTF8("audio: 48000 Hz \xc2\xb7 block 256 fr (5.3 ms) \xc2\xb7 output latency ")))
         << log;
+    closeHost(host);
 }
 
 TEST_F(AudioHostOnJack, NoInputOpensWithoutInputsEvenWhenEmpty)
 {
     setenv("CORVEL_NO_INPUT", "", 1);
-    AudioHost host;
-    host.openAudioDevice();
+    auto host = openHost();
     unsetenv("CORVEL_NO_INPUT");
-    ASSERT_NE(host.deviceManager()->getCurrentAudioDevice(), nullptr);
-    EXPECT_EQ(host.activeInputChannels(), 0);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->activeInputChannels(), 0);
+    closeHost(host);
 }
 
 TEST_F(AudioHostOnJack, NoBlockRendersAfterTheHostIsGone)
 {
-    auto host = std::make_unique<AudioHost>();
-    host->openAudioDevice();
+    auto host = openHost();
+    ASSERT_NE(host, nullptr);
     waitForBlocks(*host, 5);
     std::atomic<int> lateBlocks{ 0 };
     std::atomic<bool> gone{ false };
@@ -108,7 +128,7 @@ TEST_F(AudioHostOnJack, NoBlockRendersAfterTheHostIsGone)
         if (gone.load())
             ++lateBlocks;
     });
-    host.reset();
+    closeHost(host);
     gone = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(lateBlocks.load(), 0);
@@ -117,8 +137,8 @@ TEST_F(AudioHostOnJack, NoBlockRendersAfterTheHostIsGone)
 TEST_F(AudioHostOnJack, APlayerHandedASampleAndANoteSoundsOnItsBeatThroughTheDevice)
 {
     const int threadsBefore = threadCount();
-    auto host = std::make_unique<ProbeHost>();
-    ASSERT_EQ(host->openAudioDevice(), "");
+    auto host = openHost<ProbeHost>();
+    ASSERT_NE(host, nullptr);
     waitForBlocks(*host, 10);
     ASSERT_GE(host->blocksRendered.load(), 10u);
     EXPECT_EQ(host->firstLoudSample.load(), -1) << "an idle rig is silent";
@@ -155,7 +175,7 @@ TEST_F(AudioHostOnJack, APlayerHandedASampleAndANoteSoundsOnItsBeatThroughTheDev
     EXPECT_FALSE(host->engine.player(1).stretcherIn.empty());
 
     // Gone with the host: the device, the master writer and the feeder thread.
-    host.reset();
+    closeHost(host);
     for (int i = 0; i < 100 && threadCount() > threadsBefore; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(threadCount(), threadsBefore);

@@ -34,14 +34,16 @@ TEST(RigBlockCallback, ReplacingItWhileBlocksRenderNeverRunsAGoneOne)
             rig.renderBlock(nullptr, 0, left.data(), right.data(), 64, nullptr, nullptr);
     });
 
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < 300; ++i)
     {
         // Each callback owns heap state that goes the moment it is replaced.
         auto owned = std::make_shared<std::vector<int>>(16, i);
         rig.setOnBlock([owned, &calls](std::int64_t, std::int32_t, double) { calls += owned->back() >= 0 ? 1 : 0; });
+        if (i % 3 == 0) // let this one run at least once
+            for (const int before = calls.load(); calls.load() == before;)
+                std::this_thread::yield();
         if (i % 7 == 0)
             rig.setOnBlock(nullptr);
-        std::this_thread::yield();
     }
     rig.setOnBlock(nullptr);
     const int callsWhenCleared = calls.load();
