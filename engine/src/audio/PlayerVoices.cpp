@@ -68,7 +68,8 @@ void PlayerVoices::stepPattern(PlayerState& player, Transport& transport, int n)
     const int latency = hasNotes(cursor.pattern) || hasNotes(cursor.fill) ? stretcherLatency() : 0;
     const int64_t blockStart = transport.position.load();
     ScheduledNote notes[PatternCursor::kMaxNotesPerBlock];
-    const int count = cursor.schedule(transport, player, blockStart, n, notes, PatternCursor::kMaxNotesPerBlock, latency);
+    const int count
+        = cursor.schedule(transport, player, blockStart, n, notes, PatternCursor::kMaxNotesPerBlock, latency);
     player.rollPosition = cursor.position;
     player.barPosition = cursor.barBeat;
 
@@ -124,7 +125,8 @@ void PlayerVoices::startNoteVoice(const PlayerState& player, const ScheduledNote
     const int numFrames = sample->numFrames;
     const int rangeEnd = player.playRange(numFrames, sample->sampleRate).second;
     const int start = frameAt(numFrames, slices->points[(size_t) slice]);
-    int end = slice + 1 < int(slices->points.size()) ? frameAt(numFrames, slices->points[(size_t) slice + 1]) : rangeEnd;
+    const bool lastSlice = slice + 1 >= int(slices->points.size());
+    int end = lastSlice ? rangeEnd : frameAt(numFrames, slices->points[(size_t) slice + 1]);
     end = std::min(end, rangeEnd);
     if (end <= start)
         return;
