@@ -39,6 +39,7 @@ MainComponent::~MainComponent()
 
 void MainComponent::timerCallback()
 {
+    rigLink.tick(juce::Process::isForegroundProcess());
     const auto status = rig.statusText();
     if (status != shownStatus)
     {

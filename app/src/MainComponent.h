@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MasterTakeFlow.h"
+#include "RigLink.h"
 
 #include "corvel/ui/AppMenu.h"
 
@@ -47,6 +48,7 @@ public:
 
 private:
     corvel::Rig& rig;
+    RigLink rigLink{ rig }; // first: the routing tables load before anything reads them
     std::unique_ptr<corvel::ui::SettingsWindow> settings;
     juce::String shownStatus;
     MasterTakeFlow takes{ rig };

@@ -2,11 +2,13 @@
 // master recorded and saved without a dialog, checked with sox, ffprobe and ffmpeg.
 
 #include "AudioTestEnv.h"
+#include "JackClientTurn.h"
 #include "TempAppData.h"
 #include "ToolRun.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
 #include <string>
 #include <thread>
@@ -60,16 +62,33 @@ protected:
         return false;
     }
 
-    /** Runs Corvel with the hook until it logs `until` (or 20 s pass), then ends it. */
+    /** Runs Corvel with the hook until it logs `until` (or 20 s pass), then quits it as Ctrl+C
+        would, so its JACK client closes in order. */
     bool runWithHook(const juce::String& hook, const juce::String& until)
     {
         setenv("CORVEL_BOUNCE", hook.toRawUTF8(), 1);
+        const auto pidFile = folder.getChildFile("corvel.pid");
         juce::ChildProcess app;
-        if (! app.start(juce::StringArray{ CORVEL_EXECUTABLE }, 0))
-            return false;
+        {
+            const corvel::test::JackClientTurn turn; // until Corvel's device is open
+            // The shell writes its own id and then becomes Corvel, which keeps that id.
+            if (! app.start(juce::StringArray{ "sh", "-c", "echo $$ > \"$1\"; exec \"$0\"", CORVEL_EXECUTABLE,
+                                               pidFile.getFullPathName() },
+                            0))
+                return false;
+            waitForLog("audio: ", 10000);
+        }
         const bool seen = waitForLog(until, 20000);
-        app.kill();
-        app.waitForProcessToFinish(5000);
+        const int pid = pidFile.loadFileAsString().trim().getIntValue();
+        const corvel::test::JackClientTurn turn; // while Corvel closes its device
+        if (pid > 0)
+            ::kill(pid, SIGINT);
+        if (! app.waitForProcessToFinish(10000))
+        {
+            app.kill();
+            ADD_FAILURE() << "Corvel did not quit on SIGINT";
+        }
+        EXPECT_TRUE(log().trimEnd().endsWith("quit: device closed, shutdown complete")) << log();
         return seen;
     }
 
@@ -105,7 +124,7 @@ TEST_F(Bounce, TwoSecondsOfTheMasterBecomeA24BitWav)
     EXPECT_EQ(corvel::test::runTool({ "sox", "--i", "-r", path }).trim(), "48000");
     EXPECT_EQ(corvel::test::runTool({ "sox", "--i", "-b", path }).trim(), "24");
     const auto frames = corvel::test::runTool({ "sox", "--i", "-s", path }).trim().getLargeIntValue();
-    EXPECT_NEAR((double) frames, seconds * 48000.0, 48.0);
+    EXPECT_NEAR((double) frames, seconds * 48000.0, 240.0); // the log rounds to 0.01 s
 
     // The first and the last frame are silent after the fades.
     juce::StringArray samples;
@@ -138,7 +157,7 @@ TEST_F(Bounce, AnMp3PathGetsA320kMp3AndTheWavGoes)
     const auto decoded = folder.getChildFile("decoded.wav");
     corvel::test::runTool({ "ffmpeg", "-v", "error", "-y", "-i", target.getFullPathName(), decoded.getFullPathName() });
     const auto frames = corvel::test::runTool({ "sox", "--i", "-s", decoded.getFullPathName() }).trim().getLargeIntValue();
-    EXPECT_NEAR((double) frames, recordedLine().first * 48000.0, 1152.0);
+    EXPECT_NEAR((double) frames, recordedLine().first * 48000.0, 240.0 + 1152.0);
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE(target.loadFileAsData(bytes));

@@ -2,10 +2,12 @@
 // X server so that parallel tests never click into each other's windows.
 
 #include "AudioTestEnv.h"
+#include "JackClientTurn.h"
 #include "TempAppData.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <thread>
 
 namespace
@@ -29,36 +31,44 @@ juce::String run(const juce::StringArray& command)
     return output;
 }
 
-/** An Xvfb server of our own for the life of the object; DISPLAY points at it. */
+/** An Xvfb server of our own for the life of the object; DISPLAY points at it. Xvfb picks a
+    free display itself (stale lock files of killed servers included) and says which; it is
+    ended with SIGTERM so that it takes its lock file and socket with it. */
 class OwnDisplay
 {
 public:
     OwnDisplay()
     {
-        for (int number = 300 + (int) (getpid() % 400), tries = 0; tries < 40; ++number, ++tries)
+        if (! server.start(juce::StringArray{ "Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp" },
+                           juce::ChildProcess::wantStdOut))
+            return;
+        // The number arrives once the server takes clients; an exit ends the read empty.
+        juce::String said;
+        char text[16];
+        while (! said.containsChar('\n'))
         {
-            if (juce::File("/tmp/.X" + juce::String(number) + "-lock").exists())
-                continue;
-            const auto name = ":" + juce::String(number);
-            if (! server.start(juce::StringArray{ "Xvfb", name, "-screen", "0", "1920x1080x24", "-nolisten", "tcp" }, 0))
+            const int got = server.readProcessOutput(text, (int) sizeof(text));
+            if (got <= 0)
                 return;
-            const juce::File socket("/tmp/.X11-unix/X" + juce::String(number));
-            for (int i = 0; i < 100 && ! socket.exists() && server.isRunning(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (socket.exists() && server.isRunning())
-            {
-                setenv("DISPLAY", name.toRawUTF8(), 1);
-                ready = true;
-                return;
-            }
-            server.kill();
+            said += juce::String(text, (size_t) got);
         }
+        number = said.trim().getIntValue();
+        setenv("DISPLAY", (":" + juce::String(number)).toRawUTF8(), 1);
+        ready = true;
     }
-    ~OwnDisplay() { server.kill(); }
+    ~OwnDisplay()
+    {
+        const auto pid = juce::File("/tmp/.X" + juce::String(number) + "-lock").loadFileAsString().trim().getIntValue();
+        if (ready && pid > 0)
+            ::kill((pid_t) pid, SIGTERM);
+        if (! server.waitForProcessToFinish(5000))
+            server.kill();
+    }
     bool ready = false;
 
 private:
     juce::ChildProcess server;
+    int number = -1;
 };
 
 class CorvelProcess : public ::testing::Test
@@ -139,12 +149,16 @@ TEST_F(CorvelProcess, OnJackItPlaysAt256FramesAndQuitsThroughFileExit)
         GTEST_SKIP() << "no JACK server running";
     setenv("CORVEL_WINDOW", "1280x720", 1);
     juce::ChildProcess app;
-    ASSERT_TRUE(start(app));
+    {
+        const corvel::test::JackClientTurn turn; // until Corvel's device is open
+        ASSERT_TRUE(start(app));
+        ASSERT_TRUE(waitForLog("audio: "));
+    }
     EXPECT_EQ(windowGeometries(), juce::StringArray("1280x720+80+80"));
-    ASSERT_TRUE(waitForLog("audio: "));
     EXPECT_TRUE(log().contains(juce::String::fromUTF8("audio: 48000 Hz \xc2\xb7 block 256 fr (5.3 ms) \xc2\xb7 output latency ")))
         << log();
 
+    const corvel::test::JackClientTurn turn; // while Corvel closes its device
     chooseFileExit(80, 80);
     ASSERT_TRUE(app.waitForProcessToFinish(10000)) << log();
     EXPECT_EQ(app.getExitCode(), 0u);

@@ -78,10 +78,14 @@ TEST_P(ClickAt120Bpm, SoundsBarAndBeatBurstsExactlyOnTheBeats)
     host.transport.setPlaying(true);
     const auto beat = (size_t) (rate / 2.0);
     const auto left = renderLeft(host, (int) (9 * beat));
+    // The click passes the master chain on a delay line of the chain's own latency, so that it
+    // sounds together with a note on the same beat.
+    const auto delay = (size_t) host.engine.masterChain.latency();
+    ASSERT_GT(delay, 0u);
 
     std::vector<double> expected(left.size(), 0.0);
     for (size_t b = 0; b * beat < left.size(); ++b)
-        addReferenceBurst(expected, b * beat, burstLength, b % 4 == 0 ? 1800.0 : 1200.0, rate, 0.5);
+        addReferenceBurst(expected, b * beat + delay, burstLength, b % 4 == 0 ? 1800.0 : 1200.0, rate, 0.5);
     double worst = 0.0;
     for (size_t i = 0; i < left.size(); ++i)
         worst = std::max(worst, std::abs(left[i] - expected[i]));
@@ -90,7 +94,7 @@ TEST_P(ClickAt120Bpm, SoundsBarAndBeatBurstsExactlyOnTheBeats)
     // Independent of the reference: silence between bursts, the burst's length, its pitch.
     for (size_t b = 0; b < 9; ++b)
     {
-        const size_t start = b * beat;
+        const size_t start = b * beat + delay;
         size_t last = start;
         for (size_t i = start; i < start + beat && i < left.size(); ++i)
             if (left[i] != 0.0f)

@@ -1,13 +1,17 @@
 // The host on a real device: the JACK dummy server that tools/test.sh starts, or no device at all.
 
 #include "AudioTestEnv.h"
+#include "JackClientTurn.h"
 #include "TempAppData.h"
+
+#include "ToneProbe.h"
 
 #include "corvel/app/Diagnostics.h"
 #include "corvel/audio/AudioHost.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 namespace
@@ -22,6 +26,39 @@ void waitForBlocks(const AudioHost& host, std::uint64_t count)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
+/** The host as the device calls it, noting the first transport sample that leaves it loud. */
+class ProbeHost : public AudioHost
+{
+public:
+    static constexpr float kLoud = 1.0e-4f;
+
+    std::atomic<std::int64_t> firstLoudSample{ -1 };
+    std::atomic<float> loudestOutput{ 0.0f };
+
+    void audioDeviceIOCallbackWithContext(const float* const* inputs, int numInputs, float* const* outputs,
+                                          int numOutputs, int numSamples,
+                                          const juce::AudioIODeviceCallbackContext& context) override
+    {
+        const auto blockStart = transport.position.load();
+        const bool playing = transport.isPlaying();
+        AudioHost::audioDeviceIOCallbackWithContext(inputs, numInputs, outputs, numOutputs, numSamples, context);
+        for (int i = 0; numOutputs >= 2 && i < numSamples; ++i)
+        {
+            const float level = std::max(std::abs(outputs[0][i]), std::abs(outputs[1][i]));
+            if (level > loudestOutput.load())
+                loudestOutput = level;
+            if (level > kLoud && firstLoudSample.load() < 0)
+                firstLoudSample = playing ? blockStart + i : -2; // -2: sound before the transport ran
+        }
+    }
+};
+
+/** The threads of this process, as the kernel lists them. */
+int threadCount()
+{
+    return juce::File("/proc/self/task").getNumberOfChildFiles(juce::File::findDirectories);
+}
+
 class AudioHostOnJack : public ::testing::Test
 {
 protected:
@@ -31,51 +68,117 @@ protected:
         if (! corvel::test::jackIsRunning())
             GTEST_SKIP() << "no JACK server running";
     }
+
+    /** Opens a host on the server, in turn with other test processes; empty when it failed. */
+    template <typename Host = AudioHost>
+    static std::unique_ptr<Host> openHost()
+    {
+        const corvel::test::JackClientTurn turn;
+        auto host = std::make_unique<Host>();
+        if (host->openAudioDevice() != "" || host->deviceManager()->getCurrentAudioDevice() == nullptr)
+            return nullptr;
+        return host;
+    }
+
+    template <typename Host>
+    static void closeHost(std::unique_ptr<Host>& host)
+    {
+        const corvel::test::JackClientTurn turn;
+        host.reset();
+    }
+
     corvel::test::TempAppData appData;
 };
 
 TEST_F(AudioHostOnJack, OpensAt256FramesAndRendersEveryBlock)
 {
-    AudioHost host;
-    EXPECT_EQ(host.openAudioDevice(), "");
-    auto* device = host.deviceManager()->getCurrentAudioDevice();
-    ASSERT_NE(device, nullptr);
-    EXPECT_EQ(host.statusText(), device->getName() + kGap + "48000 Hz" + kGap + "256 fr");
+    auto host = openHost();
+    ASSERT_NE(host, nullptr);
+    auto* device = host->deviceManager()->getCurrentAudioDevice();
+    EXPECT_EQ(host->statusText(), device->getName() + kGap + "48000 Hz" + kGap + "256 fr");
     EXPECT_EQ(device->getActiveOutputChannels().countNumberOfSetBits(), 2);
 
-    waitForBlocks(host, 20);
-    EXPECT_GE(host.blocksRendered.load(), 20u);
-    EXPECT_EQ(host.blockSize, 256);
+    waitForBlocks(*host, 20);
+    EXPECT_GE(host->blocksRendered.load(), 20u);
+    EXPECT_EQ(host->blockSize, 256);
     const auto log = corvel::diagnostics::readAll();
     EXPECT_TRUE(log.contains(juce::String::fromUTF8("audio: 48000 Hz \xc2\xb7 block 256 fr (5.3 ms) \xc2\xb7 output latency ")))
         << log;
+    closeHost(host);
 }
 
 TEST_F(AudioHostOnJack, NoInputOpensWithoutInputsEvenWhenEmpty)
 {
     setenv("CORVEL_NO_INPUT", "", 1);
-    AudioHost host;
-    host.openAudioDevice();
+    auto host = openHost();
     unsetenv("CORVEL_NO_INPUT");
-    ASSERT_NE(host.deviceManager()->getCurrentAudioDevice(), nullptr);
-    EXPECT_EQ(host.activeInputChannels(), 0);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->activeInputChannels(), 0);
+    closeHost(host);
 }
 
 TEST_F(AudioHostOnJack, NoBlockRendersAfterTheHostIsGone)
 {
-    auto host = std::make_unique<AudioHost>();
-    host->openAudioDevice();
+    auto host = openHost();
+    ASSERT_NE(host, nullptr);
     waitForBlocks(*host, 5);
     std::atomic<int> lateBlocks{ 0 };
     std::atomic<bool> gone{ false };
-    host->onBlock = [&](std::int64_t, std::int32_t, double) {
+    host->setOnBlock([&](std::int64_t, std::int32_t, double) {
         if (gone.load())
             ++lateBlocks;
-    };
-    host.reset();
+    });
+    closeHost(host);
     gone = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(lateBlocks.load(), 0);
+}
+
+TEST_F(AudioHostOnJack, APlayerHandedASampleAndANoteSoundsOnItsBeatThroughTheDevice)
+{
+    const int threadsBefore = threadCount();
+    auto host = openHost<ProbeHost>();
+    ASSERT_NE(host, nullptr);
+    waitForBlocks(*host, 10);
+    ASSERT_GE(host->blocksRendered.load(), 10u);
+    EXPECT_EQ(host->firstLoudSample.load(), -1) << "an idle rig is silent";
+
+    // What the main window does for a strip: settings by plain stores, the sample and the
+    // pattern through the player's rings; then, with the transport running, a launch, which
+    // starts the player on the next bar line.
+    corvel::PlayerState& player = host->engine.player(0);
+    player.mode = corvel::kOneShot;
+    player.engine = corvel::kPitch;
+    const auto wave = corvel::test::sine(1000.0, 48000.0, 24000);
+    ASSERT_TRUE(player.sampleIn.push(std::make_shared<const corvel::SampleData>("sine", "/samples/sine.wav", wave, wave, 48000.0f)));
+    ASSERT_TRUE(player.patternIn.push(corvel::makePattern({ { 0.0, 1.0, 0, 1.0f } }, 4.0)));
+    host->transport.setTempo(240.0);
+    host->transport.setPlaying(true);
+    for (int i = 0; i < 200 && host->transport.position.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto bar = host->transport.sampleAtBar(1);
+    ASSERT_EQ(bar, 48000);
+    ASSERT_LT(host->transport.position.load(), bar - 4096);
+    player.command = corvel::PlayerState::kCommandLaunch;
+
+    for (int i = 0; i < 300 && host->transport.position.load() < bar + 12000; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(host->transport.position.load(), bar + 12000);
+    // The note on the bar line leaves the device after the master chain's latency (the sine's
+    // first sample is 0).
+    EXPECT_EQ(host->firstLoudSample.load(), bar + host->engine.masterChain.latency() + 1);
+    EXPECT_NEAR(host->loudestOutput.load(), 0.85f * 0.85f, 0.01f) << "player and master volume";
+
+    // The feeder keeps a primed stretcher waiting for a player on a time-stretcher.
+    for (int i = 0; i < 300 && host->engine.player(1).stretcherIn.empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(host->engine.player(1).stretcherIn.empty());
+
+    // Gone with the host: the device, the master writer and the feeder thread.
+    closeHost(host);
+    for (int i = 0; i < 100 && threadCount() > threadsBefore; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(threadCount(), threadsBefore);
 }
 
 TEST(AudioHostWithoutDevice, StartsSilentAndSaysSo)

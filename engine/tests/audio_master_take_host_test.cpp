@@ -2,6 +2,7 @@
 // The WAV files are read back with sox.
 
 #include "AudioTestEnv.h"
+#include "JackClientTurn.h"
 #include "TempAppData.h"
 #include "ToolRun.h"
 
@@ -39,6 +40,7 @@ protected:
         hadTemp = old != nullptr;
         setenv("TMPDIR", temp.getFullPathName().toRawUTF8(), 1);
 
+        const corvel::test::JackClientTurn turn;
         host = std::make_unique<AudioHost>();
         ASSERT_EQ(host->openAudioDevice(), "");
         ASSERT_NE(host->deviceManager()->getCurrentAudioDevice(), nullptr);
@@ -48,13 +50,19 @@ protected:
     }
     void TearDown() override
     {
-        host.reset();
+        closeHost();
         if (hadTemp)
             setenv("TMPDIR", oldTemp.toRawUTF8(), 1);
         else
             unsetenv("TMPDIR");
         if (temp.getFullPathName().isNotEmpty())
             temp.deleteRecursively();
+    }
+
+    void closeHost()
+    {
+        const corvel::test::JackClientTurn turn;
+        host.reset();
     }
 
     bool waitForTake(int ms = 3000)
@@ -119,7 +127,7 @@ TEST_F(HostTakes, ShutdownWhileRecordingLeavesTheFileAndDeliversNothing)
 {
     ASSERT_TRUE(host->startMasterTake());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    host.reset();
+    closeHost();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     EXPECT_TRUE(delivered.empty());
     const auto files = temp.findChildFiles(juce::File::findFiles, false, "Corvel master *.wav");

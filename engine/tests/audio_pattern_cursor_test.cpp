@@ -43,7 +43,8 @@ struct Rig
         player.anchorBeat = anchorBeat;
     }
 
-    /** Schedules blocks of `block` frames (the last one shorter) over [from, to) and gives each note's transport frame. */
+    /** Schedules blocks of `block` frames (the last one shorter) over [from, to) and gives each
+        note's transport frame. */
     std::vector<Onset> onsets(int64_t from, int64_t to, int block = 512, int latency = 0)
     {
         std::vector<Onset> found;
@@ -51,7 +52,8 @@ struct Rig
         for (int64_t s = from; s < to; s += block)
         {
             const int n = int(std::min<int64_t>(block, to - s));
-            const int count = cursor.schedule(transport, player, s, n, notes, PatternCursor::kMaxNotesPerBlock, latency);
+            const int count
+                = cursor.schedule(transport, player, s, n, notes, PatternCursor::kMaxNotesPerBlock, latency);
             for (int i = 0; i < count; ++i)
                 found.push_back({ s + notes[i].offset, notes[i].semi });
         }

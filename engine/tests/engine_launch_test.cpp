@@ -267,3 +267,39 @@ TEST(EngineLaunch, RefusedPatternSwapWaitsForTheNextBlock)
     EXPECT_EQ(cursor.pattern, incoming) << "the swap is retried, not forgotten";
     EXPECT_EQ(run.engine.voicesOf(0).waitingPattern, nullptr);
 }
+
+TEST(EngineLaunch, RefusedSampleOfferWaitsForTheNextBlock)
+{
+    EngineRun run;
+    PlayerState& p = run.engine.player(0);
+    p.mode = corvel::kOneShot;
+    p.engine = corvel::kPitch;
+    p.sampleIn.push(sineSample(96000));
+    p.patternIn.push(corvel::makePattern({ { 0.0, 1.0, 0, 1.0f } }, 4.0));
+    p.startRequest = 0;
+    run.transport.setPlaying(true);
+    run.runTo(4096);
+    corvel::MainVoice& voice = run.engine.voicesOf(0).mainVoice;
+    ASSERT_TRUE(voice.isPlaying());
+
+    // A sample already waits for the voice to fall quiet, and the return ring is full.
+    const auto older = sineSample(4800, 500.0), newer = sineSample(4800, 700.0);
+    ASSERT_TRUE(voice.offerSample(p, older));
+    while (p.sampleOut.push(sineSample(16)))
+    {
+    }
+    auto launch = newLaunch();
+    launch->slots[0].run = launch->slots[0].audible = launch->slots[0].soundChanged = true;
+    launch->slots[0].sample = newer;
+    launch->session.players[0].mode = corvel::kOneShot;
+    launch->session.players[0].engine = corvel::kPitch;
+    ASSERT_TRUE(run.engine.pushLaunch(launch));
+    run.runTo(kBar + 4096);
+    EXPECT_EQ(run.engine.launchesApplied.load(), 1);
+    EXPECT_EQ(run.engine.voicesOf(0).waitingSample, newer);
+
+    run.engine.releaseReturned();
+    run.runTo(kBar + 16384);
+    EXPECT_EQ(voice.currentSample(), newer) << "the scene's sound arrives, not the one it replaced";
+    EXPECT_EQ(run.engine.voicesOf(0).waitingSample, nullptr);
+}

@@ -11,11 +11,6 @@ namespace
 {
 const juce::String kMiddleDot = juce::String::fromUTF8("\xc2\xb7");
 
-int scratchFramesFor(int bufferSize)
-{
-    return std::max(4 * bufferSize, 2048);
-}
-
 juce::String millisecondsText(int samples, double rate)
 {
     return juce::String(rate > 0.0 ? samples * 1000.0 / rate : 0.0, 1);
@@ -132,15 +127,8 @@ void AudioHost::audioDeviceAboutToStart(juce::AudioIODevice* device)
     const int outLatency = device->getOutputLatencyInSamples();
     diagnostics::log(audioLogLine(rate, buffer, outLatency, device->getName()));
 
-    sampleRate = rate;
-    blockSize = buffer;
-    transport.prepare(rate);
-    click.prepare(rate);
+    prepareForDevice(rate, buffer, device->getInputLatencyInSamples(), outLatency);
     const auto scratch = (size_t) scratchFramesFor(buffer);
-    clickLeft.assign(scratch, 0.0f);
-    clickRight.assign(scratch, 0.0f);
-    outputLatency = outLatency;
-    inputLatency = device->getInputLatencyInSamples();
     captureLeft.assign(scratch, 0.0f);
     captureRight.assign(scratch, 0.0f);
 }

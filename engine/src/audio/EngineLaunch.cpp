@@ -104,7 +104,7 @@ void Engine::applyLaunch(Transport& transport, int64_t blockStart, int n)
                 voices[(size_t) i]->cursor.reset();
             }
             if (slot.sample != nullptr)
-                voices[(size_t) i]->mainVoice.offerSample(p, slot.sample);
+                voices[(size_t) i]->offerFromLaunch(p, slot.sample);
             swapParts(i, slot);
             if (i < savedPlayers)
                 PlayerSettings::applyTo(l.session.players[(size_t) i], p, false, withMix);

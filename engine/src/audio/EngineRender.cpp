@@ -97,7 +97,8 @@ void configureNoteVoices(NoteVoices& notes, const PlayerState& s, const MainVoic
 {
     const SamplePtr& sample = main.currentSample();
     const double sampleRate = sample != nullptr && sample->sampleRate > 0.0f ? double(sample->sampleRate) : rate;
-    const double t = s.mode.load() == kLoop ? std::max(20.0, double(s.sampleBpm.target())) / std::max(20.0, tempo) : 1.0;
+    const double t
+        = s.mode.load() == kLoop ? std::max(20.0, double(s.sampleBpm.target())) / std::max(20.0, tempo) : 1.0;
     const double semitones = double(s.pitchSemitones.target()) + double(s.detuneCents.target()) / 100.0;
     notes.setBaseRatio(std::pow(2.0, semitones / 12.0) / std::clamp(t * rate / sampleRate, 0.05, 20.0));
     notes.setGate(s.gateOn.load(), std::max(1, int(s.gateReleaseMs.target() / 1000.0f * float(rate))));
@@ -176,6 +177,7 @@ void Engine::renderPlayer(int index, Transport& transport, int n, const PlayerIn
     // a quiet voice without events writes silence and costs a few comparisons.
     float* left = scratchL.data();
     float* right = scratchR.data();
+    v.retryWaitingSample(s);
     main.render(s, transport, left, right, n);
     if (poly)
     {
@@ -193,7 +195,8 @@ void Engine::renderPlayer(int index, Transport& transport, int n, const PlayerIn
     // tail has died away too, then the filter is emptied. Skipping it mid-tail would freeze the
     // tail and replay it as a click when the player next sounds.
     const bool idle = main.quiet() && !v.noteVoices.anyActive() && s.sampleIn.empty() && !main.hasPendingSample()
-                      && inL == nullptr && !(poly && holdsLiveNotes(s)) && v.outputPeak < kSilentLevel;
+                      && v.waitingSample == nullptr && inL == nullptr && !(poly && holdsLiveNotes(s))
+                      && v.outputPeak < kSilentLevel;
     if (idle)
     {
         if (!v.filterCleared)
@@ -308,7 +311,8 @@ void Engine::duck(int n)
 
 void Engine::mix(float* outL, float* outR, int n)
 {
-    const MixBuses buses{ outL, outR, sidechainGain.data(), delayL.data(), delayR.data(), reverbL.data(), reverbR.data() };
+    const MixBuses buses{ outL,          outR,          sidechainGain.data(), delayL.data(),
+                          delayR.data(), reverbL.data(), reverbR.data() };
     for (int p = 0; p < kPlayers; ++p)
     {
         if (!playerActive[(size_t) p])

@@ -38,6 +38,19 @@ void PlayerVoices::swapFromLaunch(PlayerState& player, PatternCursor::Slot slot,
         waiting = std::move(incoming);
 }
 
+void PlayerVoices::offerFromLaunch(PlayerState& player, SamplePtr sample)
+{
+    giveBack(player.sampleOut, waitingSample); // a newer launch's sound wins over one still waiting
+    if (!mainVoice.offerSample(player, sample))
+        waitingSample = std::move(sample);
+}
+
+void PlayerVoices::retryWaitingSample(PlayerState& player)
+{
+    if (waitingSample != nullptr && mainVoice.offerSample(player, waitingSample))
+        waitingSample = nullptr; // the voice holds it now, so nothing is freed here
+}
+
 void PlayerVoices::retryWaitingSwaps(PlayerState& player)
 {
     if (waitingPattern != nullptr && cursor.swapIn(player, PatternCursor::Slot::kMain, std::move(waitingPattern)))
@@ -55,7 +68,8 @@ void PlayerVoices::stepPattern(PlayerState& player, Transport& transport, int n)
     const int latency = hasNotes(cursor.pattern) || hasNotes(cursor.fill) ? stretcherLatency() : 0;
     const int64_t blockStart = transport.position.load();
     ScheduledNote notes[PatternCursor::kMaxNotesPerBlock];
-    const int count = cursor.schedule(transport, player, blockStart, n, notes, PatternCursor::kMaxNotesPerBlock, latency);
+    const int count
+        = cursor.schedule(transport, player, blockStart, n, notes, PatternCursor::kMaxNotesPerBlock, latency);
     player.rollPosition = cursor.position;
     player.barPosition = cursor.barBeat;
 
@@ -111,7 +125,8 @@ void PlayerVoices::startNoteVoice(const PlayerState& player, const ScheduledNote
     const int numFrames = sample->numFrames;
     const int rangeEnd = player.playRange(numFrames, sample->sampleRate).second;
     const int start = frameAt(numFrames, slices->points[(size_t) slice]);
-    int end = slice + 1 < int(slices->points.size()) ? frameAt(numFrames, slices->points[(size_t) slice + 1]) : rangeEnd;
+    const bool lastSlice = slice + 1 >= int(slices->points.size());
+    int end = lastSlice ? rangeEnd : frameAt(numFrames, slices->points[(size_t) slice + 1]);
     end = std::min(end, rangeEnd);
     if (end <= start)
         return;

@@ -44,6 +44,13 @@ struct PlayerVoices
     // block, so a fired scene never goes on playing the old part.
     PatternPtr waitingPattern;
     PatternPtr waitingFill;
+    SamplePtr waitingSample; // a launch's sample the main voice could not take yet
+
+    /** Offers a launch's sample to the main voice, or keeps it to offer again next block. */
+    void offerFromLaunch(PlayerState& player, SamplePtr sample);
+
+    /** Offers a waiting sample again (each block, before the main voice renders). */
+    void retryWaitingSample(PlayerState& player);
 
     /** The pattern step of one block of n frames at the transport's position: takes new
         patterns, and queues the notes that start in the block and the note ends that fall due. */
