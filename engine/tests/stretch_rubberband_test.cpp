@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -145,3 +146,102 @@ TEST(RubberBandStretch, AfterPrimeTheSoundArrivesOnTimeWithoutGapOrClick)
     }
 }
 } // namespace
+
+namespace
+{
+// Pushes a 16-frame click every `period` input frames (the first at frame 0) through the
+// stretcher in pushes of the given sizes (cycled, each capped by what the stretcher wants) and
+// returns where the loudest frame near each click's expected place, j × stretch + latency, fell.
+struct Clicks
+{
+    std::vector<int> errors; // frames late
+    std::vector<float> peaks;
+};
+
+Clicks playClicks(SignalsmithStretcher& s, double stretch, int period, int count, const std::vector<int>& pushes)
+{
+    const int latency = s.totalLatency();
+    const long long frames = static_cast<long long>(period * count * stretch) + latency + 4 * kBlock;
+    std::vector<float> heard;
+    std::vector<float> in(4096), l(kBlock), r(kBlock);
+    long long fed = 0;
+    size_t next = 0;
+    while (static_cast<long long>(heard.size()) < frames)
+    {
+        while (s.outputAvailable() < kBlock)
+        {
+            const int m = std::min(s.inputWanted(), pushes[next++ % pushes.size()]);
+            for (int i = 0; i < m; ++i)
+                in[static_cast<size_t>(i)] = (fed + i) % period < 16 ? 1.0f : 0.0f;
+            fed += s.push(in.data(), in.data(), m);
+        }
+        s.pull(l.data(), r.data(), kBlock);
+        heard.insert(heard.end(), l.begin(), l.end());
+    }
+    Clicks c;
+    for (int k = 0; k < count; ++k)
+    {
+        const long long expected = std::llround(k * period * stretch) + latency;
+        long long loudest = std::max(0LL, expected - 1500);
+        for (long long i = loudest; i < expected + 1500; ++i)
+            if (std::abs(heard[static_cast<size_t>(i)]) > std::abs(heard[static_cast<size_t>(loudest)]))
+                loudest = i;
+        c.errors.push_back(static_cast<int>(loudest - expected));
+        c.peaks.push_back(std::abs(heard[static_cast<size_t>(loudest)]));
+    }
+    return c;
+}
+
+SignalsmithStretcher makePlayerStretcher(double stretch)
+{
+    StretchParams p;
+    p.engine = 0;
+    p.stretch = stretch;
+    return SignalsmithStretcher(kRate, p);
+}
+
+corvel::RubberBandProcessor& rubberBand(SignalsmithStretcher& s)
+{
+    return static_cast<corvel::RubberBandProcessor&>(s.processor());
+}
+} // namespace
+
+TEST(RubberBandStretch, TheFirstSoundAfterAResetArrivesAtTheLatencyWithoutAPrime)
+{
+    // The voice resets its stretcher on a loop start or retrigger when no primed one waits: the
+    // attack pushed first must not be lost in Rubber Band's start-up.
+    struct Case { double stretch; bool usedBefore; };
+    const Case cases[] = { { 1.0, false }, { 0.5, true }, { 1.0, true }, { 1.2, true }, { 2.0, true } };
+    for (const auto& c : cases)
+    {
+        auto s = makePlayerStretcher(c.stretch);
+        if (c.usedBefore)
+        {
+            std::vector<float> work[2] = { std::vector<float>(4096), std::vector<float>(4096) };
+            corvel::primeStretcher(s, work[0].data(), work[1].data(), 4096);
+            playClicks(s, c.stretch, 5000, 3, { 4096 });
+            s.reset();
+        }
+        const auto clicks = playClicks(s, c.stretch, 48000, 2, { 4096 });
+        EXPECT_NEAR(clicks.errors[0], 0, 64) << c.stretch << " " << c.usedBefore;
+        EXPECT_GT(clicks.peaks[0], 0.3f) << c.stretch << " " << c.usedBefore;
+        EXPECT_EQ(rubberBand(s).underrunFrames(), 0) << c.stretch;
+    }
+}
+
+TEST(RubberBandStretch, ASteadyStretchKeepsItsDelayWithoutRetuningRubberBandOnEveryPush)
+{
+    // The per-push rounding carry, with pushes of every size, must neither move Rubber Band's
+    // ratio on each push nor let the output drift from the reported latency over a minute.
+    for (const double stretch : { 0.8333, 1.2 })
+    {
+        auto s = makePlayerStretcher(stretch);
+        std::vector<float> work[2] = { std::vector<float>(4096), std::vector<float>(4096) };
+        corvel::primeStretcher(s, work[0].data(), work[1].data(), 4096);
+        const auto clicks = playClicks(s, stretch, 48000, 60, { 4096, 37, 1000, 513, 4096, 250 });
+        for (size_t k = 0; k < clicks.errors.size(); ++k)
+            ASSERT_NEAR(clicks.errors[k], 0, 240) << stretch << " click " << k;
+        EXPECT_LE(rubberBand(s).ratioChanges(), 30) << stretch; // thousands of pushes
+        EXPECT_EQ(rubberBand(s).underrunFrames(), 0) << stretch;
+    }
+}

@@ -4,6 +4,8 @@
 #include "AllocationCounter.h"
 #include "VoiceHarness.h"
 
+#include "corvel/audio/StretcherFactory.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -37,13 +39,16 @@ TEST(AllocationCounter, CountsOnlyInsideAScopeOnItsThread)
 
 namespace
 {
-/** The stretch feeder's part, off the audio path: one time-stretcher waiting. A stand-in with
-    a latency, because the voice's own path is what is measured here. */
+/** The stretch feeder's part, off the audio path: one primed time-stretcher waiting, the real
+    one the players use, so its processing is measured along with the voice's own path. */
 void feed(VoiceHarness& h)
 {
     if (h.player.engine.load() == kPitch || !h.player.stretcherIn.empty())
         return;
-    h.player.stretcherIn.push(std::make_unique<corvel::test::DelayStretcher>(1500));
+    auto s = makeStretcher(48000, h.player.stretchParams(120.0, 48000.0, 48000.0, 0.0f));
+    std::vector<float> work[2] = { std::vector<float>(4096), std::vector<float>(4096) };
+    primeStretcher(*s, work[0].data(), work[1].data(), 4096);
+    h.player.stretcherIn.push(std::move(s));
 }
 } // namespace
 

@@ -18,8 +18,17 @@ constexpr int kRetrieveFrames = 4096;
 // A call whose output differs from the estimate by more than this is a real change of stretch,
 // not the caller's rounding carry (which moves e by at most one frame).
 constexpr double kJumpFrames = 2.0;
-// The estimate follows the caller's e/m over about this many input frames.
-constexpr double kSmoothingFrames = 1024.0;
+// The estimate of the caller's ratio weighs about this many recent input frames.
+constexpr double kWindowFrames = 16384.0;
+// Owed output beyond this turns the trim on; it stays on until the debt is paid.
+constexpr double kOwedLimit = 16.0;
+// The highest pitch factor the resampler is grown for; higher ones allocate once.
+constexpr double kMaxGrownPitch = 4.0;
+// Measured: the grown resampler delays the output by this many frames at pitch 1 (both
+// engines), inversely with the pitch, beyond the start delay Rubber Band reports.
+constexpr double kGrownResamplerDelay = 124.0;
+// A tempo change of half a percent for a moment is not heard; it pays 16 frames back in 3200.
+constexpr double kTrim = 0.005;
 
 struct EngineTuning
 {
@@ -61,7 +70,7 @@ void RubberBandProcessor::configure(int channels, int /*blockFrames*/, int /*int
                               optionsFor(engine), 1.0, 1.0);
     rb->setMaxProcessSize(kFeedFrames);
     startPad = static_cast<int>(rb->getPreferredStartPad());
-    const int startDelay = static_cast<int>(rb->getStartDelay());
+    startDelay = static_cast<int>(rb->getStartDelay());
     const auto tuning = tuningFor(engine);
     margin = tuning.margin;
     inLatency = startPad * tuning.padMultiple;
@@ -71,15 +80,50 @@ void RubberBandProcessor::configure(int channels, int /*blockFrames*/, int /*int
         fifo[c].assign(kFifoFrames, 0.0f);
         scratch[c].assign(kRetrieveFrames, 0.0f);
     }
+    silence.assign(kFeedFrames, 0.0f);
+    growBuffers();
     pitch = 1.0;
     formantFactor = 1.0;
     formantCompensate = false;
+    estimate = 1.0;
     appliedRatio = 1.0;
+    ratioSets = 0;
     reset();
+}
+
+void RubberBandProcessor::growBuffers()
+{
+    // Rubber Band reallocates its output buffer whenever the time ratio rises past the largest
+    // it has seen, and its resampler's filter whenever the pitch rises past the highest (in
+    // each of the resampler's two states). Visiting the largest stretch and two octaves up
+    // here, off the audio thread, leaves nothing to grow in play. The tiny ratios that change
+    // Rubber Band's window are not visited: that would change its delay for good.
+    struct Visit
+    {
+        double ratio, pitch;
+        int chunks;
+    };
+    static constexpr Visit kVisits[] = { { 20.0, 1.0, 1 }, { 1.0, kMaxGrownPitch, 4 }, { 1.0, kMaxGrownPitch * 0.999, 4 } };
+    for (const auto& visit : kVisits)
+    {
+        rb->setTimeRatio(visit.ratio);
+        rb->setPitchScale(visit.pitch);
+        for (int i = 0; i < visit.chunks; ++i)
+        {
+            const float* ins[2] = { silence.data(), silence.data() };
+            rb->process(ins, static_cast<size_t>(kFeedFrames), false);
+            float* outs[2] = { scratch[0].data(), scratch[1].data() };
+            while (rb->available() > 0)
+                rb->retrieve(outs, static_cast<size_t>(std::min(rb->available(), kRetrieveFrames)));
+        }
+    }
+    rb->reset();
+    rb->setPitchScale(1.0);
 }
 
 void RubberBandProcessor::reset()
 {
+    // The stream starts afresh as after configure; ratio, pitch and formants stay as set.
     if (rb)
         rb->reset();
     fifoRead = 0;
@@ -87,20 +131,77 @@ void RubberBandProcessor::reset()
     started = false;
     leadLeft = 0;
     underruns = 0;
+    windowIn = 0.0;
+    windowOut = 0.0;
+    owed = 0.0;
+    trim = 0.0;
 }
 
-void RubberBandProcessor::updateRatio(int inputFrames, int outputFrames)
+void RubberBandProcessor::setRatio(double ratio)
 {
-    const double instant = static_cast<double>(outputFrames) / inputFrames;
-    if (!started || std::abs(outputFrames - estimate * inputFrames) > kJumpFrames)
-        estimate = instant;
-    else
-        estimate += (instant - estimate) * std::min(1.0, inputFrames / kSmoothingFrames);
-    if (estimate != appliedRatio)
+    if (ratio == appliedRatio)
+        return;
+    rb->setTimeRatio(ratio);
+    appliedRatio = ratio;
+    ++ratioSets;
+}
+
+void RubberBandProcessor::trackRatio(int inputFrames, int outputFrames)
+{
+    // Until a call asks for output there is nothing to learn the ratio from.
+    if (!started && outputFrames == 0)
+        return;
+    const bool change = !started || std::abs(outputFrames - estimate * inputFrames) > kJumpFrames;
+    if (change)
+        windowIn = windowOut = 0.0;
+    windowIn += inputFrames;
+    windowOut += outputFrames;
+    if (windowIn > kWindowFrames)
     {
-        rb->setTimeRatio(estimate);
-        appliedRatio = estimate;
+        const double keep = kWindowFrames / windowIn;
+        windowIn *= keep;
+        windowOut *= keep;
     }
+    estimate = windowOut / windowIn;
+
+    double wantedTrim = trim;
+    if (std::abs(owed) > kOwedLimit)
+        wantedTrim = owed > 0.0 ? kTrim : -kTrim;
+    else if (owed * trim <= 0.0)
+        wantedTrim = 0.0; // paid back
+    const double base = appliedRatio / (1.0 + trim);
+    const bool drifted = std::abs(estimate - base) > 0.5 * kTrim * estimate;
+    if (change || drifted || wantedTrim != trim)
+    {
+        trim = wantedTrim;
+        setRatio(estimate * (1.0 + trim));
+    }
+}
+
+void RubberBandProcessor::startStream(const float* const* inputs, int inputFrames)
+{
+    started = true;
+    // Rubber Band fades in and partly drops the first frames it is given: the caller's first
+    // sound needs Rubber Band's start pad of silence before it. A stream that starts with
+    // silence (a primed one) brings its own. Pad and delay are read at the ratio and pitch set.
+    const int pad = static_cast<int>(rb->getPreferredStartPad());
+    const int delay = static_cast<int>(rb->getStartDelay());
+    const bool stereo = rb->getChannelCount() > 1;
+    int silent = 0;
+    while (silent < std::min(pad, inputFrames) && inputs[0][silent] == 0.0f && (!stereo || inputs[1][silent] == 0.0f))
+        ++silent;
+    const int padFed = pad - silent;
+    for (int fed = 0; fed < padFed; fed += kFeedFrames)
+    {
+        const float* ins[2] = { silence.data(), silence.data() };
+        rb->process(ins, static_cast<size_t>(std::min(kFeedFrames, padFed - fed)), false);
+    }
+    // Rubber Band puts the caller's frame j at output (j + padFed - pad) × ratio + delay, plus
+    // the grown resampler's delay; the lead moves it to j × ratio + the reported total latency,
+    // inLatency × ratio + outLatency.
+    const double lead = (inLatency + pad - padFed) * appliedRatio + outLatency - delay
+                        - kGrownResamplerDelay / pitch;
+    leadLeft = std::max(0LL, std::llround(lead));
 }
 
 void RubberBandProcessor::collectOutput()
@@ -129,6 +230,18 @@ void RubberBandProcessor::collectOutput()
     }
 }
 
+void RubberBandProcessor::feed(const float* const* inputs, int frames)
+{
+    const bool stereo = rb->getChannelCount() > 1;
+    for (int offset = 0; offset < frames; offset += kFeedFrames)
+    {
+        const int n = std::min(kFeedFrames, frames - offset);
+        const float* ins[2] = { inputs[0] + offset, inputs[stereo ? 1 : 0] + offset };
+        rb->process(ins, static_cast<size_t>(n), false);
+        collectOutput();
+    }
+}
+
 void RubberBandProcessor::process(const float* const* inputs, int inputFrames, float* const* outputs,
                                   int outputFrames)
 {
@@ -139,27 +252,11 @@ void RubberBandProcessor::process(const float* const* inputs, int inputFrames, f
             std::memset(outputs[c], 0, sizeof(float) * static_cast<size_t>(outputFrames));
         return;
     }
-    // A call that asks for nothing (a tiny push at a small stretch) still feeds its input but
-    // says nothing about the ratio.
-    if (outputFrames > 0)
-        updateRatio(inputFrames, outputFrames);
-    if (!started && outputFrames > 0)
-    {
-        started = true;
-        // Rubber Band puts input frame j (counted from the caller's start pad) at output
-        // startDelay + (j - startPad) × ratio; this lead moves it to j × ratio + the reported
-        // total latency, inLatency × ratio + startDelay + margin.
-        const double lead = (startPad + inLatency) * estimate + margin;
-        leadLeft = std::max(0LL, std::llround(lead));
-    }
-
-    for (int offset = 0; offset < inputFrames; offset += kFeedFrames)
-    {
-        const int n = std::min(kFeedFrames, inputFrames - offset);
-        const float* ins[2] = { inputs[0] + offset, inputs[chans > 1 ? 1 : 0] + offset };
-        rb->process(ins, static_cast<size_t>(n), false);
-        collectOutput();
-    }
+    trackRatio(inputFrames, outputFrames);
+    if (!started)
+        startStream(inputs, inputFrames);
+    feed(inputs, inputFrames);
+    owed += outputFrames - appliedRatio * inputFrames;
 
     int written = static_cast<int>(std::min<long long>(leadLeft, outputFrames));
     for (int c = 0; c < chans; ++c)

@@ -24,10 +24,12 @@ constexpr RubberBandEngine kPlayerRubberBandEngine = RubberBandEngine::faster;
 
 /** A StretchProcessor on Rubber Band's real-time stretcher. Rubber Band hands out a variable
     amount of audio per call; it is collected in a preallocated FIFO from which each call takes
-    exactly the frames asked for. Rubber Band's time ratio follows a smoothed e/m so that the
-    per-call rounding of the caller does not wobble it, while a real change of stretch is taken
-    at once. A lead of silence at the start of each stream keeps the FIFO from running dry and
-    makes the delay equal to the reported latencies. */
+    exactly the frames asked for. Rubber Band's time ratio is set only on a real change of
+    stretch, never on the caller's per-call rounding: a running count of the output handed out
+    against what Rubber Band was asked to make steers a small trim of the ratio, so the long-run
+    ratio stays exact with a handful of ratio changes. Each stream starts with Rubber Band's
+    start pad fed internally and a lead of silence that keeps the FIFO from running dry and
+    makes the delay equal to the reported latencies, whether or not the caller primes. */
 class RubberBandProcessor final : public StretchProcessor
 {
 public:
@@ -47,11 +49,16 @@ public:
     /** Output frames handed out as silence because Rubber Band had not caught up (outside the
         stream's lead); zero in steady use. */
     long long underrunFrames() const { return underruns; }
-    /** Rubber Band's time ratio as last set. */
+    /** Rubber Band's time ratio as last set, and how often it was set since configure. */
     double timeRatio() const { return appliedRatio; }
+    long long ratioChanges() const { return ratioSets; }
 
 private:
-    void updateRatio(int inputFrames, int outputFrames);
+    void trackRatio(int inputFrames, int outputFrames);
+    void setRatio(double ratio);
+    void startStream(const float* const* inputs, int inputFrames);
+    void growBuffers();
+    void feed(const float* const* inputs, int frames);
     void applyFormant();
     void collectOutput();
 
@@ -59,6 +66,7 @@ private:
     RubberBandEngine engine;
     std::unique_ptr<RubberBand::RubberBandStretcher> rb;
     int startPad = 0;
+    int startDelay = 0;
     int inLatency = 0;
     int outLatency = 0;
     int margin = 0;
@@ -67,12 +75,21 @@ private:
     int fifoRead = 0;
     int fifoCount = 0;
     std::vector<float> scratch[2];
+    std::vector<float> silence;
 
     bool started = false;
     long long leadLeft = 0;
     long long underruns = 0;
+
+    // The caller's e/m over a window of recent calls; restarted on a real change of stretch.
+    double windowIn = 0.0;
+    double windowOut = 0.0;
     double estimate = 1.0;
+    // Output frames handed out beyond what Rubber Band was asked to make for the same input.
+    double owed = 0.0;
+    double trim = 0.0; // the relative trim in force: 0 or ±kTrim
     double appliedRatio = 1.0;
+    long long ratioSets = 0;
 
     double pitch = 1.0;
     double formantFactor = 1.0;
