@@ -419,3 +419,36 @@ TEST(MainVoice, StopFadesOutAndCutAlsoDropsTheCrossfadeTail)
         EXPECT_FALSE(h.voice.isPlaying());
     }
 }
+
+TEST(MainVoice, EventsQueuedFasterThanTheBlockTakesThemWaitForTheNextBlock)
+{
+    // Every note on resets the stretcher, and each reset queues the next note: a producer that
+    // never lets the queue run empty while a block renders.
+    VoiceHarness h;
+    h.player.mode = kOneShot;
+    h.player.engine = kSignalsmith;
+    auto delay = std::make_unique<DelayStretcher>(0);
+    DelayStretcher* producer = delay.get();
+    h.player.stretcherIn.push(std::move(delay));
+    h.load(corvel::test::constantSample(48000, 1.0f));
+    ASSERT_EQ(h.voice.stretcher(), producer);
+
+    const int flood = 10 * int(PlayerEventQueue::kCells);
+    int queued = 0;
+    producer->onReset = [&] {
+        if (queued < flood)
+        {
+            ++queued;
+            h.noteOn(0.0f);
+        }
+    };
+    h.noteOn(0.0f);
+    h.renderOnly();
+    EXPECT_LE(queued, int(PlayerEventQueue::kCells)) << "the block took only a queue's worth of events";
+    EXPECT_TRUE(h.voice.isPlaying());
+
+    // The notes left over are played by the following blocks.
+    h.renderOnly();
+    EXPECT_GT(queued, int(PlayerEventQueue::kCells));
+    producer->onReset = nullptr;
+}

@@ -117,9 +117,11 @@ void MainVoice::render(PlayerState& state, const Transport& clock, float* left, 
     watchLiveKey();
     resync();
 
+    // At most a queue's worth per block: a thread that keeps queueing faster than the blocks
+    // take cannot hold the audio thread here; the rest waits for the next block.
     int done = 0;
     PlayerEvent event;
-    while (state.events.pop(event))
+    for (uint64_t taken = 0; taken < PlayerEventQueue::kCells && state.events.pop(event); ++taken)
     {
         const int t = std::clamp(int(event.offset), 0, frames);
         if (t > done)

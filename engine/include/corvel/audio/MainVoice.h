@@ -48,7 +48,7 @@ public:
     void prepare(double deviceRate, int blockSize);
 
     /** One block into left and right (overwritten): takes the player's samples and stretchers,
-        obeys its events and writes back its `sounding` and `playhead`. */
+        obeys up to a queue's worth of its events and writes back its `sounding` and `playhead`. */
     void render(PlayerState& player, const Transport& transport, float* left, float* right, int frames);
 
     /** A sample from an applied scene launch, swapped in once the voice is quiet. False, with
