@@ -603,7 +603,10 @@ bool MainVoice::fetch(int32_t needed)
     // blocks into one, and players started together would all pay it in the same block. All
     // that comes out is pulled, so the stretcher holds no more than its latency between fetches.
     needed = std::clamp(needed, 1, kChunkFrames);
-    const int32_t want = std::min(std::clamp(current->inputWanted(), 1, kChunkFrames), inputFor(needed));
+    // A stretcher that gave nothing for the last push (one that works in whole blocks, say) gets
+    // all it asks for: the estimate evens the cost out but must never starve the ring.
+    const int32_t asked = std::clamp(current->inputWanted(), 1, kChunkFrames);
+    const int32_t want = starved ? asked : std::min(asked, inputFor(needed));
     if (loopMode && inputPos < rangeStart)
         inputPos = rangeStart;
 
@@ -678,6 +681,7 @@ bool MainVoice::fetch(int32_t needed)
         current->push(inL.data(), inR.data(), want);
     }
 
+    starved = current->outputAvailable() < 1;
     const int32_t k = std::min({ current->outputAvailable(), kChunkFrames, kRingFrames - ringCount });
     if (k >= 1)
     {

@@ -150,6 +150,7 @@ private:
     int32_t ringPos = 0;
     int32_t ringCount = 0;
     int64_t stalls = 0;
+    bool starved = false; // the last fetch found no output ready after its push
     float fadeInMs = 0.0f;
     float fadeOutMs = 0.0f;
 
