@@ -110,6 +110,15 @@ ChannelFilter::ChannelFilter() { design(Settings {}, 48000.0f); }
 
 void ChannelFilter::design(const Settings& s, float sampleRate)
 {
+    // Settled controls give the same coefficients every block; the dozen transcendentals per
+    // design add up over 24 players.
+    if (designedRate > 0.0f && sampleRate == designedRate && s == designedFor)
+    {
+        flushTinyStates();
+        return;
+    }
+    designedFor = s;
+    designedRate = sampleRate;
     const double fs = std::max(1.0, (double) sampleRate);
     const double lim = 0.49 * fs;
     designCut(hp, s.hpFreq, s.hpRes, fs, lim);

@@ -18,6 +18,13 @@ public:
         float midGainDb = 0.0f;
         float lowGainDb = 0.0f;
         float highGainDb = 0.0f;
+
+        bool operator==(const Settings& o) const
+        {
+            return hpFreq == o.hpFreq && hpRes == o.hpRes && lpFreq == o.lpFreq && lpRes == o.lpRes
+                   && midFreq == o.midFreq && midGainDb == o.midGainDb && lowGainDb == o.lowGainDb
+                   && highGainDb == o.highGainDb;
+        }
     };
 
     /** A resonant cut: a state-variable stage plus a one-pole stage at the same corner. */
@@ -36,7 +43,8 @@ public:
 
     ChannelFilter();
 
-    /** Computes every coefficient for the sample rate; the running states are kept. */
+    /** Computes every coefficient for the sample rate (only when the settings or the rate
+        changed); the running states are kept. */
     void design(const Settings& settings, float sampleRate);
 
     /** One stereo frame in place. */
@@ -57,5 +65,7 @@ private:
     Biquad mid, low, high;
     float s1[6] {}, s2[6] {}; // mid L/R, low L/R, high L/R
     bool shelves = false;
+    Settings designedFor;
+    float designedRate = 0.0f;
 };
 } // namespace corvel
