@@ -43,8 +43,13 @@ TEST(VoiceRingsStress, StretchersAndSamplesCrossThreadsWhileTheVoicePlays)
     for (int b = 0; b < 3000; ++b)
     {
         // Engine and block-size changes make the feeder build, and the voice send back, stretchers.
-        h.player.engine = (b / 300) % 3 == 2 ? kPitch : kSignalsmith;
+        const bool stretching = (b / 300) % 3 != 2;
+        h.player.engine = stretching ? kSignalsmith : kPitch;
         h.player.sigBlock = (b / 450) % 2 == 0 ? 4096 : 2048;
+        // However loaded the machine, give the feeder's thread a moment to answer a change.
+        if (stretching && (b % 300 == 0 || b % 450 == 0))
+            for (int wait = 0; wait < 200 && h.player.stretcherIn.empty(); ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         h.player.mode = (b / 700) % 2 == 0 ? kLoop : kOneShot;
         if (b % 100 == 0)
             h.loopStart(h.transport.beatAt(h.transport.position.load()));

@@ -21,6 +21,46 @@ int lastNonZero(const std::vector<float>& v)
     return -1;
 }
 
+/** A time-stretcher stand-in that hands out audio only in whole blocks of 1024 frames and
+    reports no latency, so an estimate of what to push falls short of a block. */
+class BlockStretcher final : public IStretcher
+{
+public:
+    static constexpr int32_t kBlockFrames = 1024;
+
+    StretchSettings settings() const override { return DelayStretcher::timeStretchSettings(); }
+    int32_t sampleRate() const override { return 48000; }
+    void reset() override { held = 0; }
+    void prime(float*, float*, int32_t) override {}
+    void setParams(const StretchParams&) override {}
+    int32_t inputWanted() const override { return std::min<int32_t>(4096, kCapacity - held); }
+    int32_t outputAvailable() const override { return held / kBlockFrames * kBlockFrames; }
+    int32_t inputLatency() const override { return 0; }
+    int32_t outputLatency() const override { return 0; }
+    int32_t inputToOutput(int32_t frames) const override { return std::max(0, frames); }
+    int32_t outputToInput(int32_t frames) const override { return std::max(0, frames); }
+    double ratio() const override { return 1.0; }
+    int32_t framesBuffered() const override { return held; }
+    int32_t push(const float*, const float*, int32_t frames) override
+    {
+        const int32_t n = std::clamp(frames, 0, kCapacity - held);
+        held += n;
+        return n;
+    }
+    int32_t pull(float* left, float* right, int32_t frames) override
+    {
+        const int32_t n = std::clamp(frames, 0, outputAvailable());
+        std::fill(left, left + n, 1.0f);
+        std::fill(right, right + n, 1.0f);
+        held -= n;
+        return n;
+    }
+
+private:
+    static constexpr int32_t kCapacity = 16384;
+    int32_t held = 0;
+};
+
 /** A harness whose player wants a time-stretcher and gets a DelayStretcher of `latency`. */
 void useDelayStretcher(VoiceHarness& h, int latency, int* resets = nullptr)
 {
@@ -418,4 +458,51 @@ TEST(MainVoice, StopFadesOutAndCutAlsoDropsTheCrossfadeTail)
         }
         EXPECT_FALSE(h.voice.isPlaying());
     }
+}
+
+TEST(MainVoice, EventsQueuedFasterThanTheBlockTakesThemWaitForTheNextBlock)
+{
+    // Every note on resets the stretcher, and each reset queues the next note: a producer that
+    // never lets the queue run empty while a block renders.
+    VoiceHarness h;
+    h.player.mode = kOneShot;
+    h.player.engine = kSignalsmith;
+    auto delay = std::make_unique<DelayStretcher>(0);
+    DelayStretcher* producer = delay.get();
+    h.player.stretcherIn.push(std::move(delay));
+    h.load(corvel::test::constantSample(48000, 1.0f));
+    ASSERT_EQ(h.voice.stretcher(), producer);
+
+    const int flood = 10 * int(PlayerEventQueue::kCells);
+    int queued = 0;
+    producer->onReset = [&] {
+        if (queued < flood)
+        {
+            ++queued;
+            h.noteOn(0.0f);
+        }
+    };
+    h.noteOn(0.0f);
+    h.renderOnly();
+    EXPECT_LE(queued, int(PlayerEventQueue::kCells)) << "the block took only a queue's worth of events";
+    EXPECT_TRUE(h.voice.isPlaying());
+
+    // The notes left over are played by the following blocks.
+    h.renderOnly();
+    EXPECT_GT(queued, int(PlayerEventQueue::kCells));
+    producer->onReset = nullptr;
+}
+
+TEST(MainVoice, AStretcherThatWorksInWholeBlocksStillFillsTheRing)
+{
+    VoiceHarness h;
+    h.player.engine = kSignalsmith;
+    h.player.stretcherIn.push(std::make_unique<BlockStretcher>());
+    h.load(corvel::test::constantSample(48000, 1.0f));
+    h.noteOn(0.0f);
+    for (int b = 0; b < 8; ++b)
+        h.block();
+    EXPECT_EQ(h.voice.stallCount(), 0);
+    EXPECT_TRUE(h.voice.isPlaying());
+    EXPECT_FLOAT_EQ(h.left.back(), 1.0f);
 }

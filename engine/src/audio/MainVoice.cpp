@@ -117,9 +117,11 @@ void MainVoice::render(PlayerState& state, const Transport& clock, float* left, 
     watchLiveKey();
     resync();
 
+    // At most a queue's worth per block: a thread that keeps queueing faster than the blocks
+    // take cannot hold the audio thread here; the rest waits for the next block.
     int done = 0;
     PlayerEvent event;
-    while (state.events.pop(event))
+    for (uint64_t taken = 0; taken < PlayerEventQueue::kCells && state.events.pop(event); ++taken)
     {
         const int t = std::clamp(int(event.offset), 0, frames);
         if (t > done)
@@ -544,7 +546,7 @@ void MainVoice::restart(int32_t start)
     if ((playing || ringCount > 0 || tailPos < tailSize) && sample != nullptr)
     {
         for (int i = 0; playing && i < 8 && ringCount < kTailFrames; ++i)
-            if (!fetch())
+            if (!fetch(kTailFrames - ringCount))
                 break;
         captureTail();
     }
@@ -584,11 +586,27 @@ void MainVoice::restart(int32_t start)
 
 // --- Moving audio through the stretcher ---------------------------------------------------------
 
-bool MainVoice::fetch()
+int32_t MainVoice::inputFor(int32_t needed) const
+{
+    // Input that brings out `needed` more frames than are ready, counting what the stretcher
+    // still has to fill of its latency; the slack covers rounding and the resampler's guard.
+    const int64_t required = int64_t(current->outputToInput(needed)) + current->inputLatency()
+                             + current->outputToInput(current->outputLatency()) - current->framesBuffered();
+    return int32_t(std::clamp<int64_t>(required + kPushSlack, 0, kChunkFrames));
+}
+
+bool MainVoice::fetch(int32_t needed)
 {
     if (sample == nullptr || current == nullptr)
         return false;
-    const int32_t want = std::clamp(current->inputWanted(), 1, kChunkFrames);
+    // Push only what the caller needs: a whole 4096-frame refill at once puts the cost of many
+    // blocks into one, and players started together would all pay it in the same block. All
+    // that comes out is pulled, so the stretcher holds no more than its latency between fetches.
+    needed = std::clamp(needed, 1, kChunkFrames);
+    // A stretcher that gave nothing for the last push (one that works in whole blocks, say) gets
+    // all it asks for: the estimate evens the cost out but must never starve the ring.
+    const int32_t asked = std::clamp(current->inputWanted(), 1, kChunkFrames);
+    const int32_t want = starved ? asked : std::min(asked, inputFor(needed));
     if (loopMode && inputPos < rangeStart)
         inputPos = rangeStart;
 
@@ -656,13 +674,14 @@ bool MainVoice::fetch()
         }
     }
 
-    if (draining && drainLeft > 0)
+    if (draining && drainLeft > 0 && want > 0)
     {
         std::fill_n(inL.data(), want, 0.0f);
         std::fill_n(inR.data(), want, 0.0f);
         current->push(inL.data(), inR.data(), want);
     }
 
+    starved = current->outputAvailable() < 1;
     const int32_t k = std::min({ current->outputAvailable(), kChunkFrames, kRingFrames - ringCount });
     if (k >= 1)
     {
@@ -726,9 +745,7 @@ void MainVoice::span(float* left, float* right, int from, int to)
 
         if ((!loopMode || stopAtLoopEnd) && releaseLeft == 0)
         {
-            const int64_t remaining = draining ? int64_t(soundLeft)
-                                               : int64_t(current->inputToOutput(std::max(0, rangeEnd - inputPos)))
-                                                     + current->outputLatency() + current->inputLatency();
+            const int64_t remaining = draining ? int64_t(soundLeft) : soundAfterTheRing();
             if (remaining <= kReleaseFrames)
                 startFade(std::max<int32_t>(1, int32_t(remaining)));
         }
@@ -739,7 +756,7 @@ void MainVoice::span(float* left, float* right, int from, int to)
             tailOnly(left, right, i, to);
             break;
         }
-        if (fetch())
+        if (fetch(to - i))
             continue;
         if (releaseLeft == 0)
             startFade(kReleaseFrames);
@@ -750,6 +767,18 @@ void MainVoice::span(float* left, float* right, int from, int to)
             break;
         }
     }
+}
+
+int64_t MainVoice::soundAfterTheRing() const
+{
+    // The ring empties every block, so what the stretcher holds beyond its latency (the
+    // resampler's look-ahead frames) counts too; a fade that comes out long is steepened once
+    // the end is pushed, one that comes out short would cut the sound.
+    const int32_t left = std::max(0, rangeEnd - inputPos);
+    const int64_t byLatency = int64_t(current->inputToOutput(left)) + current->outputLatency() + current->inputLatency();
+    const int64_t byContent = current->inputToOutput(int32_t(std::min<int64_t>(int64_t(left) + current->framesBuffered(),
+                                                                                INT32_MAX)));
+    return std::max(byLatency, byContent);
 }
 
 void MainVoice::fadeToTheEnd()

@@ -11,6 +11,7 @@
 #include "corvel/audio/Transport.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,7 +65,12 @@ public:
         clear();
         if (resets != nullptr)
             ++*resets;
+        if (onReset)
+            onReset();
     }
+
+    /** Called on every reset: lets a test act as another thread at that moment. */
+    std::function<void()> onReset;
     void prime(float*, float*, int32_t) override {}
     void setParams(const StretchParams&) override {}
     int32_t inputWanted() const override { return std::min<int32_t>(4096, kCapacity - count); }

@@ -31,6 +31,7 @@ public:
     static constexpr int32_t kAttackFrames = 24;        // every start fades in this fast
     static constexpr int32_t kResampleTolerance = 16;   // loop drift left alone with the resampler
     static constexpr int32_t kMaxRefills = 32;          // refill attempts per span before a stall
+    static constexpr int32_t kPushSlack = 16;           // input pushed beyond the exact need
     static constexpr int32_t kPendingSampleBlocks = 15; // blocks a new sample waits before a forced fade
     static constexpr int32_t kMaxOutputCount = 1048576;
 
@@ -47,7 +48,7 @@ public:
     void prepare(double deviceRate, int blockSize);
 
     /** One block into left and right (overwritten): takes the player's samples and stretchers,
-        obeys its events and writes back its `sounding` and `playhead`. */
+        obeys up to a queue's worth of its events and writes back its `sounding` and `playhead`. */
     void render(PlayerState& player, const Transport& transport, float* left, float* right, int frames);
 
     /** A sample from an applied scene launch, swapped in once the voice is quiet. False, with
@@ -149,6 +150,7 @@ private:
     int32_t ringPos = 0;
     int32_t ringCount = 0;
     int64_t stalls = 0;
+    bool starved = false; // the last fetch found no output ready after its push
     float fadeInMs = 0.0f;
     float fadeOutMs = 0.0f;
 
@@ -179,10 +181,15 @@ private:
     void releaseNote(bool allNotesOff);
     void restart(int32_t start);
     int32_t latencyLead(int32_t position) const;
-    bool fetch();
+    /** Input frames to push for `needed` more output frames, at most one chunk. */
+    int32_t inputFor(int32_t needed) const;
+    /** Moves sample frames through the stretcher into the ring, pushing about `needed` frames' worth. */
+    bool fetch(int32_t needed);
     void span(float* left, float* right, int from, int to);
     void tailOnly(float* left, float* right, int from, int to);
     void fadeToTheEnd();
+    /** Before the end is pushed: output frames left of the sound once the ring is empty. */
+    int64_t soundAfterTheRing() const;
     void nextTail(float& l, float& r);
     void captureTail();
     /** The fade gain of the next ring frame; the last frame of a fade-out stops the voice. */
