@@ -22,11 +22,12 @@ constexpr double kJumpFrames = 2.0;
 constexpr double kWindowFrames = 16384.0;
 // Owed output beyond this turns the trim on; it stays on until the debt is paid.
 constexpr double kOwedLimit = 16.0;
-// The highest pitch factor the resampler is grown for; higher ones allocate once.
-constexpr double kMaxGrownPitch = 4.0;
-// Measured: the grown resampler delays the output by this many frames at pitch 1 (both
+// The highest pitch factor the resampler is grown for (an octave up; beyond, the first such
+// transpose allocates once). Each octave more costs the feeder about 15 ms per stretcher built.
+constexpr double kMaxGrownPitch = 2.0;
+// Measured at 48 kHz: the grown resampler delays the output by this many frames at pitch 1 (both
 // engines), inversely with the pitch, beyond the start delay Rubber Band reports.
-constexpr double kGrownResamplerDelay = 124.0;
+constexpr double kGrownResamplerDelay = 62.0;
 // A tempo change of half a percent for a moment is not heard; it pays 16 frames back in 3200.
 constexpr double kTrim = 0.005;
 
@@ -95,7 +96,7 @@ void RubberBandProcessor::growBuffers()
 {
     // Rubber Band reallocates its output buffer whenever the time ratio rises past the largest
     // it has seen, and its resampler's filter whenever the pitch rises past the highest (in
-    // each of the resampler's two states). Visiting the largest stretch and two octaves up
+    // each of the resampler's two states). Visiting the largest stretch and an octave up
     // here, off the audio thread, leaves nothing to grow in play. The tiny ratios that change
     // Rubber Band's window are not visited: that would change its delay for good.
     struct Visit

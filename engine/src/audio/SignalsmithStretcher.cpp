@@ -113,6 +113,8 @@ double SignalsmithStretcher::ratio() const
 
 int32_t SignalsmithStretcher::framesBuffered() const
 {
+    // The processor's own buffering (Rubber Band and its FIFO) is inside its fixed latencies:
+    // it keeps every input frame at the same delay, so counting its FIFO here would count twice.
     const int32_t out = outLatency + fillCount;
     return inLatency + (stretchIsZero() ? out : roundToInt(out / stretch));
 }
