@@ -63,7 +63,7 @@ TEST(Transport, ConversionsAtFractionalAndWholeSamplesPerBeat)
 
 TEST(Transport, TempoRequestsTakeEffectAtBlockBoundaries)
 {
-    enum Kind { Tempo, Block, Play, Stop, Prepare, Sync };
+    enum Kind { Tempo, Block, BlockStart, BlockEnd, Play, Stop, Prepare, Sync };
     struct Step
     {
         Kind kind;
@@ -90,6 +90,8 @@ TEST(Transport, TempoRequestsTakeEffectAtBlockBoundaries)
           { { Play }, { Block, 24000 }, { Stop }, { Tempo, 100 }, { Block, 512 } }, 100, 2, { 24000, 24000 / (48000 * 60 / 124.0), 100 } },
         { "starting play folds the map at the current tempo",
           { { Play }, { Block, 512 }, { Tempo, 100 }, { Block, 512 }, { Stop }, { Play }, { Block, 0 } }, 100, 1, { 0, 0, 100 } },
+        { "play pressed in a block that began stopped starts the next block at the asked tempo",
+          { { BlockStart }, { Tempo, 240 }, { Play }, { BlockEnd, 256 }, { Block, 0 } }, 240, 1, { 0, 0, 240 } },
         { "a device restart keeps the newest tempo",
           { { Play }, { Block, 512 }, { Tempo, 100 }, { Block, 512 }, { Prepare, 44100 } }, 100, 1, { 0, 0, 100 } },
         { "driven from outside ignores tempo, play and advance",
@@ -105,6 +107,8 @@ TEST(Transport, TempoRequestsTakeEffectAtBlockBoundaries)
             {
                 case Tempo: t.setTempo(s.arg); break;
                 case Block: runBlock(t, int(s.arg)); break;
+                case BlockStart: t.applyPendingTempo(); break;
+                case BlockEnd: t.advance(int(s.arg)); break;
                 case Play: t.setPlaying(true); break;
                 case Stop: t.setPlaying(false); break;
                 case Prepare: t.prepare(s.arg); break;
@@ -172,6 +176,14 @@ TEST(Transport, PlayRestartsFromZeroAndStopFreezes)
     EXPECT_EQ(t.startCount.load(), 2);
     t.setPlaying(true);
     EXPECT_EQ(t.startCount.load(), 2) << "only a start from stopped counts";
+
+    // A block that began stopped ends after play was pressed: the first played block is at 0.
+    t.setPlaying(false);
+    t.applyPendingTempo();
+    t.setPlaying(true);
+    t.advance(1000);
+    t.applyPendingTempo();
+    EXPECT_EQ(t.position.load(), 0);
 }
 
 TEST(Transport, BeatsInBlockFindsEachBeatOnce)

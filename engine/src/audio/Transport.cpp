@@ -97,7 +97,12 @@ void Transport::advance(int samples)
 void Transport::applyPendingTempo()
 {
     if (foldPending.exchange(false))
+    {
+        // A block that began stopped and ended after play was pressed has moved the position
+        // on since; the first played block starts at 0 all the same.
+        position.store(0);
         foldTo(tempo());
+    }
 
     const double bpm = pendingBpm.exchange(0.0);
     if (!(bpm > 0.0))

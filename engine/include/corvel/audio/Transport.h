@@ -66,7 +66,8 @@ public:
     void setTempo(double bpm);
 
     /** Starting from stopped restarts at sample 0 with the map folded to one segment at the
-        current tempo (the fold itself happens at the next block); stopping keeps the position. */
+        current tempo (the next block settles both, whatever a block still running does to the
+        position); stopping keeps the position. */
     void setPlaying(bool on);
     bool isPlaying() const { return playing.load(); }
 
