@@ -180,9 +180,11 @@ TEST(TransportStress, ReadersNeverSeeAHalfWrittenSegment)
     t.setPlaying(true);
     t.applyPendingTempo();
     std::atomic<bool> stop{ false };
+    std::atomic<int> reads{ 0 };
 
     std::thread audio([&] {
-        for (int block = 0; block < 100000; ++block)
+        // Writes on until the reader has looked many times, however late it gets going.
+        for (int block = 0; block < 100000 || reads.load() < 30000; ++block)
         {
             t.setTempo(tempoAt(t.position.load()));
             t.applyPendingTempo();
@@ -191,7 +193,7 @@ TEST(TransportStress, ReadersNeverSeeAHalfWrittenSegment)
         stop = true;
     });
 
-    int torn = 0, reads = 0;
+    int torn = 0;
     while (!stop.load())
     {
         const int64_t here = t.position.load();
@@ -199,11 +201,11 @@ TEST(TransportStress, ReadersNeverSeeAHalfWrittenSegment)
         {
             const auto seg = t.segmentAt(s);
             torn += seg.bpm != tempoAt(seg.startSample);
-            ++reads;
+            reads.fetch_add(1);
         }
         torn += !std::isfinite(t.beatAt(here));
     }
     audio.join();
-    EXPECT_GT(reads, 0);
+    EXPECT_GE(reads.load(), 30000);
     EXPECT_EQ(torn, 0);
 }

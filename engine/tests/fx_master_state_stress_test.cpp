@@ -19,10 +19,12 @@ TEST(MasterStateStress, SettingsAndMetersCrossThreadsWithoutLocks)
     auto chain = std::make_unique<corvel::MasterChain>();
     chain->prepare(48000.0, 128);
     std::atomic<bool> stop { false };
+    std::atomic<int> messageRounds { 0 };
 
     std::thread audio([&] {
         std::vector<float> l(128), r(128), send(128);
-        for (int block = 0; block < 2000; ++block)
+        // Runs on until the message thread has been busy alongside, however late it gets going.
+        for (int block = 0; block < 2000 || messageRounds.load() < 200; ++block)
         {
             for (size_t i = 0; i < l.size(); ++i)
                 l[i] = r[i] = send[i] = 0.5f * (float) std::sin(0.05 * (double) (block * 128 + (int) i));
@@ -49,6 +51,7 @@ TEST(MasterStateStress, SettingsAndMetersCrossThreadsWithoutLocks)
         reductionNeverPositive = reductionNeverPositive && state->chainMeters[1].load() <= 0.0f;
         corvel::SessionData snapshot;
         corvel::snapshotMaster(*state, snapshot);
+        ++messageRounds;
         std::this_thread::yield();
     }
     audio.join();

@@ -49,6 +49,7 @@ TEST(StretchFeederStress, OnePrimedStretcherPerPlayerWhileTheVoicesTakeAndReturn
 
     std::atomic<bool> done { false };
     std::atomic<int> takes { 0 };
+    std::atomic<int> lastTakenBlock { 0 }; // player 1's
     std::thread voices([&] {
         Ptr current[3];
         std::vector<float> l(256, 0.1f), r(256, 0.1f);
@@ -67,6 +68,8 @@ TEST(StretchFeederStress, OnePrimedStretcherPerPlayerWhileTheVoicesTakeAndReturn
                     continue;
                 ++players[i].stretchersTaken;
                 ++takes;
+                if (i == 1)
+                    lastTakenBlock = fresh->settings().p1;
                 fresh->push(l.data(), r.data(), 256);
                 fresh->pull(l.data(), r.data(), 256);
                 if (current[i])
@@ -85,14 +88,17 @@ TEST(StretchFeederStress, OnePrimedStretcherPerPlayerWhileTheVoicesTakeAndReturn
         players[1].sigBlock = round % 2 == 0 ? 2048 : 4096;
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
-    waitUntil([&] { return takes.load() > 20; });
+    // The voices go once they have played a stretcher with player 1's last settings.
+    waitUntil([&] { return takes.load() > 20 && lastTakenBlock.load() == 4096; });
     done = true;
     voices.join();
 
     // The voices are gone; once the feeder has settled, each time-stretch player has exactly one
-    // stretcher with its current settings waiting, behind at most one stale one.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // stretcher with its current settings waiting, behind at most one stale one. A sweep after
+    // the thread has stopped finds nothing more to build.
+    ASSERT_TRUE(waitUntil([&] { return !players[0].stretcherIn.empty() && !players[1].stretcherIn.empty(); }));
     feeder.stop();
+    feeder.pass();
     auto waiting0 = popAll(players[0]);
     auto waiting1 = popAll(players[1]);
     EXPECT_EQ(waiting0.size(), 1u);
@@ -110,10 +116,19 @@ TEST(StretchFeederStress, OnePrimedStretcherPerPlayerWhileTheVoicesTakeAndReturn
     feeder.start(48000);
     ASSERT_TRUE(waitUntil([&] { return !players[1].stretcherIn.empty(); }));
     players[1].sigBlock = 1024;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::vector<Ptr> after;
+    const auto collect = [&] {
+        for (auto& s : popAll(players[1]))
+            after.push_back(std::move(s));
+    };
+    waitUntil([&] {
+        collect();
+        return !after.empty() && after.back()->settings().p1 == 1024;
+    });
     feeder.stop();
+    feeder.pass();
+    collect();
     EXPECT_EQ(popAll(players[0]).size(), 1u);
-    auto after = popAll(players[1]);
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[0]->settings().p1, 4096);
     EXPECT_EQ(after[1]->settings().p1, 1024);

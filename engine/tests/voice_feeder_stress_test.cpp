@@ -40,7 +40,10 @@ TEST(VoiceRingsStress, StretchersAndSamplesCrossThreadsWhileTheVoicePlays)
     });
 
     h.play();
-    for (int b = 0; b < 3000; ++b)
+    // Plays on past 3000 blocks until the feeder and the message thread have both been busy
+    // alongside, however late they get going (with a cap, so a fault fails instead of hanging).
+    const auto othersBusy = [&] { return h.player.stretchersTaken.load() > 3 && handedOver.load() > 2; };
+    for (int b = 0; b < 3000 || (!othersBusy() && b < 300000); ++b)
     {
         // Engine and block-size changes make the feeder build, and the voice send back, stretchers.
         const bool stretching = (b / 300) % 3 != 2;
