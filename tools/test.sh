@@ -11,17 +11,22 @@ scratch=$(mktemp -d)
 export XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 export JACK_NO_START_SERVER=1
+# The run's own server: another run on this machine can neither share its graph nor stop it.
+export JACK_DEFAULT_SERVER=corvel-test-$$
 
 jackpid=""
 cleanup() {
-  [ -n "$jackpid" ] && kill "$jackpid" 2>/dev/null || true
+  if [ -n "$jackpid" ]; then
+    kill "$jackpid" 2>/dev/null || true
+    wait "$jackpid" 2>/dev/null || true
+  fi
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-if command -v jackd >/dev/null 2>&1 && [ "$(jack_wait -c 2>/dev/null)" != running ]; then
-  jackd --no-realtime -d dummy -r 48000 -p 256 >"$scratch/jackd.log" 2>&1 &
+if command -v jackd >/dev/null 2>&1; then
+  jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 >"$scratch/jackd.log" 2>&1 &
   jackpid=$!
-  jack_wait -w -t 10 >/dev/null 2>&1 || echo "warning: the JACK dummy server did not start; device tests will skip"
+  jack_wait -w -t 30 >/dev/null 2>&1 || echo "warning: the JACK dummy server did not start; device tests will skip"
 fi
 
 jobs=$(nproc)

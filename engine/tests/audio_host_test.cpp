@@ -77,6 +77,7 @@ protected:
         auto host = std::make_unique<Host>();
         if (host->openAudioDevice() != "" || host->deviceManager()->getCurrentAudioDevice() == nullptr)
             return nullptr;
+        corvel::test::waitForActiveOutputs(*host->deviceManager(), 2);
         return host;
     }
 

@@ -44,6 +44,7 @@ protected:
         host = std::make_unique<AudioHost>();
         ASSERT_EQ(host->openAudioDevice(), "");
         ASSERT_NE(host->deviceManager()->getCurrentAudioDevice(), nullptr);
+        ASSERT_TRUE(corvel::test::waitForActiveOutputs(*host->deviceManager(), 2));
         host->onMasterTake = [this](Rig::MasterTake take) { delivered.push_back(take); };
         for (int i = 0; i < 200 && host->blocksRendered.load() < 4; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

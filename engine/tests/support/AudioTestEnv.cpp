@@ -1,5 +1,7 @@
 #include "AudioTestEnv.h"
 
+#include <juce_audio_devices/juce_audio_devices.h>
+
 #include <cstdlib>
 
 namespace corvel::test
@@ -26,6 +28,17 @@ bool jackIsRunning()
     return false;
 }
 
+bool waitForActiveOutputs(juce::AudioDeviceManager& devices, int outputs)
+{
+    const auto active = [&devices] {
+        auto* device = devices.getCurrentAudioDevice();
+        return device != nullptr ? device->getActiveOutputChannels().countNumberOfSetBits() : 0;
+    };
+    for (int waited = 0; active() < outputs && waited < 5000; waited += 10)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    return active() >= outputs;
+}
+
 bool displayIsAvailable()
 {
     const char* display = std::getenv("DISPLAY");
@@ -35,14 +48,23 @@ bool displayIsAvailable()
 NoAudioDevices::NoAudioDevices()
 {
     emptyConfig.getFile().replaceWithText("");
+    for (auto* saved : { &jackServer, &alsaConfigPath })
+        if (const char* value = std::getenv(saved->name))
+            saved->value = value;
     setenv("JACK_NO_START_SERVER", "1", 1);
-    setenv("JACK_DEFAULT_SERVER", "corvel-test-no-such-server", 1);
-    setenv("ALSA_CONFIG_PATH", emptyConfig.getFile().getFullPathName().toRawUTF8(), 1);
+    setenv(jackServer.name, "corvel-test-no-such-server", 1);
+    setenv(alsaConfigPath.name, emptyConfig.getFile().getFullPathName().toRawUTF8(), 1);
 }
 
 NoAudioDevices::~NoAudioDevices()
 {
-    unsetenv("JACK_DEFAULT_SERVER");
-    unsetenv("ALSA_CONFIG_PATH");
+    // The run's own JACK server (tools/test.sh names one) is there again for later tests.
+    for (auto* saved : { &jackServer, &alsaConfigPath })
+    {
+        if (saved->value)
+            setenv(saved->name, saved->value->c_str(), 1);
+        else
+            unsetenv(saved->name);
+    }
 }
 } // namespace corvel::test

@@ -3,10 +3,25 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+#include <string>
+
+namespace juce
+{
+class AudioDeviceManager;
+}
+
 namespace corvel::test
 {
-/** True when `jack_wait -c` reports a running JACK server (tools/test.sh starts a dummy one). */
+/** True when `jack_wait -c` reports a running JACK server (tools/test.sh starts a dummy one
+    for its run and names it in JACK_DEFAULT_SERVER). */
 bool jackIsRunning();
+
+/** Runs the message loop until the open device has this many active outputs, for at most 5 s;
+    true when it has. JACK shows a new connection to its clients only after its next cycle, so
+    JUCE may open a device with its last outputs still unconnected and learn otherwise a moment
+    later on the message thread, when it restarts the device. */
+bool waitForActiveOutputs(juce::AudioDeviceManager& devices, int outputs);
 
 /** True when an X display is there for real windows (tools/test.sh runs under xvfb-run). */
 bool displayIsAvailable();
@@ -25,6 +40,12 @@ public:
     const juce::File& alsaConfig() const { return emptyConfig.getFile(); }
 
 private:
+    struct SavedVariable
+    {
+        const char* name;
+        std::optional<std::string> value;
+    };
     juce::TemporaryFile emptyConfig;
+    SavedVariable jackServer{ "JACK_DEFAULT_SERVER", {} }, alsaConfigPath{ "ALSA_CONFIG_PATH", {} };
 };
 } // namespace corvel::test
