@@ -109,28 +109,51 @@ protected:
         return started && waitForLog("---- Corvel ");
     }
 
-    /** The geometry xwininfo reports for the Corvel window(s), like "1280x720+80+80". */
-    juce::StringArray windowGeometries()
+    /** The geometries, like "1280x720+80+80", of the mapped top-level windows with this name.
+        JUCE creates a window at its content's size and maps it once its bounds are set, so an
+        unmapped one says nothing yet. */
+    static juce::StringArray mappedWindows(const juce::String& name)
     {
         juce::StringArray found;
-        for (int i = 0; i < 100 && found.isEmpty(); ++i)
+        for (const auto& line : juce::StringArray::fromLines(run({ "xwininfo", "-root", "-children" })))
         {
-            for (const auto& line : juce::StringArray::fromLines(run({ "xwininfo", "-root", "-tree" })))
-                if (line.contains("\"Corvel\":"))
-                    found.add(line.fromLastOccurrenceOf(")", false, false).trim().upToFirstOccurrenceOf(" ", false, false));
-            if (found.isEmpty())
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (! line.contains("\"" + name + "\":"))
+                continue;
+            // One query reads the map state and then the geometry: a mapped window's is final.
+            const auto info = run({ "xwininfo", "-id", line.trim().upToFirstOccurrenceOf(" ", false, false) });
+            if (info.contains("Map State: IsViewable"))
+                found.add(info.fromFirstOccurrenceOf("-geometry ", false, false).upToFirstOccurrenceOf("\n", false, false).trim());
         }
         return found;
     }
 
+    /** The Corvel windows on the screen, once there is at least one (or 5 s have passed). */
+    juce::StringArray windowGeometries()
+    {
+        juce::StringArray found;
+        for (int i = 0; i < 100 && (found = mappedWindows("Corvel")).isEmpty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return found;
+    }
+
     /** File > Exit with the mouse and keyboard, as a musician would choose it; the File menu's
-        title sits 20, 12 into a window whose top left corner is at x, y. */
+        title sits 20, 12 into a window whose top left corner is at x, y. The keys go in once the
+        menu is on the screen; a click that came before the window took input is made again. */
     void chooseFileExit(int x = 0, int y = 0)
     {
-        run({ "xdotool", "mousemove", juce::String(x + 20), juce::String(y + 12), "click", "1" });
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        run({ "xdotool", "key", "Up", "Return" }); // Up from the top wraps to the last item, Exit
+        for (int click = 0; click < 3; ++click)
+        {
+            run({ "xdotool", "mousemove", juce::String(x + 20), juce::String(y + 12), "click", "1" });
+            for (int i = 0; i < 100; ++i)
+            {
+                if (! mappedWindows("menu").isEmpty())
+                {
+                    run({ "xdotool", "key", "Up", "Return" }); // Up from the top wraps to the last item, Exit
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
     }
 
     static juce::String lastLine(const juce::String& text)
