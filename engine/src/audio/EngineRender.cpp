@@ -23,20 +23,6 @@ void zero(float* data, int from, int to)
         std::fill(data + from, data + to, 0.0f);
 }
 
-ChannelFilter::Settings channelSettings(const PlayerState& s)
-{
-    ChannelFilter::Settings f;
-    f.hpFreq = s.eqHpFreq.smoothed;
-    f.hpRes = s.eqHpRes.smoothed;
-    f.lpFreq = s.eqLpFreq.smoothed;
-    f.lpRes = s.eqLpRes.smoothed;
-    f.midFreq = s.eqMidFreq.smoothed;
-    f.midGainDb = s.eqMidGainDb.smoothed;
-    f.lowGainDb = s.eqLowGainDb.smoothed;
-    f.highGainDb = s.eqHighGainDb.smoothed;
-    return f;
-}
-
 /** tanh through one exponential: within 2e-7 of the library's tanh and a third of its cost,
     which matters at 24 players × 2 channels × every frame. */
 inline float saturate(float x)
@@ -224,7 +210,7 @@ void Engine::renderPlayer(int index, Transport& transport, int n, const PlayerIn
     for (Param<float>* param : { &s.eqHpFreq, &s.eqHpRes, &s.eqLpFreq, &s.eqLpRes, &s.eqMidFreq, &s.eqMidGainDb,
                                  &s.eqLowGainDb, &s.eqHighGainDb, &s.drive })
         param->advance(n);
-    v.filter.design(channelSettings(s), float(sampleRate));
+    v.filter.design(smoothedFilterSettings(s), float(sampleRate));
 
     DriveState& d = v.driveState;
     d.drive = std::clamp((float) s.drive.smoothed, 0.0f, 1.0f);

@@ -67,19 +67,6 @@ ChannelFilter::Settings masterFilterSettings(float position, float resonance)
     return s;
 }
 
-ChannelFilter::Settings delayToneSettings(const MasterState& m)
-{
-    ChannelFilter::Settings s;
-    s.hpFreq = m.eqHpFreq.smoothed;
-    s.hpRes = m.eqHpRes.smoothed;
-    s.lpFreq = m.eqLpFreq.smoothed;
-    s.lpRes = m.eqLpRes.smoothed;
-    s.midFreq = m.eqMidFreq.smoothed;
-    s.midGainDb = m.eqMidGainDb.smoothed;
-    s.lowGainDb = m.eqLowGainDb.smoothed;
-    s.highGainDb = m.eqHighGainDb.smoothed;
-    return s;
-}
 } // namespace
 
 MasterChain::MasterChain() { prepare(48000.0, 512); }
@@ -114,7 +101,7 @@ void MasterChain::configure(MasterState& m, int frames, double bpm) noexcept
     const double ms = StereoDelay::timeMs(m.delayTimeNorm.smoothed, m.delaySync.load(std::memory_order_relaxed),
                                           m.delayFeel.load(std::memory_order_relaxed), bpm);
     delayLine.configure(ms, m.delayFeedback.smoothed, m.delayPingPong.load(std::memory_order_relaxed),
-                        delayToneSettings(m), rate);
+                        smoothedFilterSettings(m), rate);
     delayReturn = m.delayReturn.smoothed;
 
     const float decayMs = 200.0f * std::pow(40.0f, std::clamp((float) m.reverbDecay.smoothed, 0.0f, 1.0f));

@@ -68,4 +68,21 @@ private:
     Settings designedFor;
     float designedRate = 0.0f;
 };
+
+/** The filter settings of any state that carries the eight EQ Params under the usual names: a
+    player's channel and the master delay's tone block share one reading of them. */
+template <typename EqState>
+ChannelFilter::Settings smoothedFilterSettings(const EqState& s)
+{
+    ChannelFilter::Settings f;
+    f.hpFreq = s.eqHpFreq.smoothed;
+    f.hpRes = s.eqHpRes.smoothed;
+    f.lpFreq = s.eqLpFreq.smoothed;
+    f.lpRes = s.eqLpRes.smoothed;
+    f.midFreq = s.eqMidFreq.smoothed;
+    f.midGainDb = s.eqMidGainDb.smoothed;
+    f.lowGainDb = s.eqLowGainDb.smoothed;
+    f.highGainDb = s.eqHighGainDb.smoothed;
+    return f;
+}
 } // namespace corvel
