@@ -2,6 +2,7 @@
 // The WAV files are read back with sox.
 
 #include "AudioTestEnv.h"
+#include "TempFolder.h"
 #include "JackClientTurn.h"
 #include "TempAppData.h"
 #include "ToolRun.h"
@@ -33,8 +34,8 @@ protected:
         if (! corvel::test::toolExists("sox"))
             GTEST_SKIP() << "needs sox";
         // Takes are recorded in the system's temporary folder; each test gets its own.
-        temp = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("corvel-host-takes", "");
-        ASSERT_TRUE(temp.createDirectory());
+        temp = corvel::test::makeTempFolder("corvel-host-takes");
+        ASSERT_TRUE(temp.isDirectory());
         const char* old = std::getenv("TMPDIR");
         oldTemp = old != nullptr ? old : "";
         hadTemp = old != nullptr;

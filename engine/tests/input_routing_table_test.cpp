@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "TempAppData.h"
 #include "corvel/midi/InputMatrix.h"
 #include "corvel/platform/Platform.h"
@@ -10,15 +11,10 @@
 using corvel::ui::ChannelPair;
 using corvel::ui::InputMatrix;
 
+using corvel::test::bytesOf;
+
 namespace
 {
-juce::String bytesOf(const juce::File& f)
-{
-    juce::MemoryBlock bytes;
-    f.loadFileAsData(bytes);
-    return bytes.toString();
-}
-
 void writeTable(const corvel::test::TempAppData& dir, const juce::String& text)
 {
     dir.appData().createDirectory();

@@ -1,3 +1,4 @@
+#include "TempFolder.h"
 #include "corvel/library/KindFromAudio.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -50,8 +51,8 @@ class KindFromAudio : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("kind", "");
-        ASSERT_TRUE(dir.createDirectory());
+        dir = corvel::test::makeTempFolder("corvel-kind");
+        ASSERT_TRUE(dir.isDirectory());
     }
     void TearDown() override { dir.deleteRecursively(); }
 

@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "TempAppData.h"
 #include "corvel/midi/MidiMatrix.h"
 #include "corvel/platform/Platform.h"
@@ -9,15 +10,10 @@
 using corvel::ui::MidiMatrix;
 using corvel::ui::MidiRoute;
 
+using corvel::test::bytesOf;
+
 namespace
 {
-juce::String bytesOf(const juce::File& f)
-{
-    juce::MemoryBlock bytes;
-    f.loadFileAsData(bytes);
-    return bytes.toString();
-}
-
 void writeTable(const corvel::test::TempAppData& dir, const juce::String& text)
 {
     dir.appData().createDirectory();

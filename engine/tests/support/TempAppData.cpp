@@ -1,5 +1,7 @@
 #include "TempAppData.h"
 
+#include "TempFolder.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -25,11 +27,7 @@ void restore(const char* name, const juce::String& value, bool had)
 
 TempAppData::TempAppData()
 {
-    // mkdtemp makes the folder atomically: test processes run side by side.
-    auto pattern = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                       .getChildFile("corvel-test-XXXXXX").getFullPathName().toStdString();
-    if (mkdtemp(pattern.data()) != nullptr)
-        root = juce::File(pattern);
+    root = makeTempFolder("corvel-test");
     home().createDirectory();
     remember("XDG_CONFIG_HOME", oldConfig, hadConfig);
     remember("HOME", oldHome, hadHome);
