@@ -289,24 +289,31 @@ TEST(ButtonLooks, HoverLooksFollowThePointer)
         { &viewSwitch, { 48, 1 }, p.raised },
     };
 
-    juce::Component row;
-    int x = 10;
+    // A column at the right edge of the screen, clear of the other tests' windows.
+    juce::Component column;
+    int y = 10;
     for (const auto& hover : cases)
     {
-        row.addAndMakeVisible(hover.widget);
-        hover.widget->setBounds(x, 10, 50, 26);
-        x += 70;
+        column.addAndMakeVisible(hover.widget);
+        hover.widget->setBounds(10, y, 50, 26);
+        y += 36;
     }
-    row.setSize(x, 46);
-    corvel::test::DesktopHost host(row, { 100, 100 });
+    column.setSize(70, y);
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    corvel::test::DesktopHost host(column, { screen.getRight() - 80, screen.getBottom() - y - 10 });
 
     for (const auto& hover : cases)
     {
         const auto idle = paintOnWindow(*hover.widget).getPixelAt(hover.probe.x, hover.probe.y);
         const auto centre = hover.widget->getScreenBounds().getCentre().translated(10, 0);
         const auto command = "xdotool mousemove " + juce::String(centre.x) + " " + juce::String(centre.y);
-        ASSERT_EQ(std::system(command.toRawUTF8()), 0);
-        ASSERT_TRUE(corvel::test::pumpUntil([&] { return hover.widget->isMouseOver(); }))
+        // Asked again until it holds: the display is shared with tests running beside this one.
+        ASSERT_TRUE(corvel::test::pumpUntil([&] {
+            if (hover.widget->isMouseOver())
+                return true;
+            host.component().toFront(false);
+            return std::system(command.toRawUTF8()) == 0 && false;
+        }))
             << hover.widget->getScreenBounds().toString();
         const auto hovered = paintOnWindow(*hover.widget).getPixelAt(hover.probe.x, hover.probe.y);
         EXPECT_TRUE(colourNear(hovered, hover.expected)) << hover.widget->getScreenBounds().toString();

@@ -172,29 +172,18 @@ TEST(Buttons, LayoutsOfTheNarrowCases)
 
 TEST(Buttons, PillRepaintsOnlyOnAChange)
 {
-    if (! corvel::test::displayIsAvailable())
-        GTEST_SKIP() << "needs a display (tools/test.sh runs the tests under xvfb-run)";
-    corvel::test::PaintCounted<Pill> pill("LOOP", kColour);
+    Pill pill("LOOP", kColour);
     pill.setSize(60, 20);
-    corvel::test::DesktopHost host(pill);
-    ASSERT_TRUE(corvel::test::pumpUntil([&] { return pill.paints > 0; }));
-
-    const auto settle = [&] {
-        const int before = pill.paints;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(150);
-        return pill.paints - before;
-    };
-    settle();
+    corvel::test::RepaintCounter repaints(pill);
     pill.setText("LOOP");
     pill.setLit(false);
     pill.setFontSize(9.0f + 1.0e-7f);
-    EXPECT_EQ(settle(), 0);
+    EXPECT_EQ(repaints.count(), 0);
 
-    int before = pill.paints;
     pill.setText("ONE");
-    EXPECT_TRUE(corvel::test::pumpUntil([&] { return pill.paints > before; }));
-    before = pill.paints;
+    EXPECT_EQ(repaints.count(), 1);
     pill.setLit(true);
-    EXPECT_TRUE(corvel::test::pumpUntil([&] { return pill.paints > before; }));
+    pill.setFontSize(11.0f);
+    EXPECT_EQ(repaints.count(), 3);
 }
 } // namespace

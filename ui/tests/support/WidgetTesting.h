@@ -116,17 +116,42 @@ private:
     TempAppData appData;
 };
 
-/** Counts the paints of a widget type, to show which changes repaint. */
-template <typename Widget>
-struct PaintCounted : public Widget
+/** Counts the repaints a component asks for, without a display: the component is made visible
+    and JUCE hands every repaint of a visible component to its cached image first. Declare it
+    after the component. */
+class RepaintCounter
 {
-    using Widget::Widget;
-    int paints = 0;
-    void paint(juce::Graphics& g) override
+public:
+    explicit RepaintCounter(juce::Component& c) : component(c)
     {
-        ++paints;
-        Widget::paint(g);
+        component.setVisible(true);
+        component.setCachedComponentImage(new Image(repaints)); // the component owns it
+        repaints = 0;
     }
+    ~RepaintCounter() { component.setCachedComponentImage(nullptr); }
+    RepaintCounter(const RepaintCounter&) = delete;
+    RepaintCounter& operator=(const RepaintCounter&) = delete;
+
+    int count() const { return repaints; }
+
+private:
+    struct Image : public juce::CachedComponentImage
+    {
+        explicit Image(int& n) : counter(n) {}
+        void paint(juce::Graphics&) override {}
+        bool invalidateAll() override { return record(); }
+        bool invalidate(const juce::Rectangle<int>&) override { return record(); }
+        void releaseResources() override {}
+        bool record()
+        {
+            ++counter;
+            return false;
+        }
+        int& counter;
+    };
+
+    juce::Component& component;
+    int repaints = 0;
 };
 
 /** A window on the desktop (needs a display) holding `content` at its own size. */
@@ -141,6 +166,7 @@ public:
         holder.setTopLeftPosition(topLeft);
         holder.addToDesktop(juce::ComponentPeer::windowIsTemporary);
         holder.setVisible(true);
+        holder.toFront(false);
         pumpUntil([&] { return holder.isShowing() && holder.getPeer() != nullptr; });
     }
     ~DesktopHost() { holder.removeFromDesktop(); }
