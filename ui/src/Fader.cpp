@@ -15,26 +15,16 @@ Fader::Fader(juce::Colour c) : colour(c)
 
 void Fader::setValue(float v, bool notify)
 {
-    if (std::isnan(v))
+    if (! storeValue(value, v, 0.0f, 1.0f))
         return;
-    v = juce::jlimit(0.0f, 1.0f, v);
-    if (nearlyEqual(v, value))
-        return;
-    value = v;
     if (notify && onChange)
-        onChange(v);
+        onChange(value);
     repaint();
 }
 
 void Fader::setFromPointer(float y)
 {
-    const float v = juce::jlimit(0.0f, 1.0f, 1.0f - y / static_cast<float>(juce::jmax(getHeight(), 1)));
-    if (nearlyEqual(v, value))
-        return;
-    value = v;
-    if (onChange)
-        onChange(v);
-    repaint();
+    setValue(1.0f - y / static_cast<float>(juce::jmax(getHeight(), 1)), true);
 }
 
 void Fader::mouseDown(const juce::MouseEvent& e)

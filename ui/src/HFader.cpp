@@ -17,14 +17,10 @@ HFader::HFader(juce::String text, juce::Colour c)
 
 void HFader::setValue(float v, bool notify)
 {
-    if (std::isnan(v))
+    if (! storeValue(value, v, 0.0f, 1.0f))
         return;
-    v = juce::jlimit(0.0f, 1.0f, v);
-    if (nearlyEqual(v, value))
-        return;
-    value = v;
     if (notify && onChange)
-        onChange(v);
+        onChange(value);
     repaint();
 }
 

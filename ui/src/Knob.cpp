@@ -24,14 +24,10 @@ Knob::Knob(juce::String text, float min, float max, float defaultV, juce::Colour
 
 void Knob::setValue(float v, bool notify)
 {
-    if (std::isnan(v))
+    if (! storeValue(value, v, minimum, maximum))
         return;
-    v = juce::jlimit(minimum, juce::jmax(minimum, maximum), v);
-    if (nearlyEqual(v, value))
-        return;
-    value = v;
     if (notify && onChange)
-        onChange(v);
+        onChange(value);
     repaint();
 }
 

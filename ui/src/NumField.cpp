@@ -31,14 +31,10 @@ NumField::NumField(float min, float max, float stepPerPixel, juce::Colour c)
 
 void NumField::setValue(float v, bool notify)
 {
-    if (std::isnan(v))
+    if (! storeValue(value, v, minimum, maximum))
         return;
-    v = juce::jlimit(minimum, maximum, v);
-    if (nearlyEqual(v, value))
-        return;
-    value = v;
     if (notify && onChange)
-        onChange(v);
+        onChange(value);
     repaint();
 }
 

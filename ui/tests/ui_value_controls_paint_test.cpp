@@ -16,6 +16,7 @@
 namespace
 {
 using namespace corvel::ui;
+using corvel::test::alpha;
 using corvel::test::blend;
 using corvel::test::colourNear;
 using corvel::test::paintOnWindow;
@@ -23,11 +24,6 @@ using corvel::test::paintOnWindow;
 juce::Colour playerColour()
 {
     return theme::darkPalette().players[2];
-}
-
-juce::Colour alpha(juce::Colour c, int a)
-{
-    return theme::withAlphaByte(c, a);
 }
 
 void expectAt(const juce::Image& image, int x, int y, juce::Colour expected, const char* what, int tolerance = 2)
