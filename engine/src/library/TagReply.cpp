@@ -1,6 +1,7 @@
 #include "corvel/library/TagReply.h"
 
 #include "corvel/library/CanonicalWords.h"
+#include "corvel/library/TagFilter.h"
 #include "corvel/library/UserVocab.h"
 
 #include <algorithm>
@@ -13,15 +14,6 @@ namespace corvel::library
 {
 namespace
 {
-std::string lowered(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
-
 // atol's reading (leading white space, a sign, digits), clamped instead of overflowing.
 int64_t leadingInteger(std::string_view text)
 {
@@ -119,7 +111,7 @@ AnswerItem flattenItem(const JsonValue& item, int defaultNumber)
         return out;
     for (const auto& [rawKey, value] : item.members)
     {
-        std::string key = lowered(rawKey);
+        std::string key = lowerAscii(rawKey);
         if (key == "n")
         {
             if (const int32_t n = fileNumber(value); n > 0)
@@ -183,7 +175,7 @@ std::optional<std::string> answerValue(const AnswerItem& item, std::initializer_
             if (key != name)
                 continue;
             std::string value = trimmed(values.front());
-            if (value.empty() || isOneOf(lowered(value), { "null", "unknown", "none", "-" }))
+            if (value.empty() || isOneOf(lowerAscii(value), { "null", "unknown", "none", "-" }))
                 return std::nullopt;
             return value;
         }
@@ -205,7 +197,7 @@ bool splitKey(std::string_view text, std::string& root, std::string& scale)
         r += t[1];
         restAt = 2;
     }
-    std::string rest = lowered(trimmed(std::string_view(t).substr(restAt)));
+    std::string rest = lowerAscii(trimmed(std::string_view(t).substr(restAt)));
     for (char& c : rest)
         if (c == '_' || c == '-')
             c = ' ';
@@ -228,7 +220,7 @@ TagAnswer readTagAnswer(const AnswerItem& item, const UserVocab& vocab)
     TagAnswer a;
     if (const auto v = answerValue(item, { "k", "kind" }))
     {
-        const std::string k = lowered(*v);
+        const std::string k = lowerAscii(*v);
         if (k == "loop")
             a.kind = 0;
         else if (isOneOf(k, { "oneshot", "one-shot", "one shot", "one_shot", "hit" }))
@@ -247,11 +239,11 @@ TagAnswer readTagAnswer(const AnswerItem& item, const UserVocab& vocab)
     if (const auto v = answerValue(item, { "r", "root" }); v && splitKey(*v, root, scale))
         a.root = root;
     if (const auto v = answerValue(item, { "sc", "scale" }))
-        if (const std::string s = lowered(*v); s == "minor" || s == "major")
+        if (const std::string s = lowerAscii(*v); s == "minor" || s == "major")
             a.scale = s;
     if (const auto v = answerValue(item, { "v", "voicing" }))
     {
-        const std::string s = lowered(*v);
+        const std::string s = lowerAscii(*v);
         if (s == "mono")
             a.voicing = 0;
         else if (s == "poly")
