@@ -21,7 +21,7 @@ juce::String environment(const char* name)
 } // namespace
 
 CorvelApplication::MainWindow::MainWindow(const juce::String& title, corvel::Rig& rig)
-    : DocumentWindow(title, theme::windowBackground(), DocumentWindow::allButtons, true)
+    : DocumentWindow(title, theme::colours().window, DocumentWindow::allButtons, true)
 {
     setUsingNativeTitleBar(true);
     auto* content = new MainComponent(rig);

@@ -2,7 +2,11 @@
 // values in place of its descriptions, parsed as JSON, and its keys compared with what the answer
 // readers take: a prompt that asks for a key no reader reads, or words a value differently, loses
 // the model's answer silently.
+#include "corvel/ai/AiProducer.h"
 #include "corvel/library/BuiltInDocs.h"
+#include "corvel/library/Chords.h"
+#include "corvel/library/Fill.h"
+#include "corvel/library/StepGrid.h"
 #include "corvel/library/WordTables.h"
 
 #include <juce_core/juce_core.h>
@@ -249,6 +253,16 @@ TEST(AnswerFormats, WriterTemplatesReadAsTheirReadersExpect)
     EXPECT_EQ(keysOf(parts["slots"][0]), (std::set<std::string>{"slot", "style", "bars", "mode", "grid", "strum"}));
     EXPECT_TRUE(parts["slots"][0]["strum"].isBool());
 
+    // The template's own example grids, and the parts it asks for, read cleanly.
+    for (const char* lane : {"x...x...x...x...", "0 . 12 . 0 . 12 . 0 . 12 . 0 . 12 ."})
+        EXPECT_NE(body.find(lane), std::string::npos) << lane;
+    EXPECT_TRUE(parseDrumGrid("x...x...x...x...").ok);
+    EXPECT_TRUE(parseMelodicGrid("0 . 12 . 0 . 12 . 0 . 12 . 0 . 12 .", true).ok);
+    corvel::Pattern part;
+    EXPECT_TRUE(corvel::ui::AiProducer::readPart(parts["slots"][0], 11, 9, "grid", part));
+    EXPECT_EQ(part.lengthBeats, 8.0);
+    EXPECT_FALSE(corvel::ui::AiProducer::readPart(parts["slots"][1], 9, 9, "grid", part)); // the groove
+
     // The arranger: per section, per playing strip, with the second visit's variant.
     const juce::var song = filledAnswer(
         body, kWriterOpeners[1],
@@ -290,6 +304,7 @@ TEST(AnswerFormats, WriterTemplatesReadAsTheirReadersExpect)
     ASSERT_EQ(fills["fills"].size(), 2);
     EXPECT_EQ(keysOf(fills["fills"][0]), (std::set<std::string>{"name", "slots"}));
     EXPECT_EQ(keysOf(fills["fills"][0]["slots"][0]), (std::set<std::string>{"slot", "grid"}));
+    EXPECT_EQ(parseFillGrid(fills["fills"][0]["slots"][0]["grid"].toString().toStdString(), 2, -1).size(), 8u);
 
     const juce::var transitions = filledAnswer(
         body, kWriterOpeners[3],
@@ -339,8 +354,10 @@ TEST(AnswerFormats, EveryBraceOutsidePlaceholdersBelongsToATemplate)
 
 TEST(AnswerFormats, BothPromptsAskForJsonAndListTheSameChordQualities)
 {
-    const std::vector<std::string> qualities = {"M",   "m",    "5",     "7",    "M7",   "m7",  "m9", "9",   "M9",
-                                                "add9", "madd9", "sus2", "sus4", "dim", "m6", "6",  "m7b5"};
+    std::vector<std::string> qualities;
+    for (const ChordQuality& quality : chordQualities())
+        qualities.push_back(quality.name);
+    ASSERT_EQ(qualities.size(), 17u);
     for (const std::string& body : {producerBody(), writerBody()})
     {
         EXPECT_NE(body.find("JSON document"), std::string::npos);
