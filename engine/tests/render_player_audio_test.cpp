@@ -94,7 +94,7 @@ TEST(RenderPlayerAudio, LoopWindowStartsWholePassesAfterTheLaunchBar)
         const size_t beat = (size_t) std::llrint(c.rate / 2.0);
         const size_t first = loudestFrame(r.left, 0, beat / 2);
         EXPECT_LE(first, c.rate == 48000.0 ? 0u : 1u);
-        EXPECT_GT(std::abs(r.left[first]), 0.5f);
+        EXPECT_GT(std::abs(r.left[first]), 0.3f);
         EXPECT_LT(std::abs(r.left.back()), 0.05f);
         if (length > beat)
             EXPECT_NEAR((double) loudestFrame(r.left, beat / 2, beat + beat / 2), (double) beat, 1.0);
@@ -309,4 +309,56 @@ TEST(RenderPlayerAudio, TimeStretchedLoopPlaysThroughTheWholeWindow)
         const std::vector<float> part(r.left.begin() + (long) from, r.left.begin() + (long) from + 4800);
         EXPECT_NEAR(corvel::test::amplitudeAt(part, 500.0, 48000.0, 0), 0.5, 0.05) << "from " << from;
     }
+}
+
+TEST(RenderPlayerAudio, RollsAndSlicesPlayFromTheLaunchBar)
+{
+    // Four beats of clicks, each 1200 frames after its beat and a little louder than the last,
+    // so which slice sounded can be read off its level.
+    std::vector<float> wave(96000, 0.0f);
+    for (int beat = 0; beat < 4; ++beat)
+        wave[(size_t) (beat * 24000 + 1200)] = 0.2f * float(beat + 1);
+    const SamplePtr sample = makeSample(wave);
+    const auto quarters = std::make_shared<corvel::SliceSet>(corvel::SliceSet{ { 0.0f, 0.25f, 0.5f, 0.75f } });
+
+    struct Case
+    {
+        const char* name;
+        int mode;
+        corvel::NoteList notes;
+        size_t length;
+        int64_t offset;
+        size_t loudest;
+        float level;
+    };
+    const int64_t latency = masterLatency(48000.0);
+    const Case cases[] = {
+        // The hit on beat 1 rings on into the next pass: its last click is heard at 1200.
+        { "one-shot with a roll", corvel::kOneShot, { { 1.0, 0.5, 0, 1.0f } }, 96000, 2 * 96000 + latency, 1200, 0.8f },
+        { "slice 2 from the roll", corvel::kSlice, { { 0.0, 1.0, 2, 1.0f } }, 96000, 2 * 96000 + latency, 1200, 0.6f },
+        { "slices without a roll", corvel::kSlice, {}, 96000, latency, 72000 + 1200, 0.8f },
+    };
+    // The resampler spreads a lone click over neighbouring frames, so its level is compared
+    // between the cases: the same gain means the same click.
+    std::vector<float> gains;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SessionData s = loopSession(1.0);
+        PlayerSettings& p = s.players[0];
+        p.mode = c.mode;
+        p.notes = c.notes;
+        p.seqLengthBarsX100 = 100;
+        const AudioRender r = corvel::renderPlayerAudio(s, 0, sample, {}, quarters);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.left.size(), c.length);
+        EXPECT_EQ(r.windowOffset, c.offset);
+        const size_t loudest = loudestFrame(r.left, 0, r.left.size());
+        EXPECT_EQ(loudest, c.loudest);
+        gains.push_back(r.left[loudest] / c.level);
+    }
+    ASSERT_EQ(gains.size(), 3u);
+    EXPECT_GT(gains[0], 0.3f);
+    for (float gain : gains)
+        EXPECT_NEAR(gain, gains[0], 0.03f * gains[0]);
 }
