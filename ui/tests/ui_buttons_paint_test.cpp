@@ -17,6 +17,7 @@
 namespace
 {
 using namespace corvel::ui;
+using corvel::test::alpha;
 using corvel::test::blend;
 using corvel::test::colourNear;
 using corvel::test::faded;
@@ -26,11 +27,6 @@ using corvel::test::paintOnWindow;
 juce::Colour playerColour()
 {
     return theme::darkPalette().players[0];
-}
-
-juce::Colour alpha(juce::Colour c, int a)
-{
-    return theme::withAlphaByte(c, a);
 }
 
 struct Probe

@@ -75,6 +75,12 @@ inline juce::Colour blend(juce::Colour base, juce::Colour over)
     return base.overlaidWith(over);
 }
 
+/** `c` with alpha byte `a`, as the widgets draw it. */
+inline juce::Colour alpha(juce::Colour c, int a)
+{
+    return c.withAlpha(static_cast<juce::uint8>(a));
+}
+
 /** What a widget drawn at opacity `opacity` shows where it would show `look`. */
 inline juce::Colour faded(juce::Colour base, juce::Colour look, float opacity = 0.38f)
 {

@@ -24,6 +24,19 @@ inline bool nearlyEqual(float a, float b)
            || difference <= std::numeric_limits<float>::epsilon() * std::max(std::abs(a), std::abs(b));
 }
 
+/** The store step every value setter shares: ignores a NaN, clamps into [lo, hi] and stores only a
+    value not nearly equal to the old one. Returns whether the value changed. */
+inline bool storeValue(float& value, float v, float lo, float hi)
+{
+    if (std::isnan(v))
+        return false;
+    v = std::clamp(v, lo, std::max(lo, hi));
+    if (nearlyEqual(v, value))
+        return false;
+    value = v;
+    return true;
+}
+
 /** A release counts as a click when it lies inside the component: 0 <= x < width, 0 <= y < height. */
 inline bool releasedInside(juce::Component& component, const juce::MouseEvent& e)
 {
