@@ -330,13 +330,16 @@ TEST(RenderPlayerAudio, RollsAndSlicesPlayFromTheLaunchBar)
         int64_t offset;
         size_t loudest;
         float level;
+        corvel::SliceSetPtr slices;
     };
     const int64_t latency = masterLatency(48000.0);
     const Case cases[] = {
         // The hit on beat 1 rings on into the next pass: its last click is heard at 1200.
-        { "one-shot with a roll", corvel::kOneShot, { { 1.0, 0.5, 0, 1.0f } }, 96000, 2 * 96000 + latency, 1200, 0.8f },
-        { "slice 2 from the roll", corvel::kSlice, { { 0.0, 1.0, 2, 1.0f } }, 96000, 2 * 96000 + latency, 1200, 0.6f },
-        { "slices without a roll", corvel::kSlice, {}, 96000, latency, 72000 + 1200, 0.8f },
+        { "one-shot with a roll", corvel::kOneShot, { { 1.0, 0.5, 0, 1.0f } }, 96000, 2 * 96000 + latency, 1200, 0.8f, quarters },
+        { "slice 2 from the roll", corvel::kSlice, { { 0.0, 1.0, 2, 1.0f } }, 96000, 2 * 96000 + latency, 1200, 0.6f, quarters },
+        // Without the live player's slices, its settings cut the sample: a grid of beats.
+        { "slice 3 on the beat grid", corvel::kSlice, { { 0.0, 1.0, 3, 1.0f } }, 96000, 2 * 96000 + latency, 1200, 0.8f, nullptr },
+        { "slices without a roll", corvel::kSlice, {}, 96000, latency, 72000 + 1200, 0.8f, quarters },
     };
     // The resampler spreads a lone click over neighbouring frames, so its level is compared
     // between the cases: the same gain means the same click.
@@ -349,7 +352,9 @@ TEST(RenderPlayerAudio, RollsAndSlicesPlayFromTheLaunchBar)
         p.mode = c.mode;
         p.notes = c.notes;
         p.seqLengthBarsX100 = 100;
-        const AudioRender r = corvel::renderPlayerAudio(s, 0, sample, {}, quarters);
+        p.sliceType = 1;
+        p.sliceGridDiv32 = 8;
+        const AudioRender r = corvel::renderPlayerAudio(s, 0, sample, {}, c.slices);
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_EQ(r.left.size(), c.length);
         EXPECT_EQ(r.windowOffset, c.offset);
@@ -357,7 +362,7 @@ TEST(RenderPlayerAudio, RollsAndSlicesPlayFromTheLaunchBar)
         EXPECT_EQ(loudest, c.loudest);
         gains.push_back(r.left[loudest] / c.level);
     }
-    ASSERT_EQ(gains.size(), 3u);
+    ASSERT_EQ(gains.size(), 4u);
     EXPECT_GT(gains[0], 0.3f);
     for (float gain : gains)
         EXPECT_NEAR(gain, gains[0], 0.03f * gains[0]);

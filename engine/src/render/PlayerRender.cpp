@@ -4,6 +4,7 @@
 #include "corvel/audio/PlayerEvent.h"
 #include "corvel/audio/StretchFeeder.h"
 #include "corvel/audio/Transport.h"
+#include "corvel/library/Onsets.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -81,6 +82,18 @@ AudioRender failure(const char* text)
     return r;
 }
 
+/** The slice points the player's settings give for the sample, as the live player cuts it. */
+SliceSetPtr slicesFor(const PlayerState& state, const PlayerSettings& saved, const SampleData& sample)
+{
+    const auto [start, end] = state.playRange(sample.numFrames, sample.sampleRate);
+    const float frames = float(sample.numFrames);
+    const bool transients = saved.sliceType == 2;
+    const library::OnsetMap onsets = transients ? library::analyseOnsets(sample) : library::OnsetMap{};
+    return std::make_shared<SliceSet>(SliceSet{ library::slicePoints(
+        sample, saved.sliceType, saved.sampleBpm, saved.sliceGridDiv32, saved.transientAmount, saved.sliceManual,
+        float(start) / frames, float(end) / frames, transients ? &onsets : nullptr) });
+}
+
 /** A one-shot or Slice player without a roll is launched like a pad hit on the bar line, with
     its stretcher's latency taken off so the sound starts on the bar. */
 void queueHit(PlayerState& state, int64_t at, int64_t blockStart, int block, int latency)
@@ -123,6 +136,8 @@ AudioRender renderPlayerAudio(const SessionData& snapshot, int player, SamplePtr
         // Without a roll the whole play range sounds, as one slice.
         if (hit)
             slices = std::make_shared<SliceSet>(SliceSet{ { state.markerS.target() } });
+        else if (slices == nullptr)
+            slices = slicesFor(state, saved, *sample);
         if (slices != nullptr)
             state.slicesIn.push(slices);
     }

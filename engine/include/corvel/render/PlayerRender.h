@@ -58,7 +58,8 @@ LoopSpan loopSpan(const PlayerState& state, const SampleData& sample, const std:
 double settleFrames(const LoopSpan& span, int mode, double samplesPerBar);
 
 /** Renders `player` of the snapshot with `sample`. A Slice player plays `slices` (the slice
-    points the live player has). Synchronous; takes no lock. */
+    points the live player has), or without them the points its settings give for the sample.
+    Synchronous; takes no lock. */
 AudioRender renderPlayerAudio(const SessionData& snapshot, int player, SamplePtr sample, RenderOptions options = {},
                               SliceSetPtr slices = nullptr);
 } // namespace corvel
