@@ -204,4 +204,25 @@ HttpAnswer httpGet(const juce::String& url, const juce::StringArray& headerLines
 {
     return exchange(url, headerLines, nullptr, limits, cancel);
 }
+
+bool urlSchemeAndHost(const juce::String& url, juce::String& scheme, juce::String& host)
+{
+    scheme.clear();
+    host.clear();
+    CURLU* parsed = curl_url();
+    if (parsed == nullptr)
+        return false;
+    bool ok = curl_url_set(parsed, CURLUPART_URL, url.toRawUTF8(), 0) == CURLUE_OK;
+    const auto part = [&](CURLUPart which, juce::String& out) {
+        char* text = nullptr;
+        if (curl_url_get(parsed, which, &text, 0) != CURLUE_OK || text == nullptr)
+            return false;
+        out = io::decodeUtf8(text, std::strlen(text)).toLowerCase();
+        curl_free(text);
+        return true;
+    };
+    ok = ok && part(CURLUPART_SCHEME, scheme) && part(CURLUPART_HOST, host);
+    curl_url_cleanup(parsed);
+    return ok;
+}
 } // namespace corvel::ui

@@ -38,4 +38,8 @@ HttpAnswer httpPost(const juce::String& url, const juce::StringArray& headerLine
     caller checks every address before it goes there. */
 HttpAnswer httpGet(const juce::String& url, const juce::StringArray& headerLines, const AiCallLimits& limits,
                    AiCancel* cancel);
+
+/** The scheme and host of `url` in lower case, read by the same parser the requests use, so a
+    check of an address sees what a request would reach; false when it is no absolute URL. */
+bool urlSchemeAndHost(const juce::String& url, juce::String& scheme, juce::String& host);
 } // namespace corvel::ui
