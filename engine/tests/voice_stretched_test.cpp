@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace corvel;
@@ -63,4 +64,59 @@ TEST(StretchedVoice, ALaunchedLoopsClickLandsOnEveryBarLine)
             EXPECT_GT(std::abs(h.heard[size_t(loudest)]), 0.3f);
         }
     }
+}
+
+TEST(StretchedVoice, APitchThatStartsMovingSwapsTheStretcherInPlayWithoutAJumpOrLosingTheBars)
+{
+    // A steady 200 Hz tone with a click on each bar line; mid-bar the player's notes start to
+    // transpose and the feeder brings a stretcher built for a moving pitch.
+    const int bar = 96000;
+    std::vector<float> l(bar), r(bar);
+    for (int i = 0; i < bar; ++i)
+        l[size_t(i)] = r[size_t(i)] = i < 16 ? 1.0f : 0.3f * float(std::sin(2.0 * 3.14159265 * 200.0 * i / 48000.0));
+    VoiceHarness h;
+    StretchFeeder feeder;
+    feeder.addPlayer(h.player);
+    h.player.engine = kSignalsmith;
+    h.player.sampleBpm = 120.0f;
+    h.player.loopLengthBarsX100 = -1;
+    h.load(std::make_shared<const SampleData>("tone", "/tone.wav", std::move(l), std::move(r), 48000.0f));
+    feeder.pass();
+    h.block();
+    feeder.pass();
+    h.heard.clear();
+    h.play();
+    h.loopStart(0.0);
+    const int swapAt = bar + bar / 2;
+    for (int b = 0; b < 4 * bar / VoiceHarness::kBlock; ++b)
+    {
+        if (b == swapAt / VoiceHarness::kBlock)
+            h.player.notesTranspose = true;
+        feeder.pass();
+        h.block();
+    }
+    ASSERT_NE(h.voice.stretcher(), nullptr);
+    EXPECT_TRUE(h.voice.stretcher()->settings().pitchMoves);
+    EXPECT_EQ(h.voice.stallCount(), 0);
+
+    for (int line = 2; line < 4; ++line)
+    {
+        int loudest = line * bar - 2000;
+        for (int i = line * bar - 2000; i < line * bar + 2000; ++i)
+            if (std::abs(h.heard[size_t(i)]) > std::abs(h.heard[size_t(loudest)]))
+                loudest = i;
+        EXPECT_NEAR(loudest, line * bar, 240) << "bar line " << line;
+    }
+    // Away from the clicks the tone moves by at most 0.008 a frame; a cut would jump.
+    float worstStep = 0.0f;
+    for (int i = bar + 4000; i < 4 * bar - 4000; ++i)
+        if (std::abs(i % bar - bar / 2) < bar / 2 - 3000)
+            worstStep = std::max(worstStep, std::abs(h.heard[size_t(i)] - h.heard[size_t(i - 1)]));
+    EXPECT_LT(worstStep, 0.06f);
+    // Nor does the tone dip: every 10 ms reaches near its level.
+    float quietest = 1.0f;
+    for (int from = bar + 4000; from + 480 < 3 * bar; from += 480)
+        quietest = std::min(quietest, std::abs(*std::max_element(h.heard.begin() + from, h.heard.begin() + from + 480,
+                                                                 [](float a, float b) { return std::abs(a) < std::abs(b); })));
+    EXPECT_GT(quietest, 0.2f);
 }
