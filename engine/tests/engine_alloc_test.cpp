@@ -6,15 +6,19 @@
 #include "ToneProbe.h"
 
 #include "corvel/audio/Engine.h"
+#include "corvel/audio/RenderPool.h"
 #include "corvel/audio/Transport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace corvel;
 using corvel::test::CountAllocations;
+using corvel::test::CountAllocationsElsewhere;
 
 namespace
 {
@@ -72,10 +76,17 @@ std::unique_ptr<SceneLaunch> sceneChange(int salt)
 
 TEST(EngineAllocations, TenThousandBlocksWithHandOversAllocateAndFreeNothing)
 {
+  // On the audio thread alone, and with the players shared with worker threads.
+  for (const int workers : { 0, 3 })
+  {
+    SCOPED_TRACE(workers);
     Transport transport;
     transport.prepare(48000.0);
     transport.setTempo(120.0);
+    setenv(RenderPool::kWorkersVariable, std::to_string(workers).c_str(), 1);
     Engine engine;
+    setenv(RenderPool::kWorkersVariable, "0", 1);
+    ASSERT_EQ(engine.renderWorkers(), workers);
     engine.prepare(48000.0, kBlock);
 
     for (int i = 0; i < 8; ++i)
@@ -122,6 +133,7 @@ TEST(EngineAllocations, TenThousandBlocksWithHandOversAllocateAndFreeNothing)
         drainReturns(engine);
     }
 
+    CountAllocationsElsewhere workersCount;
     CountAllocations count;
     for (int b = 0; b < 10000; ++b)
     {
@@ -147,6 +159,9 @@ TEST(EngineAllocations, TenThousandBlocksWithHandOversAllocateAndFreeNothing)
     }
     EXPECT_EQ(count.allocations(), 0);
     EXPECT_EQ(count.frees(), 0);
+    EXPECT_EQ(workersCount.allocations(), 0);
+    EXPECT_EQ(workersCount.frees(), 0);
     EXPECT_GE(engine.launchesApplied.load(), 9);
     EXPECT_EQ(engine.stallCount(), 0);
+  }
 }
