@@ -3,7 +3,7 @@
 // takes back what comes out of the return rings.
 
 #include "AllocationCounter.h"
-#include "ToneProbe.h"
+#include "BusySession.h"
 
 #include "corvel/audio/Engine.h"
 #include "corvel/audio/RenderPool.h"
@@ -24,20 +24,9 @@ namespace
 {
 constexpr int kBlock = 256;
 
-SamplePtr tone(double freq, int frames)
-{
-    auto wave = corvel::test::sine(freq, 48000.0, frames, 0.5f);
-    return std::make_shared<const SampleData>("tone", "/tone.wav", wave, wave, 48000.0f);
-}
+SamplePtr tone(double freq, int frames) { return corvel::test::toneSample(freq, frames); }
 
-PatternPtr steps(int salt)
-{
-    NoteList notes;
-    for (int i = 0; i < 16; ++i)
-        if ((i + salt) % 3 == 0)
-            notes.push_back({ i * 0.25, 0.2, (i + salt) % 5, 0.8f });
-    return makePattern(notes, 4.0);
-}
+PatternPtr steps(int salt) { return corvel::test::sixteenthSteps(salt); }
 
 /** What the main window's timer and the stretch feeder do with the return rings. */
 void drainReturns(Engine& engine)

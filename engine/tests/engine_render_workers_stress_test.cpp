@@ -3,7 +3,8 @@
 // over stretchers (pitch settings and transposed notes switch their kind), and a message
 // thread fires scene launches with sample swaps and hands over patterns.
 
-#include "ToneProbe.h"
+#include "BusySession.h"
+#include "EngineRun.h"
 
 #include "corvel/audio/Engine.h"
 #include "corvel/audio/RenderPool.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -30,11 +32,7 @@ constexpr int kBlocks = 1200; // the sanitizer slows every thread many times ove
 constexpr int kBlocks = 4000;
 #endif
 
-SamplePtr tone(double freq, int frames)
-{
-    auto wave = corvel::test::sine(freq, 48000.0, frames, 0.4f);
-    return std::make_shared<const SampleData>("tone", "/tone.wav", wave, wave, 48000.0f);
-}
+SamplePtr tone(double freq, int frames) { return corvel::test::toneSample(freq, frames, 0.4f); }
 
 PatternPtr steps(int salt)
 {
@@ -45,14 +43,10 @@ PatternPtr steps(int salt)
 TEST(EngineRenderWorkersThreads, WorkersRenderWhileLaunchesSwapsAndStretcherHandOversRun)
 {
     setenv(RenderPool::kWorkersVariable, "3", 1);
-    Engine engine;
+    corvel::test::EngineRun run(kBlock);
     setenv(RenderPool::kWorkersVariable, "0", 1);
+    Engine& engine = run.engine;
     ASSERT_EQ(engine.renderWorkers(), 3);
-    Transport transport;
-    transport.prepare(48000.0);
-    transport.setTempo(120.0);
-    transport.applyPendingTempo();
-    engine.prepare(48000.0, kBlock);
 
     StretchFeeder feeder;
     for (int i = 0; i < 8; ++i)
@@ -72,24 +66,12 @@ TEST(EngineRenderWorkersThreads, WorkersRenderWhileLaunchesSwapsAndStretcherHand
         p.command = PlayerState::kCommandLaunch;
     }
     feeder.start(48000);
-    transport.setPlaying(true);
+    run.transport.setPlaying(true);
 
     std::atomic<bool> done{ false };
-    std::atomic<bool> finite{ true };
     std::thread audio([&] {
-        std::vector<float> l(kBlock), r(kBlock);
         for (int b = 0; b < kBlocks; ++b)
-        {
-            transport.applyPendingTempo();
-            engine.render(transport, l.data(), r.data(), kBlock, nullptr, nullptr, nullptr, nullptr, nullptr);
-            const double tempo = engine.pendingTempo.exchange(0.0);
-            if (tempo > 0.0)
-                transport.setTempo(tempo);
-            transport.advance(kBlock);
-            for (int i = 0; i < kBlock; ++i)
-                if (!std::isfinite(l[(size_t) i]) || !std::isfinite(r[(size_t) i]))
-                    finite = false;
-        }
+            run.step();
         done = true;
     });
 
@@ -130,7 +112,7 @@ TEST(EngineRenderWorkersThreads, WorkersRenderWhileLaunchesSwapsAndStretcherHand
     audio.join();
     feeder.stop();
 
-    EXPECT_TRUE(finite.load());
+    EXPECT_TRUE(std::all_of(run.left.begin(), run.left.end(), [](float v) { return std::isfinite(v); }));
     EXPECT_GT(engine.launchesApplied.load(), 0);
     EXPECT_GE(engine.player(0).stretchersTaken.load() + engine.player(1).stretchersTaken.load(), 2);
 }

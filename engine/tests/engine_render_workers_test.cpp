@@ -2,7 +2,7 @@
 // rendered one after another on the audio thread: 10,000 blocks of a busy session with
 // stretched loops, a stretcher hand-over, launches with sample swaps and live input.
 
-#include "ToneProbe.h"
+#include "BusySession.h"
 
 #include "corvel/audio/Engine.h"
 #include "corvel/audio/RenderPool.h"
@@ -25,22 +25,9 @@ namespace
 constexpr int kBlock = 256;
 constexpr int kBlocks = 10000;
 
-SamplePtr tone(double freq, int frames)
-{
-    auto wave = corvel::test::sine(freq, 48000.0, frames, 0.4f);
-    for (size_t i = 0; i < wave.size(); i += 6000)
-        wave[i] = 0.9f; // a click now and then, so a misplaced frame shows
-    return std::make_shared<const SampleData>("tone", "/tone.wav", wave, wave, 48000.0f);
-}
+SamplePtr tone(double freq, int frames) { return corvel::test::toneSample(freq, frames, 0.4f); }
 
-PatternPtr steps(int salt)
-{
-    NoteList notes;
-    for (int i = 0; i < 16; ++i)
-        if ((i + salt) % 3 == 0)
-            notes.push_back({ i * 0.25, 0.2, (i + salt) % 5, 0.8f });
-    return makePattern(notes, 4.0);
-}
+PatternPtr steps(int salt) { return corvel::test::sixteenthSteps(salt); }
 
 /** An engine with its own feeder, driven block by block; its workers come from the variable. */
 struct Rendering
