@@ -65,6 +65,8 @@ juce::String AudioHost::openAudioDevice()
         callbackAdded = true;
     }
     setOpenError(error);
+    if (devices.getCurrentAudioDevice() == nullptr)
+        diagnostics::log("audio: " + statusText().replaceCharacters("\r\n", "  "));
     return error;
 }
 

@@ -138,8 +138,9 @@ bool MasterTakeRecorder::start(double rate)
     takeFile = file;
     takeReason.clear();
     fadeFrames = std::max(1, (int) std::lround(rate * 0.005));
-    drainedFrames = writtenFrames = lostFrames = 0;
+    drainedFrames = writtenFrames = lostFrames = framesInHeader = 0;
     writeFailed = false;
+    headerTime = now();
     takeRate.store(rate);
 
     // The audio thread leaves the ring alone while idle, so the counters can be reset here;
@@ -273,8 +274,28 @@ void MasterTakeRecorder::serviceLocked()
         }
         // After a failed write the take has ended, so the next pass drains it to the end.
         if (count < (std::uint64_t) kDrainFrames && ! writeFailed)
-            return;
+        {
+            refreshHeaderLocked();
+            if (! writeFailed)
+                return;
+        }
     }
+}
+
+void MasterTakeRecorder::refreshHeaderLocked()
+{
+    // A process killed in the middle of a take leaves the file as its header last said, so the
+    // header follows the take closely instead of claiming no audio until the end.
+    const auto time = now();
+    if (writtenFrames == framesInHeader || time - headerTime < kHeaderIntervalMs)
+        return;
+    headerTime = time;
+    framesInHeader = writtenFrames;
+    // The WAV writer's flush rewrites the header and hands everything buffered to the system.
+    const bool rewritten = takeWriter->flush();
+    auto* file = dynamic_cast<juce::FileOutputStream*>(takeStream);
+    if (! rewritten || (file != nullptr && file->getStatus().failed()))
+        failWriteLocked();
 }
 
 void MasterTakeRecorder::failWriteLocked()

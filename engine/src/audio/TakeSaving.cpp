@@ -118,6 +118,11 @@ std::optional<BounceHook> parseBounceHook(const juce::String& value, juce::Strin
         error = "CORVEL_BOUNCE wants seconds, a colon and a path, e.g. 2:/tmp/take.wav";
         return std::nullopt;
     }
+    if (secondsText.getDoubleValue() > BounceHook::kMaxSeconds)
+    {
+        error = "CORVEL_BOUNCE takes at most " + juce::String((int) BounceHook::kMaxSeconds) + " seconds";
+        return std::nullopt;
+    }
     if (path.isEmpty())
     {
         error = "CORVEL_BOUNCE names no path";

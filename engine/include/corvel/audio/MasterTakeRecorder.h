@@ -34,6 +34,8 @@ public:
     static constexpr int kWriterIntervalMs = 20;
     static constexpr juce::uint32 kStalledDeviceMs = 2000;
     static constexpr int kStreamBufferBytes = 16384;
+    /** How often the WAV header is brought up to date while a take records. */
+    static constexpr juce::uint32 kHeaderIntervalMs = 500;
 
     struct Options
     {
@@ -109,6 +111,8 @@ private:
     std::uint64_t writtenFrames = 0;
     std::uint64_t lostFrames = 0; // drained after a failed write, so never in the file
     bool writeFailed = false;
+    juce::uint32 headerTime = 0;
+    std::uint64_t framesInHeader = 0;
     std::vector<float> scratchLeft, scratchRight;
     juce::uint32 stopTime = 0;
     std::uint64_t blocksAtStop = 0;
@@ -119,6 +123,7 @@ private:
     std::unique_ptr<juce::OutputStream> openTakeStream(const juce::File& file) const;
     std::uint64_t drainLocked(float* left, float* right, std::uint64_t maxFrames, bool& done);
     void serviceLocked();
+    void refreshHeaderLocked();
     void failWriteLocked();
     void finishLocked();
     void deliver(const Rig::MasterTake& take);

@@ -42,11 +42,14 @@ juce::String saveTakeAsMp3(const juce::File& take, const juce::File& target);
 /** The developer hook "seconds:path" that records one take and saves it to the path. */
 struct BounceHook
 {
+    /** The longest take the hook records: its length in milliseconds must fit a timer's int. */
+    static constexpr double kMaxSeconds = 2147483.0;
+
     double seconds = 0.0;
     juce::File target;
 };
 
 /** Reads the hook's value; nothing, with `error` set, when the seconds are not a positive
-    decimal number, the path is missing, or the path is an existing folder. */
+    decimal number up to kMaxSeconds, the path is missing, or the path is an existing folder. */
 std::optional<BounceHook> parseBounceHook(const juce::String& value, juce::String& error);
 } // namespace corvel
