@@ -6,24 +6,67 @@
 #include "corvel/ui/SettingsWindow.h"
 #include "corvel/ui/Theme.h"
 
+#include <juce_audio_devices/juce_audio_devices.h>
+
 #include <cstdlib>
 
 MainComponent::MainComponent(corvel::Rig& r) : rig(r)
 {
     corvel::diagnostics::logStartupHeader(rig.isPlugin() ? "plugin" : "app");
-    shownStatus = rig.statusText();
+    buildMasterBar();
+    showDeviceLine();
 
     takes.showStatus = [this](const juce::String& text, MasterTakeFlow::Tone tone) {
-        takeStatus = text;
-        takeTone = tone;
-        repaint();
+        bar->setStatus(text, toneColour(tone));
     };
     rig.onMasterTake = [this](corvel::Rig::MasterTake take) { takes.takeFinished(std::move(take)); };
     if (const char* bounce = std::getenv("CORVEL_BOUNCE"))
         takes.readBounceHook(juce::String::fromUTF8(bounce));
 
+    setWantsKeyboardFocus(true);
     setSize(1420, 900);
     startTimer(8);
+}
+
+void MainComponent::buildMasterBar()
+{
+    bar = std::make_unique<corvel::ui::MasterBar>(rig.transport);
+    bar->setClick(rig.click.enabled.load());
+    bar->clickLevelKnob().setValue(rig.click.level.target(), false);
+    bar->onClick = [this](bool on) { rig.click.enabled.store(on); };
+    bar->onClickLevel = [this](float level) { rig.click.level.set(level); };
+    bar->onSettings = [this] {
+        ensureSettings();
+        settings->showAndRefresh();
+    };
+    bar->setSync(rig.hostDrivesTransport());
+    bar->setSettingsVisible(rig.isPlugin());
+    bar->registerMapTargets(registry);
+    addAndMakeVisible(*bar);
+}
+
+void MainComponent::showDeviceLine()
+{
+    // The device line is news while a device plays and a warning while none does.
+    shownStatus = rig.statusText();
+    auto* devices = rig.deviceManager();
+    const bool running = devices != nullptr && devices->getCurrentAudioDevice() != nullptr;
+    bar->setStatus(shownStatus, running ? theme::colours().green : theme::colours().amber);
+}
+
+juce::Colour MainComponent::toneColour(MasterTakeFlow::Tone tone)
+{
+    const auto& colours = theme::colours();
+    switch (tone)
+    {
+    case MasterTakeFlow::Tone::recording:
+        return colours.red;
+    case MasterTakeFlow::Tone::ok:
+        return colours.green;
+    case MasterTakeFlow::Tone::warning:
+        break;
+    }
+    return colours.amber;
 }
 
 MainComponent::~MainComponent()
@@ -39,30 +82,44 @@ MainComponent::~MainComponent()
 
 void MainComponent::timerCallback()
 {
+    tick();
+}
+
+void MainComponent::tick()
+{
     rigLink.tick(juce::Process::isForegroundProcess());
-    const auto status = rig.statusText();
-    if (status != shownStatus)
+    if (rig.statusText() != shownStatus)
+        showDeviceLine();
+    if (++ticks % kBarTicks != 0)
+        return;
+    bar->refresh();
+    bar->setDropped(static_cast<std::uint64_t>(juce::jmax<std::int64_t>(0, rig.engine.stallCount())));
+}
+
+void MainComponent::resized()
+{
+    auto area = getLocalBounds();
+    bar->setBounds(area.removeFromTop(juce::jmin(area.getHeight(), corvel::ui::MasterBar::kHeight)));
+}
+
+bool MainComponent::keyPressed(const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (mods.isCtrlDown() && ! mods.isAltDown())
     {
-        shownStatus = status;
-        repaint();
+        const int code = key.getKeyCode();
+        if (code >= '1' && code <= '3')
+        {
+            bar->setScreen(code - '1');
+            return true;
+        }
     }
+    return false;
 }
 
 void MainComponent::paint(juce::Graphics& g)
 {
-    const auto& colours = theme::colours();
-    g.fillAll(colours.window);
-    g.setColour(colours.textDim);
-    g.setFont(14.0f);
-    auto lines = getLocalBounds().reduced(16, 12);
-    g.drawText(shownStatus, lines.removeFromTop(20), juce::Justification::centredLeft);
-    if (takeStatus.isNotEmpty())
-    {
-        g.setColour(takeTone == MasterTakeFlow::Tone::recording ? colours.red
-                    : takeTone == MasterTakeFlow::Tone::ok      ? colours.green
-                                                                : colours.amber);
-        g.drawText(takeStatus, lines.removeFromTop(20), juce::Justification::centredLeft);
-    }
+    g.fillAll(theme::colours().window);
 }
 
 void MainComponent::showNotYetAvailable(const juce::String& title)

@@ -4,6 +4,8 @@
 #include "RigLink.h"
 
 #include "corvel/ui/AppMenu.h"
+#include "corvel/ui/MapRegistry.h"
+#include "corvel/ui/MasterBar.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -42,6 +44,15 @@ public:
     static void addRecentProject(const juce::String& path);
 
     void paint(juce::Graphics& g) override;
+    void resized() override;
+    /** Ctrl+1 to Ctrl+3 pick the screen. */
+    bool keyPressed(const juce::KeyPress& key) override;
+
+    /** One tick of the 8 ms timer; every fifth also refreshes the bars. */
+    void tick();
+
+    corvel::ui::MasterBar& masterBar() { return *bar; }
+    const corvel::ui::MapRegistry& mapRegistry() const { return registry; }
 
     /** Master recording and saving takes; the record button calls its startMasterRecording. */
     MasterTakeFlow& masterTakes() { return takes; }
@@ -50,10 +61,18 @@ private:
     corvel::Rig& rig;
     RigLink rigLink{ rig }; // first: the routing tables load before anything reads them
     std::unique_ptr<corvel::ui::SettingsWindow> settings;
+    corvel::ui::MapRegistry registry;
+    std::unique_ptr<corvel::ui::MasterBar> bar; // built before every other panel
     juce::String shownStatus;
     MasterTakeFlow takes{ rig };
-    juce::String takeStatus;
-    MasterTakeFlow::Tone takeTone = MasterTakeFlow::Tone::ok;
+    int ticks = 0;
+
+    /** Every fifth tick of the timer (40 ms) the bars catch up with the audio side. */
+    static constexpr int kBarTicks = 5;
+
+    void buildMasterBar();
+    void showDeviceLine();
+    static juce::Colour toneColour(MasterTakeFlow::Tone tone);
 
     void timerCallback() override;
     static void showNotYetAvailable(const juce::String& title);
