@@ -12,20 +12,72 @@
 
 MainComponent::MainComponent(corvel::Rig& r) : rig(r)
 {
+    // The routing tables loaded and the MIDI inputs opened with rigLink, the first member; the
+    // API keys were read with aiSettings; then the start-up header and the master bar, which
+    // every later panel may write its status to. The create and scenes panels follow it.
     corvel::diagnostics::logStartupHeader(rig.isPlugin() ? "plugin" : "app");
     buildMasterBar();
     showDeviceLine();
 
+    library.load();
+    kindPass.start(library, [](int, int) {});
+
+    addAndMakeVisible(masterFxBarSlot);
+    buildStrips();
+
     takes.showStatus = [this](const juce::String& text, MasterTakeFlow::Tone tone) {
         bar->setStatus(text, toneColour(tone));
     };
+    bar->registerMapTargets(registry);
     rig.onMasterTake = [this](corvel::Rig::MasterTake take) { takes.takeFinished(std::move(take)); };
     if (const char* bounce = std::getenv("CORVEL_BOUNCE"))
         takes.readBounceHook(juce::String::fromUTF8(bounce));
 
     setWantsKeyboardFocus(true);
-    setSize(1420, 900);
+    setSize(kWidth, kHeight);
     startTimer(8);
+}
+
+MainComponent::~MainComponent()
+{
+    stopTimer();
+    rig.onMasterTake = nullptr;
+    if (rig.isRecording())
+    {
+        rig.stopMasterTake();
+        corvel::diagnostics::log("quit: master recording stopped, the take stays in the temp folder");
+    }
+}
+
+void MainComponent::timerCallback()
+{
+    timerTick();
+}
+
+void MainComponent::timerTick()
+{
+    const bool inFront = juce::Process::isForegroundProcess();
+    if (! inFront)
+        releaseHeldKeys();
+    rigLink.tick(inFront);
+    // A pattern a full ring refused goes again now; then whatever the recorders finished.
+    stripPlayers.retryPending();
+    for (const int player : stripPlayers.collectTakes())
+        for (int i = 0; i < kStrips; ++i)
+            if (playerOfStrip(i) == player)
+                showPlayerOnStrip(i);
+
+    const bool refresh = ++refreshTicks >= kRefreshTicks;
+    if (refresh)
+        refreshTicks = 0;
+    tickStrips(refresh);
+    if (rig.statusText() != shownStatus)
+        showDeviceLine();
+    if (refresh)
+    {
+        bar->refresh();
+        bar->setDropped(static_cast<std::uint64_t>(juce::jmax<std::int64_t>(0, rig.engine.stallCount())));
+    }
 }
 
 void MainComponent::buildMasterBar()
@@ -33,21 +85,26 @@ void MainComponent::buildMasterBar()
     bar = std::make_unique<corvel::ui::MasterBar>(rig.transport);
     bar->setClick(rig.click.enabled.load());
     bar->clickLevelKnob().setValue(rig.click.level.target(), false);
+    bar->onScreen = [this](int screen) { switchBank(screen); };
     bar->onClick = [this](bool on) { rig.click.enabled.store(on); };
     bar->onClickLevel = [this](float level) { rig.click.level.set(level); };
     bar->onSettings = [this] {
         ensureSettings();
         settings->showAndRefresh();
     };
+    bar->onKeyChange = [this](int from, int to) {
+        keyRoot = to;
+        transposeStrips(from, to);
+    };
     bar->setSync(rig.hostDrivesTransport());
     bar->setSettingsVisible(rig.isPlugin());
-    bar->registerMapTargets(registry);
+    bar->setKey(keyRoot, bar->scaleName());
+    bar->setOctave(octave);
     addAndMakeVisible(*bar);
 }
 
 void MainComponent::showDeviceLine()
 {
-    // The device line is news while a device plays and a warning while none does.
     shownStatus = rig.statusText();
     auto* devices = rig.deviceManager();
     const bool running = devices != nullptr && devices->getCurrentAudioDevice() != nullptr;
@@ -69,57 +126,28 @@ juce::Colour MainComponent::toneColour(MasterTakeFlow::Tone tone)
     return colours.amber;
 }
 
-MainComponent::~MainComponent()
+void MainComponent::paint(juce::Graphics& g)
 {
-    stopTimer();
-    rig.onMasterTake = nullptr;
-    if (rig.isRecording())
-    {
-        rig.stopMasterTake();
-        corvel::diagnostics::log("quit: master recording stopped, the take stays in the temp folder");
-    }
-}
-
-void MainComponent::timerCallback()
-{
-    tick();
-}
-
-void MainComponent::tick()
-{
-    rigLink.tick(juce::Process::isForegroundProcess());
-    if (rig.statusText() != shownStatus)
-        showDeviceLine();
-    if (++ticks % kBarTicks != 0)
-        return;
-    bar->refresh();
-    bar->setDropped(static_cast<std::uint64_t>(juce::jmax<std::int64_t>(0, rig.engine.stallCount())));
+    g.fillAll(theme::colours().window);
 }
 
 void MainComponent::resized()
 {
     auto area = getLocalBounds();
-    bar->setBounds(area.removeFromTop(juce::jmin(area.getHeight(), corvel::ui::MasterBar::kHeight)));
-}
-
-bool MainComponent::keyPressed(const juce::KeyPress& key)
-{
-    const auto mods = key.getModifiers();
-    if (mods.isCtrlDown() && ! mods.isAltDown())
+    bar->setBounds(area.removeFromTop(juce::jmin(area.getHeight(), kMasterBarHeight)));
+    masterFxBarSlot.setBounds(area.removeFromBottom(juce::jmin(kMasterFxBarHeight, area.getHeight())));
+    const int width = area.getWidth();
+    for (int i = 0; i < kStrips; ++i)
     {
-        const int code = key.getKeyCode();
-        if (code >= '1' && code <= '3')
-        {
-            bar->setScreen(code - '1');
-            return true;
-        }
+        const int left = area.getX() + width * i / kStrips, right = area.getX() + width * (i + 1) / kStrips;
+        if (strips[(size_t) i] != nullptr)
+            strips[(size_t) i]->setBounds(left, area.getY(), right - left, area.getHeight());
     }
-    return false;
 }
 
-void MainComponent::paint(juce::Graphics& g)
+void MainComponent::setStatus(const juce::String& text, juce::Colour colour)
 {
-    g.fillAll(theme::colours().window);
+    bar->setStatus(text, colour);
 }
 
 void MainComponent::showNotYetAvailable(const juce::String& title)

@@ -89,7 +89,7 @@ TEST(MainComponent, TheTopBarCarriesTheStatusLineTheClickAndTheScreens)
     int ticks = 0;
     while (! bar.playButton().playing && ticks < 10)
     {
-        content.tick();
+        content.timerTick();
         ++ticks;
     }
     EXPECT_GE(ticks, 1);
