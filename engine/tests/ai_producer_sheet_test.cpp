@@ -167,6 +167,7 @@ TEST(ProducerSheet, SlotsHeroesAndFolders)
         {"instrument":"theremin"},
         {"instrument":"chords","style":"wetness"},
         {"instrument":"fx"}]})";
+    allHeld();
     heldStyles[12] = { "punchy", "tape" };
     const Sheet s = AiProducer::parseMasterReply(reply, {}, nullptr, &vocab, heldStyles, &folders);
     ASSERT_TRUE(s.ok);

@@ -24,12 +24,13 @@ constexpr int kMaxJsonNesting = 64;
 // outside input, so a deeper text is refused before it is parsed.
 bool nestingWithin(const juce::String& text, int limit)
 {
+    // Byte by byte: the marks are ASCII, and no byte of a longer UTF-8 character looks like one.
     int depth = 0;
     bool quoted = false;
     bool escaped = false;
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    for (const char* p = text.toRawUTF8(); *p != 0; ++p)
     {
-        const juce::juce_wchar c = *p;
+        const char c = *p;
         if (quoted)
         {
             if (escaped)
