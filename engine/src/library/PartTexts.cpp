@@ -6,78 +6,71 @@ namespace corvel::library
 {
 namespace
 {
-constexpr double kStep = 0.25;
+constexpr double kStepBeats = 0.25;
 constexpr double kTolerance = 0.000001; // a start a hair before a step line belongs to that step
 constexpr float kAccent = 0.95f;
 constexpr float kGhost = 0.55f;
 
-bool startsIn(const Note& note, int step)
+bool startsInStep(const corvel::Note& n, int step)
 {
-    const double line = step * kStep;
-    return note.start >= line - kTolerance && note.start < line + kStep - kTolerance;
+    const double line = step * kStepBeats;
+    return n.start >= line - kTolerance && n.start < line + kStepBeats - kTolerance;
 }
 
-/** The strongest velocity of the notes that start in the step, or -1. */
-float strongestIn(const NoteList& notes, int step)
+int stepCount(int bars)
 {
-    float strongest = -1.0f;
-    for (const Note& note : notes)
-        if (startsIn(note, step))
-            strongest = std::max(strongest, note.vel);
-    return strongest;
+    return 16 * std::max(1, bars);
 }
 } // namespace
 
-std::string formatDrumGrid(const NoteList& notes, int bars)
+std::string formatDrumGrid(const std::vector<corvel::Note>& notes, int bars)
 {
-    const int steps = 16 * std::max(bars, 1);
     std::string out;
-    out.reserve(size_t(steps + steps / 16));
-    for (int step = 0; step < steps; ++step)
+    const int steps = stepCount(bars);
+    for (int i = 0; i < steps; ++i)
     {
-        if (step > 0 && step % 16 == 0)
+        float strongest = -1.0f;
+        for (const corvel::Note& n : notes)
+            if (startsInStep(n, i))
+                strongest = std::max(strongest, n.vel);
+        if (i > 0 && i % 16 == 0)
             out += '|';
-        const float v = strongestIn(notes, step);
-        out += v < 0.0f ? '.' : v >= kAccent ? 'X' : v <= kGhost ? 'g' : 'x';
+        out += strongest < 0.0f ? '.' : strongest >= kAccent ? 'X' : strongest <= kGhost ? 'g' : 'x';
     }
     return out;
 }
 
-std::string formatNoteList(const NoteList& notes, int bars, int keyRoot)
+std::string formatNoteList(const std::vector<corvel::Note>& notes, int bars, int keyRoot)
 {
     const int offset = keyRoot >= 0 && keyRoot <= 6 ? keyRoot : keyRoot >= 7 && keyRoot <= 11 ? keyRoot - 12 : 0;
-    const int steps = 16 * std::max(bars, 1);
     std::string out;
-    for (int step = 0; step < steps; ++step)
+    const int steps = stepCount(bars);
+    for (int i = 0; i < steps; ++i)
     {
-        if (step > 0)
-            out += step % 16 == 0 ? " | " : " ";
+        if (i > 0)
+            out += i % 16 == 0 ? " | " : " ";
         std::string cell;
         float strongest = -1.0f;
-        for (const Note& note : notes)
-            if (startsIn(note, step))
+        for (const corvel::Note& n : notes)
+            if (startsInStep(n, i))
             {
-                if (!cell.empty())
-                    cell += '+';
-                cell += std::to_string(note.semi - offset);
-                strongest = std::max(strongest, note.vel);
+                cell += (cell.empty() ? "" : "+") + std::to_string(n.semi - offset);
+                strongest = std::max(strongest, n.vel);
             }
-        if (strongest >= 0.0f)
+        if (! cell.empty())
         {
+            out += cell;
             if (strongest >= kAccent)
-                cell += '!';
+                out += '!';
             else if (strongest <= kGhost)
-                cell += '~';
+                out += '~';
+            continue;
         }
-        else
-        {
-            const double line = step * kStep;
-            const bool held = std::any_of(notes.begin(), notes.end(), [line](const Note& note) {
-                return note.start < line - kTolerance && note.start + note.len > line + kTolerance;
-            });
-            cell = held ? "-" : ".";
-        }
-        out += cell;
+        const double line = i * kStepBeats;
+        const bool held = std::any_of(notes.begin(), notes.end(), [line](const corvel::Note& n) {
+            return n.start < line - kTolerance && n.start + n.len > line + kTolerance;
+        });
+        out += held ? '-' : '.';
     }
     return out;
 }

@@ -7,6 +7,7 @@
 #include "corvel/ai/ModelCall.h"
 #include "corvel/ai/ProducerResults.h"
 #include "corvel/ai/ProducerSheet.h"
+#include "corvel/library/FolderDigest.h"
 #include "corvel/library/UserVocab.h"
 #include "corvel/library/WordTables.h"
 #include "corvel/session/Pattern.h"
@@ -25,11 +26,14 @@
 
 namespace corvel::ui
 {
+class AiSettings;
+class TagLibrary;
+
 /** Everything a build reads, copied or computed on the message thread before it starts, so the
     workers never touch the live library. */
 struct ProducerInputs
 {
-    using FolderEntry = std::pair<std::string, std::string>; // a library folder: name and path prefix
+    using FolderEntry = library::LibraryFolder;
 
     juce::String brief;
     juce::String libraryDigest;
@@ -68,8 +72,15 @@ public:
     /** Cancels the build, closes its connections and waits for the thread and the pool. */
     ~AiProducer() override;
 
-    /** Message thread only. False, and nothing else, while a build runs; otherwise takes the
-        inputs and callbacks and starts the producer thread. */
+    /** Message thread only. False, and nothing else, while a build runs; otherwise copies what
+        the build reads (the library's digests, crate sheets, style lists and folders, the key and
+        model of the settings' provider) and starts the producer thread. Defined with the library,
+        in the user-interface target. */
+    bool start(const juce::String& brief, const TagLibrary& library, AiSettings& settings,
+               const library::Target& target, const Request& request, const library::UserVocab& vocab,
+               const std::vector<std::string>& folderPaths, Callbacks callbacks);
+
+    /** `start` with the inputs already gathered (the dry run and tests gather their own). */
     bool begin(Inputs inputs, Callbacks callbacks);
 
     /** Any thread: the running build stops between steps and its calls in flight end at once. */

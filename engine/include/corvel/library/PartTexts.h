@@ -1,19 +1,20 @@
 #pragma once
-// Parts as one line of text for the prompts that show a model what is already written: a drum
-// lane (one character a sixteenth step) or a note list (one cell of pitches a step).
+// A part's notes as one line of text on sixteen steps per bar, for the prompts that show the
+// model parts that already exist: a drum grid of hits, or a melodic note list of pitches counted
+// from the key root. Plain ASCII, no line feed.
 
 #include "corvel/session/Note.h"
 
 #include <string>
+#include <vector>
 
 namespace corvel::library
 {
-/** "X...x...|g..." : X at velocity 0.95 or more, g at 0.55 or less, x between, "|" between
-    bars. Bars below 1 count as 1. */
-std::string formatDrumGrid(const NoteList& notes, int bars);
+/** One character per step ("X" accent, "x" hit, "g" ghost, "." none), "|" between bars. */
+std::string formatDrumGrid(const std::vector<corvel::Note>& notes, int bars);
 
-/** "0! - 3 . 5+12~ | ...": pitches relative to the key root taken nearest C (no key for a root
-    outside 0..11), "+" within a step, "!" or "~" for the strongest velocity, "-" while an
-    earlier note sounds, "." for silence. */
-std::string formatNoteList(const NoteList& notes, int bars, int keyRoot);
+/** One cell per step: the pitches starting there ("0", "-3+4") with "!" or "~" for loud or
+    soft, "-" while an earlier note still sounds, "." otherwise; " | " between bars. A key root
+    of 0 to 11 counts pitches from it in the octave nearest C; anything else shows them raw. */
+std::string formatNoteList(const std::vector<corvel::Note>& notes, int bars, int keyRoot);
 } // namespace corvel::library
