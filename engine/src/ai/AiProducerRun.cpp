@@ -23,6 +23,11 @@ AiProducer::AiProducer() : juce::Thread("corvel-ai-producer"), gate(std::make_sh
 
 AiProducer::~AiProducer()
 {
+    shutDown();
+}
+
+void AiProducer::shutDown()
+{
     cancel();
     stopThread(kTeardownWaitMs);
     pool.removeAllJobs(true, kTeardownWaitMs);

@@ -86,6 +86,11 @@ public:
     /** Any thread: the running build stops between steps and its calls in flight end at once. */
     void cancel();
 
+    /** Message thread: cancels, then waits for the thread and the pool's jobs; afterwards no
+        job runs on this producer any more. The destructor does this; an owner whose members
+        the model hook uses calls it first. */
+    void shutDown();
+
     bool isBusy() const { return busy.load(); }
 
     /** Set before `begin`: every model call of a build goes to it instead of the web client. */
