@@ -105,7 +105,7 @@ protected:
         const juce::String tag = build == 1 ? "" : juce::String(build) + ":";
         c.plan = [this, tag](const AiProducer::Sheet& sheet) { events.add(tag + "plan " + juce::String(sheet.hero)); };
         c.section = [this, tag](const AiProducer::SectionResult& r) {
-            events.add(tag + "section " + AiProducer::roleName(r.role) + " " + juce::String(r.wave));
+            events.add(tag + "section " + juce::String(AiProducer::roleName(r.role)) + " " + juce::String(r.wave));
             results.push_back(r);
         };
         c.failed = [this, tag](juce::String text) { events.add(tag + "failed " + text); };
@@ -116,7 +116,13 @@ protected:
         return c;
     }
 
-    bool begin(AiProducer::Callbacks c) { return producer.begin(AiProducer::Inputs {}, std::move(c)); }
+    /** The musician lets the producer pick the tempo and the key, so the plan's own stand. */
+    bool begin(AiProducer::Callbacks c)
+    {
+        AiProducer::Inputs inputs;
+        inputs.request.create.keepBpm = inputs.request.create.keepKey = false;
+        return producer.begin(std::move(inputs), std::move(c));
+    }
 
     /** Pumps the message loop until the event count reaches `count` (bounded). */
     void pumpUntil(int count)

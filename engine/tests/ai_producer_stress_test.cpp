@@ -11,7 +11,7 @@ using namespace corvel::ui;
 
 namespace
 {
-const char* const kPlan = R"({"hero": 1, "hero2": 2, "slots": [{"instrument": "kick"}, {"instrument": "bass"},
+const char* const kPlan = R"({"tempo": 120, "hero": 1, "hero2": 2, "slots": [{"instrument": "kick"}, {"instrument": "bass"},
   {"instrument": "chords"}, {"instrument": "leads"}, {"instrument": "fx"}, {"instrument": "hihat"}]})";
 
 void useFake(AiProducer& producer, std::atomic<int>& calls)

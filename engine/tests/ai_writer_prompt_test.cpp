@@ -196,7 +196,7 @@ TEST(WriterAnswer, APickRequestKeepsOnlyTheWritersStrips)
     r.strips[0] = r.strips[3] = true;
     r.styles[3] = { "crisp" };
     r.parts[3].notes = { { 0, 0.25, 0, 0.8f } };
-    const library::BandAsk ask = AiProducer::slotsForSection(sheet, r);
+    const library::SheetHead ask = AiProducer::slotsForSection(sheet, r);
     EXPECT_EQ(ask.slots[0].instrument, -1) << "a kept sample is not picked again";
     EXPECT_EQ(ask.slots[1].instrument, -1) << "another writer's strip";
     EXPECT_EQ(ask.slots[3].instrument, 5);

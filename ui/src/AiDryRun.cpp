@@ -161,7 +161,7 @@ AiProducer::Callbacks AiDryRun::makeCallbacks(std::function<void()> done)
         dry.print("\n===== the sheet, as parsed =====\n" + dry.sheetText());
     });
     c.section = run([](AiDryRun& dry, const SectionResult& result) {
-        dry.print("\n===== " + AiProducer::roleName(result.role) + " wave " + juce::String(result.wave)
+        dry.print("\n===== " + juce::String(AiProducer::roleName(result.role)) + " wave " + juce::String(result.wave)
                   + ", as parsed =====\n" + dry.sectionText(result) + dry.crateText(result));
     });
     c.failed = run([](AiDryRun& dry, const juce::String& text) { dry.print("\n===== FALLBACK: " + text + " =====\n"); });

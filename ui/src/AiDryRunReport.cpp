@@ -89,10 +89,10 @@ juce::String AiDryRun::sheetText() const
     if (sheet.hero >= 0 && sheet.hero < 8 && sheet.roles[size_t(sheet.hero)] >= 0)
     {
         heroRole = sheet.roles[size_t(sheet.hero)];
-        out += " " + AiProducer::roleName(heroRole);
+        out += " " + juce::String(AiProducer::roleName(heroRole));
     }
     if (sheet.hero2 >= 0 && sheet.hero2 < 8 && sheet.roles[size_t(sheet.hero2)] >= 0 && sheet.roles[size_t(sheet.hero2)] != heroRole)
-        out += " " + AiProducer::roleName(sheet.roles[size_t(sheet.hero2)]);
+        out += " " + juce::String(AiProducer::roleName(sheet.roles[size_t(sheet.hero2)]));
     return out + "\n" + songText();
 }
 
@@ -166,7 +166,7 @@ juce::String AiDryRun::sectionText(const SectionResult& result) const
 
 juce::String AiDryRun::crateText(const SectionResult& result) const
 {
-    const library::BandAsk ask = AiProducer::slotsForSection(sheet, result);
+    const library::SheetHead ask = AiProducer::slotsForSection(sheet, result);
     const auto crates = library::cratesForSheet(library.index, ask, crateSeed, servedRing);
     juce::String out;
     for (int i = 0; i < library::kCrateSlots; ++i)

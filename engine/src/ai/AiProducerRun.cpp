@@ -113,7 +113,7 @@ void AiProducer::endBuild()
 void AiProducer::run()
 {
     const juce::String system = masterSystemPrompt(vocab);
-    const juce::String user = producerUserMessage();
+    const juce::String user = masterUserMessage(brief, request, target, libraryDigest.toStdString(), folderDigest.toStdString());
     juce::String reply, error;
     const bool answered = callModelWithRetry("producer", system, user, reply, error);
 

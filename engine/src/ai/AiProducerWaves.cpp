@@ -28,7 +28,7 @@ void AiProducer::launchWave(int wave, std::vector<int> roles)
 
 void AiProducer::runSection(int role, int wave)
 {
-    const juce::String label = "writer:" + roleName(role) + " wave " + juce::String(wave);
+    const juce::String label = "writer:" + juce::String(roleName(role)) + " wave " + juce::String(wave);
     const juce::String user = sectionPrompt(role, wave);
     const juce::String system = writerSystemPrompt(role, sheet.genreSheet, vocab);
     juce::String reply, error;
@@ -87,9 +87,9 @@ void AiProducer::finishOne(int wave)
     launchSongWave();
 }
 
-library::BandAsk AiProducer::slotsForSection(const Sheet& sheet, const SectionResult& result)
+library::SheetHead AiProducer::slotsForSection(const Sheet& sheet, const SectionResult& result)
 {
-    library::BandAsk ask = sheet.bandAsk();
+    library::SheetHead ask = sheet.band();
     for (size_t i = 0; i < ask.slots.size(); ++i)
     {
         library::SlotAsk& slot = ask.slots[i];

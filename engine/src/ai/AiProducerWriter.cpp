@@ -1,5 +1,5 @@
 // The writer's prompts (its system prompt, the session sheet, the user prompt of a wave) and the
-// reader of its answer, plus the role and word helpers every producer call shares.
+// reader of its answer.
 
 #include "corvel/ai/AiProducer.h"
 
@@ -14,7 +14,6 @@ namespace corvel::ui
 {
 namespace
 {
-constexpr const char* kRoleNames[AiProducer::kRoleCount] = { "drums", "bass", "chords", "melody", "other" };
 constexpr const char* kUnreadable = "a reply came back in a shape this build could not read";
 
 juce::String utf8(const std::string& text) { return juce::String::fromUTF8(text.data(), int(text.size())); }
@@ -28,90 +27,9 @@ int rootPitchOf(const AiProducer::Sheet& sheet)
 int barsOf(const Pattern& part) { return std::max(1, int(std::lround(part.lengthBeats / 4.0))); }
 } // namespace
 
-juce::String AiProducer::roleName(int role)
-{
-    return role >= 0 && role < kRoleCount ? kRoleNames[role] : "?";
-}
-
-int AiProducer::roleOf(int instrument)
-{
-    if (instrument < 0 || instrument >= kInstruments)
-        return -1;
-    if (instrument <= 9)
-        return 0;
-    return 1 + (instrument - 10) / 2;
-}
-
-std::vector<int> AiProducer::instrumentsOfRole(int role)
-{
-    std::vector<int> instruments;
-    for (int i = 0; i < kInstruments; ++i)
-        if (roleOf(i) == role)
-            instruments.push_back(i);
-    return instruments;
-}
-
-juce::String AiProducer::instrumentWord(int instrument)
-{
-    if (instrument < 0 || instrument >= kInstruments)
-        return {};
-    return utf8(std::string(library::kInstruments[instrument].name)).replaceCharacters("/-", "__");
-}
-
-std::vector<std::string> AiProducer::wordList(const juce::var& object, const char* key)
-{
-    std::vector<std::string> words;
-    const juce::DynamicObject* dynamic = object.getDynamicObject();
-    if (dynamic == nullptr)
-        return words;
-    const juce::var value = dynamic->getProperty(juce::Identifier(key));
-    if (const juce::Array<juce::var>* items = value.getArray())
-    {
-        for (const juce::var& item : *items)
-            if (item.isString())
-                words.push_back(std8(item.toString().trim()));
-    }
-    else if (value.isString())
-        words = library::splitAtAny(std8(value.toString()), " ,;");
-    return words;
-}
-
-std::vector<std::string> AiProducer::canonicalStyles(const std::vector<std::string>& words)
-{
-    std::vector<std::string> styles;
-    for (const std::string& word : words)
-    {
-        std::string style = library::canonicalStyle(word);
-        if (!style.empty() && std::find(styles.begin(), styles.end(), style) == styles.end())
-            styles.push_back(std::move(style));
-    }
-    return styles;
-}
-
-std::vector<std::string> AiProducer::keepHeldStyles(const std::vector<std::string>& words,
-                                                    const std::vector<std::string>& held)
-{
-    std::vector<std::string> kept;
-    for (const std::string& word : words)
-        if (kept.size() < size_t(library::kMaxSlotStyleTags) && std::find(held.begin(), held.end(), word) != held.end())
-            kept.push_back(word);
-    return kept;
-}
-
-juce::String AiProducer::ownWordsBlock(const library::UserVocab& vocab)
-{
-    if (vocab.words.empty())
-        return {};
-    std::string block = "THE MUSICIAN'S OWN WORDS, each a bundle of the genres and style words above; a brief that "
-                        "says one means its parts, so answer the parts:";
-    for (const library::UserWord& word : vocab.words)
-        block += " " + word.name + " = " + word.describe() + ";";
-    return utf8(block);
-}
-
 juce::String AiProducer::writerSystemPrompt(int role, const std::string& genreSheetName, const library::UserVocab& vocab)
 {
-    const std::string roleText = library::promptBody(library::roleFile(kRoleNames[std::clamp(role, 0, kRoleCount - 1)]));
+    const std::string roleText = library::promptBody(library::roleFile(roleName(std::clamp(role, 0, kRoleCount - 1))));
     std::string phrase = roleText;
     std::string rules;
     if (const size_t feed = roleText.find('\n'); feed != std::string::npos)
@@ -305,6 +223,8 @@ SectionResult AiProducer::parseSectionReply(int role, const juce::String& reply,
             continue;
         std::vector<std::string> styles = keepHeldStyles(canonicalStyles(wordList(element, "style")),
                                                          instrumentStyles[size_t(instrument)]);
+        if (styles.size() > size_t(library::kMaxSlotStyleTags))
+            styles.resize(size_t(library::kMaxSlotStyleTags));
         if (!styles.empty())
             result.styles[size_t(n)] = std::move(styles);
         readPart(element, instrument, root, "grid", result.parts[size_t(n)]);

@@ -1,16 +1,15 @@
 #pragma once
-// What a build posts to the message thread, and the callbacks that receive it. Every result is a
-// deep value: it is moved into the posted call and never points back at the producer.
+// What a build posts to the message thread. Every result is a deep value: it is moved into the
+// posted call and never points back at the producer.
 
-#include "corvel/ai/ProducerSheet.h"
 #include "corvel/library/Fill.h"
+#include "corvel/library/SongSheet.h"
 #include "corvel/library/Transition.h"
 #include "corvel/session/Pattern.h"
 
 #include <juce_core/juce_core.h>
 
 #include <array>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,15 +66,4 @@ struct TransResult
     juce::String error;
 };
 
-/** The seven result callbacks of a build, all run on the message thread; empty ones are skipped. */
-struct ProducerCallbacks
-{
-    std::function<void(const ProducerSheet&)> plan;
-    std::function<void(const SectionResult&)> section;
-    std::function<void(const SongResult&)> song;
-    std::function<void(const FillsResult&)> fills;
-    std::function<void(const TransResult&)> transitions;
-    std::function<void(juce::String)> failed;
-    std::function<void()> done;
-};
 } // namespace corvel::ui
