@@ -212,25 +212,14 @@ void AudioPage::resized()
     separator = area.removeFromTop(1);
     area.removeFromTop(10);
 
-    const int columnWidth = (b - 32) / 3;
-    for (int column = 0; column < 3; ++column)
+    columns.layOut(area);
+    for (size_t p = 0; p < (size_t) InputMatrix::kPlayers; ++p)
     {
-        auto col = juce::Rectangle<int>(area.getX() + column * (columnWidth + 16), area.getY(), columnWidth,
-                                        area.getHeight());
-        columnLabels[(size_t) column] = col.removeFromTop(10);
-        col.removeFromTop(6);
-        for (int i = 0; i < 8; ++i)
-        {
-            const int p = column * 8 + i;
-            auto line = col.removeFromTop(26);
-            col.removeFromTop(4);
-            hearButtons[(size_t) p]->setBounds(line.removeFromRight(44).withSizeKeepingCentre(44, 18));
-            numberBoxes[(size_t) p] = line.removeFromLeft(22).withSizeKeepingCentre(22, 18);
-            line.removeFromLeft(6);
-            playerChoices[(size_t) p]->setBounds(line.removeFromLeft(juce::jmax(0, columnWidth - 124)));
-            line.removeFromLeft(6);
-            meters[(size_t) p] = line.removeFromLeft(40).withSizeKeepingCentre(40, 8);
-        }
+        auto line = columns.rows[p];
+        hearButtons[p]->setBounds(line.removeFromRight(44).withSizeKeepingCentre(44, 18));
+        playerChoices[p]->setBounds(line.removeFromLeft(juce::jmax(0, columns.columnWidth - 124)));
+        line.removeFromLeft(6);
+        meters[p] = line.removeFromLeft(40).withSizeKeepingCentre(40, 8);
     }
 }
 
@@ -243,9 +232,6 @@ void AudioPage::paint(juce::Graphics& g)
     };
     label("DEFAULT INPUT", defaultLabel);
     label("GLUE", glueLabel);
-    label(juce::String::fromUTF8("BANK A \xc2\xb7 1-8"), columnLabels[0]);
-    label(juce::String::fromUTF8("BANK B \xc2\xb7 9-16"), columnLabels[1]);
-    label(juce::String::fromUTF8("BANK C \xc2\xb7 17-24"), columnLabels[2]);
 
     g.setColour(p.textDim);
     g.setFont(theme::uiFont(11.0f, juce::Font::plain));
@@ -266,16 +252,13 @@ void AudioPage::paint(juce::Graphics& g)
                    juce::Justification::centredLeft, true);
     }
 
+    std::array<bool, InputMatrix::kPlayers> routes{};
+    for (int i = 0; i < InputMatrix::kPlayers; ++i)
+        routes[(size_t) i] = routed(inputs, i);
+    columns.paint(g, routes);
     for (int i = 0; i < InputMatrix::kPlayers; ++i)
     {
-        const bool hasRoute = routed(inputs, i);
-        const auto colour = p.players[i % 8];
-        g.setColour(hasRoute ? colour : theme::withAlphaByte(colour, 0x4c));
-        g.fillRect(numberBoxes[(size_t) i]);
-        g.setColour(hasRoute ? p.onAccent : p.textFaint);
-        g.setFont(theme::monoFont(10.0f, juce::Font::bold));
-        g.drawText(juce::String(i + 1), numberBoxes[(size_t) i], juce::Justification::centred, false);
-
+        const bool hasRoute = routes[(size_t) i];
         g.setColour(p.field);
         g.fillRect(meters[(size_t) i]);
         if (hasRoute)

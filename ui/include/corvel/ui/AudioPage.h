@@ -4,6 +4,7 @@
 // table and saves it at once; monitoring is never saved.
 
 #include "corvel/midi/InputMatrix.h"
+#include "corvel/ui/BankColumns.h"
 #include "corvel/ui/Pill.h"
 #include "corvel/ui/SelectField.h"
 #include "corvel/ui/Theme.h"
@@ -61,9 +62,9 @@ private:
     InputMatrix& inputs;
     int channels = 0;
     bool hearing = false;
-    std::array<juce::Rectangle<int>, InputMatrix::kPlayers> numberBoxes, meters;
+    BankColumns columns;
+    std::array<juce::Rectangle<int>, InputMatrix::kPlayers> meters;
     juce::Rectangle<int> defaultLabel, statusBox, hintBox, glueLabel, monitorBox, separator;
-    std::array<juce::Rectangle<int>, 3> columnLabels;
 
     void timerCallback() override { tick(); }
     ChannelPair pairAt(int index, int offset) const;
