@@ -17,6 +17,9 @@
 
 namespace corvel::library
 {
+/** The most style words a strip's request carries. */
+inline constexpr int kMaxSlotStyleTags = 3;
+
 /** One strip's request in a producer's plan. */
 struct SlotAsk
 {
@@ -26,6 +29,7 @@ struct SlotAsk
     std::optional<std::pair<std::string, std::string>> folder; // name and path prefix
     bool oneShot = false; // the slot plays one-shots in a pattern, so known one-shots go first
     bool exact = false;   // the plan named the instrument itself: wild picks do not widen
+    bool hasPart = false; // its writer wrote notes for the strip
 };
 
 inline constexpr float kFolderBonus = 7.0f;
