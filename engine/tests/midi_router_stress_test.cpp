@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -86,8 +87,23 @@ TEST(MidiRouterStress, InputThreadAgainstMessageAndAudioThreads)
             matrix.clearLink((round / 7) % 24);
         matrix.setDefaultDevice(round % 2 ? "Keys" : "Pads");
         matrix.decayActivity();
-        map.setLearning(round % 11 == 0);
-        map.setNoteBinding(round % 2, 40 + round % 40, round % 3 == 0);
+        if (round % 11 == 0)
+            map.startLearn("learnt");
+        else
+            map.cancelLearn();
+        const std::string pad = "pad" + std::to_string(round % 40);
+        if (round % 3 == 0)
+        {
+            MidiMap::Binding note;
+            note.type = corvel::ui::MidiMapType::Note;
+            note.number = 40 + round % 40;
+            note.device = round % 2 ? "Pads" : "Keys";
+            map.assign(note, pad);
+        }
+        else
+        {
+            map.removeTarget(pad);
+        }
         r.router->setKeyboardTarget(round % 5);
         r.router->keyboardNoteOff(round % 24 - 12);
         if (round % 50 == 0)

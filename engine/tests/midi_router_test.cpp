@@ -134,9 +134,15 @@ TEST(MidiRouter, MappableMessagesGoToTheLearnRingInsteadOfThePlayers)
 {
     RouterRig r;
     MidiMap map;
-    map.setNoteBinding(0, 36, true);
+    MidiMap::Binding pad;
+    pad.type = corvel::ui::MidiMapType::Note;
+    pad.number = 36;
+    pad.device = "Keys";
+    map.assign(pad, "t.play");
     r.router->setMidiMap(&map);
+    EXPECT_FALSE(map.isNoteBound(0, 36)); // its input is not open yet
     r.router->openInputs({ "Keys" });
+    EXPECT_EQ(map.deviceNames(), std::vector<std::string>{ "Keys" });
     r.router->setKeyboardTarget(0);
 
     struct Case
@@ -157,7 +163,6 @@ TEST(MidiRouter, MappableMessagesGoToTheLearnRingInsteadOfThePlayers)
         { MidiMessage::noteOn(1, 37, (juce::uint8) 80), true, true, { 0, 1, MidiMap::Event::kNote, 37, 80, false } },
         { MidiMessage::programChange(1, 5), true, false, {} }, // not mappable, and plays nothing
     };
-    map.setLearning(false);
     r.router->setMidiMap(nullptr);
     r.router->handleMessage(0, MidiMessage(0x90, 200, 64)); // a note number no keyboard sends
     r.router->handleMessage(0, MidiMessage(0x80, 200, 0));
@@ -166,7 +171,10 @@ TEST(MidiRouter, MappableMessagesGoToTheLearnRingInsteadOfThePlayers)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.message.getDescription());
-        map.setLearning(c.learning);
+        if (c.learning)
+            map.startLearn("m.vol");
+        else
+            map.cancelLearn();
         r.router->handleMessage(0, c.message);
         MidiMap::Event e;
         ASSERT_EQ(r.router->popMapEvent(e), c.toRing);

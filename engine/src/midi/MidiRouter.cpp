@@ -84,7 +84,12 @@ void MidiRouter::setMidiMatrix(MidiMatrix* matrix)
         matrix->setOpenDevices(toStrings(openInputNames()));
 }
 
-void MidiRouter::setMidiMap(MidiMap* map) { midiMap.store(map); }
+void MidiRouter::setMidiMap(MidiMap* map)
+{
+    midiMap.store(map);
+    if (map != nullptr)
+        map->setDeviceNames(toStrings(openInputNames()));
+}
 
 juce::StringArray MidiRouter::inputNames() { return ports->inputNames(); }
 
@@ -141,6 +146,9 @@ juce::String MidiRouter::openInputs(const juce::StringArray& names)
     // Also with no inputs at all, so the table stops resolving links to inputs now closed.
     if (auto* matrix = midiMatrix.load())
         matrix->setOpenDevices(toStrings(opened));
+    // Learnt bindings name their input, and a binding that names one listens at its index.
+    if (auto* map = midiMap.load())
+        map->setDeviceNames(toStrings(opened));
 
     if (names.isEmpty())
         return "MIDI in: none";
@@ -228,7 +236,7 @@ void MidiRouter::handleMessage(int device, const juce::MidiMessage& message)
     {
         MidiMap::Event e;
         if (toMapEvent(message, device, channel, e)
-            && (map->isLearning() || e.type != MidiMap::Event::kNote || map->hasNoteBinding(device, e.number)))
+            && (map->learnArmed() || e.type != MidiMap::Event::kNote || map->isNoteBound(device, e.number)))
         {
             pushMapEvent(e);
             return;

@@ -1,5 +1,5 @@
 #pragma once
-// The two routing tables share one file form: a JSON object written with CR LF line ends
+// The routing tables and the MIDI map share one file form: a JSON object written with CR LF line ends
 // through a ".tmp" sibling that then replaces the table in one rename.
 
 #include <juce_core/juce_core.h>
