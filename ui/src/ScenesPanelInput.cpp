@@ -184,28 +184,17 @@ void ScenesPanel::mouseDoubleClick(const juce::MouseEvent& e)
 
 bool ScenesPanel::deleteSelection()
 {
-    if (selectedRowName >= 0)
-    {
-        const bool removed = grid->removeRow(selectedRowName);
-        selectedRowName = -1;
-        clampCursor();
-        // The last row stays, and nothing changed calls no one: a call would stop a song.
-        if (removed && onGridChanged)
-            onGridChanged();
-        repaint();
-        return true;
-    }
-    if (selectedColumnName >= 0)
-    {
-        const bool removed = grid->removeColumn(selectedColumnName);
-        selectedColumnName = -1;
-        clampCursor();
-        if (removed && onGridChanged)
-            onGridChanged();
-        repaint();
-        return true;
-    }
-    return false;
+    // Selecting one name clears the other, so at most one is set.
+    if (selectedRowName < 0 && selectedColumnName < 0)
+        return false;
+    const bool removed = selectedRowName >= 0 ? grid->removeRow(selectedRowName) : grid->removeColumn(selectedColumnName);
+    selectedRowName = selectedColumnName = -1;
+    clampCursor();
+    // The last row and column stay, and nothing changed calls no one: a call would stop a song.
+    if (removed && onGridChanged)
+        onGridChanged();
+    repaint();
+    return true;
 }
 
 bool ScenesPanel::keyPressed(const juce::KeyPress& key)
