@@ -374,6 +374,7 @@ void ScenesPanel::itemDragMove(const SourceDetails& details)
 
 void ScenesPanel::itemDragExit(const SourceDetails&)
 {
+    mouse.reset();
     target = {};
     repaint();
 }
@@ -385,6 +386,8 @@ void ScenesPanel::updateDropTarget(const SourceDetails& details)
     const auto n = juce::String(player + 1);
     const auto dot = juce::String::fromUTF8(" \xc2\xb7 ");
     DropTarget next;
+    // The drag's source gets the mouse events meanwhile; hover follows the drag instead.
+    mouse = details.localPosition;
     const auto hit = hitAt(details.localPosition.x, details.localPosition.y);
     if (grid != nullptr && player >= 0 && player < kPlayerCount)
     {

@@ -656,11 +656,17 @@ TEST_F(ScenesPanelTest, HoldAndFillByClickAndByMapTarget)
     registry.set("t.fill", 0.2f);
     EXPECT_EQ(fills, (std::vector<bool>{ true, false }));
 
-    // The mouse needs a fill to press, and its release ends the press wherever it lands.
+    // The mouse needs a fill to press, and its release ends the press wherever it lands; the
+    // button says how to get one.
     fills.clear();
     click(centre(panel.fillBox()));
     EXPECT_TRUE(fills.empty());
+    EXPECT_TRUE(panel.getTooltip().startsWith(juce::String::fromUTF8("No fill written yet \xe2\x80\x94 press CREATE")));
+    panel.mouseMove(mouseAt(panel, centre(panel.holdBox()), centre(panel.holdBox())));
+    EXPECT_EQ(panel.getTooltip(), "");
     panel.setFillAvailable(true);
+    panel.mouseMove(mouseAt(panel, centre(panel.fillBox()), centre(panel.fillBox())));
+    EXPECT_EQ(panel.getTooltip(), "");
     const auto at = centre(panel.fillBox());
     press(at);
     EXPECT_TRUE(panel.fillHeld());
