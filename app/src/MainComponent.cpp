@@ -23,6 +23,11 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r), statusColour(theme::colou
 
     addAndMakeVisible(masterFxBarSlot);
     buildStrips();
+    rig.inputMatrix.onChange = [this] {
+        for (int i = 0; i < kStrips; ++i)
+            showRouting(i);
+    };
+    rig.midiMatrix.onChange = rig.inputMatrix.onChange;
 
     takes.showStatus = [this](const juce::String& text, MasterTakeFlow::Tone tone) {
         takeStatus = text;
@@ -41,6 +46,8 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r), statusColour(theme::colou
 MainComponent::~MainComponent()
 {
     stopTimer();
+    rig.inputMatrix.onChange = nullptr;
+    rig.midiMatrix.onChange = nullptr;
     rig.onMasterTake = nullptr;
     if (rig.isRecording())
     {

@@ -122,6 +122,7 @@ private:
     int selected = 0;
     int octave = 0;
     int refreshTicks = 0;
+    juce::File lastSampleFolder;
     std::map<int, int> heldKeys; // key code of the computer keyboard -> the semitone it sounds
     juce::String status;
     juce::Colour statusColour;
@@ -138,6 +139,10 @@ private:
     /** Brings strip i in line with the player it shows. */
     void showPlayerOnStrip(int index);
     void tickStrips(bool refresh);
+    /** The strip's input and MIDI badges from the routing tables. */
+    void showRouting(int index);
+    void pickSample(int index);
+    void openInstrumentMenu(int index, juce::Rectangle<int> screenArea);
     void releaseHeldKeys();
     /** The semitone of a computer-keyboard key code, else -1. */
     static int keySemitone(int keyCode);

@@ -8,6 +8,7 @@
 #include "corvel/audio/PlayerVoices.h"
 #include "corvel/project/ProjectFile.h"
 #include "corvel/rig/Rig.h"
+#include "corvel/ui/FileDialogs.h"
 #include "corvel/ui/Theme.h"
 
 #include <gtest/gtest.h>
@@ -269,6 +270,40 @@ TEST_F(Window, ALoopPlayerRecordsAnAudioTakeThatBecomesTheSampleTake)
     EXPECT_EQ(window.players()[6].sample->name, "take");
     EXPECT_NEAR(window.players()[6].sample->numFrames, 96000, 256);
     EXPECT_EQ(window.strip(6).sampleName(), "take");
+}
+
+TEST_F(Window, APickedSampleGoesToThePlayerAskedForAndACancelChangesNothing)
+{
+    juce::File answer = wav("picked");
+    juce::String title;
+    corvel::ui::dialogs::setOpenHandler(
+        [&](const juce::String& t, const juce::File&, const juce::String&, corvel::ui::dialogs::FileCallback done) {
+            title = t;
+            done(answer);
+        });
+    window.switchBank(2);
+    window.strip(4).onPickSample(4);
+    EXPECT_EQ(title, "Load a sample into strip 21");
+    EXPECT_EQ(window.players()[20].samplePath, answer.getFullPathName());
+
+    answer = juce::File();
+    window.strip(5).onPickSample(5);
+    EXPECT_EQ(window.players()[21].sample, nullptr);
+    corvel::ui::dialogs::setOpenHandler({});
+}
+
+TEST_F(Window, StripsShowTheirInputAndMidiRoutes)
+{
+    rig.inputMatrix.setChannelCount(4);
+    rig.inputMatrix.setLink(1, { 2, true });
+    rig.inputMatrix.setHear(1, true);
+    rig.midiMatrix.setLink(2, {}, corvel::ui::MidiMatrix::kOmni);
+    rig.midiMatrix.setLink(3, {}, 5);
+    EXPECT_EQ(window.strip(1).inputBadge(), "IN 3-4");
+    EXPECT_EQ(window.strip(2).midiBadge(), "MIDI ALL");
+    EXPECT_EQ(window.strip(3).midiBadge(), "MIDI 5");
+    window.switchBank(1); // player 10 has no MIDI link
+    EXPECT_EQ(window.strip(3).midiBadge(), "");
 }
 
 TEST_F(Window, KeysSwitchBanksAndMoveTheOctaveWithinItsRange)
