@@ -137,6 +137,9 @@ void MainComponent::selectStrip(int index)
             strips[(size_t) i]->repaint();
         }
     rig.midiRouter.setKeyboardTarget(playerOfStrip(selected));
+    // The window's keys (notes, octave, banks, transport) work again after a click on a strip.
+    if (isShowing())
+        grabKeyboardFocus();
 }
 
 void MainComponent::tickStrips(bool refresh)
