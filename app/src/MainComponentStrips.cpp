@@ -116,12 +116,17 @@ void MainComponent::openInstrumentMenu(int index, juce::Rectangle<int> area)
 
 void MainComponent::switchBank(int newBank)
 {
+    newBank = juce::jlimit(0, kBanks - 1, newBank);
+    if (bar->screen() != newBank)
+    {
+        bar->setScreen(newBank); // lights the screen's pill and comes back here through onScreen
+        return;
+    }
     releaseHeldKeys();
-    bank = juce::jlimit(0, kBanks - 1, newBank);
+    bank = newBank;
     for (int i = 0; i < kStrips; ++i)
         showPlayerOnStrip(i);
     rig.midiRouter.setKeyboardTarget(playerOfStrip(selected));
-    repaint(masterBarSlot.getBounds());
 }
 
 void MainComponent::selectStrip(int index)
@@ -242,7 +247,7 @@ bool MainComponent::keyPressed(const juce::KeyPress& key)
     {
         releaseHeldKeys(); // a held note would otherwise never find its key-up
         octave = juce::jlimit(kLowestOctave, kHighestOctave, octave + (lower == 'x' ? 1 : -1));
-        repaint(masterBarSlot.getBounds());
+        bar->setOctave(octave);
         return true;
     }
     const int semitone = keySemitone(code);
