@@ -34,6 +34,9 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
         bar->setStatus(text, toneColour(tone));
     };
     bar->registerMapTargets(registry);
+    for (int i = 0; i < kStrips; ++i)
+        strips[(size_t) i]->registerMapTargets(registry, "s" + std::to_string(i) + ".",
+                                               "SCREEN POSITION " + std::to_string(i + 1));
     rig.onMasterTake = [this](corvel::Rig::MasterTake take) { takes.takeFinished(std::move(take)); };
     if (const char* bounce = std::getenv("CORVEL_BOUNCE"))
         takes.readBounceHook(juce::String::fromUTF8(bounce));

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -304,6 +306,29 @@ TEST_F(Window, StripsShowTheirInputAndMidiRoutes)
     EXPECT_EQ(window.strip(3).midiBadge(), "MIDI 5");
     window.switchBank(1); // player 10 has no MIDI link
     EXPECT_EQ(window.strip(3).midiBadge(), "");
+}
+
+TEST_F(Window, EveryStripRegistersTheSameMapTargets)
+{
+    std::vector<std::set<std::string>> suffixes(MainComponent::kStrips);
+    for (const auto& target : window.mapRegistry().targets())
+        for (int i = 0; i < MainComponent::kStrips; ++i)
+        {
+            const auto prefix = "s" + std::to_string(i) + ".";
+            if (target.id.rfind(prefix, 0) == 0)
+            {
+                suffixes[(size_t) i].insert(target.id.substr(prefix.size()));
+                EXPECT_EQ(target.group, "SCREEN POSITION " + std::to_string(i + 1));
+            }
+        }
+    EXPECT_TRUE(suffixes[0].count("filter"));
+    EXPECT_TRUE(suffixes[0].count("vol"));
+    for (const auto& set : suffixes)
+        EXPECT_EQ(set, suffixes[0]);
+
+    window.switchBank(1);
+    window.mapRegistry().set("s3.vol", 0.25f); // the strip on screen, so bank 2's player 12
+    EXPECT_FLOAT_EQ(rig.engine.player(11).volume.target(), 0.25f);
 }
 
 TEST_F(Window, KeysSwitchBanksAndMoveTheOctaveWithinItsRange)

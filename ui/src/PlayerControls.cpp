@@ -2,6 +2,7 @@
 
 #include "corvel/audio/PlayerState.h"
 #include "corvel/ui/LengthLabels.h"
+#include "corvel/ui/MapRegistry.h"
 #include "corvel/ui/Painters.h"
 #include "corvel/ui/Theme.h"
 
@@ -110,11 +111,9 @@ void PlayerControls::refresh()
 {
     if (player == nullptr)
         return;
-    tempo.setValue((float) player->effectiveBpm(master), false);
+    tempo.setValue((float) player->effectiveBpm(master), false); // repaints only on a change
     readBarLength();
-    step.setSelected(stepValues().indexOf(player->sliceGridDiv32.load()));
-    step.repaint();
-    tempo.repaint();
+    step.setSelected(stepValues().indexOf(player->sliceGridDiv32.load())); // repaints on a change
 }
 
 void PlayerControls::setMasterBpm(double bpm)
@@ -127,7 +126,22 @@ void PlayerControls::readBarLength()
     if (player == nullptr)
         return;
     length.setSelected(lengthValues().indexOf(player->loopLengthBarsX100.load()));
-    length.repaint();
+}
+
+void PlayerControls::registerMapTargets(MapRegistry& registry, const std::string& prefix, const std::string& group)
+{
+    registry.addNum(prefix + "tempo", "TEMPO", group, tempo);
+    registry.addChoice(prefix + "len", "LENGTH", group, length);
+    registry.addChoice(prefix + "step", "STEP", group, step);
+    registry.addPress(prefix + "rec", "RECORD", group, record);
+    registry.addAction(prefix + "crate.prev", "PREVIOUS SAMPLE", group, [this] {
+        if (onCrateStep)
+            onCrateStep(-1);
+    });
+    registry.addAction(prefix + "crate.next", "NEXT SAMPLE", group, [this] {
+        if (onCrateStep)
+            onCrateStep(1);
+    });
 }
 
 void PlayerControls::setRecording(bool on)

@@ -3,6 +3,7 @@
 #include "corvel/audio/PlayerState.h"
 #include "corvel/project/PlayerDrag.h"
 #include "corvel/ui/InstrumentMenu.h"
+#include "corvel/ui/MapRegistry.h"
 #include "corvel/ui/Painters.h"
 #include "corvel/ui/Theme.h"
 
@@ -128,6 +129,18 @@ void StripComponent::setSnap(bool on, int gridIndex)
 {
     snap = on;
     grid = juce::jlimit(0, 5, gridIndex);
+}
+
+void StripComponent::registerMapTargets(MapRegistry& registry, const std::string& prefix, const std::string& group)
+{
+    registry.addFader(prefix + "vol", "VOLUME", group, volume);
+    registry.addKnob(prefix + "filter", "FILTER", group, filter);
+    registry.addChoice(prefix + "mode", "MODE", group, mode);
+    registry.addAction(prefix + "play", "PLAY", group, [this] {
+        if (onLaunch)
+            onLaunch(strip);
+    });
+    controls.registerMapTargets(registry, prefix, group);
 }
 
 void StripComponent::refresh()

@@ -19,6 +19,8 @@ struct PlayerState;
 
 namespace corvel::ui
 {
+class MapRegistry;
+
 class PlayerControls
 {
 public:
@@ -61,6 +63,8 @@ public:
     void setMasterBpm(double bpm);
     /** Re-reads the player's roll length into the length field. */
     void readBarLength();
+    /** Registers tempo, length, step, record and the crate's two steps under the prefix. */
+    void registerMapTargets(MapRegistry& registry, const std::string& prefix, const std::string& group);
     /** Lights the record button while the player records. */
     void setRecording(bool on);
 

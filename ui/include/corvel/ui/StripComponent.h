@@ -24,6 +24,8 @@ struct PlayerState;
 
 namespace corvel::ui
 {
+class MapRegistry;
+
 class StripComponent : public juce::Component, public juce::FileDragAndDropTarget
 {
 public:
@@ -75,6 +77,9 @@ public:
     void setSnap(bool on, int gridIndex);
     bool snapOn() const { return snap; }
     int gridIndex() const { return grid; }
+    /** Registers the strip's controls (and its player controls) as prefix + suffix in the group;
+        every strip uses the same suffixes. */
+    void registerMapTargets(MapRegistry& registry, const std::string& prefix, const std::string& group);
     /** Brings every control in line with the player and repaints. */
     void refresh();
     /** From the window's timer: meter, playhead and recording light. */
