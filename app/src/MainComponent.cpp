@@ -86,13 +86,7 @@ void MainComponent::timerTick()
 
     const bool refresh = ++refreshTicks >= kRefreshTicks;
     if (refresh)
-    {
         refreshTicks = 0;
-        // When nothing holds the focus (at start, after a chooser closed) the window takes it,
-        // so the computer keyboard plays without a click first.
-        if (isShowing() && juce::Component::getCurrentlyFocusedComponent() == nullptr)
-            grabKeyboardFocus();
-    }
     tickStrips(refresh);
     if (rig.statusText() != shownStatus)
         showDeviceLine();

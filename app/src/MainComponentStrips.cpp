@@ -154,7 +154,8 @@ void MainComponent::tickStrips(bool refresh)
         auto& view = *strips[(size_t) i];
         const int player = playerOfStrip(i);
         const auto& state = rig.engine.player(player);
-        view.tick(state.rollPosition.load(std::memory_order_relaxed), stripPlayers.isRecording(player));
+        const auto record = stripPlayers.recordView(player);
+        view.tick(state.rollPosition.load(std::memory_order_relaxed), record.armed, record.recording, record.countIn);
         if (refresh)
         {
             view.setMasterBpm(rig.transport.tempo());

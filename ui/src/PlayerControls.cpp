@@ -11,7 +11,7 @@
 namespace corvel::ui
 {
 PlayerControls::PlayerControls(juce::Component& parent, int s, juce::Colour c)
-    : strip(s), colour(c), crate(c), tempo(40.0f, 300.0f, 0.3f, c), length(c), step(c), record("REC", c)
+    : strip(s), colour(c), crate(c), tempo(40.0f, 300.0f, 0.3f, c), length(c), step(c)
 {
     build(parent);
 }
@@ -76,7 +76,7 @@ void PlayerControls::layout(juce::Rectangle<int> area, int rowHeight)
     nameBox = first.reduced(2, 0);
     area.removeFromTop(2);
     auto second = area.removeFromTop(rowHeight);
-    record.setBounds(second.removeFromRight(40).reduced(1));
+    record.setBounds(second.removeFromRight(rowHeight).reduced(1));
     tempo.setBounds(second.reduced(1));
     area.removeFromTop(2);
     auto third = area.removeFromTop(rowHeight);
@@ -133,7 +133,13 @@ void PlayerControls::registerMapTargets(MapRegistry& registry, const std::string
     registry.addNum(prefix + "tempo", "TEMPO", group, tempo);
     registry.addChoice(prefix + "len", "LENGTH", group, length);
     registry.addChoice(prefix + "step", "STEP", group, step);
-    registry.addPress(prefix + "rec", "RECORD", group, record);
+    registry.add(
+        prefix + "rec", "RECORD", group, MapTargetKind::Press,
+        [this](float v) {
+            if (v >= 0.5f && record.onClick)
+                record.onClick();
+        },
+        [this] { return record.recording || record.armed ? 1.0f : 0.0f; }, &record);
     registry.addAction(prefix + "crate.prev", "PREVIOUS SAMPLE", group, [this] {
         if (onCrateStep)
             onCrateStep(-1);
@@ -144,8 +150,13 @@ void PlayerControls::registerMapTargets(MapRegistry& registry, const std::string
     });
 }
 
-void PlayerControls::setRecording(bool on)
+void PlayerControls::setRecording(bool armed, bool recording, int countIn)
 {
-    record.setLit(on);
+    if (record.armed == armed && record.recording == recording && record.count == countIn)
+        return;
+    record.armed = armed;
+    record.recording = recording;
+    record.count = countIn;
+    record.repaint();
 }
 } // namespace corvel::ui

@@ -154,7 +154,7 @@ void StripComponent::refresh()
     repaint();
 }
 
-void StripComponent::tick(double rollBeat, bool recording)
+void StripComponent::tick(double rollBeat, bool armed, bool recording, int countIn)
 {
     if (player != nullptr)
     {
@@ -167,7 +167,7 @@ void StripComponent::tick(double rollBeat, bool recording)
         }
     }
     roll.setPlayhead(rollBeat);
-    controls.setRecording(recording);
+    controls.setRecording(armed, recording, countIn);
 }
 
 void StripComponent::resized()

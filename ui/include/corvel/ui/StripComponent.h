@@ -82,8 +82,8 @@ public:
     void registerMapTargets(MapRegistry& registry, const std::string& prefix, const std::string& group);
     /** Brings every control in line with the player and repaints. */
     void refresh();
-    /** From the window's timer: meter, playhead and recording light. */
-    void tick(double rollBeat, bool recording);
+    /** From the window's timer: meter, playhead and the record button's state. */
+    void tick(double rollBeat, bool armed, bool recording, int countIn);
 
     /** Where the waveform view goes. */
     juce::Component& waveformSlot() { return wave; }
