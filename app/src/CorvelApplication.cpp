@@ -34,7 +34,6 @@ CorvelApplication::MainWindow::MainWindow(const juce::String& title, corvel::Rig
     setBounds(initialBounds());
     addToDesktop();
     setVisible(true);
-    content->grabKeyboardFocus(); // the computer keyboard plays from the start, without a click
     menu = std::make_unique<corvel::ui::AppMenu>(*content, rig, *this);
 }
 

@@ -56,6 +56,8 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
 MainComponent::~MainComponent()
 {
     stopTimer();
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener(this);
     rig.inputMatrix.onChange = nullptr;
     rig.midiMatrix.onChange = nullptr;
     rig.onMasterTake = nullptr;

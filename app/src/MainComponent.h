@@ -34,6 +34,7 @@ class SettingsWindow;
 class MainComponent : public juce::Component,
                       public corvel::ui::AppMenu::Content,
                       public juce::DragAndDropContainer,
+                      private juce::KeyListener,
                       private juce::Timer
 {
 public:
@@ -67,6 +68,8 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
     bool keyStateChanged(bool isKeyDown) override;
     void focusLost(FocusChangeType cause) override;
+    /** Listens to the keys of the whole window, so they play whichever part of it has the focus. */
+    void parentHierarchyChanged() override;
 
     /** Master recording and saving takes; the record button calls its startMasterRecording. */
     MasterTakeFlow& masterTakes() { return takes; }
@@ -137,6 +140,9 @@ private:
     MasterTakeFlow takes{ rig };
 
     void timerCallback() override;
+    bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
+    bool keyStateChanged(bool isKeyDown, juce::Component* origin) override;
+    juce::Component::SafePointer<juce::Component> keyWindow; // the window whose keys this hears
     static void showNotYetAvailable(const juce::String& title);
 
     void buildMasterBar();

@@ -142,9 +142,6 @@ void MainComponent::selectStrip(int index)
             strips[(size_t) i]->repaint();
         }
     rig.midiRouter.setKeyboardTarget(playerOfStrip(selected));
-    // The window's keys (notes, octave, banks, transport) work again after a click on a strip.
-    if (isShowing())
-        grabKeyboardFocus();
 }
 
 void MainComponent::tickStrips(bool refresh)
@@ -278,6 +275,28 @@ bool MainComponent::keyStateChanged(bool)
         released = true;
     }
     return released;
+}
+
+bool MainComponent::keyPressed(const juce::KeyPress& key, juce::Component*)
+{
+    return keyPressed(key);
+}
+
+bool MainComponent::keyStateChanged(bool isKeyDown, juce::Component*)
+{
+    return keyStateChanged(isKeyDown);
+}
+
+void MainComponent::parentHierarchyChanged()
+{
+    auto* top = getTopLevelComponent();
+    if (top == keyWindow.getComponent())
+        return;
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener(this);
+    keyWindow = top != this ? top : nullptr;
+    if (keyWindow != nullptr)
+        keyWindow->addKeyListener(this);
 }
 
 void MainComponent::focusLost(FocusChangeType)

@@ -23,6 +23,12 @@ const juce::StringArray& modeNames()
 StripComponent::StripComponent(int s, juce::Colour c)
     : strip(s), colour(c), roll(c), controls(*this, s, c), mode(c), volume(c), filter("FILTER", 0.0f, 1.0f, 0.5f, c)
 {
+    // A press anywhere on the strip, its controls included, selects it.
+    childPresses.onPress = [this] {
+        if (onSelect)
+            onSelect(strip);
+    };
+    addMouseListener(&childPresses, true);
     addAndMakeVisible(wave);
     wave.onClick = [this] {
         if (name.isEmpty() && onPickSample)
@@ -76,7 +82,17 @@ StripComponent::StripComponent(int s, juce::Colour c)
     controls.onTempoSaved = [this](int bpm) { return onTempoSaved ? onTempoSaved(strip, bpm) : false; };
 }
 
-StripComponent::~StripComponent() = default;
+StripComponent::~StripComponent()
+{
+    removeMouseListener(&childPresses);
+}
+
+void StripComponent::ChildPresses::mouseDown(const juce::MouseEvent& e)
+{
+    // The strip's own presses reach its mouseDown; this hears those of its controls.
+    if (e.eventComponent != owner && onPress)
+        onPress();
+}
 
 void StripComponent::bind(int index, corvel::PlayerState* state)
 {

@@ -118,6 +118,14 @@ private:
         }
     };
     WaveSlot wave;
+    struct ChildPresses : public juce::MouseListener
+    {
+        explicit ChildPresses(juce::Component* strip) : owner(strip) {}
+        juce::Component* owner;
+        std::function<void()> onPress;
+        void mouseDown(const juce::MouseEvent& e) override;
+    };
+    ChildPresses childPresses{ this };
     juce::String name;
     bool nameWarning = false;
     std::vector<float> slices;
