@@ -3,6 +3,7 @@
 #include "corvel/ai/KeyChecks.h"
 #include "corvel/ai/ModelCatalogue.h"
 #include "corvel/app/Diagnostics.h"
+#include "corvel/project/JsonReading.h"
 
 #include <cstdlib>
 
@@ -112,7 +113,9 @@ bool callModel(AiProvider provider, const juce::String& key, const juce::String&
         return false;
     }
 
-    const auto text = replyAt(juce::JSON::parse(body), request.replyPath);
+    juce::var envelope;
+    project::parseJson(body, envelope, project::kMaxReplyBytes);
+    const auto text = replyAt(envelope, request.replyPath);
     if (text.isString())
     {
         reply = stripCodeFence(text.toString());
