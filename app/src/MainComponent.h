@@ -22,7 +22,7 @@ class SettingsWindow;
 class MainComponent : public juce::Component, public corvel::ui::AppMenu::Content, private juce::Timer
 {
 public:
-    static constexpr int kRecentProjectsKept = 10;
+    static constexpr int kRecentProjectsKept = corvel::ui::AppMenu::kRecentProjectsKept;
 
     explicit MainComponent(corvel::Rig& rig);
     ~MainComponent() override;

@@ -1,6 +1,7 @@
 #include "corvel/ui/AppMenu.h"
 
 #include "corvel/app/AppData.h"
+#include "corvel/io/SmallText.h"
 #include "corvel/audio/Rig.h"
 #include "corvel/platform/Platform.h"
 #include "corvel/ui/SettingsWindow.h"
@@ -97,14 +98,17 @@ bool AppMenu::isOpenable(const juce::String& path)
     return path.isNotEmpty() && juce::File::isAbsolutePath(path) && juce::File(path).existsAsFile();
 }
 
+juce::StringArray AppMenu::readRecentProjects()
+{
+    // Room for every kept path at the longest a path can be, and no more.
+    constexpr int64_t kMaxBytes = int64_t(kRecentProjectsKept) * 4097 * 2;
+    const auto file = recentProjectsFile();
+    return file.existsAsFile() ? corvel::io::readFirstLines(file, kRecentProjectsKept, kMaxBytes) : juce::StringArray();
+}
+
 void AppMenu::readRecent()
 {
-    recent.clear();
-    const auto file = recentProjectsFile();
-    if (! file.existsAsFile())
-        return;
-    recent.addLines(file.loadFileAsString());
-    recent.removeEmptyStrings(true);
+    recent = readRecentProjects();
 }
 
 juce::StringArray AppMenu::getMenuBarNames()

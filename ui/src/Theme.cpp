@@ -1,6 +1,7 @@
 #include "corvel/ui/Theme.h"
 
 #include "corvel/app/AppData.h"
+#include "corvel/io/SmallText.h"
 
 namespace theme
 {
@@ -29,7 +30,7 @@ void loadMode()
 {
     const auto folder = corvel::appDataFolder();
     const auto file = folder.getFullPathName().isEmpty() ? juce::File() : folder.getChildFile("display.txt");
-    setMode(file.existsAsFile() ? modeFromText(file.loadFileAsString()) : Mode::dark);
+    setMode(file.existsAsFile() ? modeFromText(corvel::io::readFirstLine(file)) : Mode::dark);
 }
 
 void setMode(Mode mode)

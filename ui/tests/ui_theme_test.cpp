@@ -11,6 +11,7 @@ TEST(Theme, DisplayFileChoosesTheMode)
     const std::pair<const char*, theme::Mode> cases[] = {
         { "LIGHT", theme::Mode::light }, { "LIGHT\r\n", theme::Mode::light }, { " light ", theme::Mode::light },
         { "DARK", theme::Mode::dark },   { "", theme::Mode::dark },           { "LIGHTER", theme::Mode::dark },
+        { "LIGHT\nDARK\n", theme::Mode::light }, // only the first line counts
     };
     for (const auto& [text, expected] : cases)
     {

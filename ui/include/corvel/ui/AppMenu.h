@@ -67,6 +67,12 @@ public:
         written by the main window and only read here. */
     static juce::File recentProjectsFile();
 
+    /** The recent projects kept in the file, and the most ever read from it. */
+    static constexpr int kRecentProjectsKept = 10;
+
+    /** The first kRecentProjectsKept paths of the file; an outsized file is read only that far. */
+    static juce::StringArray readRecentProjects();
+
     /** The label of a recent project: its file name without the last extension. */
     static juce::String recentLabel(const juce::String& path);
 
