@@ -4,7 +4,8 @@
 #include "WindowBounds.h"
 
 #include "corvel/app/Diagnostics.h"
-#include "corvel/audio/AudioHost.h"
+#include "corvel/rig/AudioHost.h"
+#include "corvel/platform/QuitSignals.h"
 #include "corvel/ui/AppMenu.h"
 #include "corvel/ui/Theme.h"
 
@@ -21,7 +22,7 @@ juce::String environment(const char* name)
 } // namespace
 
 CorvelApplication::MainWindow::MainWindow(const juce::String& title, corvel::Rig& rig)
-    : DocumentWindow(title, theme::windowBackground(), DocumentWindow::allButtons, true)
+    : DocumentWindow(title, theme::colours().window, DocumentWindow::allButtons, true)
 {
     setUsingNativeTitleBar(true);
     auto* content = new MainComponent(rig);
@@ -58,6 +59,7 @@ CorvelApplication::~CorvelApplication()
 {
     window.reset();
     host.reset();
+    quitSignals.reset();
 }
 
 bool CorvelApplication::moreThanOneInstanceAllowed()
@@ -68,6 +70,13 @@ bool CorvelApplication::moreThanOneInstanceAllowed()
 
 void CorvelApplication::initialise(const juce::String&)
 {
+    started = true;
+    // A log-out or a closed terminal quits as File > Exit does, so a running take is kept.
+    quitSignals = std::make_unique<corvel::platform::QuitSignals>([this](int signal) {
+        corvel::diagnostics::log("quit: asked to by the system (" + corvel::platform::quitSignalName(signal) + ")");
+        systemRequestedQuit();
+    });
+
     if (environment("CORVEL_AI_DRY").isNotEmpty())
     {
         startHeadless();
@@ -93,9 +102,16 @@ void CorvelApplication::startHeadless()
 
 void CorvelApplication::shutdown()
 {
+    if (! started)
+    {
+        // The log is the running copy's too; this one opened nothing and closed nothing.
+        corvel::diagnostics::log("start: Corvel is already running; this copy closed without opening anything");
+        return;
+    }
     window.reset();
     host.reset();
     corvel::diagnostics::log("quit: device closed, shutdown complete");
+    quitSignals.reset(); // until here a second request only waits in the pipe
 }
 
 void CorvelApplication::systemRequestedQuit()

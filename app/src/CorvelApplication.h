@@ -9,6 +9,10 @@ namespace corvel
 class AudioHost;
 class Rig;
 }
+namespace corvel::platform
+{
+class QuitSignals;
+}
 namespace corvel::ui
 {
 class AppMenu;
@@ -47,6 +51,9 @@ public:
 private:
     std::unique_ptr<corvel::AudioHost> host;
     std::unique_ptr<MainWindow> window;
+    std::unique_ptr<corvel::platform::QuitSignals> quitSignals;
+    // False in a copy that handed over to one already running: JUCE shuts it down unstarted.
+    bool started = false;
 
     void startHeadless();
 };

@@ -1,7 +1,7 @@
 #include "MainComponent.h"
 
 #include "corvel/app/Diagnostics.h"
-#include "corvel/audio/Rig.h"
+#include "corvel/rig/Rig.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/ui/SettingsWindow.h"
 #include "corvel/ui/Theme.h"
@@ -51,16 +51,16 @@ void MainComponent::timerCallback()
 void MainComponent::paint(juce::Graphics& g)
 {
     const auto& colours = theme::colours();
-    g.fillAll(colours.windowBackground);
+    g.fillAll(colours.window);
     g.setColour(colours.textDim);
     g.setFont(14.0f);
     auto lines = getLocalBounds().reduced(16, 12);
     g.drawText(shownStatus, lines.removeFromTop(20), juce::Justification::centredLeft);
     if (takeStatus.isNotEmpty())
     {
-        g.setColour(takeTone == MasterTakeFlow::Tone::recording ? colours.recording
-                    : takeTone == MasterTakeFlow::Tone::ok      ? colours.ok
-                                                                : colours.warning);
+        g.setColour(takeTone == MasterTakeFlow::Tone::recording ? colours.red
+                    : takeTone == MasterTakeFlow::Tone::ok      ? colours.green
+                                                                : colours.amber);
         g.drawText(takeStatus, lines.removeFromTop(20), juce::Justification::centredLeft);
     }
 }

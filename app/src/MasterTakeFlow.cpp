@@ -3,7 +3,7 @@
 #include "corvel/app/Diagnostics.h"
 #include "corvel/app/GeneralSettings.h"
 #include "corvel/audio/Mp3Encoder.h"
-#include "corvel/audio/TakeSaving.h"
+#include "corvel/rig/TakeSaving.h"
 #include "corvel/platform/Platform.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -13,7 +13,8 @@
 namespace
 {
 const juce::String kWriteFailed = "writing the recording failed";
-}
+const juce::String kRecordingStatus = "recording the master";
+} // namespace
 
 template <typename Job>
 std::function<void()> MasterTakeFlow::whileAlive(const std::shared_ptr<int>& token, MasterTakeFlow* flow, Job job)
@@ -46,6 +47,7 @@ bool MasterTakeFlow::hasAudioDevice() const
 
 void MasterTakeFlow::status(const juce::String& text, Tone tone)
 {
+    lastStatus = text;
     if (showStatus)
         showStatus(text, tone);
 }
@@ -69,7 +71,7 @@ void MasterTakeFlow::startMasterRecording()
     if (rig.startMasterTake())
     {
         recordingChanged(true);
-        status("recording the master", Tone::recording);
+        status(kRecordingStatus, Tone::recording);
         corvel::diagnostics::log("bounce: recording");
     }
     else
@@ -95,6 +97,8 @@ void MasterTakeFlow::takeFinished(corvel::Rig::MasterTake take)
     // A disk that failed mid-take must not look like a good take; what was written is still offered.
     if (take.reason.startsWith(kWriteFailed))
         status("the recording stopped early: " + take.reason, Tone::warning);
+    else if (lastStatus == kRecordingStatus)
+        status({}, Tone::ok); // no longer true once the take is here, even while its dialog is open
 
     if (bounceTarget.isNotEmpty())
     {
@@ -179,17 +183,26 @@ void MasterTakeFlow::savedAs(const juce::File& file)
     corvel::diagnostics::log("bounce: saved " + name);
 }
 
+void MasterTakeFlow::saveFailed(const juce::File& file, const juce::String& logLine)
+{
+    status("could not save " + corvel::platform::fileNameOf(file.getFullPathName()), Tone::warning);
+    corvel::diagnostics::log(logLine);
+}
+
 void MasterTakeFlow::saveMasterTake(corvel::Rig::MasterTake take, juce::File file, bool mp3)
 {
     const auto name = corvel::platform::fileNameOf(file.getFullPathName());
     if (! mp3)
     {
         if (corvel::saveTakeAsWav(take.file, file))
+        {
             savedAs(file);
-        else
-            juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Could not save the recording",
-                                                   "Could not write " + file.getFullPathName()
-                                                       + "\n\nThe recording is still at " + take.file.getFullPathName());
+            return;
+        }
+        saveFailed(file, "bounce: wav failed: Could not write " + file.getFullPathName());
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Could not save the recording",
+                                               "Could not write " + file.getFullPathName()
+                                                   + "\n\nThe recording is still at " + take.file.getFullPathName());
         return;
     }
 
@@ -203,7 +216,7 @@ void MasterTakeFlow::saveMasterTake(corvel::Rig::MasterTake take, juce::File fil
                 self.savedAs(file);
                 return;
             }
-            corvel::diagnostics::log("bounce: mp3 failed: " + error);
+            self.saveFailed(file, "bounce: mp3 failed: " + error);
             juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Could not save the MP3",
                                                    error + "\n\nThe recording is still at " + take.file.getFullPathName());
         }));

@@ -3,7 +3,7 @@
 // stops a take; each finished take waits in a queue until a save dialog keeps it as WAV or MP3
 // or the musician discards it. MP3s are encoded on a one-off thread.
 
-#include "corvel/audio/Rig.h"
+#include "corvel/rig/Rig.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -63,11 +63,14 @@ private:
     bool takeDialogOpen = false;
     std::unique_ptr<juce::FileChooser> takeChooser;
     juce::String bounceTarget;
+    juce::String lastStatus;
     std::shared_ptr<int> alive = std::make_shared<int>(0);
 
     void status(const juce::String& text, Tone tone);
     void recordingChanged(bool recording);
     void savedAs(const juce::File& file);
+    /** The status line and the log of a save that failed; the take's WAV is still where it was. */
+    void saveFailed(const juce::File& file, const juce::String& logLine);
     /** Runs `job` on the message thread later, unless this flow has gone by then. */
     template <typename Job>
     static std::function<void()> whileAlive(const std::shared_ptr<int>& token, MasterTakeFlow* flow, Job job);

@@ -2,6 +2,7 @@
 // master recorded and saved without a dialog, checked with sox, ffprobe and ffmpeg.
 
 #include "AudioTestEnv.h"
+#include "CorvelRun.h"
 #include "JackClientTurn.h"
 #include "TempAppData.h"
 #include "ToolRun.h"
@@ -16,6 +17,7 @@
 namespace
 {
 const juce::String kDot = " " + juce::String::fromUTF8("\xc2\xb7") + " ";
+const juce::String kLastLine = "quit: device closed, shutdown complete";
 
 class Bounce : public ::testing::Test
 {
@@ -62,34 +64,51 @@ protected:
         return false;
     }
 
+    /** Starts Corvel with the hook and waits until its device is open. */
+    bool launch(corvel::test::CorvelRun& app, const juce::String& hook)
+    {
+        setenv("CORVEL_BOUNCE", hook.toRawUTF8(), 1);
+        const corvel::test::JackClientTurn turn; // until Corvel's device is open
+        return app.start() && waitForLog("audio: ", 10000);
+    }
+
+    /** Sends `signal` and returns the exit status (-1: Corvel did not end within 15 s). */
+    static int endWith(corvel::test::CorvelRun& app, int signal)
+    {
+        const corvel::test::JackClientTurn turn; // while Corvel closes its device
+        app.sendSignal(signal);
+        const int status = app.waitForExit(15000);
+        if (status < 0)
+            ADD_FAILURE() << "Corvel did not end on signal " << signal;
+        return status;
+    }
+
     /** Runs Corvel with the hook until it logs `until` (or 20 s pass), then quits it as Ctrl+C
         would, so its JACK client closes in order. */
     bool runWithHook(const juce::String& hook, const juce::String& until)
     {
-        setenv("CORVEL_BOUNCE", hook.toRawUTF8(), 1);
-        const auto pidFile = folder.getChildFile("corvel.pid");
-        juce::ChildProcess app;
-        {
-            const corvel::test::JackClientTurn turn; // until Corvel's device is open
-            // The shell writes its own id and then becomes Corvel, which keeps that id.
-            if (! app.start(juce::StringArray{ "sh", "-c", "echo $$ > \"$1\"; exec \"$0\"", CORVEL_EXECUTABLE,
-                                               pidFile.getFullPathName() },
-                            0))
-                return false;
-            waitForLog("audio: ", 10000);
-        }
+        corvel::test::CorvelRun app;
+        if (! launch(app, hook))
+            return false;
         const bool seen = waitForLog(until, 20000);
-        const int pid = pidFile.loadFileAsString().trim().getIntValue();
-        const corvel::test::JackClientTurn turn; // while Corvel closes its device
-        if (pid > 0)
-            ::kill(pid, SIGINT);
-        if (! app.waitForProcessToFinish(10000))
-        {
-            app.kill();
-            ADD_FAILURE() << "Corvel did not quit on SIGINT";
-        }
-        EXPECT_TRUE(log().trimEnd().endsWith("quit: device closed, shutdown complete")) << log();
+        EXPECT_EQ(endWith(app, SIGINT), 0);
+        EXPECT_TRUE(log().trimEnd().endsWith(kLastLine)) << log();
         return seen;
+    }
+
+    /** The take being recorded in the temporary folder (the newest, should there be more). */
+    juce::File takeInTemp() const
+    {
+        const auto files = folder.getChildFile("tmp").findChildFiles(juce::File::findFiles, false, "Corvel master *.wav");
+        return files.isEmpty() ? juce::File() : files.getLast();
+    }
+
+    /** The length the take's WAV header claims, as sox reads it; 0 without a take. */
+    double secondsInHeader() const
+    {
+        const auto take = takeInTemp();
+        return take.existsAsFile() ? corvel::test::runTool({ "sox", "--i", "-D", take.getFullPathName() }).trim().getDoubleValue()
+                                   : 0.0;
     }
 
     /** The seconds of the "master record: <s> s · dropped <ms> ms · <path>" line, and the dropped ms. */
@@ -174,5 +193,68 @@ TEST_F(Bounce, AHookNamingAFolderIsRefused)
     ASSERT_TRUE(inTheWay.getChildFile("keep.txt").create());
     ASSERT_TRUE(runWithHook("2:" + inTheWay.getFullPathName(), "bounce: hook refused: ")) << log();
     EXPECT_TRUE(inTheWay.getChildFile("keep.txt").existsAsFile());
+}
+TEST_F(Bounce, TheSessionsQuitSignalsQuitInOrderAndKeepTheTake)
+{
+    const auto target = folder.getChildFile("bounce.wav");
+    for (const int signal : { SIGTERM, SIGHUP })
+    {
+        const juce::String name = signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+        SCOPED_TRACE(name.toStdString());
+        appData.appData().getChildFile("diagnostics.log").deleteFile();
+        corvel::test::CorvelRun app;
+        ASSERT_TRUE(launch(app, "60:" + target.getFullPathName())) << log();
+        ASSERT_TRUE(waitForLog("bounce: recording", 10000)) << log();
+        // Half a second of the take is on the disk before the signal comes.
+        for (int i = 0; i < 200 && takeInTemp().getSize() < 48000 * 6 / 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(endWith(app, signal), 0) << log();
+
+        const auto text = log();
+        EXPECT_TRUE(text.contains("quit: asked to by the system (" + name + ")\n")) << text;
+        EXPECT_TRUE(text.contains("quit: master recording stopped, the take stays in the temp folder\n")) << text;
+        EXPECT_TRUE(text.trimEnd().endsWith(kLastLine)) << text;
+        EXPECT_FALSE(text.contains("bounce: saved")) << text;
+        EXPECT_FALSE(target.exists());
+
+        const auto take = takeInTemp();
+        ASSERT_TRUE(take.existsAsFile()) << text;
+        EXPECT_TRUE(text.contains(kDot + "dropped 0.0 ms" + kDot + take.getFullPathName() + "\n")) << text;
+        const auto seconds = recordedLine().first;
+        EXPECT_GE(seconds, 0.5) << text;
+        EXPECT_NEAR(secondsInHeader(), seconds, 0.01);
+        take.deleteFile();
+    }
+}
+
+TEST_F(Bounce, ATakeKilledMidwayReadsInSoxAndFfprobe)
+{
+    corvel::test::CorvelRun app;
+    ASSERT_TRUE(launch(app, "60:" + folder.getChildFile("bounce.wav").getFullPathName())) << log();
+    ASSERT_TRUE(waitForLog("master record: started", 10000)) << log();
+    const auto started = std::chrono::steady_clock::now();
+
+    // Three seconds into the take; the header trails the take by less than a second, so the
+    // second wait only lasts when it stands still.
+    std::this_thread::sleep_until(started + std::chrono::seconds(3));
+    for (int i = 0; i < 100 && secondsInHeader() < 2.0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    {
+        const corvel::test::JackClientTurn turn; // JACK sees the client die
+        app.sendSignal(SIGKILL);
+        EXPECT_EQ(app.waitForExit(10000), 128 + SIGKILL);
+    }
+
+    const auto take = takeInTemp();
+    ASSERT_TRUE(take.existsAsFile());
+    const auto stat = corvel::test::runTool({ "sox", take.getFullPathName(), "-n", "stat" }, true);
+    const auto soxSeconds = stat.fromFirstOccurrenceOf("Length (seconds):", false, false).trim().getDoubleValue();
+    EXPECT_GE(soxSeconds, 2.0) << stat;
+    EXPECT_FALSE(stat.containsIgnoreCase("warn")) << stat; // no frame the header claims is missing
+
+    const auto stream = corvel::test::probeStream(take);
+    EXPECT_EQ(stream["codec_name"].toString(), "pcm_s24le");
+    EXPECT_NEAR(stream["duration"].toString().getDoubleValue(), soxSeconds, 0.01);
+    EXPECT_FALSE(log().contains("quit: "));
 }
 } // namespace

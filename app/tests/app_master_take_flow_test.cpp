@@ -2,6 +2,7 @@
 // saved as WAV or MP3 with the status line and the log telling the musician.
 
 #include "AudioTestEnv.h"
+#include "FakeAudioDevice.h"
 #include "MasterTakeFlow.h"
 #include "TempAppData.h"
 #include "TestWav.h"
@@ -19,6 +20,39 @@ using Tone = MasterTakeFlow::Tone;
 struct QuietRig : public corvel::Rig
 {
     juce::String statusText() const override { return "no audio device"; }
+};
+
+/** A rig whose one device is a fake that never plays, and whose takes always start. */
+struct RecordingRig : public corvel::Rig
+{
+    struct FakeType : public juce::AudioIODeviceType
+    {
+        FakeType() : juce::AudioIODeviceType("Fake") {}
+        void scanForDevices() override {}
+        juce::StringArray getDeviceNames(bool) const override { return { "fake" }; }
+        int getDefaultDeviceIndex(bool) const override { return 0; }
+        int getIndexOfDevice(juce::AudioIODevice* device, bool) const override { return device != nullptr ? 0 : -1; }
+        bool hasSeparateInputsAndOutputs() const override { return false; }
+        juce::AudioIODevice* createDevice(const juce::String&, const juce::String&) override
+        {
+            return new corvel::test::FakeAudioDevice("fake", 48000.0, 256);
+        }
+    };
+
+    RecordingRig()
+    {
+        devices.addAudioDeviceType(std::make_unique<FakeType>());
+        devices.initialise(0, 2, nullptr, false);
+    }
+    juce::String statusText() const override { return "fake"; }
+    juce::AudioDeviceManager* deviceManager() override { return &devices; }
+    bool canRecordMaster() const override { return true; }
+    bool startMasterTake() override { return recording = true; }
+    void stopMasterTake() override { recording = false; }
+    bool isRecording() const override { return recording; }
+
+    juce::AudioDeviceManager devices;
+    bool recording = false;
 };
 
 class TakeFlow : public ::testing::Test
@@ -129,5 +163,44 @@ TEST_F(TakeFlow, TakesWaitForTheDialogOneAtATime)
     ASSERT_EQ(flow.pending().size(), 1u);
     EXPECT_EQ(flow.pending().front().file, second.file);
     EXPECT_TRUE(flow.dialogOpen());
+}
+TEST_F(TakeFlow, AFailedSaveSaysSoAndLogsIt)
+{
+    if (! corvel::test::displayIsAvailable())
+        GTEST_SKIP() << "needs a display for the message box (tools/test.sh runs the tests under xvfb-run)";
+    const auto nowhere = folder.getChildFile("missing");
+    const struct
+    {
+        const char* name;
+        bool mp3;
+        const char* logged;
+    } cases[] = { { "kept.wav", false, "bounce: wav failed: Could not write " }, { "kept.mp3", true, "bounce: mp3 failed: " } };
+    for (const auto& c : cases)
+    {
+        const auto take = recorded(juce::String("Corvel master ") + c.name + ".wav");
+        flow.saveMasterTake(take, nowhere.getChildFile(c.name), c.mp3);
+        ASSERT_TRUE(waitForStatus(juce::String("could not save ") + c.name)) << c.name;
+        EXPECT_EQ(shown.back().second, Tone::warning);
+        EXPECT_TRUE(corvel::diagnostics::readAll().contains(c.logged)) << c.name;
+        EXPECT_TRUE(take.file.existsAsFile()) << c.name;
+    }
+}
+
+TEST_F(TakeFlow, ATakeThatArrivesEndsTheRecordingStatus)
+{
+    if (! corvel::test::displayIsAvailable())
+        GTEST_SKIP() << "needs a display (tools/test.sh runs the tests under xvfb-run)";
+    RecordingRig recordingRig;
+    ASSERT_NE(recordingRig.devices.getCurrentAudioDevice(), nullptr);
+    MasterTakeFlow recordingFlow{ recordingRig };
+    recordingFlow.showStatus = [this](const juce::String& text, Tone tone) { shown.push_back({ text, tone }); };
+
+    recordingFlow.startMasterRecording();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().first, "recording the master");
+    recordingFlow.startMasterRecording(); // stops
+    recordingFlow.takeFinished(recorded("Corvel master 1.wav"));
+    EXPECT_TRUE(recordingFlow.dialogOpen());
+    EXPECT_EQ(shown.back().first, ""); // the save dialog is open; nothing records any more
 }
 } // namespace

@@ -2,6 +2,7 @@
 // X server so that parallel tests never click into each other's windows.
 
 #include "AudioTestEnv.h"
+#include "CorvelRun.h"
 #include "JackClientTurn.h"
 #include "TempAppData.h"
 
@@ -13,6 +14,7 @@
 namespace
 {
 const juce::String kLastLine = "quit: device closed, shutdown complete";
+const juce::String kHandedOver = "start: Corvel is already running; this copy closed without opening anything";
 
 bool toolExists(const juce::String& name)
 {
@@ -201,7 +203,13 @@ TEST_F(CorvelProcess, WithoutAnyDeviceItStartsAndQuitsCleanly)
     chooseFileExit();
     ASSERT_TRUE(app.waitForProcessToFinish(10000)) << log();
     EXPECT_EQ(app.getExitCode(), 0u);
-    EXPECT_FALSE(log().contains("audio: "));
+    // One line says why nothing plays; there was never a device to report.
+    juce::StringArray audioLines;
+    for (const auto& line : juce::StringArray::fromLines(log()))
+        if (line.contains("  audio: "))
+            audioLines.add(line.fromFirstOccurrenceOf("  ", false, false));
+    ASSERT_EQ(audioLines.size(), 1) << log();
+    EXPECT_TRUE(audioLines[0].startsWith("audio: no audio device")) << audioLines[0];
     EXPECT_TRUE(lastLine(log()).endsWith(kLastLine)) << log();
 }
 
@@ -226,6 +234,31 @@ TEST_F(CorvelProcess, ASecondCopyMayStart)
     EXPECT_EQ(first.getExitCode(), 0u);
     EXPECT_EQ(second.getExitCode(), 0u);
     EXPECT_TRUE(waitForLog(kLastLine, 2));
+}
+
+TEST_F(CorvelProcess, ACopyThatHandsOverLeavesTheRunningCopysLogTrue)
+{
+    corvel::test::NoAudioDevices none;
+    unsetenv("CORVEL_SECOND_INSTANCE"); // the second copy hands over to the first
+    corvel::test::CorvelRun first, second;
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(waitForLog("---- Corvel ") || waitForLog(kHandedOver)) << log();
+    if (log().contains(kHandedOver))
+        GTEST_SKIP() << "another Corvel on this machine holds the single-instance lock";
+    ASSERT_FALSE(windowGeometries().isEmpty());
+
+    ASSERT_TRUE(second.start());
+    EXPECT_EQ(second.waitForExit(10000), 0);
+    EXPECT_TRUE(first.isRunning());
+    EXPECT_TRUE(log().contains(kHandedOver + "\n")) << log();
+    EXPECT_FALSE(log().contains("quit: ")) << log();
+    EXPECT_EQ(juce::StringArray::fromLines(log().trimEnd()).size(), 3) << log(); // no device, header, hand-over
+
+    // The first one still quits in order when the session ends.
+    first.sendSignal(SIGTERM);
+    EXPECT_EQ(first.waitForExit(10000), 0);
+    EXPECT_TRUE(log().contains("quit: asked to by the system (SIGTERM)\n")) << log();
+    EXPECT_TRUE(lastLine(log()).endsWith(kLastLine)) << log();
 }
 
 TEST_F(CorvelProcess, TheDryRunRoadOpensNoWindowAndFailsUntilItExists)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace corvel::ui;
@@ -210,7 +211,11 @@ TEST_F(ModelCall, FailedAnswersAreExplainedAndClassified)
     EXPECT_TRUE(log().contains(" ms" + dash() + "sent again without it"));
     const auto okLine = log().fromFirstOccurrenceOf("OpenAI gpt-5-mini: ok, 2 chars in ", false, false).upToFirstOccurrenceOf("\n", false, false);
     EXPECT_TRUE(okLine.endsWith(" ms")) << okLine;
-    EXPECT_TRUE(log().contains("Claude claude-opus-5: failed after "));
+    // The log keeps one line per event: the explanation and the technical line are joined.
+    const auto failedLine = log().fromLastOccurrenceOf("Claude claude-opus-5: failed after ", false, false)
+                                .upToFirstOccurrenceOf("\n", false, false);
+    EXPECT_TRUE(failedLine.contains("not here. Worth pressing CREATE again in a minute. Claude: HTTP 500" + dash()))
+        << failedLine;
     EXPECT_TRUE(dump().contains("--- REPLY ---\r\nHTTP FAILED: Gemini: HTTP 418" + dash() + "teapot\r\n"));
     EXPECT_TRUE(result.elapsedMs > 0);
 }
@@ -258,9 +263,96 @@ TEST_F(ModelCall, UnreadableSuccessAnswers)
     }
 }
 
+TEST_F(ModelCall, TheReplyIsTheTextTheServiceSent)
+{
+    const auto runOfTheKey = "{\"name\":\"" + kOpenAIKey.substring(8, 24) + "\"}";
+    auto badByte = answer(200, "");
+    badByte.bytes = "{\"choices\":[{\"message\":{\"content\":\"caf\xc3\xa9 \xe2\x80\x94 na\xc3\xafve \xff!\"}}]}";
+    struct Case
+    {
+        const char* what;
+        ScriptedReply answer;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { "a run of the key's characters is the model's own text", answer(200, successBody(AiProvider::openAI, runOfTheKey)),
+          runOfTheKey },
+        { "a byte that is not UTF-8 costs one character", badByte,
+          juce::String::fromUTF8("caf\xc3\xa9 \xe2\x80\x94 na\xc3\xafve \xef\xbf\xbd!") },
+        { "a fence on one line", answer(200, successBody(AiProvider::openAI, "```json{\"a\":1}```")), "{\"a\":1}" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        dumpFile.deleteFile();
+        const auto server = serve({ c.answer });
+        ASSERT_TRUE(callModel(AiProvider::openAI, kOpenAIKey, "gpt-4.1", "S", "U", reply, error, result, nullptr)) << error;
+        EXPECT_EQ(reply, c.expected);
+        EXPECT_EQ(result.replyChars, c.expected.length());
+        for (const auto& shown : { log(), dump() })
+            for (int at = 0; at + 8 <= kOpenAIKey.length(); ++at)
+                ASSERT_FALSE(shown.contains(kOpenAIKey.substring(at, at + 8))) << shown;
+    }
+}
+
+TEST_F(ModelCall, AnAnswerThatIsNotWholeFails)
+{
+    auto cut = answer(200, successBody(AiProvider::gemini, "{\"tags\":[\"kick\",\"snare\"]}"));
+    cut.cutAfterBytes = 30;
+    const auto notInShape = "Gemini: the reply was not in the shape this build expects" + dash();
+    struct Case
+    {
+        const char* what;
+        ScriptedReply answer;
+        juce::String errorStart;
+        AiCallLimits limits;
+    };
+    const Case cases[] = {
+        { "shorter than its Content-Length", cut, "Gemini: the answer was cut off after 30 of ", {} },
+        { "empty inside its fence", answer(200, successBody(AiProvider::gemini, "```json\n```")), notInShape, {} },
+        { "nothing but white space", answer(200, successBody(AiProvider::gemini, " \n\t ")), notInShape, {} },
+        { "larger than any reply", answer(200, successBody(AiProvider::gemini, juce::String::repeatedString("x", 5000))),
+          "Gemini: the answer was larger than ", { 240000, 4096 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto server = serve({ c.answer });
+        reply = "untouched";
+        EXPECT_FALSE(callModel(AiProvider::gemini, kGeminiKey, "gemini-3.6-flash", "S", "U", reply, error, result,
+                               nullptr, c.limits));
+        EXPECT_TRUE(error.startsWith(c.errorStart)) << error;
+        EXPECT_EQ(reply, "untouched");
+        EXPECT_EQ(result.replyChars, 0);
+        EXPECT_FALSE(result.timedOut);
+    }
+}
+
+TEST_F(ModelCall, ARefusedTestHookFailsEveryCallAndNeverReachesARealService)
+{
+    for (const auto* value : { "https://api.openai.com", "http://127.0.0.1:80x", "127.0.0.1:8080", "http://127.0.0.1/v1", "  " })
+    {
+        SCOPED_TRACE(value);
+        const auto logged = log().length();
+        const auto newLines = [&] { return log().substring(logged); };
+        EXPECT_FALSE(hooks.pointAt(value));
+        EXPECT_TRUE(newLines().contains("CORVEL_AI_BASE_URL refused")) << newLines();
+        for (const auto provider : { AiProvider::openAI, AiProvider::anthropic, AiProvider::gemini })
+        {
+            const juce::String name = providerName(provider);
+            EXPECT_EQ(buildRequest(provider, keyFor(provider), "m", "S", "U", false).url, "");
+            EXPECT_FALSE(callModel(provider, keyFor(provider), "", "S", "U", reply, error, result, nullptr));
+            EXPECT_TRUE(error.startsWith(name + ": not sent" + dash() + "CORVEL_AI_BASE_URL is set to an address")) << error;
+            EXPECT_EQ(result.status, 0);
+            EXPECT_TRUE(newLines().contains(name + ": not sent" + dash() + "CORVEL_AI_BASE_URL")) << newLines();
+        }
+    }
+    EXPECT_FALSE(dumpFile.exists());
+}
+
 TEST_F(ModelCall, NoAnswerIsEitherNoConnectionOrATimeOut)
 {
-    const AiCallLimits quick{ 3000, 1500 };
+    const AiCallLimits quick{ 3000 };
     pointAt("http://127.0.0.1:" + juce::String(FakeModelServer::closedPort()));
     EXPECT_FALSE(callModel(AiProvider::anthropic, kClaudeKey, "claude-opus-5", "S", "U", reply, error, result, nullptr, quick));
     EXPECT_TRUE(error.startsWith("Claude: could not connect after ")) << error;
@@ -268,15 +360,23 @@ TEST_F(ModelCall, NoAnswerIsEitherNoConnectionOrATimeOut)
     EXPECT_EQ(result.status, 0);
     EXPECT_FALSE(result.timedOut);
 
+    // The time-out bounds the whole call, however the service spends it.
     ScriptedReply silent;
     silent.silent = true;
-    const auto server = serve({ silent });
-    EXPECT_FALSE(callModel(AiProvider::anthropic, kClaudeKey, "claude-opus-5", "S", "U", reply, error, result, nullptr, quick));
-    EXPECT_TRUE(error.startsWith("Claude: did not answer within 3 s. The request reached the service")) << error;
-    EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(result.timedOut);
-    EXPECT_GE(result.elapsedMs, 1500);
-    EXPECT_LT(result.elapsedMs, 10000);
+    auto trickle = answer(200, successBody(AiProvider::anthropic, juce::String::repeatedString("slow ", 400)));
+    trickle.bytesPerSecond = 200;
+    for (const auto& [what, script] : { std::pair{ "a service that never answers", silent },
+                                        std::pair{ "an answer trickling in at 200 bytes a second", trickle } })
+    {
+        SCOPED_TRACE(what);
+        const auto server = serve({ script });
+        EXPECT_FALSE(callModel(AiProvider::anthropic, kClaudeKey, "claude-opus-5", "S", "U", reply, error, result, nullptr, quick));
+        EXPECT_TRUE(error.startsWith("Claude: did not answer within 3 s. The request reached the service")) << error;
+        EXPECT_EQ(result.status, 0);
+        EXPECT_TRUE(result.timedOut);
+        EXPECT_GE(result.elapsedMs, 2500);
+        EXPECT_LE(result.elapsedMs, 3500);
+    }
 }
 
 TEST_F(ModelCall, OnlyTheLastRequestCountsForATimeOut)
@@ -286,7 +386,7 @@ TEST_F(ModelCall, OnlyTheLastRequestCountsForATimeOut)
     ScriptedReply hangUp;
     hangUp.drop = true;
     const auto server = serve({ slowRefusal, hangUp });
-    EXPECT_FALSE(callModel(AiProvider::openAI, kOpenAIKey, "o3", "S", "U", reply, error, result, nullptr, { 3000, 1500 }));
+    EXPECT_FALSE(callModel(AiProvider::openAI, kOpenAIKey, "o3", "S", "U", reply, error, result, nullptr, { 3000 }));
     EXPECT_EQ(server->requests().size(), 2u);
     EXPECT_EQ(result.status, 0);
     EXPECT_GE(result.elapsedMs, 1500);
@@ -305,23 +405,37 @@ TEST_F(ModelCall, CancellingEndsTheCallAndDropsTheAnswer)
     EXPECT_EQ(server->connections(), 0);
     EXPECT_TRUE(log().contains("OpenAI gpt-4.1: cancelled after "));
 
-    // Blocked on a service that never answers, with the full time-out.
-    token.reset();
+    // Blocked on a service that never answers, or half-way through an answer that trickles in,
+    // with the full time-out: the call ends promptly either way.
     ScriptedReply silent;
     silent.silent = true;
-    const auto quiet = serve({ silent });
-    std::thread canceller([&token] {
-        juce::Thread::sleep(300);
-        token.cancel();
-    });
-    reply = "untouched";
-    EXPECT_FALSE(callModel(AiProvider::openAI, kOpenAIKey, "gpt-4.1", "S", "U", reply, error, result, &token));
-    canceller.join();
-    EXPECT_EQ(error, "OpenAI: cancelled while waiting for the reply.");
-    EXPECT_TRUE(result.cancelled);
-    EXPECT_FALSE(result.timedOut);
-    EXPECT_LT(result.elapsedMs, 5000);
-    EXPECT_EQ(reply, "untouched");
+    auto trickle = answer(200, successBody(AiProvider::openAI, juce::String::repeatedString("slow ", 400)));
+    trickle.bytesPerSecond = 200;
+    for (const auto& [what, script] : { std::pair{ "waiting for the answer", silent },
+                                        std::pair{ "reading the answer", trickle } })
+    {
+        SCOPED_TRACE(what);
+        token.reset();
+        const auto quiet = serve({ script });
+        std::atomic<double> cancelledAt{ 0 };
+        std::thread canceller([&] {
+            const auto started = juce::Time::getMillisecondCounterHiRes();
+            while (quiet->requests().empty() && juce::Time::getMillisecondCounterHiRes() - started < 10000)
+                juce::Thread::sleep(2);
+            juce::Thread::sleep(300); // well into the wait, past the answer's headers
+            cancelledAt = juce::Time::getMillisecondCounterHiRes();
+            token.cancel();
+        });
+        reply = "untouched";
+        EXPECT_FALSE(callModel(AiProvider::openAI, kOpenAIKey, "gpt-4.1", "S", "U", reply, error, result, &token));
+        const auto returnedAt = juce::Time::getMillisecondCounterHiRes();
+        canceller.join();
+        EXPECT_EQ(error, "OpenAI: cancelled while waiting for the reply.");
+        EXPECT_TRUE(result.cancelled);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_LT(returnedAt - cancelledAt.load(), 200) << "a blocked call ends promptly";
+        EXPECT_EQ(reply, "untouched");
+    }
     EXPECT_FALSE(dumpFile.exists()) << "cancelled calls are not dumped";
 
     // An answer that is on its way when the cancel lands is dropped too.

@@ -188,7 +188,11 @@ TEST(ReplyText, CodeFencesAreStripped)
         { "```json\n{\"a\":1}\n```", "{\"a\":1}" },
         { "  ```\n{\"a\":1}\n```  \n", "{\"a\":1}" },
         { "```", "" },
-        { "```json {\"a\":1}```", "" },
+        { "```json {\"a\":1}```", "{\"a\":1}" },
+        { "```json{\"a\":1}```", "{\"a\":1}" },
+        { "```[1, 2]```", "[1, 2]" },
+        { "```json```", "" },
+        { "```not json```", "not json" },
         { "```\n{\"a\":1}", "{\"a\":1}" },
         { "text ```\nin\n``` the middle", "text ```\nin\n``` the middle" },
         { "  {\"a\":1}\n", "{\"a\":1}" },
@@ -217,18 +221,22 @@ TEST(BaseAddressHook, OnlyLoopbackAddressesAreAccepted)
         EXPECT_FALSE(isLoopbackBaseAddress(bad)) << bad;
 }
 
-TEST(BaseAddressHook, ReplacesEveryHostOrIsIgnoredWithALogLine)
+TEST(BaseAddressHook, ReplacesEveryHostOrIsRefusedWithALogLine)
 {
     corvel::test::TempAppData dir;
     setenv("CORVEL_AI_BASE_URL", "http://127.0.0.1:5555/", 1);
     EXPECT_TRUE(readBaseAddressHook());
     EXPECT_EQ(buildRequest(AiProvider::anthropic, "K", "m", "s", "u", false).url, "http://127.0.0.1:5555/v1/messages");
 
+    // A typo must never send the key to a real host: a refused value sends nothing anywhere.
     setenv("CORVEL_AI_BASE_URL", "https://api.example.com", 1);
     EXPECT_FALSE(readBaseAddressHook());
-    EXPECT_EQ(providerBaseAddress(AiProvider::openAI), "https://api.openai.com");
-    EXPECT_TRUE(corvel::diagnostics::readAll().contains("CORVEL_AI_BASE_URL ignored"));
+    EXPECT_EQ(providerBaseAddress(AiProvider::openAI), "");
+    EXPECT_TRUE(baseAddressHookProblem().startsWith("CORVEL_AI_BASE_URL is set to an address")) << baseAddressHookProblem();
+    EXPECT_TRUE(corvel::diagnostics::readAll().contains("CORVEL_AI_BASE_URL refused"));
 
     unsetenv("CORVEL_AI_BASE_URL");
     EXPECT_FALSE(readBaseAddressHook());
+    EXPECT_EQ(providerBaseAddress(AiProvider::openAI), "https://api.openai.com");
+    EXPECT_EQ(baseAddressHookProblem(), "");
 }

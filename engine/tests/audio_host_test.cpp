@@ -7,7 +7,7 @@
 #include "ToneProbe.h"
 
 #include "corvel/app/Diagnostics.h"
-#include "corvel/audio/AudioHost.h"
+#include "corvel/rig/AudioHost.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +194,9 @@ TEST(AudioHostWithoutDevice, StartsSilentAndSaysSo)
     EXPECT_EQ(host.takeSeconds(), 0.0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(host.blocksRendered.load(), 0u);
-    EXPECT_FALSE(corvel::diagnostics::readAll().contains("audio: "));
+    // One line says why nothing plays.
+    const auto log = corvel::diagnostics::readAll();
+    EXPECT_EQ(log.indexOf("  audio: "), log.lastIndexOf("  audio: ")) << log;
+    EXPECT_TRUE(log.contains("  audio: " + host.statusText() + "\n")) << log;
 }
 } // namespace

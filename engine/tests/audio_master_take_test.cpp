@@ -5,7 +5,7 @@
 #include "ToolRun.h"
 
 #include "corvel/app/Diagnostics.h"
-#include "corvel/audio/MasterTakeRecorder.h"
+#include "corvel/rig/MasterTakeRecorder.h"
 
 #include <juce_events/juce_events.h>
 
@@ -326,6 +326,38 @@ TEST_F(MasterTake, AFailingDiskEndsTheTakeAndKeepsWhatWasWritten)
     EXPECT_NEAR(result.droppedMs, (16384 - 8192) * 1000.0 / 48000.0, 1e-9);
     ASSERT_TRUE(result.file.existsAsFile());
     EXPECT_EQ(corvel::test::runTool({ "sox", "--i", "-s", result.file.getFullPathName() }).trim(), "8192");
+}
+
+TEST_F(MasterTake, TheHeaderFollowsTheTakeWhileItRecords)
+{
+    auto& take = make();
+    ASSERT_TRUE(take.start(48000.0));
+    // The frames a player finds in the file as it stands, as after a kill (0 when it finds none:
+    // the file may not even hold its first header yet).
+    const auto framesReadable = [this]() -> juce::int64 {
+        const auto files = folder.findChildFiles(juce::File::findFiles, false, "*.wav");
+        const auto copy = folder.getChildFile("copy").withFileExtension("wav");
+        if (files.size() != 1 || ! files[0].copyFileTo(copy))
+            return -1;
+        const auto frames = corvel::test::runTool({ "sox", "--i", "-s", copy.getFullPathName() }).trim().getLargeIntValue();
+        copy.deleteFile();
+        return frames;
+    };
+    const struct
+    {
+        juce::uint32 advanceMs;
+        juce::int64 frames;
+    } passes[] = { { 0, 0 }, { MasterTakeRecorder::kHeaderIntervalMs - 1, 0 },
+                   { 1, 7440 }, // 7680 captured, the newest fade's 240 held back
+                   { MasterTakeRecorder::kHeaderIntervalMs, 10000 } };
+    for (const auto& pass : passes)
+    {
+        blocks(10, 256);
+        clockMs += pass.advanceMs;
+        take.service();
+        EXPECT_EQ(framesReadable(), pass.frames) << clockMs;
+    }
+    EXPECT_DOUBLE_EQ(stopAndCollect().seconds, 10240 / 48000.0);
 }
 
 TEST_F(MasterTake, ShutdownWhileRecordingFinishesTheFileAndDeliversNothing)

@@ -5,7 +5,7 @@
 #include "ToolRun.h"
 
 #include "corvel/audio/Mp3Encoder.h"
-#include "corvel/audio/TakeSaving.h"
+#include "corvel/rig/TakeSaving.h"
 #include "corvel/platform/Platform.h"
 
 #include <gtest/gtest.h>
@@ -176,7 +176,10 @@ TEST(BounceHook, ReadsSecondsAndAPathAndRefusesAFolder)
                   { "two:/tmp/x.wav", 0.0, "" },
                   { "-1:/tmp/x.wav", 0.0, "" },
                   { "0:/tmp/x.wav", 0.0, "" },
-                  { "/tmp/x.wav", 0.0, "" } };
+                  { "/tmp/x.wav", 0.0, "" },
+                  { "2147483:/tmp/x.wav", 2147483.0, "/tmp/x.wav" },
+                  { "2147483.01:/tmp/x.wav", 0.0, "" },
+                  { "99999999999999999999:/tmp/x.wav", 0.0, "" } };
     for (const auto& c : cases)
     {
         juce::String error;

@@ -71,7 +71,42 @@ TEST(FolderGroups, CaseTable)
           { "/home/mia/Downloads/Pack", "/home/mia/Samples/Kit", "/mnt/usb/Loops" } },
         { { "/srv/a/b/c/one.wav", "/srv/a/b/c/two.wav" }, 2, { "/srv/a/b/c" } },
         { { "/a/x/1.wav", "/a/y/2.wav" }, 0, { "/a" } },
+        { { "//nas/share/Packs/Kit/k.wav", "\\\\nas\\share\\Packs\\Kit\\s.wav" }, 3, { "//nas/share/Packs/Kit" } },
+        { { "//nas/share/x.wav", "/nas/share/y.wav" }, 3, { "//nas/share", "/nas/share" } },
     };
     for (const auto& c : cases)
         EXPECT_EQ(folderGroups(c.paths, c.depth), c.expected) << (c.paths.empty() ? "" : c.paths[0]);
+}
+
+TEST(FolderGroups, AdoptionForRowsUnderNoFolder)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> rows;
+        std::vector<std::string> prefixes;
+        std::string profile;
+        std::vector<std::string> adopted;
+    };
+    const Case cases[] = {
+        { "Windows profile two levels down, other drives at depth 3",
+          { "C:/Users/musician/Music/Loops/a.wav", "C:/Users/musician/Music/Loops/Drums/b.wav", "E:/Packs/Funk/Bass/c.wav" },
+          {}, "C:/Users/musician", { "C:/Users/musician/Music/Loops", "E:/Packs/Funk/Bass" } },
+        { "Linux profile two levels down, other folders at depth 3",
+          { "/home/mia/Music/Loops/a.wav", "/home/mia/Music/Loops/Drums/b.wav", "/mnt/usb/Packs/Funk/c.wav",
+            "/mnt/usb/Packs/Soul/d.wav" },
+          {}, "/home/mia", { "/home/mia/Music/Loops", "/mnt/usb/Packs" } },
+        { "rows under a folder are left alone", { "/home/mia/Samples/k.wav", "/data/x/y/z.wav" }, { "/home/mia/Samples/" },
+          "/home/mia", { "/data/x/y" } },
+        { "a longer name is no folder of the row", { "D:/SamplesOld/x.wav" }, { "D:/Samples/" }, "C:/Users/m",
+          { "D:/SamplesOld" } },
+        { "folders compare with case", { "/home/mia/samples/Kit/k.wav" }, { "/home/mia/Samples/" }, "/home/mia",
+          { "/home/mia/samples/Kit" } },
+        { "a network share keeps its root", { "//nas/share/Packs/Kit/k.wav", "//nas/share/Packs/Hats/h.wav" }, {}, "/home/mia",
+          { "//nas/share/Packs" } },
+        { "no profile", { "/home/mia/Music/Loops/a.wav" }, {}, "", { "/home/mia/Music/Loops" } },
+        { "everything placed", { "/home/mia/Samples/k.wav" }, { "/home/mia/Samples/" }, "/home/mia", {} },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(foldersToAdopt(c.rows, c.prefixes, c.profile), c.adopted) << c.name;
 }

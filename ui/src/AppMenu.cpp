@@ -2,7 +2,7 @@
 
 #include "corvel/app/AppData.h"
 #include "corvel/io/SmallText.h"
-#include "corvel/audio/Rig.h"
+#include "corvel/rig/Rig.h"
 #include "corvel/platform/Platform.h"
 #include "corvel/ui/SettingsWindow.h"
 

@@ -12,7 +12,7 @@ const char* const kPageNames[SettingsWindow::kPageCount] = {
 }
 
 SettingsWindow::SettingsWindow()
-    : juce::DocumentWindow("Corvel Settings", theme::windowBackground(), juce::DocumentWindow::closeButton, true)
+    : juce::DocumentWindow("Corvel Settings", theme::colours().window, juce::DocumentWindow::closeButton, true)
 {
     setUsingNativeTitleBar(true);
     for (const char* name : kPageNames)

@@ -32,6 +32,16 @@ const juce::String& dash()
     static const juce::String text = juce::String::fromUTF8(" \xe2\x80\x94 ");
     return text;
 }
+
+/** The log is read line by line: an explanation's blank line or a body's line breaks would split one event. */
+juce::String oneLine(const juce::String& text)
+{
+    juce::StringArray lines;
+    lines.addLines(text);
+    lines.trim();
+    lines.removeEmptyStrings();
+    return lines.joinIntoString(" ");
+}
 } // namespace
 
 bool callModel(AiProvider provider, const juce::String& key, const juce::String& model, const juce::String& system,
@@ -54,6 +64,13 @@ bool callModel(AiProvider provider, const juce::String& key, const juce::String&
         diagnostics::log(shownName + ": not sent" + dash() + keyProblemForLog(provider, cleanedKey));
         return false;
     }
+    // A refused test address must never turn into the real service: the call fails instead.
+    if (const auto problem = baseAddressHookProblem(); problem.isNotEmpty())
+    {
+        error = shownName + ": not sent" + dash() + problem;
+        diagnostics::log(error);
+        return false;
+    }
 
     auto modelId = model.trim();
     if (modelId.isEmpty() || ! isUsableModelId(modelId))
@@ -71,9 +88,8 @@ bool callModel(AiProvider provider, const juce::String& key, const juce::String&
 
     juce::String body;
     int status = 0, retryAfterMs = 0;
-    bool cancelled = false;
-    double lastStart = start;
-    bool posted = postJson(request, provider, body, error, status, retryAfterMs, cancel, cancelled, limits);
+    bool cancelled = false, timedOut = false;
+    bool posted = postJson(request, provider, body, error, status, retryAfterMs, cancel, cancelled, timedOut, limits);
 
     if (! posted && ! cancelled && lowThinking && refusedLowThinking(status, body))
     {
@@ -82,8 +98,7 @@ bool callModel(AiProvider provider, const juce::String& key, const juce::String&
         lowThinking = false;
         request = buildRequest(provider, cleanedKey, modelId, system, user, false);
         error.clear();
-        lastStart = now();
-        posted = postJson(request, provider, body, error, status, retryAfterMs, cancel, cancelled, limits);
+        posted = postJson(request, provider, body, error, status, retryAfterMs, cancel, cancelled, timedOut, limits);
     }
 
     const auto lowerBody = body.toLowerCase();
@@ -94,10 +109,11 @@ bool callModel(AiProvider provider, const juce::String& key, const juce::String&
     result.noCredit = lowerBody.contains("insufficient_quota") || lowerBody.contains("credit balance");
     result.elapsedMs = now() - start;
     // Only the last request counts: a quick failure of a resend is no time-out.
-    result.timedOut = status == 0 && ! cancelled && now() - lastStart >= limits.timedOutAfterMs;
+    result.timedOut = timedOut && ! cancelled;
 
-    // Services may echo the key in an error body; nothing below shows, logs or dumps it.
-    body = scrub(body);
+    // Services may echo the key in an error body; nothing below shows, logs or dumps it. The
+    // model's own text is the musician's data and stays as sent.
+    const auto shownBody = scrub(body);
     if (! posted)
         error = scrub(error);
 
@@ -109,16 +125,17 @@ bool callModel(AiProvider provider, const juce::String& key, const juce::String&
     if (! posted)
     {
         dump("HTTP FAILED: " + error);
-        diagnostics::log(label + ": failed after " + wholeMs(start) + " ms" + dash() + error.substring(0, 300));
+        diagnostics::log(label + ": failed after " + wholeMs(start) + " ms" + dash() + oneLine(error).substring(0, 300));
         return false;
     }
 
     juce::var envelope;
     project::parseJson(body, envelope, project::kMaxReplyBytes);
     const auto text = replyAt(envelope, request.replyPath);
-    if (text.isString())
+    const auto stripped = text.isString() ? stripCodeFence(text.toString()) : juce::String();
+    if (stripped.isNotEmpty())
     {
-        reply = stripCodeFence(text.toString());
+        reply = stripped;
         result.replyChars = reply.length();
         result.elapsedMs = now() - start;
         dump(reply);
@@ -127,9 +144,12 @@ bool callModel(AiProvider provider, const juce::String& key, const juce::String&
         return true;
     }
 
-    error = shownName + ": the reply was not in the shape this build expects" + dash() + body.substring(0, 300);
-    dump("UNREADABLE ENVELOPE: " + body);
-    diagnostics::log(label + ": unreadable envelope after " + wholeMs(start) + " ms" + dash() + body.substring(0, 200));
+    // An empty reply is no answer to act on: the callers would take it for "nothing to do".
+    const bool empty = text.isString();
+    error = shownName + ": the reply was not in the shape this build expects" + dash() + shownBody.substring(0, 300);
+    dump((empty ? "EMPTY REPLY: " : "UNREADABLE ENVELOPE: ") + shownBody);
+    diagnostics::log(label + (empty ? ": empty reply after " : ": unreadable envelope after ") + wholeMs(start) + " ms"
+                     + dash() + oneLine(shownBody).substring(0, 200));
     return false;
 }
 } // namespace corvel::ui

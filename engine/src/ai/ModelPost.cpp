@@ -1,35 +1,38 @@
 #include "corvel/ai/ModelCall.h"
 
+#include "HttpPost.h"
+#include "corvel/io/Utf8Text.h"
+
 #include <algorithm>
 
 namespace corvel::ui
 {
-void AiCancel::add(juce::WebInputStream* stream)
+void AiCancel::add(InFlight* request)
 {
     const juce::ScopedLock hold(lock);
-    streams.push_back(stream);
+    inFlight.push_back(request);
     if (cancelled.load())
-        stream->cancel();
+        request->wake();
 }
 
-void AiCancel::remove(juce::WebInputStream* stream)
+void AiCancel::remove(InFlight* request)
 {
     const juce::ScopedLock hold(lock);
-    streams.erase(std::remove(streams.begin(), streams.end(), stream), streams.end());
+    inFlight.erase(std::remove(inFlight.begin(), inFlight.end(), request), inFlight.end());
 }
 
 void AiCancel::cancel()
 {
     cancelled.store(true);
     const juce::ScopedLock hold(lock);
-    for (auto* s : streams)
-        s->cancel();
+    for (auto* r : inFlight)
+        r->wake();
 }
 
 void AiCancel::reset()
 {
     const juce::ScopedLock hold(lock);
-    streams.clear();
+    inFlight.clear();
     cancelled.store(false);
 }
 
@@ -46,76 +49,91 @@ int parseRetryAfter(const juce::StringPairArray& responseHeaders)
     return 0;
 }
 
+namespace
+{
+juce::String sizeText(juce::int64 bytes)
+{
+    if (bytes >= (1 << 20) && bytes % (1 << 20) == 0)
+        return juce::String(bytes >> 20) + " MB";
+    return juce::String(bytes) + " bytes";
+}
+} // namespace
+
 bool postJson(const AiRequest& request, AiProvider provider, juce::String& answerBody, juce::String& error,
-              int& status, int& retryAfterMs, AiCancel* cancel, bool& cancelled, const AiCallLimits& limits)
+              int& status, int& retryAfterMs, AiCancel* cancel, bool& cancelled, bool& timedOut,
+              const AiCallLimits& limits)
 {
     const juce::String name = providerName(provider);
-    juce::String headers = "Content-Type: application/json";
+    juce::StringArray headers{ "Content-Type: application/json" };
     for (int i = 0; i < request.headers.size(); ++i)
-        headers << "\r\n" << request.headers.getAllKeys()[i] << ": " << request.headers.getAllValues()[i];
-    headers << "\r\n";
+        headers.add(request.headers.getAllKeys()[i] + ": " + request.headers.getAllValues()[i]);
 
     status = 0;
     retryAfterMs = 0;
     cancelled = false;
+    timedOut = false;
     answerBody.clear();
     const double start = juce::Time::getMillisecondCounterHiRes();
 
-    juce::WebInputStream stream(juce::URL(request.url).withPOSTData(request.body), true);
-    stream.withExtraHeaders(headers).withConnectionTimeout(limits.timeoutMs).withNumRedirectsToFollow(0);
-
-    if (cancel != nullptr)
+    if (cancel != nullptr && cancel->cancelled.load())
     {
-        if (cancel->cancelled.load())
-        {
-            cancelled = true;
-            error = name + ": cancelled before the call was made.";
-            return false;
-        }
-        cancel->add(&stream);
+        cancelled = true;
+        error = name + ": cancelled before the call was made.";
+        return false;
     }
 
-    bool answered = false;
-    if (request.url.isNotEmpty() && stream.connect(nullptr) && ! stream.isError() && stream.getStatusCode() > 0)
+    HttpAnswer answer;
+    if (request.url.isNotEmpty())
+        answer = httpPost(request.url, headers, request.body, limits, cancel);
+
+    // A cancel that lands after the answer came still drops it.
+    if (cancel != nullptr && cancel->cancelled.load())
     {
-        answered = true;
-        status = stream.getStatusCode();
-        retryAfterMs = parseRetryAfter(stream.getResponseHeaders());
-        answerBody = stream.readEntireStreamAsString();
+        cancelled = true;
+        error = name + ": cancelled while waiting for the reply.";
+        return false;
     }
 
-    if (cancel != nullptr)
+    const auto dash = juce::String::fromUTF8(" \xe2\x80\x94 ");
+    if (answer.end == HttpEnd::answered)
     {
-        cancel->remove(&stream);
-        if (cancel->cancelled.load())
-        {
-            cancelled = true;
-            error = name + ": cancelled while waiting for the reply.";
-            return false;
-        }
-    }
-
-    if (answered && status >= 200 && status <= 299)
-        return true;
-
-    if (answered)
-    {
-        const auto technical = name + ": HTTP " + juce::String(status) + juce::String::fromUTF8(" \xe2\x80\x94 ")
-                               + answerBody.substring(0, 400);
+        status = answer.status;
+        retryAfterMs = parseRetryAfter(answer.headers);
+        answerBody = io::decodeUtf8(answer.body.data(), answer.body.size());
+        if (status >= 200 && status <= 299)
+            return true;
+        const auto technical = name + ": HTTP " + juce::String(status) + dash + answerBody.substring(0, 400);
         const auto explained = explainHttpError(provider, status, answerBody);
         error = explained.isNotEmpty() ? explained + "\n\n" + technical : technical;
         return false;
     }
 
     const auto waited = (juce::int64) (juce::Time::getMillisecondCounterHiRes() - start);
-    if (waited < limits.timedOutAfterMs)
-        error = name + ": could not connect after " + juce::String(waited)
-                + " ms (no network, the name did not resolve, or the connection was refused).";
-    else
+    switch (answer.end)
+    {
+    case HttpEnd::timedOut:
+        timedOut = true;
         error = name + ": did not answer within " + juce::String(limits.timeoutMs / 1000)
                 + juce::String::fromUTF8(" s. The request reached the service and nothing came back in time \xe2\x80\x94 "
                                          "a model that thinks before it writes can do this on a big batch. The batch "
                                          "is tried once more and then skipped.");
+        break;
+    case HttpEnd::cutOff:
+        error = name + ": the answer was cut off after " + juce::String((juce::int64) answer.body.size())
+                + (answer.announcedBytes >= 0 ? " of " + juce::String(answer.announcedBytes) : juce::String())
+                + " bytes" + dash + "the connection closed before the whole answer arrived. Worth trying again.";
+        break;
+    case HttpEnd::tooLarge:
+        error = name + ": the answer was larger than " + sizeText(limits.maxAnswerBytes)
+                + ", far more than any model reply, so it was dropped.";
+        break;
+    case HttpEnd::answered:
+    case HttpEnd::cancelled:
+    case HttpEnd::noConnection:
+        error = name + ": could not connect after " + juce::String(waited)
+                + " ms (no network, the name did not resolve, or the connection was refused).";
+        break;
+    }
     return false;
 }
 } // namespace corvel::ui

@@ -13,7 +13,8 @@ constexpr const char* kHookName = "CORVEL_AI_BASE_URL";
 struct Override
 {
     std::mutex lock;
-    juce::String address; // empty: the providers' own hosts
+    juce::String address; // empty: the providers' own hosts, unless refused
+    juce::String refusal; // set when the variable holds an address the hook does not accept
     bool read = false;
 };
 
@@ -45,6 +46,7 @@ juce::String readHookLocked(Override& o)
 {
     o.read = true;
     o.address.clear();
+    o.refusal.clear();
     const char* raw = std::getenv(kHookName);
     if (raw == nullptr || *raw == 0)
         return {};
@@ -52,7 +54,14 @@ juce::String readHookLocked(Override& o)
     if (value.endsWithChar('/'))
         value = value.dropLastCharacters(1);
     if (! isLoopbackBaseAddress(value))
-        return juce::String(kHookName) + " ignored: only an http(s) address on this machine (127.0.0.1, localhost, ::1) is accepted";
+    {
+        // The value itself is not repeated: it may hold a password in its user part.
+        o.refusal = juce::String(kHookName) + " is set to an address this build never sends a key to. Only an http(s) "
+                    "address on this machine (127.0.0.1, localhost or [::1], an optional port, no path) is accepted; "
+                    "correct it or unset it to use the real service.";
+        return juce::String(kHookName) + " refused: not an http(s) address on this machine (127.0.0.1, localhost, ::1); "
+                                         "every model call fails until it is corrected or unset";
+    }
     o.address = value;
     return juce::String(kHookName) + ": model calls go to " + value;
 }
@@ -120,16 +129,34 @@ juce::String providerBaseAddress(AiProvider provider)
     if (own.isEmpty())
         return {};
 
-    juce::String line, address;
+    juce::String line, address, refusal;
     {
         auto& o = hook();
         std::lock_guard<std::mutex> hold(o.lock);
         if (! o.read)
             line = readHookLocked(o);
         address = o.address;
+        refusal = o.refusal;
     }
     if (line.isNotEmpty())
         diagnostics::log(line);
+    if (refusal.isNotEmpty())
+        return {};
     return address.isNotEmpty() ? address : own;
+}
+
+juce::String baseAddressHookProblem()
+{
+    juce::String line, refusal;
+    {
+        auto& o = hook();
+        std::lock_guard<std::mutex> hold(o.lock);
+        if (! o.read)
+            line = readHookLocked(o);
+        refusal = o.refusal;
+    }
+    if (line.isNotEmpty())
+        diagnostics::log(line);
+    return refusal;
 }
 } // namespace corvel::ui

@@ -26,6 +26,13 @@ juce::var array(std::initializer_list<juce::var> items)
     return juce::var(a);
 }
 
+/** No base address (a refused test hook) leaves the request with no address, never a guessed one. */
+juce::String endpoint(AiProvider provider, const juce::String& path)
+{
+    const auto base = providerBaseAddress(provider);
+    return base.isEmpty() ? juce::String() : base + path;
+}
+
 juce::var textPart(const juce::String& text)
 {
     return array({ object({ { "text", text } }) });
@@ -35,7 +42,7 @@ AiRequest openAIRequest(const juce::String& key, const juce::String& model, cons
                         const juce::String& user, bool lowThinking)
 {
     AiRequest r;
-    r.url = providerBaseAddress(AiProvider::openAI) + "/v1/chat/completions";
+    r.url = endpoint(AiProvider::openAI, "/v1/chat/completions");
     r.headers.set("Authorization", "Bearer " + key);
 
     auto body = object({ { "model", model } });
@@ -54,7 +61,7 @@ AiRequest anthropicRequest(const juce::String& key, const juce::String& model, c
                            const juce::String& user)
 {
     AiRequest r;
-    r.url = providerBaseAddress(AiProvider::anthropic) + "/v1/messages";
+    r.url = endpoint(AiProvider::anthropic, "/v1/messages");
     r.headers.set("x-api-key", key);
     r.headers.set("anthropic-version", "2023-06-01");
     r.body = juce::JSON::toString(object({ { "model", model },
@@ -69,7 +76,7 @@ AiRequest geminiRequest(const juce::String& key, const juce::String& model, cons
                         const juce::String& user, bool lowThinking)
 {
     AiRequest r;
-    r.url = providerBaseAddress(AiProvider::gemini) + "/v1beta/models/" + model + ":generateContent";
+    r.url = endpoint(AiProvider::gemini, "/v1beta/models/" + model + ":generateContent");
     r.headers.set("x-goog-api-key", key);
 
     auto config = object({ { "responseMimeType", "application/json" } });
@@ -80,6 +87,26 @@ AiRequest geminiRequest(const juce::String& key, const juce::String& model, cons
                                            { "generationConfig", config } }));
     r.replyPath = { "candidates", "0", "content", "parts", "0", "text" };
     return r;
+}
+
+/** "```json{...}```": a language word is the fence's only when nothing or JSON follows it, so
+    "```not json```" keeps both its words. */
+juce::String insideOneLineFence(const juce::String& fenced)
+{
+    auto inside = fenced.substring(3);
+    if (inside.endsWith("```"))
+        inside = inside.dropLastCharacters(3);
+    inside = inside.trim();
+    int word = 0;
+    while (word < inside.length()
+           && (word == 0 ? juce::CharacterFunctions::isLetter(inside[word]) : juce::CharacterFunctions::isLetterOrDigit(inside[word])))
+        ++word;
+    if (word == 0)
+        return inside;
+    const auto rest = inside.substring(word).trimStart();
+    if (rest.isEmpty() || rest.startsWithChar('{') || rest.startsWithChar('['))
+        return rest;
+    return inside;
 }
 
 bool isDecimal(const juce::String& text)
@@ -195,7 +222,9 @@ juce::String stripCodeFence(const juce::String& text)
     if (! t.startsWith("```"))
         return t;
     const int lineEnd = t.indexOfChar('\n');
-    t = lineEnd < 0 ? juce::String() : t.substring(lineEnd + 1);
+    if (lineEnd < 0)
+        return insideOneLineFence(t);
+    t = t.substring(lineEnd + 1);
     if (t.endsWith("```"))
         t = t.dropLastCharacters(3);
     return t.trim();

@@ -4,16 +4,37 @@
 
 namespace corvel::io
 {
+namespace
+{
+bool canWriteBeside(const juce::File& target)
+{
+    if (target.getFullPathName().isEmpty() || target.isDirectory())
+        return false;
+    return target.getParentDirectory().createDirectory().wasOk();
+}
+} // namespace
+
 juce::String toCrlf(const juce::String& text)
 {
     return text.replace("\r\n", "\n").replace("\n", "\r\n");
 }
 
-bool writeTextReplacing(const juce::File& target, const juce::String& text, const juce::File& sibling)
+std::string toCrlf(std::string_view bytes)
 {
-    if (target.getFullPathName().isEmpty() || target.isDirectory())
-        return false;
-    if (! target.getParentDirectory().createDirectory())
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 32);
+    for (size_t i = 0; i < bytes.size(); ++i)
+    {
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
+            out += '\r';
+        out += bytes[i];
+    }
+    return out;
+}
+
+bool writeBytesReplacing(const juce::File& target, std::string_view bytes, const juce::File& sibling)
+{
+    if (! canWriteBeside(target))
         return false;
 
     bool written = false;
@@ -22,8 +43,9 @@ bool writeTextReplacing(const juce::File& target, const juce::String& text, cons
         juce::FileOutputStream out(sibling, 16384);
         if (out.openedOk())
         {
-            const auto* utf8 = text.toRawUTF8();
-            written = out.write(utf8, text.getNumBytesAsUTF8());
+            // A full disk shows only after the buffer is flushed: check the stream's state then,
+            // and replace the target only with a complete file.
+            written = out.write(bytes.data(), bytes.size());
             out.flush();
             written = written && out.getStatus().wasOk();
         }
@@ -34,13 +56,29 @@ bool writeTextReplacing(const juce::File& target, const juce::String& text, cons
     return false;
 }
 
-bool writeTextReplacing(const juce::File& target, const juce::String& text)
+bool writeBytesReplacing(const juce::File& target, std::string_view bytes)
 {
-    if (target.getFullPathName().isEmpty() || target.isDirectory())
-        return false;
-    if (! target.getParentDirectory().createDirectory())
+    if (! canWriteBeside(target))
         return false;
     juce::TemporaryFile temp(target, juce::TemporaryFile::useHiddenFile);
-    return writeTextReplacing(target, text, temp.getFile());
+    return writeBytesReplacing(target, bytes, temp.getFile());
+}
+
+bool writeTextReplacing(const juce::File& target, const juce::String& text, const juce::File& sibling)
+{
+    return writeBytesReplacing(target, std::string_view(text.toRawUTF8(), text.getNumBytesAsUTF8()), sibling);
+}
+
+bool writeTextReplacing(const juce::File& target, const juce::String& text)
+{
+    return writeBytesReplacing(target, std::string_view(text.toRawUTF8(), text.getNumBytesAsUTF8()));
+}
+
+std::string readBytes(const juce::File& file)
+{
+    juce::MemoryBlock data;
+    if (! file.existsAsFile() || ! file.loadFileAsData(data))
+        return {};
+    return std::string(static_cast<const char*>(data.getData()), data.getSize());
 }
 } // namespace corvel::io

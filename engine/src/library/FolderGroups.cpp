@@ -17,6 +17,22 @@ bool isDrive(const std::string& c)
     return c.size() == 2 && c[1] == ':' && ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'));
 }
 
+bool isSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+/** A network share's server ("//server"): it carries its own root, like a drive. */
+bool isShareRoot(const std::string& c)
+{
+    return c.size() > 2 && c[0] == '/' && c[1] == '/';
+}
+
+bool isRootComponent(const std::string& c)
+{
+    return isDrive(c) || isShareRoot(c);
+}
+
 // How many leading components all the folders share (at most `from` are already known shared).
 size_t sharedDepth(const std::vector<Folder>& folders, const std::vector<size_t>& group, size_t from)
 {
@@ -68,7 +84,7 @@ std::string joinPath(const std::vector<std::string>& components, size_t n)
     std::string out;
     for (size_t i = 0; i < n; ++i)
     {
-        if (! (i == 0 && isDrive(components[0])))
+        if (! (i == 0 && isRootComponent(components[0])))
             out += '/';
         out += components[i];
     }
@@ -84,6 +100,10 @@ std::vector<std::string> folderGroups(const std::vector<std::string>& paths, siz
         auto parts = splitPath(p);
         if (parts.size() < 2)
             continue;
+        // "//server/share/..." (a network share, also written with backslashes) keeps its double slash, so the group still
+        // names the share rather than a folder "/server" at the root.
+        if (p.size() > 1 && isSeparator(p[0]) && isSeparator(p[1]))
+            parts[0] = "//" + parts[0];
         parts.pop_back();
         folders.push_back(std::move(parts));
     }
@@ -96,5 +116,33 @@ std::vector<std::string> folderGroups(const std::vector<std::string>& paths, siz
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
+}
+
+std::vector<std::string> foldersToAdopt(const std::vector<std::string>& rowPaths,
+                                        const std::vector<std::string>& folderPrefixes, std::string_view profile)
+{
+    const std::string profilePrefix = profile.empty() ? std::string {} : std::string(profile) + "/";
+    std::vector<std::string> inProfile, elsewhere;
+    for (const std::string& path : rowPaths)
+    {
+        const auto under = [&path](const std::string& prefix) {
+            return ! prefix.empty() && path.compare(0, prefix.size(), prefix) == 0;
+        };
+        if (std::any_of(folderPrefixes.begin(), folderPrefixes.end(), under))
+            continue;
+        (under(profilePrefix) ? inProfile : elsewhere).push_back(path);
+    }
+    if (inProfile.empty() && elsewhere.empty())
+        return {};
+
+    // The profile's depth counts its pieces at "/", empty ones too, less the root's: C:/Users/mia
+    // is 3 deep and /home/mia 2, so folders inside it are adopted two levels below it.
+    size_t depth = size_t(std::count(profile.begin(), profile.end(), '/')) + 1;
+    if (! profile.empty() && profile.front() == '/')
+        --depth;
+    std::vector<std::string> adopted = folderGroups(inProfile, depth + 2);
+    for (std::string& folder : folderGroups(elsewhere, 3))
+        adopted.push_back(std::move(folder));
+    return adopted;
 }
 } // namespace corvel::library

@@ -21,9 +21,15 @@ juce::File userConfigBase()
     if (base.getFullPathName().isNotEmpty() && juce::File::isAbsolutePath(base.getFullPathName()))
         return base;
 
+    const auto home = userProfileFolder();
+    return home == juce::File() ? juce::File() : home.getChildFile(".config");
+}
+
+juce::File userProfileFolder()
+{
     auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
     if (home.getFullPathName().isNotEmpty() && juce::File::isAbsolutePath(home.getFullPathName()))
-        return home.getChildFile(".config");
+        return home;
     return {};
 }
 

@@ -52,4 +52,10 @@ juce::String pitchLabel(int pitch)
     const int octave = (int) std::floor(pitch / 12.0);
     return juce::String(kNames[pitchClass(pitch)]) + juce::String(octave);
 }
+
+void scaleVelocities(NoteList& list, float factor)
+{
+    for (Note& n : list)
+        n.vel = std::clamp(n.vel * factor, 0.0f, 1.0f);
+}
 } // namespace corvel::notes

@@ -2,7 +2,9 @@
 
 #include "corvel/ai/Providers.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <sys/socket.h>
 
 namespace corvel::test
 {
@@ -10,19 +12,23 @@ namespace
 {
 constexpr int kLongestWaitMs = 30000;
 
-bool writeAll(juce::StreamingSocket& s, const juce::String& text)
+// A client that hangs up mid-answer (its time-out, a cancel) must not raise SIGPIPE in the test.
+bool writeAll(juce::StreamingSocket& s, const char* data, size_t size)
 {
-    const auto* data = text.toRawUTF8();
-    const int size = (int) text.getNumBytesAsUTF8();
-    int done = 0;
+    size_t done = 0;
     while (done < size)
     {
-        const int n = s.write(data + done, size - done);
+        const auto n = ::send(s.getRawSocketHandle(), data + done, size - done, MSG_NOSIGNAL);
         if (n <= 0)
             return false;
-        done += n;
+        done += (size_t) n;
     }
     return true;
+}
+
+bool writeAll(juce::StreamingSocket& s, const juce::String& text)
+{
+    return writeAll(s, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 } // namespace
 
@@ -167,18 +173,35 @@ void FakeModelServer::serve(std::unique_ptr<juce::StreamingSocket> client)
     }
     else if (! reply.drop && pause(reply.delayMs))
     {
-        juce::String text;
-        text << "HTTP/1.1 " << reply.status << (reply.status < 300 ? " OK" : " Scripted") << "\r\n"
+        const auto body = reply.bytes.empty() ? reply.body.toStdString() : reply.bytes;
+        juce::String head;
+        head << "HTTP/1.1 " << reply.status << (reply.status < 300 ? " OK" : " Scripted") << "\r\n"
              << "Content-Type: application/json\r\n"
-             << "Content-Length: " << (int) reply.body.getNumBytesAsUTF8() << "\r\n"
+             << "Content-Length: " << (int) body.size() << "\r\n"
              << "Connection: close\r\n";
         for (const auto& h : reply.headers)
-            text << h << "\r\n";
-        text << "\r\n" << reply.body;
-        writeAll(*client, text);
+            head << h << "\r\n";
+        head << "\r\n";
+        if (writeAll(*client, head))
+            sendBody(*client, reply, body);
     }
     --inFlight;
     client->close();
+}
+
+void FakeModelServer::sendBody(juce::StreamingSocket& client, const ScriptedReply& reply, const std::string& body) const
+{
+    const auto size = reply.cutAfterBytes >= 0 ? std::min(body.size(), (size_t) reply.cutAfterBytes) : body.size();
+    if (reply.bytesPerSecond <= 0)
+    {
+        writeAll(client, body.data(), size);
+        return;
+    }
+    // A tenth of a second's worth at a time, until the client hangs up or the server stops.
+    const auto step = (size_t) std::max(1, reply.bytesPerSecond / 10);
+    for (size_t done = 0; done < size; done += step)
+        if (! writeAll(client, body.data() + done, std::min(step, size - done)) || ! pause(100))
+            return;
 }
 
 ModelCallHooks::ModelCallHooks(const juce::File& dumpFile)

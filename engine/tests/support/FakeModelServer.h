@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,7 +25,10 @@ struct ScriptedReply
     int status = 200;
     juce::StringArray headers; // "Name: value"
     juce::String body;
+    std::string bytes;         // the body's bytes exactly, sent instead of `body` when not empty
     int delayMs = 0;           // before answering
+    int bytesPerSecond = 0;    // the body trickles out this slowly; 0 sends it at once
+    int cutAfterBytes = -1;    // the connection closes after this many body bytes, short of its Content-Length
     bool silent = false;       // never answer; hold the connection until the client gives up
     bool drop = false;         // close the connection without a word
 };
@@ -53,6 +57,7 @@ private:
     void acceptLoop();
     void serve(std::unique_ptr<juce::StreamingSocket> client);
     bool readRequest(juce::StreamingSocket& client, RecordedRequest& request);
+    void sendBody(juce::StreamingSocket& client, const ScriptedReply& reply, const std::string& body) const;
     bool pause(int ms) const;
 
     Script script;

@@ -13,23 +13,33 @@ namespace corvel::ui
 /** The outcome of one call, cleared at its start. */
 struct AiCallResult
 {
-    int status = 0;          // HTTP status of the last request; 0 when no answer came
+    int status = 0;          // HTTP status of the last request; 0 when no whole answer came
     int retryAfterMs = 0;    // "Retry-After" in whole seconds × 1000; 0 when absent or not a plain number
     double elapsedMs = 0;    // from after the key and model checks to the end, over both requests
     int replyChars = 0;      // characters of the returned text; 0 on failure
     bool cancelled = false;  // cancelled through the token
     bool keyRejected = false;
     bool noCredit = false;
-    bool timedOut = false;   // the last request got no answer within the time-out
+    bool timedOut = false;   // the last request got no whole answer within the time-out
 };
 
-/** The cancel token of a run's calls: cancelling closes the connections of every call in flight
-    that uses it, and every later call with it ends before connecting, until reset. */
+/** The cancel token of a run's calls: cancelling wakes every call in flight that uses it, which
+    then ends at once, and every later call with it ends before connecting, until reset. */
 class AiCancel
 {
 public:
-    void add(juce::WebInputStream* stream);
-    void remove(juce::WebInputStream* stream);
+    /** A request in flight; `wake` makes its wait return at once. Called under the token's lock. */
+    class InFlight
+    {
+    public:
+        virtual void wake() = 0;
+
+    protected:
+        virtual ~InFlight() = default;
+    };
+
+    void add(InFlight* request);
+    void remove(InFlight* request);
     /** Any thread; makes blocked connects and reads return at once. */
     void cancel();
     void reset();
@@ -37,31 +47,33 @@ public:
     std::atomic<bool> cancelled{ false };
 
 private:
-    juce::CriticalSection lock; // held for list changes and the cancelling loop only
-    std::vector<juce::WebInputStream*> streams;
+    juce::CriticalSection lock; // held for list changes and the waking loop only
+    std::vector<InFlight*> inFlight;
 };
 
-/** The time-out of one request and the time after which a request with no answer counts as timed
-    out rather than as unable to connect. Tests shorten them. */
+/** The bounds of one request. Tests shorten them. */
 struct AiCallLimits
 {
-    int timeoutMs = 240000;
-    int timedOutAfterMs = 238000;
+    int timeoutMs = 240000;                  // the whole request, from connecting to the answer's last byte
+    juce::int64 maxAnswerBytes = 16 << 20;   // head and body; no model reply comes near it
 };
 
-/** True with the model's text (without a code fence) in `reply`; false with the musician's message
-    in `error`. A service that refuses the low-thinking field gets the call once more without it.
-    The key, and any run of eight or more of its characters, is removed from every error, log
-    line and dump. `cancel` may be null. */
+/** True with the model's text (without a code fence, otherwise exactly as the service sent it) in
+    `reply`; false with the musician's message in `error`. A reply that is empty after the fence
+    strip is a failure. A service that refuses the low-thinking field gets the call once more
+    without it. The key, and any run of eight or more of its characters, is removed from every
+    error, log line and dump, never from the reply. `cancel` may be null. */
 bool callModel(AiProvider provider, const juce::String& key, const juce::String& model, const juce::String& system,
                const juce::String& user, juce::String& reply, juce::String& error, AiCallResult& result,
                AiCancel* cancel, const AiCallLimits& limits = {});
 
-/** One POST of the request as JSON; true for a 2xx answer. The answer body comes back in any case;
-    error texts quote it unscrubbed (callModel scrubs them). Redirects are not followed, so the
-    provider's headers never reach another address. */
+/** One POST of the request as JSON; true for a whole 2xx answer. The answer body, decoded as UTF-8
+    with U+FFFD for each bad sequence, comes back in any case; error texts quote it unscrubbed
+    (callModel scrubs them). Redirects are not followed, so the provider's headers never reach
+    another address. An answer that is not whole (cut off, timed out, too large) leaves status 0. */
 bool postJson(const AiRequest& request, AiProvider provider, juce::String& answerBody, juce::String& error,
-              int& status, int& retryAfterMs, AiCancel* cancel, bool& cancelled, const AiCallLimits& limits = {});
+              int& status, int& retryAfterMs, AiCancel* cancel, bool& cancelled, bool& timedOut,
+              const AiCallLimits& limits = {});
 
 /** The first "Retry-After" header (any case) in milliseconds when it is a whole number of seconds; else 0. */
 int parseRetryAfter(const juce::StringPairArray& responseHeaders);

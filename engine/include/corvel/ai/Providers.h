@@ -54,15 +54,21 @@ juce::String stripCodeFence(const juce::String& text);
 bool isUsableModelId(const juce::String& model);
 
 /** The scheme and host a provider's requests go to ("https://api.openai.com"), or the loopback
-    address of the developer hook when that was accepted. Empty for an unknown provider. */
+    address of the developer hook when that was accepted. Empty for an unknown provider, and for
+    every provider while the hook is refused: requests then have no address at all. */
 juce::String providerBaseAddress(AiProvider provider);
 
 /** Reads the developer hook "CORVEL_AI_BASE_URL" that sends every provider's requests to one base
     address (a local fake service in tests). Only an http(s) address on a loopback host
-    (127.0.0.0/8, localhost, ::1) with an optional port is accepted; any other value is ignored with
-    a log line, so a key can never travel to another host through it. Unset clears the override.
-    Read once on first use; call again after changing the variable. Returns whether one is in force. */
+    (127.0.0.0/8, localhost, ::1) with an optional port is accepted. Any other set value is refused
+    with a log line, and then every call fails rather than going to the real services: a key can
+    never travel to another host through it, nor to a real one by a typo. Unset clears the
+    override. Read once on first use; call again after changing the variable. Returns whether one
+    is in force. */
 bool readBaseAddressHook();
+
+/** Why calls are not sent while the hook is refused; empty otherwise. */
+juce::String baseAddressHookProblem();
 
 /** Whether `address` is one the hook accepts ("http://127.0.0.1:8080", "https://[::1]"). */
 bool isLoopbackBaseAddress(const juce::String& address);

@@ -1,13 +1,20 @@
 #pragma once
+
 // Writing settings and tables so that a failed write never leaves a truncated file behind:
 // the text goes into a sibling first, which then replaces the target in one rename.
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+#include <string_view>
+
 namespace corvel::io
 {
 /** Every "\n" becomes "\r\n"; a "\r\n" already there stays one "\r\n". */
 juce::String toCrlf(const juce::String& text);
+
+/** The same on bytes, for tables whose bytes must reach the disk exactly as they are. */
+std::string toCrlf(std::string_view bytes);
 
 /** Writes `text` as UTF-8 without a byte-order mark into `sibling`, then moves it over
     `target`. Creates the target's folder when missing. Returns false, with the old target
@@ -16,4 +23,11 @@ bool writeTextReplacing(const juce::File& target, const juce::String& text, cons
 
 /** The same through a hidden temporary file beside the target (juce::TemporaryFile). */
 bool writeTextReplacing(const juce::File& target, const juce::String& text);
+
+/** The same for bytes written as they are. */
+bool writeBytesReplacing(const juce::File& target, std::string_view bytes, const juce::File& sibling);
+bool writeBytesReplacing(const juce::File& target, std::string_view bytes);
+
+/** A file's bytes as they are on disk; empty when it cannot be read. */
+std::string readBytes(const juce::File& file);
 } // namespace corvel::io

@@ -51,6 +51,8 @@ struct Form
     std::string sectionName(int kind) const;
     /** The first section of this kind, or null. */
     const FormSection* find(int kind) const;
+    /** Whether the form has a section of this kind. */
+    bool hasSection(int kind) const { return find(kind) != nullptr; }
     /** The seam of the first transition from -> to, or nothing. */
     std::optional<int> transition(int from, int to) const;
 

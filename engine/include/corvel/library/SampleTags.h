@@ -13,6 +13,8 @@ namespace corvel::library
 struct UserVocab;
 struct TagAnswer;
 struct AudioMeasure;
+struct Target;
+struct SlotAsk;
 
 // The names are the words of the tags table's "sources" column; the values are stored.
 enum class TagSource : int32_t
@@ -142,6 +144,18 @@ struct SampleTags
 
     /** Without a kind: the length rule, then the tail's level against the peak (0.6, audio). */
     void kindFromAudio(const AudioMeasure& measure);
+
+    /** How well the row fits a brief and one strip's request; below 0 it must not be offered. */
+    float score(const Target& target, const SlotAsk& slot) const;
+
+    /** The lower-case word occurs in the notes or the path, both lower-cased (ASCII). */
+    bool mentions(std::string_view lowerWord) const;
+
+    /** The word is one of the row's style words. */
+    bool hasStyleWord(std::string_view word) const;
+
+    /** The genre term of the score for genre g. */
+    float genreWeight(std::string_view genre) const;
 
     /** Takes from `stored` every field the musician set that this row does not set itself. */
     void keepUserFields(const SampleTags& stored);

@@ -10,6 +10,10 @@ namespace corvel::platform
     Empty when no home folder can be found at all. */
 juce::File userConfigBase();
 
+/** The user's profile (home) folder; empty when there is none. The library adopts folders for
+    stray samples inside it two levels below it. */
+juce::File userProfileFolder();
+
 /** The user's music folder (the default place for new projects and takes). */
 juce::File musicFolder();
 

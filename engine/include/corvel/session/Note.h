@@ -36,5 +36,8 @@ bool keyRowStyle(int pitch);
 
 /** "C5" for 60, "B-1" for -1. */
 juce::String pitchLabel(int pitch);
+
+/** Every velocity times the factor, cut to 0..1 (a section's energy sets how loud it plays). */
+void scaleVelocities(NoteList& list, float factor);
 } // namespace notes
 } // namespace corvel

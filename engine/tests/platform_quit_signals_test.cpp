@@ -1,0 +1,68 @@
+// The session's quit signals reach the message thread as calls, and the handlers that were
+// there before come back afterwards.
+
+#include "corvel/platform/QuitSignals.h"
+
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <vector>
+
+namespace
+{
+using corvel::platform::QuitSignals;
+
+int previousCalls = 0;
+void previousHandler(int)
+{
+    ++previousCalls;
+}
+
+TEST(QuitSignals, EachSignalBecomesOneCallOnTheMessageThread)
+{
+    std::vector<int> seen;
+    bool onMessageThread = true;
+    {
+        QuitSignals signals([&](int signal) {
+            seen.push_back(signal);
+            onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+        });
+        ASSERT_TRUE(signals.active());
+        QuitSignals another([](int) { ADD_FAILURE() << "a second instance got a call"; });
+        EXPECT_FALSE(another.active());
+
+        std::raise(SIGTERM);
+        std::raise(SIGHUP);
+        EXPECT_TRUE(seen.empty()); // the handler itself does nothing but write to the pipe
+        for (int i = 0; i < 100 && seen.size() < 2; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        EXPECT_EQ(seen, (std::vector<int>{ SIGTERM, SIGHUP }));
+        EXPECT_TRUE(onMessageThread);
+    }
+    EXPECT_EQ(corvel::platform::quitSignalName(SIGTERM), "SIGTERM");
+    EXPECT_EQ(corvel::platform::quitSignalName(SIGHUP), "SIGHUP");
+}
+
+TEST(QuitSignals, TheEarlierHandlersComeBackAndNothingStaleReachesTheNextOne)
+{
+    std::signal(SIGHUP, previousHandler);
+    {
+        QuitSignals first([](int) {});
+        ASSERT_TRUE(first.active());
+        std::raise(SIGHUP); // left unread in the pipe when `first` goes
+    }
+    std::raise(SIGHUP);
+    EXPECT_EQ(previousCalls, 1);
+
+    {
+        int calls = 0;
+        QuitSignals next([&](int) { ++calls; });
+        ASSERT_TRUE(next.active());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        EXPECT_EQ(calls, 0);
+    }
+    std::signal(SIGHUP, SIG_DFL);
+}
+} // namespace
