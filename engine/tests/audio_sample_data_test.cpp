@@ -228,4 +228,16 @@ TEST_F(SampleFiles, AStreamedLengthReadsAsFarAsTheFileGoes)
     ASSERT_NE(s, nullptr) << failure;
     EXPECT_EQ(s->numFrames, 1000);
     EXPECT_NEAR(s->left[999], 999 * 16 / 32768.0f, 1e-6f);
+
+    // 42 bytes of FLAC claiming 2^35 frames: no stream that small holds more than 8192 a byte.
+    const uint64_t info = (uint64_t(44100) << 44) | (uint64_t(1) << 41) | (uint64_t(15) << 36) | (uint64_t(1) << 35);
+    corvel::test::Bytes flac;
+    flac.tag("fLaC").be32(0x80000022u).be16(4096).be16(4096).zeros(6).be32(uint32_t(info >> 32)).be32(uint32_t(info));
+    flac.zeros(16);
+    const auto claims = folder.getChildFile("claims.flac");
+    ASSERT_TRUE(corvel::test::writeBytes(claims, flac.data));
+    if (const auto c = SampleData::load(claims, failure))
+    {
+        EXPECT_LE(c->numFrames, 42 * 8192);
+    }
 }

@@ -100,10 +100,8 @@ bool AppMenu::isOpenable(const juce::String& path)
 
 juce::StringArray AppMenu::readRecentProjects()
 {
-    // Room for every kept path at the longest a path can be, and no more.
-    constexpr int64_t kMaxBytes = int64_t(kRecentProjectsKept) * 4097 * 2;
     const auto file = recentProjectsFile();
-    return file.existsAsFile() ? corvel::io::readFirstLines(file, kRecentProjectsKept, kMaxBytes) : juce::StringArray();
+    return file.existsAsFile() ? corvel::io::readRecentProjects(file) : juce::StringArray();
 }
 
 void AppMenu::readRecent()

@@ -10,6 +10,9 @@ namespace
 // Frames this large already fill JUCE's 5760-byte read buffer ten times over; a larger one makes
 // its readers take 0 frames per pass, for ever.
 constexpr int64_t kMaxBytesPerFrame = int64_t(kMaxSampleChannels) * 8;
+// No FLAC or Ogg Vorbis stream packs more frames into a byte (a silent FLAC block of 65,535
+// frames still takes about ten bytes), so a header claiming more is not the file's.
+constexpr int64_t kMostFramesPerCompressedByte = 8192;
 // A data length past this would overflow JUCE's own chunk arithmetic.
 constexpr int64_t kMaxChunkBytes = int64_t(1) << 62;
 
@@ -199,6 +202,8 @@ SampleHeaderCheck checkSampleHeader(juce::InputStream& in, int64_t totalBytes)
         return checkWav(in, totalBytes, first == tagValue("RF64"));
     if (first == tagValue("FORM"))
         return checkAiff(in, totalBytes);
+    if (first == tagValue("fLaC") || first == tagValue("OggS"))
+        return { true, std::max<int64_t>(1, totalBytes) * kMostFramesPerCompressedByte };
     return kUnknown;
 }
 

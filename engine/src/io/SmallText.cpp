@@ -1,5 +1,7 @@
 #include "corvel/io/SmallText.h"
 
+#include "corvel/io/Utf8Text.h"
+
 namespace corvel::io
 {
 namespace
@@ -14,7 +16,7 @@ juce::String readStart(const juce::File& file, int64_t maxBytes, bool& cut)
     juce::MemoryBlock bytes;
     in.readIntoMemoryBlock(bytes, (::ssize_t) maxBytes);
     cut = ! in.isExhausted();
-    return juce::String::createStringFromData(bytes.getData(), int(bytes.getSize()));
+    return decodeText(bytes.getData(), bytes.getSize());
 }
 } // namespace
 
@@ -39,5 +41,11 @@ juce::StringArray readFirstLines(const juce::File& file, int maxLines, int64_t m
     if (lines.size() > maxLines)
         lines.removeRange(maxLines, lines.size());
     return lines;
+}
+juce::StringArray readRecentProjects(const juce::File& file)
+{
+    // A path is at most 4096 bytes, and each line may end in CR LF.
+    constexpr int64_t kMaxBytes = int64_t(kRecentProjectsKept) * (4096 + 2);
+    return readFirstLines(file, kRecentProjectsKept, kMaxBytes);
 }
 } // namespace corvel::io

@@ -1,5 +1,8 @@
 #include "corvel/project/JsonReading.h"
 
+#include "corvel/io/Utf8Text.h"
+#include "corvel/library/JsonReader.h"
+
 #include <algorithm>
 #include <string>
 
@@ -28,30 +31,6 @@ int hexValue(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-void appendUtf8(std::string& out, uint32_t cp)
-{
-    if (cp < 0x80)
-        out += char(cp);
-    else if (cp < 0x800)
-    {
-        out += char(0xc0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3f));
-    }
-    else if (cp < 0x10000)
-    {
-        out += char(0xe0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3f));
-        out += char(0x80 | (cp & 0x3f));
-    }
-    else
-    {
-        out += char(0xf0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3f));
-        out += char(0x80 | ((cp >> 6) & 0x3f));
-        out += char(0x80 | (cp & 0x3f));
-    }
 }
 
 juce::String sizeText(int64_t bytes)
@@ -165,13 +144,13 @@ private:
             if (high && i + 7 < n && s[i + 6] == '\\' && s[i + 7] == 'u' && hex4(i + 8, second) && second >= 0xdc00
                 && second <= 0xdfff)
             {
-                appendUtf8(character, 0x10000 + ((unit - 0xd800) << 10) + (second - 0xdc00));
+                library::appendUtf8(character, 0x10000 + ((unit - 0xd800) << 10) + (second - 0xdc00));
                 replace(i, i + 12, character);
                 i += 12;
             }
             else
             {
-                appendUtf8(character, 0xfffd); // half a pair stands for nothing
+                library::appendUtf8(character, 0xfffd); // half a pair stands for nothing
                 replace(i, i + 6, character);
                 i += 6;
             }
@@ -315,7 +294,7 @@ juce::Result readJsonFile(const juce::File& file, juce::var& out, int64_t maxByt
     in.readIntoMemoryBlock(bytes, (::ssize_t) maxBytes + 1);
     if (int64_t(bytes.getSize()) > maxBytes)
         return tooLarge(maxBytes);
-    const auto text = juce::String::createStringFromData(bytes.getData(), int(bytes.getSize()));
+    const auto text = io::decodeText(bytes.getData(), bytes.getSize());
     // UTF-16 text grows by up to half again as UTF-8; its byte count was already checked.
     return parseJson(text, out, maxBytes * 2);
 }

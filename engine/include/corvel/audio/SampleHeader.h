@@ -17,8 +17,8 @@ struct SampleHeaderCheck
 {
     /** False: the header describes nothing JUCE could decode safely ("could not decode …"). */
     bool decodable = true;
-    /** The whole frames the file's bytes hold after the header; -1 when the format does not
-        say (FLAC, Ogg, or a file that is no WAV or AIFF). */
+    /** The whole frames the file's bytes hold after the header (for FLAC and Ogg, the most any
+        stream of its size could hold); -1 for a file that is none of these. */
     int64_t framesHeld = -1;
 };
 

@@ -15,4 +15,11 @@ juce::String readFirstLine(const juce::File& file, int64_t maxBytes = 1024);
 /** The first `maxLines` non-empty lines (line ends removed), reading at most `maxBytes`; a line
     the limit cuts is left out. */
 juce::StringArray readFirstLines(const juce::File& file, int maxLines, int64_t maxBytes);
+
+/** The recent projects "recent-projects.txt" keeps, and the most ever read from it. */
+inline constexpr int kRecentProjectsKept = 10;
+
+/** The first kRecentProjectsKept paths of a recent-projects file, reading no more than that
+    many paths of the longest length can take. */
+juce::StringArray readRecentProjects(const juce::File& file);
 } // namespace corvel::io

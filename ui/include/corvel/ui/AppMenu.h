@@ -1,6 +1,8 @@
 #pragma once
 // The main window's menu bar (File and Settings) and the owner of its keyboard shortcuts.
 
+#include "corvel/io/SmallText.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -68,7 +70,7 @@ public:
     static juce::File recentProjectsFile();
 
     /** The recent projects kept in the file, and the most ever read from it. */
-    static constexpr int kRecentProjectsKept = 10;
+    static constexpr int kRecentProjectsKept = corvel::io::kRecentProjectsKept;
 
     /** The first kRecentProjectsKept paths of the file; an outsized file is read only that far. */
     static juce::StringArray readRecentProjects();
