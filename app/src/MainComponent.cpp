@@ -6,23 +6,35 @@
 #include "corvel/ui/SettingsWindow.h"
 #include "corvel/ui/Theme.h"
 
+#include <juce_audio_devices/juce_audio_devices.h>
+
 #include <cstdlib>
 
 MainComponent::MainComponent(corvel::Rig& r) : rig(r)
 {
+    // The routing tables loaded and the MIDI inputs opened with rigLink, the first member; the
+    // API keys were read with aiSettings; then the start-up header and the master bar, which
+    // every later panel may write its status to. The create and scenes panels follow it.
     corvel::diagnostics::logStartupHeader(rig.isPlugin() ? "plugin" : "app");
-    shownStatus = rig.statusText();
+    buildMasterBar();
+    showDeviceLine();
+
+    library.load();
+    kindPass.start(library, [](int, int) {});
+
+    addAndMakeVisible(masterFxBarSlot);
+    buildStrips();
 
     takes.showStatus = [this](const juce::String& text, MasterTakeFlow::Tone tone) {
-        takeStatus = text;
-        takeTone = tone;
-        repaint();
+        bar->setStatus(text, toneColour(tone));
     };
+    bar->registerMapTargets(registry);
     rig.onMasterTake = [this](corvel::Rig::MasterTake take) { takes.takeFinished(std::move(take)); };
     if (const char* bounce = std::getenv("CORVEL_BOUNCE"))
         takes.readBounceHook(juce::String::fromUTF8(bounce));
 
-    setSize(1420, 900);
+    setWantsKeyboardFocus(true);
+    setSize(kWidth, kHeight);
     startTimer(8);
 }
 
@@ -39,30 +51,103 @@ MainComponent::~MainComponent()
 
 void MainComponent::timerCallback()
 {
-    rigLink.tick(juce::Process::isForegroundProcess());
-    const auto status = rig.statusText();
-    if (status != shownStatus)
+    timerTick();
+}
+
+void MainComponent::timerTick()
+{
+    const bool inFront = juce::Process::isForegroundProcess();
+    if (! inFront)
+        releaseHeldKeys();
+    rigLink.tick(inFront);
+    // A pattern a full ring refused goes again now; then whatever the recorders finished.
+    stripPlayers.retryPending();
+    for (const int player : stripPlayers.collectTakes())
+        for (int i = 0; i < kStrips; ++i)
+            if (playerOfStrip(i) == player)
+                showPlayerOnStrip(i);
+
+    const bool refresh = ++refreshTicks >= kRefreshTicks;
+    if (refresh)
+        refreshTicks = 0;
+    tickStrips(refresh);
+    if (rig.statusText() != shownStatus)
+        showDeviceLine();
+    if (refresh)
     {
-        shownStatus = status;
-        repaint();
+        bar->refresh();
+        bar->setDropped(static_cast<std::uint64_t>(juce::jmax<std::int64_t>(0, rig.engine.stallCount())));
     }
+}
+
+void MainComponent::buildMasterBar()
+{
+    bar = std::make_unique<corvel::ui::MasterBar>(rig.transport);
+    bar->setClick(rig.click.enabled.load());
+    bar->clickLevelKnob().setValue(rig.click.level.target(), false);
+    bar->onScreen = [this](int screen) { switchBank(screen); };
+    bar->onClick = [this](bool on) { rig.click.enabled.store(on); };
+    bar->onClickLevel = [this](float level) { rig.click.level.set(level); };
+    bar->onSettings = [this] {
+        ensureSettings();
+        settings->showAndRefresh();
+    };
+    bar->onKeyChange = [this](int from, int to) {
+        keyRoot = to;
+        transposeStrips(from, to);
+    };
+    bar->setSync(rig.hostDrivesTransport());
+    bar->setSettingsVisible(rig.isPlugin());
+    bar->setKey(keyRoot, bar->scaleName());
+    bar->setOctave(octave);
+    addAndMakeVisible(*bar);
+}
+
+void MainComponent::showDeviceLine()
+{
+    shownStatus = rig.statusText();
+    auto* devices = rig.deviceManager();
+    const bool running = devices != nullptr && devices->getCurrentAudioDevice() != nullptr;
+    bar->setStatus(shownStatus, running ? theme::colours().green : theme::colours().amber);
+}
+
+juce::Colour MainComponent::toneColour(MasterTakeFlow::Tone tone)
+{
+    const auto& colours = theme::colours();
+    switch (tone)
+    {
+    case MasterTakeFlow::Tone::recording:
+        return colours.red;
+    case MasterTakeFlow::Tone::ok:
+        return colours.green;
+    case MasterTakeFlow::Tone::warning:
+        break;
+    }
+    return colours.amber;
 }
 
 void MainComponent::paint(juce::Graphics& g)
 {
-    const auto& colours = theme::colours();
-    g.fillAll(colours.window);
-    g.setColour(colours.textDim);
-    g.setFont(14.0f);
-    auto lines = getLocalBounds().reduced(16, 12);
-    g.drawText(shownStatus, lines.removeFromTop(20), juce::Justification::centredLeft);
-    if (takeStatus.isNotEmpty())
+    g.fillAll(theme::colours().window);
+}
+
+void MainComponent::resized()
+{
+    auto area = getLocalBounds();
+    bar->setBounds(area.removeFromTop(juce::jmin(area.getHeight(), kMasterBarHeight)));
+    masterFxBarSlot.setBounds(area.removeFromBottom(juce::jmin(kMasterFxBarHeight, area.getHeight())));
+    const int width = area.getWidth();
+    for (int i = 0; i < kStrips; ++i)
     {
-        g.setColour(takeTone == MasterTakeFlow::Tone::recording ? colours.red
-                    : takeTone == MasterTakeFlow::Tone::ok      ? colours.green
-                                                                : colours.amber);
-        g.drawText(takeStatus, lines.removeFromTop(20), juce::Justification::centredLeft);
+        const int left = area.getX() + width * i / kStrips, right = area.getX() + width * (i + 1) / kStrips;
+        if (strips[(size_t) i] != nullptr)
+            strips[(size_t) i]->setBounds(left, area.getY(), right - left, area.getHeight());
     }
+}
+
+void MainComponent::setStatus(const juce::String& text, juce::Colour colour)
+{
+    bar->setStatus(text, colour);
 }
 
 void MainComponent::showNotYetAvailable(const juce::String& title)
