@@ -3,6 +3,7 @@
 #include "corvel/ai/KeyChecks.h"
 #include "corvel/ai/ModelCatalogue.h"
 #include "corvel/app/Diagnostics.h"
+#include "corvel/app/LogText.h"
 #include "corvel/project/JsonReading.h"
 
 #include <cstdlib>
@@ -40,7 +41,7 @@ juce::String oneLine(const juce::String& text)
     lines.addLines(text);
     lines.trim();
     lines.removeEmptyStrings();
-    return lines.joinIntoString(" ");
+    return diagnostics::withoutControls(lines.joinIntoString(" "));
 }
 } // namespace
 
@@ -129,9 +130,7 @@ bool callModel(AiProvider provider, const juce::String& key, const juce::String&
         return false;
     }
 
-    juce::var envelope;
-    project::parseJson(body, envelope, project::kMaxReplyBytes);
-    const auto text = replyAt(envelope, request.replyPath);
+    const auto text = replyAt(project::parseReplyJson(body), request.replyPath);
     const auto stripped = text.isString() ? stripCodeFence(text.toString()) : juce::String();
     if (stripped.isNotEmpty())
     {

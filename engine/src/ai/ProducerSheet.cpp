@@ -23,15 +23,6 @@ constexpr int kMaxJsonNesting = 64;
 
 // JUCE's JSON parser recurses once per level with no bound of its own: a model's answer is
 // outside input, so a deeper text is refused before it is parsed.
-// Through the one bounded reader of outside JSON: the nesting count below skips single-quoted
-// strings, which JUCE's parser reads, so it alone cannot keep that parser's recursion bounded.
-juce::var parsedReply(const juce::String& text)
-{
-    juce::var v;
-    project::parseJson(text, v, project::kMaxReplyBytes);
-    return v;
-}
-
 bool nestingWithin(const juce::String& text, int limit)
 {
     // Byte by byte: the marks are ASCII, and no byte of a longer UTF-8 character looks like one.
@@ -259,7 +250,7 @@ Progression AiProducer::readProgression(const juce::var& value, int keyRoot)
 
 Progression AiProducer::readProgression(const juce::String& json, int keyRoot)
 {
-    return nestingWithin(json, kMaxJsonNesting) ? readProgression(parsedReply(json), keyRoot) : Progression {};
+    return nestingWithin(json, kMaxJsonNesting) ? readProgression(project::parseReplyJson(json), keyRoot) : Progression {};
 }
 
 SongBlock AiProducer::readSongBlock(const juce::var& value, int keyRoot)
@@ -320,7 +311,7 @@ AiProducer::Sheet AiProducer::parseMasterReply(const juce::String& reply, const 
     sheet.target = target;
     if (! nestingWithin(reply, kMaxJsonNesting))
         return sheet;
-    const juce::var v = parsedReply(reply);
+    const juce::var v = project::parseReplyJson(reply);
     if (v.getDynamicObject() == nullptr)
         return sheet;
     Target& t = sheet.target;

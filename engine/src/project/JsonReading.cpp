@@ -281,6 +281,13 @@ juce::Result parseJson(const juce::String& text, juce::var& out, int64_t maxByte
     return result;
 }
 
+juce::var parseReplyJson(const juce::String& text)
+{
+    juce::var v;
+    parseJson(text, v, kMaxReplyBytes);
+    return v;
+}
+
 juce::Result readJsonFile(const juce::File& file, juce::var& out, int64_t maxBytes)
 {
     out = juce::var();

@@ -29,6 +29,9 @@ inline constexpr int64_t kMaxReplyBytes = 16 * 1024 * 1024;
     `out` is void and the result says why in one line. */
 juce::Result parseJson(const juce::String& text, juce::var& out, int64_t maxBytes);
 
+/** A model reply's JSON through parseJson (up to kMaxReplyBytes); void when refused or malformed. */
+juce::var parseReplyJson(const juce::String& text);
+
 /** The same for a whole file, which is refused unread when it is larger than `maxBytes`. The
     file is only read, never changed. */
 juce::Result readJsonFile(const juce::File& file, juce::var& out, int64_t maxBytes);
