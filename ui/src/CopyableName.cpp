@@ -36,15 +36,26 @@ void CopyableName::setName(juce::String newName, bool isWarning)
 void CopyableName::flash(juce::String text, int ms)
 {
     flashing = std::move(text);
-    const int count = ++flashCount;
-    juce::Timer::callAfterDelay(ms, [safe = juce::Component::SafePointer<CopyableName>(this), count] {
-        if (safe != nullptr && safe->flashCount == count)
-        {
-            safe->flashing.clear();
-            safe->repaint();
-        }
-    });
+    flashDeadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(std::max(ms, 0));
+    scheduleFlashEnd(++flashCount, ms);
     repaint();
+}
+
+void CopyableName::scheduleFlashEnd(int count, int ms)
+{
+    juce::Timer::callAfterDelay(std::max(ms, 1), [safe = juce::Component::SafePointer<CopyableName>(this), count] {
+        if (safe == nullptr || safe->flashCount != count)
+            return;
+        // JUCE's timers may fire a little early; the flash still gets its full time.
+        const auto now = juce::Time::getMillisecondCounter();
+        if (now < safe->flashDeadline)
+        {
+            safe->scheduleFlashEnd(count, static_cast<int>(safe->flashDeadline - now));
+            return;
+        }
+        safe->flashing.clear();
+        safe->repaint();
+    });
 }
 
 juce::String CopyableName::displayText() const

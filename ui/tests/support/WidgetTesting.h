@@ -97,6 +97,20 @@ inline ::testing::AssertionResult colourNear(juce::Colour actual, juce::Colour e
                                          << expected.toDisplayString(true);
 }
 
+/** Expects the pixel at (x, y) near `expected`, naming what it shows and the mode. */
+inline void expectPixel(const juce::Image& image, int x, int y, juce::Colour expected, const char* what,
+                        int tolerance = 2)
+{
+    EXPECT_TRUE(colourNear(image.getPixelAt(x, y), expected, tolerance))
+        << what << " at " << x << "," << y << " in " << theme::modeWord(theme::mode());
+}
+
+/** The name of a test run once per mode: "DARK" or "LIGHT". */
+inline std::string modeName(const ::testing::TestParamInfo<theme::Mode>& info)
+{
+    return theme::modeWord(info.param);
+}
+
 /** Writes `image` to snapshots/<name>.png under the test's working folder (the build tree). */
 inline juce::File savePng(const juce::Image& image, const juce::String& name)
 {

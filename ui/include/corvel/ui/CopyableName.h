@@ -61,5 +61,8 @@ private:
     bool warning = false;
     juce::String flashing;
     int flashCount = 0;
+    juce::uint32 flashDeadline = 0;
+
+    void scheduleFlashEnd(int count, int ms);
 };
 } // namespace corvel::ui

@@ -2,6 +2,8 @@
 // The value maps of a strip's rail (EQ gain, the one-knob filter, the log mid frequency), the
 // frequency text, the player-number badge and the audio files a strip accepts.
 
+#include "corvel/audio/ChannelFilter.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace corvel
@@ -11,18 +13,8 @@ struct PlayerState;
 
 namespace corvel::ui
 {
-/** A player's EQ block; the defaults are the neutral setting. */
-struct EqSettings
-{
-    float hpFreq = 20.0f;
-    float hpRes = 0.0f;
-    float lpFreq = 20000.0f;
-    float lpRes = 0.0f;
-    float midFreq = 1000.0f;
-    float midGainDb = 0.0f;
-    float lowGainDb = 0.0f;
-    float highGainDb = 0.0f;
-};
+/** A player's EQ block, as the channel filter takes it; the defaults are the neutral setting. */
+using EqSettings = corvel::ChannelFilter::Settings;
 
 /** A gain knob position 0..1 in dB: −40 at 0, 0 at 0.5, +6 at 1. */
 float eqGainDb(float position);
