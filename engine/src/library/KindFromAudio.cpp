@@ -87,7 +87,7 @@ void SampleTags::kindFromAudio(const AudioMeasure& measure)
     setKind(kind, level < -30.0 ? 1 : 0, 0.6f, TagSource::audio);
 }
 
-void settleKindFromAudio(const juce::File& file, SampleTags& row)
+void settleKindFromAudio(const juce::File& file, SampleTags& row, const std::function<bool()>& shouldStop)
 {
     if (row.kind.value)
         return;
@@ -114,6 +114,8 @@ void settleKindFromAudio(const juce::File& file, SampleTags& row)
     const float gain = 1.0f / float(channels);
     for (int64_t start = 0; start < frames; start += kChunkFrames)
     {
+        if (shouldStop && shouldStop())
+            return;
         const int count = int(std::min<int64_t>(kChunkFrames, frames - start));
         if (! reader->read(chunk.getArrayOfWritePointers(), channels, start, count))
             return;

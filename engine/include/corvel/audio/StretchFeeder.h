@@ -29,6 +29,9 @@ public:
     /** Sets the device rate; starts the thread unless it already runs. */
     void start(int rate);
 
+    /** Sets the device rate without starting the thread: offline renders call pass themselves. */
+    void setRate(int rate) { deviceRate.store(rate, std::memory_order_relaxed); }
+
     /** Stops and joins the thread; never call it from the feeder thread. */
     void stop();
 

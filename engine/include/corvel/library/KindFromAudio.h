@@ -8,6 +8,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <functional>
 
 namespace corvel::library
 {
@@ -23,6 +24,7 @@ AudioMeasure measureAudio(const float* samples, int64_t n, double sampleRate);
 
 /** Opens the file (the basic formats) and settles the row's kind when it has none. A file that
     cannot be read leaves the row as it was. Decodes at most the first 12 seconds, and only for
-    lengths from one to four seconds. Runs on the calling thread. */
-void settleKindFromAudio(const juce::File& file, SampleTags& row);
+    lengths from one to four seconds. Runs on the calling thread; `shouldStop`, when given, is
+    asked between decoded chunks, and a stopped read leaves the row as it was. */
+void settleKindFromAudio(const juce::File& file, SampleTags& row, const std::function<bool()>& shouldStop = {});
 } // namespace corvel::library
