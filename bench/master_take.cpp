@@ -6,7 +6,7 @@
 
 #include "BenchTiming.h"
 
-#include "corvel/audio/MasterTakeRecorder.h"
+#include "corvel/rig/MasterTakeRecorder.h"
 
 #include <juce_events/juce_events.h>
 

@@ -4,7 +4,7 @@
 #include "WindowBounds.h"
 
 #include "corvel/app/Diagnostics.h"
-#include "corvel/audio/AudioHost.h"
+#include "corvel/rig/AudioHost.h"
 #include "corvel/platform/QuitSignals.h"
 #include "corvel/ui/AppMenu.h"
 #include "corvel/ui/Theme.h"

@@ -1,7 +1,7 @@
 #include "MainComponent.h"
 
 #include "corvel/app/Diagnostics.h"
-#include "corvel/audio/Rig.h"
+#include "corvel/rig/Rig.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/ui/SettingsWindow.h"
 #include "corvel/ui/Theme.h"

@@ -3,7 +3,7 @@
 #include "corvel/app/Diagnostics.h"
 #include "corvel/app/GeneralSettings.h"
 #include "corvel/audio/Mp3Encoder.h"
-#include "corvel/audio/TakeSaving.h"
+#include "corvel/rig/TakeSaving.h"
 #include "corvel/platform/Platform.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>

@@ -3,7 +3,7 @@
 // stops a take; each finished take waits in a queue until a save dialog keeps it as WAV or MP3
 // or the musician discards it. MP3s are encoded on a one-off thread.
 
-#include "corvel/audio/Rig.h"
+#include "corvel/rig/Rig.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -4,7 +4,7 @@
 // audio thread's blocks; on every tick of the window's timer it takes back what the audio thread
 // handed over and keeps the tables and the computer keyboard in step with the machine.
 
-#include "corvel/audio/Rig.h"
+#include "corvel/rig/Rig.h"
 
 #include <juce_core/juce_core.h>
 

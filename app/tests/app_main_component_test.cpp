@@ -3,7 +3,7 @@
 #include "TempAppData.h"
 
 #include "corvel/app/Diagnostics.h"
-#include "corvel/audio/Rig.h"
+#include "corvel/rig/Rig.h"
 #include "corvel/ui/SettingsWindow.h"
 
 #include <gtest/gtest.h>

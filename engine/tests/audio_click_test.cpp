@@ -2,7 +2,7 @@
 #include "TempAppData.h"
 
 #include "corvel/app/Diagnostics.h"
-#include "corvel/audio/AudioHost.h"
+#include "corvel/rig/AudioHost.h"
 
 #include <gtest/gtest.h>
 

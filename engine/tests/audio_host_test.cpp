@@ -7,7 +7,7 @@
 #include "ToneProbe.h"
 
 #include "corvel/app/Diagnostics.h"
-#include "corvel/audio/AudioHost.h"
+#include "corvel/rig/AudioHost.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "ToolRun.h"
 
 #include "corvel/app/Diagnostics.h"
-#include "corvel/audio/AudioHost.h"
+#include "corvel/rig/AudioHost.h"
 
 #include <juce_events/juce_events.h>
 

@@ -4,7 +4,7 @@
 
 #include "TempAppData.h"
 
-#include "corvel/audio/MasterTakeRecorder.h"
+#include "corvel/rig/MasterTakeRecorder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>

@@ -5,7 +5,7 @@
 #include "ToolRun.h"
 
 #include "corvel/app/Diagnostics.h"
-#include "corvel/audio/MasterTakeRecorder.h"
+#include "corvel/rig/MasterTakeRecorder.h"
 
 #include <juce_events/juce_events.h>
 

@@ -8,7 +8,7 @@
 #include "TempAppData.h"
 #include "ToneProbe.h"
 
-#include "corvel/audio/Rig.h"
+#include "corvel/rig/Rig.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "FakeMidiPorts.h"
 #include "TempAppData.h"
 
-#include "corvel/audio/Rig.h"
+#include "corvel/rig/Rig.h"
 
 #include <gtest/gtest.h>
 

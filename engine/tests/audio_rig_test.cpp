@@ -4,7 +4,7 @@
 #include "FakeAudioDevice.h"
 #include "TempAppData.h"
 
-#include "corvel/audio/AudioHost.h"
+#include "corvel/rig/AudioHost.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "ToolRun.h"
 
 #include "corvel/audio/Mp3Encoder.h"
-#include "corvel/audio/TakeSaving.h"
+#include "corvel/rig/TakeSaving.h"
 #include "corvel/platform/Platform.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "corvel/ui/AppMenu.h"
 
 #include "corvel/app/AppData.h"
-#include "corvel/audio/Rig.h"
+#include "corvel/rig/Rig.h"
 #include "corvel/platform/Platform.h"
 #include "corvel/ui/SettingsWindow.h"
 

@@ -1,7 +1,7 @@
 #include "AudioTestEnv.h"
 #include "TempAppData.h"
 
-#include "corvel/audio/Rig.h"
+#include "corvel/rig/Rig.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/ui/AppMenu.h"
 

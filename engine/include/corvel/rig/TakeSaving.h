@@ -3,7 +3,7 @@
 // the take's WAV to where the musician chose. A target is only ever replaced in one rename,
 // so a failed save leaves both the old file of that name and the take where they were.
 
-#include "corvel/audio/Rig.h"
+#include "corvel/rig/Rig.h"
 
 #include <juce_core/juce_core.h>
 

@@ -4,7 +4,7 @@
 // folder, so the audio thread never waits on the disk. A finished take reaches the rig's
 // onMasterTake on the message thread, by value.
 
-#include "corvel/audio/Rig.h"
+#include "corvel/rig/Rig.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "corvel/audio/MasterTakeRecorder.h"
-#include "corvel/audio/Rig.h"
+#include "corvel/rig/MasterTakeRecorder.h"
+#include "corvel/rig/Rig.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 

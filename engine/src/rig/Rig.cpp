@@ -1,4 +1,4 @@
-#include "corvel/audio/Rig.h"
+#include "corvel/rig/Rig.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "corvel/audio/MasterTakeRecorder.h"
+#include "corvel/rig/MasterTakeRecorder.h"
 
 #include "corvel/app/Diagnostics.h"
-#include "corvel/audio/AudioHost.h"
+#include "corvel/rig/AudioHost.h"
 #include "corvel/platform/Platform.h"
 
 #include <juce_events/juce_events.h>

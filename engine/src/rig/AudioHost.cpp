@@ -1,4 +1,4 @@
-#include "corvel/audio/AudioHost.h"
+#include "corvel/rig/AudioHost.h"
 
 #include "corvel/app/Diagnostics.h"
 

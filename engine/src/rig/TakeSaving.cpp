@@ -1,4 +1,4 @@
-#include "corvel/audio/TakeSaving.h"
+#include "corvel/rig/TakeSaving.h"
 
 #include "corvel/audio/Mp3Encoder.h"
 #include "corvel/platform/Platform.h"

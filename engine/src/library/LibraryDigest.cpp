@@ -1,0 +1,267 @@
+#include "corvel/library/LibraryDigest.h"
+
+#include "corvel/library/Tokens.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace corvel::library
+{
+namespace
+{
+constexpr size_t kGenreCount = std::size(kGenres);
+constexpr size_t kStyleCount = std::size(kStyleWords);
+constexpr const char* kNothingIndexed = "nothing indexed for this section";
+
+// Table positions by word: the digests run on the message thread at every CREATE, over every row.
+template <size_t N>
+std::unordered_map<std::string_view, size_t> positions(const std::string_view (&table)[N])
+{
+    std::unordered_map<std::string_view, size_t> map;
+    for (size_t i = 0; i < N; ++i)
+        map.emplace(table[i], i);
+    return map;
+}
+
+int positionOf(const std::unordered_map<std::string_view, size_t>& map, std::string_view word)
+{
+    const auto it = map.find(word);
+    return it == map.end() ? -1 : int(it->second);
+}
+
+// What one set of rows holds, gathered in one pass.
+struct Tally
+{
+    std::array<int, kGenreCount> genres {};
+    std::array<int, kStyleCount> styles {};
+    int lowBpm = 0; // 0: none stated yet
+    int highBpm = 0;
+    int loops = 0;
+    int oneShots = 0;
+    int unknownKind = 0;
+    int keyed = 0;
+    int total = 0;
+
+    void add(const SampleTags& row)
+    {
+        static const auto genrePositions = positions(kGenres);
+        static const auto stylePositions = positions(kStyleWords);
+        ++total;
+        for (const auto* genre : { &row.genre, &row.genre2 })
+            if (genre->value)
+                if (const int g = positionOf(genrePositions, *genre->value); g >= 0)
+                    ++genres[size_t(g)];
+        for (const std::string& word : row.styleWords())
+                if (const int s = positionOf(stylePositions, word); s >= 0)
+                    ++styles[size_t(s)];
+        if (row.bpm.value)
+        {
+            const int bpm = *row.bpm.value;
+            if (lowBpm == 0 || bpm < lowBpm)
+                lowBpm = bpm;
+            highBpm = std::max(highBpm, bpm);
+        }
+        if (row.root.value)
+            ++keyed;
+        if (! row.kind.value)
+            ++unknownKind;
+        else if (*row.kind.value == 0)
+            ++loops;
+        else
+            ++oneShots;
+    }
+};
+
+template <size_t N>
+void appendPresent(const std::array<int, N>& counts, const std::string_view (&names)[N], std::string& out)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (counts[i] > 0)
+            out.append(" ").append(names[i]).append("(").append(std::to_string(counts[i])).append(")");
+}
+
+template <size_t N>
+void appendTop(const std::array<int, N>& counts, const std::string_view (&names)[N], int limit,
+               std::string_view label, std::string& out)
+{
+    std::vector<size_t> counted;
+    for (size_t i = 0; i < N; ++i)
+        if (counts[i] >= 1)
+            counted.push_back(i);
+    if (counted.empty())
+        return;
+    // Stable, so table order breaks every tie however many entries there are.
+    std::stable_sort(counted.begin(), counted.end(), [&](size_t a, size_t b) { return counts[a] > counts[b]; });
+    out.append(label);
+    for (size_t k = 0; k < counted.size() && int(k) < limit; ++k)
+        out.append(k == 0 ? " " : ", ")
+            .append(names[counted[k]])
+            .append("(")
+            .append(std::to_string(counts[counted[k]]))
+            .append(")");
+}
+
+std::string_view instrumentName(int index)
+{
+    return index >= 0 && index < kInstrumentCount ? kInstruments[index].name : std::string_view("?");
+}
+
+void appendInstrumentLine(const SampleIndex& index, int instrument, std::string& out)
+{
+    Tally t;
+    for (const SampleTags* row : index.rowsOfInstrument(instrument))
+        t.add(*row);
+    if (! out.empty())
+        out += '\n';
+    out.append(kInstruments[instrument].name).append(": ").append(std::to_string(t.total));
+    if (t.total == 0)
+    {
+        out += " \xe2\x80\x94 none indexed, do not ask for this";
+        return;
+    }
+    out += " (" + std::to_string(t.oneShots) + " one-shots, " + std::to_string(t.loops) + " loops";
+    if (t.unknownKind > 0)
+        out += ", " + std::to_string(t.unknownKind) + " unknown";
+    out += ")";
+    if (t.highBpm > 0)
+        out += "; tempo " + std::to_string(t.lowBpm) + "-" + std::to_string(t.highBpm);
+    appendTop(t.styles, kStyleWords, 8, "; styles:", out);
+    appendTop(t.genres, kGenres, 4, "; genres:", out);
+}
+
+bool keepBriefWord(const std::string& word)
+{
+    if (word.size() <= 2 || isBriefStopWord(word))
+        return false;
+    return ! std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void addBriefWords(const std::string& text, std::vector<std::string>& out)
+{
+    for (const Token& token : tokenize(text))
+        if (keepBriefWord(token.second) && std::find(out.begin(), out.end(), token.second) == out.end())
+            out.push_back(token.second);
+}
+} // namespace
+
+void appendTopCounts(const std::array<int, kGenreCount>& counts, const std::string_view (&names)[19], int limit,
+                     std::string_view label, std::string& out)
+{
+    appendTop(counts, names, limit, label, out);
+}
+
+void appendTopCounts(const std::array<int, kStyleCount>& counts, const std::string_view (&names)[138], int limit,
+                     std::string_view label, std::string& out)
+{
+    appendTop(counts, names, limit, label, out);
+}
+
+std::string libraryDigest(const SampleIndex& index)
+{
+    std::array<int, kInstrumentCount> instruments {};
+    Tally t;
+    for (const SampleTags& row : index.rows)
+    {
+        t.add(row);
+        if (row.instrument.value && *row.instrument.value >= 0 && *row.instrument.value < kInstrumentCount)
+            ++instruments[size_t(*row.instrument.value)];
+    }
+    std::string out = "instruments available (name: count) \xe2\x80\x94 ask only for these:";
+    for (int i = 0; i < kInstrumentCount; ++i)
+        out.append("\n  ").append(kInstruments[i].name).append(": ").append(std::to_string(instruments[size_t(i)]));
+    out += "\ngenres present:";
+    appendPresent(t.genres, kGenres, out);
+    out += "\nstyles present:";
+    appendPresent(t.styles, kStyleWords, out);
+    out += "\ntempo range: ";
+    out += t.lowBpm >= 1 ? std::to_string(t.lowBpm) + "-" + std::to_string(t.highBpm) + " bpm"
+                         : std::string("no sample states a tempo");
+    out += "\nloops: " + std::to_string(t.loops) + ", one-shots: " + std::to_string(t.oneShots);
+    if (t.unknownKind > 0)
+        out += ", unknown: " + std::to_string(t.unknownKind);
+    out += ", with a known key: " + std::to_string(t.keyed) + ", total: " + std::to_string(t.total);
+    return out;
+}
+
+std::string wideDigest(const SampleIndex& index, const UserVocab& vocab)
+{
+    std::string out = libraryDigest(index);
+    if (! vocab.instruments.empty())
+    {
+        out += "\nthe musician's own instruments (name: count, and the one of the eighteen it is a kind of):";
+        for (const UserInstrument& own : vocab.instruments)
+            out.append("\n  ")
+                .append(own.name)
+                .append(": ")
+                .append(std::to_string(index.rowsForUserInstrument(own.parent, own.name).size()))
+                .append(" (a kind of ")
+                .append(instrumentName(own.parent))
+                .append(")");
+    }
+    if (! vocab.words.empty())
+    {
+        out += "\nthe musician's own words, each a bundle of the genres and styles above \xe2\x80\x94 when the brief "
+               "says one, it means its parts:";
+        for (const UserWord& word : vocab.words)
+        {
+            const auto matched = std::count_if(index.rows.begin(), index.rows.end(),
+                                               [&](const SampleTags& row) { return word.matches(row); });
+            out.append("\n  ")
+                .append(word.name)
+                .append(" = ")
+                .append(word.describe())
+                .append(" (")
+                .append(std::to_string(matched))
+                .append(" samples)");
+        }
+    }
+    return out;
+}
+
+std::string instrumentLines(const SampleIndex& index, const std::vector<int>& instruments)
+{
+    std::string out;
+    for (const int i : instruments)
+        if (i >= 0 && i < kInstrumentCount)
+            appendInstrumentLine(index, i, out);
+    return out.empty() ? kNothingIndexed : out;
+}
+
+std::string crateSheet(const SampleIndex& index, const std::vector<int>& instruments, const UserVocab& vocab)
+{
+    if (vocab.instruments.empty())
+        return instrumentLines(index, instruments);
+    std::string out;
+    for (const int i : instruments)
+    {
+        if (i < 0 || i >= kInstrumentCount)
+            continue;
+        std::string line;
+        appendInstrumentLine(index, i, line);
+        const auto own = vocab.instrumentsUnder(i);
+        if (! own.empty())
+        {
+            line += "; the musician's own:";
+            for (size_t k = 0; k < own.size(); ++k)
+                line.append(k == 0 ? " " : ", ")
+                    .append(own[k]->name)
+                    .append("(")
+                    .append(std::to_string(index.rowsForUserInstrument(i, own[k]->name).size()))
+                    .append(")");
+        }
+        out += (out.empty() ? "" : "\n") + line;
+    }
+    return out.empty() ? kNothingIndexed : out;
+}
+
+std::vector<std::string> briefWords(std::string_view brief, const Target& target)
+{
+    std::vector<std::string> out;
+    addBriefWords(std::string(brief), out);
+    if (target.genre)
+        addBriefWords(*target.genre, out);
+    if (target.genre2)
+        addBriefWords(*target.genre2, out);
+    return out;
+}
+} // namespace corvel::library
