@@ -162,6 +162,7 @@ int main()
     _mm_setcsr(_mm_getcsr() & ~0x8040u);
 #endif
     std::printf("256-frame blocks at 48000 Hz, flush-to-zero off\n");
+    signal(); // built here, so the first timed block does not pay for it
     benchMasterChain();
     benchChannelFilter();
     return 0;

@@ -1,17 +1,21 @@
-// Cost of the engine's render block at 48 kHz, per block, on one thread, with sessions built
-// offline from synthesised drums and keys:
+// Cost of the engine's render block at 48 kHz, per block, with sessions built offline from
+// synthesised drums and keys; rows (a) to (d) render on the audio thread alone:
 //   (a) 24 idle players;
 //   (b) 24 players looping drum and chord patterns on the resampler, every player stage on
 //       (EQ, filter, drive, sends, sidechain ducking, note voices with the gate);
 //   (c) as (b) with every master stage on (filter, delay, reverb, clipper, compressor, limiter);
 //   (d) players looping a drum loop through the time-stretcher, added one at a time while the
 //       p99 block time stays within 70 % of the 256-frame budget.
+//   (e) for 0, 1, 3 and 7 render workers beside the audio thread: scenario (c) at 256 frames,
+//       and how many stretched players of (d) fit within 70 % of the budget at p99.
 // Each row gives the block time p50 / p99 / max in microseconds, the p99 as a share of the
-// block's real-time budget, and the real-time ratio (audio time / render time).
+// block's real-time budget, and the real-time ratio (audio time / render time). The machine's
+// other load shows in the p99: compare runs made on a quiet machine.
 //
 //   build/bench/bench_render [--wav file.wav]   (the file gets 10 s of scenario (c))
 
 #include "corvel/audio/Engine.h"
+#include "corvel/audio/RenderPool.h"
 #include "corvel/audio/StretcherFactory.h"
 #include "corvel/audio/Transport.h"
 
@@ -21,6 +25,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -262,6 +267,8 @@ struct Offline
 
     explicit Offline(int blockFrames) : block(blockFrames)
     {
+        // Every player is waited for: the rows show what the work costs, not what a deadline cut.
+        engine.setWaitsForEveryPlayer(true);
         transport.prepare(kRate);
         transport.setTempo(kBpm);
         transport.applyPendingTempo();
@@ -365,6 +372,7 @@ bool writeWav(const juce::File& file, const Sounds& sounds)
 
 int main(int argc, char** argv)
 {
+    setenv(RenderPool::kWorkersVariable, "0", 1); // rows (a) to (d): the audio thread alone
     const Sounds sounds = makeSounds();
     for (int i = 1; i + 1 < argc; ++i)
     {
@@ -397,20 +405,38 @@ int main(int argc, char** argv)
     // (d): add stretched players while the p99 stays within the share of the 256-frame budget.
     // The first count that does not fit is printed too, so the row shows what broke it.
     std::vector<float> scratchL(4096), scratchR(4096);
-    int fitting = 0;
-    for (int count = 1; count <= Engine::kPlayers; ++count)
+    auto stretchedFit = [&](const std::string& prefix, int from, bool everyRow) {
+        int fitting = from - 1;
+        for (int count = from; count <= Engine::kPlayers; ++count)
+        {
+            auto o = std::make_unique<Offline>(256);
+            everyMasterStageOn(o->engine.master);
+            stretchedPlayers(o->engine, sounds, count, scratchL, scratchR);
+            o->transport.setPlaying(true);
+            const Timing t = o->measure(kStretchMeasureSeconds);
+            const bool fits = t.share <= kStretchBudgetShare;
+            if (everyRow || !fits || count == Engine::kPlayers)
+                printRow(prefix + std::to_string(count) + " stretched player(s), all stages" + (fits ? "" : " (over)"),
+                         256, t);
+            if (!fits)
+                break;
+            fitting = count;
+        }
+        return fitting;
+    };
+    const int serialFit = stretchedFit("(d) ", 1, true);
+    std::printf("stretched players within 70%% of the 256-frame budget at p99: %d\n", serialFit);
+
+    // (e): the same with render workers. More workers never fit fewer players, so each count's
+    // search starts where the last one's ended.
+    int fitting = 1;
+    for (const int workers : { 0, 1, 3, 7 })
     {
-        auto o = std::make_unique<Offline>(256);
-        everyMasterStageOn(o->engine.master);
-        stretchedPlayers(o->engine, sounds, count, scratchL, scratchR);
-        o->transport.setPlaying(true);
-        const Timing t = o->measure(kStretchMeasureSeconds);
-        const bool fits = t.share <= kStretchBudgetShare;
-        printRow("(d) " + std::to_string(count) + " stretched player(s), all stages" + (fits ? "" : " (over)"), 256, t);
-        if (!fits)
-            break;
-        fitting = count;
+        setenv(RenderPool::kWorkersVariable, std::to_string(workers).c_str(), 1);
+        const std::string prefix = "(e) " + std::to_string(workers) + " workers: ";
+        printRow(prefix + "(c)", 256, build(Scenario::kPatternsAndMaster, 256, sounds)->measure(kMeasureSeconds));
+        fitting = workers == 0 ? serialFit : stretchedFit(prefix, std::max(1, fitting), false);
+        std::printf("%s%d stretched players within 70%% of the budget at p99\n", prefix.c_str(), fitting);
     }
-    std::printf("stretched players within 70%% of the 256-frame budget at p99: %d\n", fitting);
     return 0;
 }

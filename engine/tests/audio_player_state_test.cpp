@@ -113,6 +113,20 @@ TEST(PlayerState, StretchParamsFollowTheTempoSourceAndPitch)
         EXPECT_EQ(s.engine, c.engine);
         EXPECT_NEAR(s.stretch, c.stretch, 1e-12);
         EXPECT_NEAR(s.pitch, std::pow(2.0, c.semitones / 12.0), 1e-12);
+        EXPECT_EQ(s.pitchMoves, c.semitones != 0.0);
+    }
+
+    // Pitch 1 with a steady stretcher only while nothing transposes, the notes included.
+    struct Moving { float semis, cents, extra; bool notesTranspose, moves; };
+    for (const auto& c : { Moving{ 0, 0, 0, false, false }, Moving{ 0, 1, 0, false, true }, Moving{ -1, 0, 0, false, true },
+                           Moving{ 0, 0, 2, false, true }, Moving{ 0, 0, 0, true, true }, Moving{ 1, -100, 0, false, false } })
+    {
+        PlayerState p;
+        p.pitchSemitones = c.semis;
+        p.detuneCents = c.cents;
+        p.notesTranspose = c.notesTranspose;
+        EXPECT_EQ(p.stretchParams(124, 48000, 48000, c.extra).pitchMoves, c.moves)
+            << c.semis << " " << c.cents << " " << c.extra << " " << c.notesTranspose;
     }
 
     PlayerState p;

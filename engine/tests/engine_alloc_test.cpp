@@ -3,37 +3,30 @@
 // takes back what comes out of the return rings.
 
 #include "AllocationCounter.h"
-#include "ToneProbe.h"
+#include "BusySession.h"
 
 #include "corvel/audio/Engine.h"
+#include "corvel/audio/RenderPool.h"
 #include "corvel/audio/Transport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace corvel;
 using corvel::test::CountAllocations;
+using corvel::test::CountAllocationsElsewhere;
 
 namespace
 {
 constexpr int kBlock = 256;
 
-SamplePtr tone(double freq, int frames)
-{
-    auto wave = corvel::test::sine(freq, 48000.0, frames, 0.5f);
-    return std::make_shared<const SampleData>("tone", "/tone.wav", wave, wave, 48000.0f);
-}
+SamplePtr tone(double freq, int frames) { return corvel::test::toneSample(freq, frames); }
 
-PatternPtr steps(int salt)
-{
-    NoteList notes;
-    for (int i = 0; i < 16; ++i)
-        if ((i + salt) % 3 == 0)
-            notes.push_back({ i * 0.25, 0.2, (i + salt) % 5, 0.8f });
-    return makePattern(notes, 4.0);
-}
+PatternPtr steps(int salt) { return corvel::test::sixteenthSteps(salt); }
 
 /** What the main window's timer and the stretch feeder do with the return rings. */
 void drainReturns(Engine& engine)
@@ -72,10 +65,17 @@ std::unique_ptr<SceneLaunch> sceneChange(int salt)
 
 TEST(EngineAllocations, TenThousandBlocksWithHandOversAllocateAndFreeNothing)
 {
+  // On the audio thread alone, and with the players shared with worker threads.
+  for (const int workers : { 0, 3 })
+  {
+    SCOPED_TRACE(workers);
     Transport transport;
     transport.prepare(48000.0);
     transport.setTempo(120.0);
+    setenv(RenderPool::kWorkersVariable, std::to_string(workers).c_str(), 1);
     Engine engine;
+    setenv(RenderPool::kWorkersVariable, "0", 1);
+    ASSERT_EQ(engine.renderWorkers(), workers);
     engine.prepare(48000.0, kBlock);
 
     for (int i = 0; i < 8; ++i)
@@ -122,6 +122,7 @@ TEST(EngineAllocations, TenThousandBlocksWithHandOversAllocateAndFreeNothing)
         drainReturns(engine);
     }
 
+    CountAllocationsElsewhere workersCount;
     CountAllocations count;
     for (int b = 0; b < 10000; ++b)
     {
@@ -147,6 +148,9 @@ TEST(EngineAllocations, TenThousandBlocksWithHandOversAllocateAndFreeNothing)
     }
     EXPECT_EQ(count.allocations(), 0);
     EXPECT_EQ(count.frees(), 0);
+    EXPECT_EQ(workersCount.allocations(), 0);
+    EXPECT_EQ(workersCount.frees(), 0);
     EXPECT_GE(engine.launchesApplied.load(), 9);
     EXPECT_EQ(engine.stallCount(), 0);
+  }
 }

@@ -44,9 +44,11 @@ TEST(StretchAllocations, TenThousandBlocksThroughAPrimedStretcherAllocateNothing
     const double stretches[] = { 1.0, 1.2, 0.83, 1.0 + 1.0 / 3.0, 0.5, 2.0, 1.05, 4.0, 0.25, 20.0, 0.3 };
 
     for (const auto& c : cases)
+    for (const bool pitchMoves : { false, true })
     {
         StretchParams p;
         p.engine = 3;
+        p.pitchMoves = pitchMoves;
         p.stretch = 1.2;
         auto s = corvel::makeStretcher(kRate, p);
         std::vector<float> work[2] = { std::vector<float>(4096), std::vector<float>(4096) };
@@ -81,8 +83,8 @@ TEST(StretchAllocations, TenThousandBlocksThroughAPrimedStretcherAllocateNothing
             allocations = count.allocations();
             frees = count.frees();
         }
-        EXPECT_EQ(allocations, 0) << c.name;
-        EXPECT_EQ(frees, 0) << c.name;
+        EXPECT_EQ(allocations, 0) << c.name << (pitchMoves ? ", moving pitch" : ", steady pitch");
+        EXPECT_EQ(frees, 0) << c.name << (pitchMoves ? ", moving pitch" : ", steady pitch");
     }
 }
 } // namespace

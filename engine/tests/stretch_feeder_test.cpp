@@ -86,6 +86,21 @@ TEST(StretchFeeder, KeepsOnePrimedStretcherWaitingAndReplacesATakenOne)
     EXPECT_EQ(takeAll(player).size(), 1u);
 }
 
+TEST(StretchFeeder, BuildsASteadyStretcherAtPitchOneAndAMovingOneOnceThePitchMoves)
+{
+    PlayerState player;
+    StretchFeeder feeder;
+    feeder.addPlayer(player);
+    feeder.pass();
+    player.notesTranspose = true; // what the voice says after a transposed note
+    feeder.pass();
+    const auto waiting = takeAll(player);
+    ASSERT_EQ(waiting.size(), 2u);
+    EXPECT_FALSE(waiting[0]->settings().pitchMoves);
+    EXPECT_TRUE(waiting[1]->settings().pitchMoves);
+    EXPECT_EQ(waiting[1]->settings(), wantedFor(player));
+}
+
 TEST(StretchFeeder, ASettingsChangeAddsOneStretcherAndNoMore)
 {
     PlayerState player;

@@ -10,8 +10,14 @@
 
 namespace
 {
+using corvel::RubberBandPitch;
 using corvel::SignalsmithStretcher;
 using corvel::StretchParams;
+
+// Players at pitch 1 stretch with the steady kind, players whose pitch moves with the moving one.
+constexpr RubberBandPitch kBothKinds[] = { RubberBandPitch::steady, RubberBandPitch::moving };
+
+const char* kindName(RubberBandPitch kind) { return kind == RubberBandPitch::steady ? "steady" : "moving"; }
 
 constexpr int kRate = 48000;
 constexpr int kBlock = 256;
@@ -37,13 +43,14 @@ std::vector<float> sine(double hz, int frames, float amp)
 
 // Plays a 1 s sine through a primed stretcher the way a voice does: before each block push what
 // the stretcher wants (the sine, then silence), then pull one block.
-Heard play(corvel::RubberBandEngine engine, double stretch, double semitones, float threshold = 0.25f)
+Heard play(RubberBandPitch kind, double stretch, double semitones, float threshold = 0.25f)
 {
     StretchParams p;
     p.engine = 0;
     p.stretch = stretch;
     p.pitch = std::pow(2.0, semitones / 12.0);
-    SignalsmithStretcher s(kRate, p, std::make_unique<corvel::RubberBandProcessor>(kRate, engine));
+    SignalsmithStretcher s(kRate, p,
+                           std::make_unique<corvel::RubberBandProcessor>(kRate, corvel::kPlayerRubberBandEngine, kind));
     std::vector<float> work[2] = { std::vector<float>(4096), std::vector<float>(4096) };
     corvel::primeStretcher(s, work[0].data(), work[1].data(), 4096);
 
@@ -111,24 +118,32 @@ double peakHz(const Heard& h)
 
 TEST(RubberBandStretch, StretchingToTwoSecondsKeepsThePitch)
 {
-    const auto h = play(corvel::kPlayerRubberBandEngine, 2.0, 0.0);
-    EXPECT_NEAR(h.end - h.start, 2 * kRate, kBlock);
-    EXPECT_NEAR(peakHz(h), 440.0, 4.4);
+    for (const auto kind : kBothKinds)
+    {
+        const auto h = play(kind, 2.0, 0.0);
+        EXPECT_NEAR(h.end - h.start, 2 * kRate, kBlock) << kindName(kind);
+        EXPECT_NEAR(peakHz(h), 440.0, 4.4) << kindName(kind);
+    }
 }
 
-TEST(RubberBandStretch, TransposingAnOctaveKeepsTheLength)
+TEST(RubberBandStretch, TransposingAnOctaveKeepsTheLengthAndASteadyStretcherIgnoresIt)
 {
-    const auto h = play(corvel::kPlayerRubberBandEngine, 1.0, 12.0);
+    const auto h = play(RubberBandPitch::moving, 1.0, 12.0);
     EXPECT_NEAR(h.end - h.start, kRate, kBlock);
     EXPECT_NEAR(peakHz(h), 880.0, 8.8);
+    // Rubber Band would rebuild its analysis (allocating) on the audio thread for a steady one.
+    const auto steady = play(RubberBandPitch::steady, 1.0, 12.0);
+    EXPECT_NEAR(peakHz(steady), 440.0, 4.4);
 }
 
 TEST(RubberBandStretch, AfterPrimeTheSoundArrivesOnTimeWithoutGapOrClick)
 {
+    for (const auto kind : kBothKinds)
     for (const double stretch : { 0.5, 1.0, 2.0 })
     {
+        SCOPED_TRACE(kindName(kind));
         // The faster engine loses some level on a held tone sped up after silence, hence the low threshold.
-        const auto h = play(corvel::kPlayerRubberBandEngine, stretch, 0.0, 0.1f);
+        const auto h = play(kind, stretch, 0.0, 0.1f);
         EXPECT_EQ(h.underruns, 0) << stretch;
         EXPECT_NEAR(h.start, h.latency, 1024) << stretch; // the fade-in smears over the window
         float worstStep = 0.0f;
@@ -192,12 +207,50 @@ Clicks playClicks(SignalsmithStretcher& s, double stretch, int period, int count
     return c;
 }
 
-SignalsmithStretcher makePlayerStretcher(double stretch)
+SignalsmithStretcher makePlayerStretcher(double stretch, RubberBandPitch kind)
 {
     StretchParams p;
     p.engine = 0;
     p.stretch = stretch;
+    p.pitchMoves = kind == RubberBandPitch::moving;
     return SignalsmithStretcher(kRate, p);
+}
+
+// Where the sound of each click falls against j × stretch + latency: the centre of its energy,
+// which the window's smear moves the same way in both kinds.
+double meanCentreError(SignalsmithStretcher& s, double stretch)
+{
+    std::vector<float> work[2] = { std::vector<float>(4096), std::vector<float>(4096) };
+    corvel::primeStretcher(s, work[0].data(), work[1].data(), 4096);
+    const int period = 9000, count = 12, latency = s.totalLatency();
+    std::vector<float> heard, in(4096), l(kBlock), r(kBlock);
+    long long fed = 0;
+    while (static_cast<long long>(heard.size()) < static_cast<long long>(period * count * stretch) + latency + 4 * kBlock)
+    {
+        while (s.outputAvailable() < kBlock)
+        {
+            const int m = s.inputWanted();
+            for (int i = 0; i < m; ++i)
+                in[static_cast<size_t>(i)] = (fed + i) % period < 16 ? 1.0f : 0.0f;
+            fed += s.push(in.data(), in.data(), m);
+        }
+        s.pull(l.data(), r.data(), kBlock);
+        heard.insert(heard.end(), l.begin(), l.end());
+    }
+    double sum = 0.0;
+    for (int k = 2; k < count; ++k)
+    {
+        const long long expected = std::llround(k * period * stretch) + latency;
+        double energy = 0.0, moment = 0.0;
+        for (long long i = expected - 1500; i < expected + 1500; ++i)
+        {
+            const double v = double(heard[static_cast<size_t>(i)]) * heard[static_cast<size_t>(i)];
+            energy += v;
+            moment += v * double(i - expected);
+        }
+        sum += moment / energy;
+    }
+    return sum / (count - 2);
 }
 
 corvel::RubberBandProcessor& rubberBand(SignalsmithStretcher& s)
@@ -212,9 +265,11 @@ TEST(RubberBandStretch, TheFirstSoundAfterAResetArrivesAtTheLatencyWithoutAPrime
     // attack pushed first must not be lost in Rubber Band's start-up.
     struct Case { double stretch; bool usedBefore; };
     const Case cases[] = { { 1.0, false }, { 0.5, true }, { 1.0, true }, { 1.2, true }, { 2.0, true } };
+    for (const auto kind : kBothKinds)
     for (const auto& c : cases)
     {
-        auto s = makePlayerStretcher(c.stretch);
+        SCOPED_TRACE(kindName(kind));
+        auto s = makePlayerStretcher(c.stretch, kind);
         if (c.usedBefore)
         {
             std::vector<float> work[2] = { std::vector<float>(4096), std::vector<float>(4096) };
@@ -233,9 +288,11 @@ TEST(RubberBandStretch, ASteadyStretchKeepsItsDelayWithoutRetuningRubberBandOnEv
 {
     // The per-push rounding carry, with pushes of every size, must neither move Rubber Band's
     // ratio on each push nor let the output drift from the reported latency over a minute.
+    for (const auto kind : kBothKinds)
     for (const double stretch : { 0.8333, 1.2 })
     {
-        auto s = makePlayerStretcher(stretch);
+        SCOPED_TRACE(kindName(kind));
+        auto s = makePlayerStretcher(stretch, kind);
         std::vector<float> work[2] = { std::vector<float>(4096), std::vector<float>(4096) };
         corvel::primeStretcher(s, work[0].data(), work[1].data(), 4096);
         const auto clicks = playClicks(s, stretch, 48000, 60, { 4096, 37, 1000, 513, 4096, 250 });
@@ -243,5 +300,18 @@ TEST(RubberBandStretch, ASteadyStretchKeepsItsDelayWithoutRetuningRubberBandOnEv
             ASSERT_NEAR(clicks.errors[k], 0, 240) << stretch << " click " << k;
         EXPECT_LE(rubberBand(s).ratioChanges(), 30) << stretch; // thousands of pushes
         EXPECT_EQ(rubberBand(s).underrunFrames(), 0) << stretch;
+    }
+}
+
+TEST(RubberBandStretch, BothKindsSoundAtTheSameDelayAtPitchOne)
+{
+    // Only the moving kind runs the resampler with its own delay: the compensation for it must
+    // not be applied to the steady kind, or a swap between them would move the loop.
+    for (const double stretch : { 0.5, 1.0, 1.2 })
+    {
+        auto steady = makePlayerStretcher(stretch, RubberBandPitch::steady);
+        auto moving = makePlayerStretcher(stretch, RubberBandPitch::moving);
+        EXPECT_EQ(steady.totalLatency(), moving.totalLatency()) << stretch;
+        EXPECT_NEAR(meanCentreError(steady, stretch), meanCentreError(moving, stretch), 16.0) << stretch; // the resampler: 62
     }
 }

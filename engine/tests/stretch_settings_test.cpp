@@ -18,26 +18,30 @@ StretchParams paramsWith(int engine, int block, int interval)
     return p;
 }
 
-TEST(StretchSettings, OnlyTheTimeStretchEngineCarriesBlockAndInterval)
+TEST(StretchSettings, OnlyTheTimeStretchEngineCarriesBlockIntervalAndMovingPitch)
 {
-    struct Case { int engine, block, interval, p1, p2; };
-    const Case cases[] = { { 0, 2048, 512, 2048, 512 }, { 0, 0, 0, 0, 0 }, { 1, 2048, 512, -1, -1 } };
+    struct Case { int engine, block, interval; bool pitchMoves; int p1, p2; bool carried; };
+    const Case cases[] = { { 0, 2048, 512, false, 2048, 512, false }, { 0, 0, 0, true, 0, 0, true },
+                           { 1, 2048, 512, true, -1, -1, false } };
     for (const auto& c : cases)
     {
-        const auto s = corvel::stretchSettingsFor(44100, paramsWith(c.engine, c.block, c.interval));
-        EXPECT_EQ(s, (StretchSettings { 44100, c.engine, c.p1, c.p2, -1 })) << "engine " << c.engine;
+        StretchParams p = paramsWith(c.engine, c.block, c.interval);
+        p.pitchMoves = c.pitchMoves;
+        const auto s = corvel::stretchSettingsFor(44100, p);
+        EXPECT_EQ(s, (StretchSettings { 44100, c.engine, c.p1, c.p2, -1, c.carried })) << "engine " << c.engine;
     }
 }
 
 TEST(StretchSettings, DifferInAnyFieldMeansNotInterchangeable)
 {
     const StretchSettings base { 48000, 0, 4096, 1024, -1 };
-    StretchSettings variants[5] = { base, base, base, base, base };
+    StretchSettings variants[6] = { base, base, base, base, base, base };
     variants[0].sampleRate = 44100;
     variants[1].engine = 1;
     variants[2].p1 = 2048;
     variants[3].p2 = 512;
     variants[4].reserved = 0;
+    variants[5].pitchMoves = true;
     for (const auto& v : variants)
         EXPECT_NE(v, base);
     EXPECT_EQ(base, (StretchSettings { 48000, 0, 4096, 1024, -1 }));

@@ -17,10 +17,14 @@ Engine::Engine()
         voices[(size_t) i] = std::make_unique<PlayerVoices>();
     }
     prepare(sampleRate, blockSize);
+    const int workers = RenderPool::workersFromEnvironment();
+    if (workers > 0)
+        pool = std::make_unique<RenderPool>(workers, kPlayers, &Engine::renderPlayerTask, this);
 }
 
 Engine::~Engine()
 {
+    pool.reset(); // its workers stop before anything they render goes
     // Voices first: they hold samples and stretchers that the player states' rings may also hold.
     for (auto& v : voices)
         v.reset();
@@ -30,16 +34,19 @@ Engine::~Engine()
 
 void Engine::prepare(double rate, int maxBlock)
 {
+    if (pool != nullptr)
+        pool->settle();
     sampleRate = rate > 0.0 ? rate : 48000.0;
     blockSize = std::clamp(maxBlock, 1, kMaxBlock);
     const auto frames = (size_t) blockSize;
 
-    for (auto* buffer : { &scratchL, &scratchR, &sidechainL, &sidechainR, &delayL, &delayR, &reverbL, &reverbR })
+    for (auto* buffer : { &sidechainL, &sidechainR, &delayL, &delayR, &reverbL, &reverbR })
         buffer->assign(frames, 0.0f);
     sidechainGain.assign(frames, 1.0f);
     playerOutL.assign(frames * kPlayers, 0.0f);
     playerOutR.assign(frames * kPlayers, 0.0f);
     playerActive.fill(false);
+    latePlayers = 0;
 
     for (auto& v : voices)
     {

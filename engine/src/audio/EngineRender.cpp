@@ -103,6 +103,8 @@ void Engine::render(Transport& transport, float* outL, float* outR, int numSampl
                     const float* clickR, const PlayerInputs* inputs, float* takeL, float* takeR)
 {
     const juce::ScopedNoDenormals noDenormals;
+    if (pool != nullptr)
+        pool->settle(); // a player left running by the last block's deadline finishes first
     const int n = std::min<int>(blockSize, std::max(0, numSamples));
     zero(outL, n, numSamples);
     zero(outR, n, numSamples);
@@ -123,13 +125,31 @@ void Engine::render(Transport& transport, float* outL, float* outR, int numSampl
     applyLaunch(transport, blockStart, n);
     applyCommands(transport, blockStart, n);
 
-    for (int p = 0; p < kPlayers; ++p)
-        renderPlayer(p, transport, n, inputs);
+    blockTransport = &transport;
+    blockFrames = n;
+    blockInputs = inputs;
+    if (pool != nullptr)
+    {
+        const double blockNanos = double(n) / sampleRate * 1e9;
+        latePlayers = pool->run(waitForEveryPlayer ? 0 : int64_t(blockNanos));
+    }
+    else
+    {
+        for (int p = 0; p < kPlayers; ++p)
+            renderPlayer(p, transport, n, inputs);
+    }
 
+    sumSidechain(n);
     duck(n);
     mix(outL, outR, n);
     masterChain.processSends(delayL.data(), delayR.data(), reverbL.data(), reverbR.data(), outL, outR, n);
     masterChain.processMain(master, outL, outR, clickL, clickR, n, takeL, takeR);
+}
+
+void Engine::renderPlayerTask(void* engine, int index)
+{
+    auto& e = *static_cast<Engine*>(engine);
+    e.renderPlayer(index, *e.blockTransport, e.blockFrames, e.blockInputs);
 }
 
 void Engine::renderPlayer(int index, Transport& transport, int n, const PlayerInputs* inputs)
@@ -161,8 +181,9 @@ void Engine::renderPlayer(int index, Transport& transport, int n, const PlayerIn
     // The event queue offers no look without taking, and the main voice is its one consumer, so
     // the voice renders first and the player counts as idle when it is still quiet afterwards:
     // a quiet voice without events writes silence and costs a few comparisons.
-    float* left = scratchL.data();
-    float* right = scratchR.data();
+    // Each player renders in its own output slot, so players can render side by side.
+    float* left = playerOutL.data() + (size_t) index * (size_t) blockSize;
+    float* right = playerOutR.data() + (size_t) index * (size_t) blockSize;
     v.retryWaitingSample(s);
     main.render(s, transport, left, right, n);
     if (poly)
@@ -234,8 +255,8 @@ void Engine::renderPlayer(int index, Transport& transport, int n, const PlayerIn
     s.meter = std::max(s.meter.load() * kMeterFall, peak);
     v.outputPeak = peak;
 
-    float* outL = playerOutL.data() + (size_t) index * (size_t) blockSize;
-    float* outR = playerOutR.data() + (size_t) index * (size_t) blockSize;
+    float* outL = left;
+    float* outR = right;
     s.volume.advance(n);
     if (steady(s.volume))
     {
@@ -255,8 +276,17 @@ void Engine::renderPlayer(int index, Transport& transport, int n, const PlayerIn
             outR[i] = g * right[i];
         }
     }
-    if (s.isSidechainSource.load())
+}
+
+void Engine::sumSidechain(int n)
+{
+    // In player order, as the serial render always summed, so the bus is the same to the bit.
+    for (int p = 0; p < kPlayers; ++p)
     {
+        if (late(p) || !playerActive[(size_t) p] || !players[(size_t) p]->isSidechainSource.load())
+            continue;
+        const float* outL = playerOutL.data() + (size_t) p * (size_t) blockSize;
+        const float* outR = playerOutR.data() + (size_t) p * (size_t) blockSize;
         for (int i = 0; i < n; ++i)
         {
             sidechainL[(size_t) i] += outL[i];
@@ -301,7 +331,7 @@ void Engine::mix(float* outL, float* outR, int n)
                           delayR.data(), reverbL.data(), reverbR.data() };
     for (int p = 0; p < kPlayers; ++p)
     {
-        if (!playerActive[(size_t) p])
+        if (late(p) || !playerActive[(size_t) p])
             continue;
         PlayerState& s = *players[(size_t) p];
         const float* inL = playerOutL.data() + (size_t) p * (size_t) blockSize;

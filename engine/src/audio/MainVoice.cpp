@@ -50,6 +50,10 @@ void MainVoice::prepare(double rate, int maxBlock)
     ringR.assign(kRingFrames, 0.0f);
     ringPos = 0;
     ringCount = 0;
+    nextRingL.assign(kRingFrames, 0.0f);
+    nextRingR.assign(kRingFrames, 0.0f);
+    nextCount = 0;
+    incoming.reset();
     for (auto* tail : { &tailL, &tailR, &spareTailL, &spareTailR })
         tail->assign(kTailFrames, 0.0f);
     tailSize = 0;
@@ -200,6 +204,9 @@ void MainVoice::takeSamples()
 
 void MainVoice::resetForNewSample()
 {
+    // A new sound starts untransposed: until a note transposes it, it may play through a
+    // stretcher built for a steady pitch.
+    player->notesTranspose = false;
     pendingBlocks = 0;
     forcedFade = false;
     inputPos = 0;
@@ -236,6 +243,7 @@ void MainVoice::makeCurrent(IStretcher* chosen)
 
 void MainVoice::resetCurrent()
 {
+    installIncoming(); // a reset loses the continuity a hand-over keeps
     if (current != nullptr)
         current->reset();
     clearRing();
@@ -269,9 +277,18 @@ void MainVoice::selectStretcher()
     params = player->stretchParams(transport->tempo(), sampleRateOrDevice(), deviceRate, pitch);
     const StretchSettings wanted = wantedSettings();
     // Without a fresh one from the feeder, a time-stretching engine keeps playing through the
-    // present stretcher until the feeder brings one: none is ever built here.
-    if (wanted != settingsA && !takeFresh(wanted) && wanted.engine == kPitch)
-        installResampler();
+    // present stretcher until the feeder brings one: none is ever built here. A playing
+    // time-stretcher hands over to the fresh one; a one-shot's end drains through the one that
+    // holds it.
+    const bool stretching = wanted.engine != kPitch;
+    advanceHandOver();
+    if (wanted != settingsA && !(stretching && playing && draining))
+    {
+        if (!takeFresh(wanted, stretching && sample != nullptr) && !stretching)
+            installResampler();
+    }
+    if (incoming != nullptr)
+        incoming->setParams(params);
     if (current != nullptr)
         current->setParams(params);
 }
@@ -296,9 +313,11 @@ bool MainVoice::installResampler()
     return true;
 }
 
-bool MainVoice::takeFresh(const StretchSettings& wanted)
+bool MainVoice::takeFresh(const StretchSettings& wanted, bool handOver)
 {
     if (parked != nullptr && !player->stretcherOut.push(std::move(parked)))
+        return false;
+    if (!handOver && !installIncoming())
         return false;
 
     StretcherPtr fresh;
@@ -315,6 +334,22 @@ bool MainVoice::takeFresh(const StretchSettings& wanted)
             continue;
         }
 
+        if (handOver && !usingB && playing && !draining && current != nullptr && current == stretcherA.get())
+        {
+            // A newer one replaces one still handing over; it starts afresh.
+            if (incoming != nullptr && !releaseStretcher(incoming))
+            {
+                parked = std::move(fresh);
+                return false;
+            }
+            incoming = std::move(fresh);
+            settingsA = incoming->settings();
+            incoming->setParams(params);
+            incomingSilent = incoming->totalLatency();
+            nextCount = 0;
+            handOverBlocks = 0;
+            return true;
+        }
         if (stretcherA != nullptr && !releaseStretcher(stretcherA))
         {
             parked = std::move(fresh);
@@ -333,6 +368,88 @@ bool MainVoice::takeFresh(const StretchSettings& wanted)
         return true;
     }
     return false;
+}
+
+bool MainVoice::installIncoming()
+{
+    if (incoming == nullptr)
+        return true;
+    const bool wasCurrent = current == stretcherA.get();
+    if (stretcherA != nullptr && !releaseStretcher(stretcherA))
+    {
+        if (parked != nullptr)
+        {
+            // Nowhere to put the old one yet: the incoming one starts its hand-over again.
+            incoming->reset();
+            incomingSilent = incoming->totalLatency();
+            nextCount = 0;
+            return false;
+        }
+        parked = std::move(stretcherA);
+    }
+    stretcherA = std::move(incoming);
+    if (wasCurrent)
+        current = stretcherA.get();
+    nextCount = 0;
+    return true;
+}
+
+void MainVoice::mirrorPush(const float* left, const float* right, int32_t frames)
+{
+    if (incoming != nullptr && frames > 0)
+        incoming->push(left, right, frames);
+}
+
+void MainVoice::mirrorPull(int32_t frames)
+{
+    if (incoming == nullptr || frames < 1)
+        return;
+    // outL and outR hold A's frames until the caller has copied them: this pulls in slices of
+    // the tail scratch, which nothing else uses outside a retrigger.
+    float* l = spareTailL.data();
+    float* r = spareTailR.data();
+    for (int32_t left = frames; left > 0;)
+    {
+        const int32_t got = incoming->pull(l, r, std::min(left, kTailFrames));
+        if (got < 1)
+            break;
+        left -= got;
+        const int32_t discard = std::min(got, incomingSilent);
+        incomingSilent -= discard;
+        for (int32_t i = discard; i < got && nextCount < kRingFrames; ++i, ++nextCount)
+        {
+            nextRingL[size_t(nextCount)] = l[size_t(i)];
+            nextRingR[size_t(nextCount)] = r[size_t(i)];
+        }
+    }
+}
+
+void MainVoice::advanceHandOver()
+{
+    if (incoming == nullptr)
+        return;
+    if (usingB || !playing || draining || ++handOverBlocks > kMaxHandOverBlocks)
+    {
+        installIncoming(); // nothing to keep continuous, or the incoming one never caught up
+        return;
+    }
+    // The crossfade wants a full tail of the old sound in the ring.
+    for (int i = 0; i < 8 && ringCount < kTailFrames; ++i)
+        if (!fetch(kTailFrames - ringCount))
+            break;
+    if (nextCount < ringCount || ringCount < kTailFrames)
+        return;
+    // The newest nextCount frames of both are the same stretch of the sample.
+    const int32_t skip = nextCount - ringCount;
+    const int32_t count = ringCount;
+    if (!installIncoming())
+        return;
+    captureTail();
+    std::copy_n(nextRingL.data() + skip, count, ringL.data());
+    std::copy_n(nextRingR.data() + skip, count, ringR.data());
+    ringPos = 0;
+    ringCount = count;
+    fadeInLeft = fadeInLen = kTailFrames;
 }
 
 // --- Loop re-sync -----------------------------------------------------------------------------
@@ -543,6 +660,7 @@ void MainVoice::noteOff(const PlayerEvent& event)
 
 void MainVoice::restart(int32_t start)
 {
+    installIncoming();
     if ((playing || ringCount > 0 || tailPos < tailSize) && sample != nullptr)
     {
         for (int i = 0; playing && i < 8 && ringCount < kTailFrames; ++i)
@@ -559,6 +677,8 @@ void MainVoice::restart(int32_t start)
         resetCurrent();
     pendingFresh = false;
 
+    if (pendingPitch != 0.0f)
+        player->notesTranspose = true;
     if (pendingPitch != pitch)
     {
         pitch = pendingPitch;
@@ -655,7 +775,9 @@ bool MainVoice::fetch(int32_t needed)
                     inR[size_t(i)] *= g;
                 }
             }
-            inputPos += current->push(inL.data(), inR.data(), n);
+            const int32_t took = current->push(inL.data(), inR.data(), n);
+            mirrorPush(inL.data(), inR.data(), took);
+            inputPos += took;
         }
         if (inputPos >= rangeEnd)
         {
@@ -686,6 +808,7 @@ bool MainVoice::fetch(int32_t needed)
     if (k >= 1)
     {
         const int32_t got = current->pull(outL.data(), outR.data(), k);
+        mirrorPull(got);
         const int32_t kept = std::min(got, kRingFrames - ringCount);
         for (int32_t i = 0; i < kept; ++i)
         {

@@ -87,6 +87,7 @@ StretchParams PlayerState::stretchParams(double masterBpm, double sampleRate, do
     p.stretch = std::clamp(effectiveBpm(masterBpm) / std::max(20.0, masterBpm) * rateRatio, 0.05, 20.0);
     const double semitones = double(detuneCents.target()) / 100.0 + double(pitchSemitones.target()) + double(extraSemitones);
     p.pitch = std::pow(2.0, semitones / 12.0);
+    p.pitchMoves = semitones != 0.0 || notesTranspose.load();
 
     p.sigBlock = sigBlock.load();
     p.sigInterval = sigInterval.load();

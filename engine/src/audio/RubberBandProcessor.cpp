@@ -26,7 +26,9 @@ constexpr double kOwedLimit = 16.0;
 // transpose allocates once). Each octave more costs the feeder about 15 ms per stretcher built.
 constexpr double kMaxGrownPitch = 2.0;
 // Measured at 48 kHz: the grown resampler delays the output by this many frames at pitch 1 (both
-// engines), inversely with the pitch, beyond the start delay Rubber Band reports.
+// engines), inversely with the pitch, beyond the start delay Rubber Band reports. A steady
+// stretcher at pitch 1 bypasses the resampler and has no such delay (measured: its sound comes
+// 60-66 frames before a moving one's at stretches 0.5 to 1.2).
 constexpr double kGrownResamplerDelay = 62.0;
 // A tempo change of half a percent for a moment is not heard; it pays 16 frames back in 3200.
 constexpr double kTrim = 0.005;
@@ -44,19 +46,21 @@ EngineTuning tuningFor(RubberBandEngine engine)
     return engine == RubberBandEngine::finer ? EngineTuning { 1, 512 } : EngineTuning { 3, 2304 };
 }
 
-RB::Options optionsFor(RubberBandEngine engine)
+RB::Options optionsFor(RubberBandEngine engine, RubberBandPitch pitch)
 {
     // Crisp transients reset phases often enough to pull a held tone by a percent on the faster
     // engine; mixed keeps percussion sharp above the lows. High consistency lets the pitch move
     // smoothly note by note without the output rate drifting.
-    return RB::OptionProcessRealTime | RB::OptionThreadingNever | RB::OptionPitchHighConsistency
+    return RB::OptionProcessRealTime | RB::OptionThreadingNever
+           | (pitch == RubberBandPitch::moving ? RB::OptionPitchHighConsistency : RB::OptionPitchHighSpeed)
            | RB::OptionTransientsMixed
            | RB::OptionChannelsTogether
            | (engine == RubberBandEngine::finer ? RB::OptionEngineFiner : RB::OptionEngineFaster);
 }
 } // namespace
 
-RubberBandProcessor::RubberBandProcessor(int sampleRate, RubberBandEngine e) : rate(sampleRate), engine(e)
+RubberBandProcessor::RubberBandProcessor(int sampleRate, RubberBandEngine e, RubberBandPitch p)
+    : rate(sampleRate), engine(e), pitchKind(p)
 {
 }
 
@@ -68,7 +72,7 @@ void RubberBandProcessor::configure(int channels, int /*blockFrames*/, int /*int
     // Block and interval have no counterpart: Rubber Band chooses its own windows.
     const int chans = std::clamp(channels, 1, 2);
     rb = std::make_unique<RB>(static_cast<size_t>(std::max(1, rate)), static_cast<size_t>(chans),
-                              optionsFor(engine), 1.0, 1.0);
+                              optionsFor(engine, pitchKind), 1.0, 1.0);
     rb->setMaxProcessSize(kFeedFrames);
     startPad = static_cast<int>(rb->getPreferredStartPad());
     startDelay = static_cast<int>(rb->getStartDelay());
@@ -107,6 +111,8 @@ void RubberBandProcessor::growBuffers()
     static constexpr Visit kVisits[] = { { 20.0, 1.0, 1 }, { 1.0, kMaxGrownPitch, 4 }, { 1.0, kMaxGrownPitch * 0.999, 4 } };
     for (const auto& visit : kVisits)
     {
+        if (pitchKind == RubberBandPitch::steady && visit.pitch != 1.0)
+            continue; // never transposed
         rb->setTimeRatio(visit.ratio);
         rb->setPitchScale(visit.pitch);
         for (int i = 0; i < visit.chunks; ++i)
@@ -119,6 +125,7 @@ void RubberBandProcessor::growBuffers()
         }
     }
     rb->reset();
+    rb->setTimeRatio(1.0); // what configure records as applied
     rb->setPitchScale(1.0);
 }
 
@@ -200,8 +207,8 @@ void RubberBandProcessor::startStream(const float* const* inputs, int inputFrame
     // Rubber Band puts the caller's frame j at output (j + padFed - pad) × ratio + delay, plus
     // the grown resampler's delay; the lead moves it to j × ratio + the reported total latency,
     // inLatency × ratio + outLatency.
-    const double lead = (inLatency + pad - padFed) * appliedRatio + outLatency - delay
-                        - kGrownResamplerDelay / pitch;
+    const double resamplerDelay = pitchKind == RubberBandPitch::moving ? kGrownResamplerDelay / pitch : 0.0;
+    const double lead = (inLatency + pad - padFed) * appliedRatio + outLatency - delay - resamplerDelay;
     leadLeft = std::max(0LL, std::llround(lead));
 }
 
@@ -286,8 +293,10 @@ void RubberBandProcessor::process(const float* const* inputs, int inputFrames, f
 
 void RubberBandProcessor::setTransposeFactor(float factor, float /*tonalityLimit*/)
 {
-    // No counterpart for the tonality limit.
-    if (!rb || !(factor > 0.0f))
+    // No counterpart for the tonality limit. Without high consistency Rubber Band rebuilds its
+    // analysis on every pitch change (seen allocating), which the audio thread must never do:
+    // a steady stretcher stays at pitch 1 until the voice swaps in one for a moving pitch.
+    if (!rb || !(factor > 0.0f) || pitchKind == RubberBandPitch::steady)
         return;
     pitch = factor;
     rb->setPitchScale(pitch);

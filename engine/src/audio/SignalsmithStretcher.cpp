@@ -21,7 +21,9 @@ int32_t roundToInt(double v)
 
 SignalsmithStretcher::SignalsmithStretcher(int32_t sampleRate, const StretchParams& params)
     : SignalsmithStretcher(sampleRate, params,
-                           std::make_unique<RubberBandProcessor>(sampleRate, kPlayerRubberBandEngine))
+                           std::make_unique<RubberBandProcessor>(
+                               sampleRate, kPlayerRubberBandEngine,
+                               params.pitchMoves ? RubberBandPitch::moving : RubberBandPitch::steady))
 {
 }
 

@@ -19,6 +19,7 @@ StretchSettings stretchSettingsFor(int32_t sampleRate, const StretchParams& para
     {
         s.p1 = params.sigBlock;
         s.p2 = params.sigInterval;
+        s.pitchMoves = params.pitchMoves;
     }
     return s;
 }

@@ -31,6 +31,7 @@ struct OfflineRig
     {
         transport.prepare(rate);
         engine.prepare(rate, blockFrames);
+        engine.setWaitsForEveryPlayer(true); // no block deadline offline: no player is left out
         feeder.setRate((int) rate);
         blockL.assign((size_t) blockFrames, 0.0f);
         blockR.assign((size_t) blockFrames, 0.0f);

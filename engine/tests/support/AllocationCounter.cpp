@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -14,16 +15,30 @@ namespace
 struct ThreadCounts
 {
     bool counting;
+    bool scoped; // a CountAllocations scope is alive here, counting or paused
     bool trap; // stop in the debugger at each counted call
     int64_t allocations;
     int64_t frees;
 };
-__attribute__((tls_model("initial-exec"))) thread_local ThreadCounts counts{ false, false, 0, 0 };
+__attribute__((tls_model("initial-exec"))) thread_local ThreadCounts counts{ false, false, false, 0, 0 };
+
+std::atomic<bool> countElsewhere{ false };
+std::atomic<int64_t> elsewhereAllocations{ 0 };
+std::atomic<int64_t> elsewhereFrees{ 0 };
+
+inline bool countedElsewhere()
+{
+    return !counts.scoped && countElsewhere.load(std::memory_order_relaxed);
+}
 
 inline void noteAllocation()
 {
     if (!counts.counting)
+    {
+        if (countedElsewhere())
+            elsewhereAllocations.fetch_add(1, std::memory_order_relaxed);
         return;
+    }
     ++counts.allocations;
     if (counts.trap)
         std::raise(SIGTRAP);
@@ -31,6 +46,8 @@ inline void noteAllocation()
 
 inline void noteFree(void* p)
 {
+    if (p != nullptr && !counts.counting && countedElsewhere())
+        elsewhereFrees.fetch_add(1, std::memory_order_relaxed);
     if (p == nullptr || !counts.counting)
         return;
     ++counts.frees;
@@ -148,8 +165,9 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 namespace corvel::test
 {
 CountAllocations::CountAllocations()
-    : wasCounting(counts.counting), savedAllocations(counts.allocations), savedFrees(counts.frees)
+    : wasCounting(counts.counting), wasScoped(counts.scoped), savedAllocations(counts.allocations), savedFrees(counts.frees)
 {
+    counts.scoped = true;
     counts.allocations = 0;
     counts.frees = 0;
     counts.trap = std::getenv("CORVEL_TRAP_ALLOCATIONS") != nullptr;
@@ -159,6 +177,7 @@ CountAllocations::CountAllocations()
 CountAllocations::~CountAllocations()
 {
     counts.counting = wasCounting;
+    counts.scoped = wasScoped;
     counts.allocations = savedAllocations;
     counts.frees = savedFrees;
 }
@@ -167,4 +186,15 @@ int64_t CountAllocations::allocations() const { return counts.allocations; }
 int64_t CountAllocations::frees() const { return counts.frees; }
 void CountAllocations::pause() { counts.counting = false; }
 void CountAllocations::resume() { counts.counting = true; }
+
+CountAllocationsElsewhere::CountAllocationsElsewhere()
+{
+    elsewhereAllocations = 0;
+    elsewhereFrees = 0;
+    countElsewhere = true;
+}
+
+CountAllocationsElsewhere::~CountAllocationsElsewhere() { countElsewhere = false; }
+int64_t CountAllocationsElsewhere::allocations() const { return elsewhereAllocations.load(); }
+int64_t CountAllocationsElsewhere::frees() const { return elsewhereFrees.load(); }
 } // namespace corvel::test

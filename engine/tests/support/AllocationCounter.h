@@ -29,7 +29,23 @@ public:
 
 private:
     bool wasCounting;
+    bool wasScoped;
     int64_t savedAllocations;
     int64_t savedFrees;
+};
+
+/** Counts the heap allocations and frees made, while it is alive, on every thread that has no
+    CountAllocations scope of its own: the engine's worker threads, say. One at a time. */
+class CountAllocationsElsewhere
+{
+public:
+    CountAllocationsElsewhere();
+    ~CountAllocationsElsewhere();
+
+    CountAllocationsElsewhere(const CountAllocationsElsewhere&) = delete;
+    CountAllocationsElsewhere& operator=(const CountAllocationsElsewhere&) = delete;
+
+    int64_t allocations() const;
+    int64_t frees() const;
 };
 } // namespace corvel::test

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
+
 namespace
 {
 class JuceEnvironment : public ::testing::Environment
@@ -26,6 +28,10 @@ private:
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Engines render on the audio thread alone unless a test asks for workers: a live render
+    // leaves out a player whose worker the loaded test machine keeps waiting past the block,
+    // which a test comparing samples would take for a fault.
+    setenv("CORVEL_RENDER_WORKERS", "0", 0);
     ::testing::AddGlobalTestEnvironment(new JuceEnvironment());
     return RUN_ALL_TESTS();
 }

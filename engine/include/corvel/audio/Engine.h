@@ -12,6 +12,7 @@
 #include "corvel/audio/MasterState.h"
 #include "corvel/audio/PlayerState.h"
 #include "corvel/audio/PlayerVoices.h"
+#include "corvel/audio/RenderPool.h"
 #include "corvel/session/SceneLaunch.h"
 #include "corvel/session/SessionData.h"
 
@@ -102,6 +103,14 @@ public:
         player's commands, and starts armed players whose start sample falls in the block. */
     void applyCommands(Transport& transport, int64_t blockStart, int n);
 
+    /** Offline renders: every player is waited for, however long it takes. Live, the block waits
+        for a player a worker still renders only until the block's own length has passed. */
+    void setWaitsForEveryPlayer(bool wait) { waitForEveryPlayer = wait; }
+    /** Threads that render players beside the audio thread (0: all on the audio thread). */
+    int renderWorkers() const { return pool != nullptr ? pool->workers() : 0; }
+    /** Blocks mixed without a player that a worker had not finished in time. */
+    int64_t lateBlocks() const { return pool != nullptr ? pool->lateBlocks() : 0; }
+
     PlayerState& player(int index) { return *players[(size_t) index]; }
     PlayerVoices& voicesOf(int index) { return *voices[(size_t) index]; }
 
@@ -120,7 +129,6 @@ public:
     MasterChain masterChain;
     std::vector<float> playerOutL, playerOutR; // kPlayers × blockSize, after volume, before ducking
     std::array<bool, kPlayers> playerActive{};
-    std::vector<float> scratchL, scratchR;
     std::vector<float> sidechainL, sidechainR;
     std::vector<float> sidechainGain;
     std::vector<float> delayL, delayR;
@@ -129,12 +137,24 @@ public:
     int32_t blockSize = 512;
 
 private:
+    // The players' own stages run on the pool's workers and the audio thread; what they need of
+    // the block is set before the pool runs and read only while it does.
+    std::unique_ptr<RenderPool> pool;
+    Transport* blockTransport = nullptr;
+    int blockFrames = 0;
+    const PlayerInputs* blockInputs = nullptr;
+    uint32_t latePlayers = 0; // players a worker still renders: left out of this block's mix
+    bool waitForEveryPlayer = false;
+
     int64_t nextBarBoundary(const Transport& transport, int64_t sample) const;
     int stretcherLatency(int index) const;
     void stopPlayer(int index, int offset);
     void queueStop(int index, int offset);
     void swapParts(int index, LaunchSlot& slot);
     void renderPlayer(int index, Transport& transport, int n, const PlayerInputs* inputs);
+    static void renderPlayerTask(void* engine, int index);
+    bool late(int index) const { return ((latePlayers >> index) & 1u) != 0; }
+    void sumSidechain(int n);
     void duck(int n);
     void mix(float* outL, float* outR, int n);
 };

@@ -34,6 +34,7 @@ public:
     static constexpr int32_t kPushSlack = 16;           // input pushed beyond the exact need
     static constexpr int32_t kPendingSampleBlocks = 15; // blocks a new sample waits before a forced fade
     static constexpr int32_t kMaxOutputCount = 1048576;
+    static constexpr int32_t kMaxHandOverBlocks = 512; // past this a hand-over ends with a cut
 
     using StretcherPtr = std::unique_ptr<IStretcher>;
 
@@ -90,6 +91,14 @@ private:
     StretcherPtr stretcherB;
     StretcherPtr spareResampler;
     StretcherPtr parked; // waits for room in the player's stretcherOut
+    // A fresh stretcher that replaces A while A plays: fed the same input until its output,
+    // collected in `nextRing` past its primed silence, covers all that the ring holds; then the
+    // two crossfade. It comes out exactly as late as A, so the loop keeps its place.
+    StretcherPtr incoming;
+    int32_t incomingSilent = 0; // its output frames still to discard
+    std::vector<float> nextRingL, nextRingR;
+    int32_t nextCount = 0;
+    int32_t handOverBlocks = 0;
     IStretcher* current = nullptr;
     bool usingB = false;
     bool nextUsesB = false;
@@ -163,7 +172,15 @@ private:
     void resetForNewSample();
     void updateRange();
     void selectStretcher();
-    bool takeFresh(const StretchSettings& wanted);
+    /** With handOver, a stretcher taken while playing becomes `incoming` instead of A. */
+    bool takeFresh(const StretchSettings& wanted, bool handOver = false);
+    /** Ends a hand-over at once, without the crossfade; false when nothing can go back yet. */
+    bool installIncoming();
+    /** Each block: crossfades into the incoming stretcher once it is ready. */
+    void advanceHandOver();
+    /** Gives the incoming stretcher what A got: the same input, and as many output frames. */
+    void mirrorPush(const float* left, const float* right, int32_t frames);
+    void mirrorPull(int32_t frames);
     bool releaseStretcher(StretcherPtr& stretcher);
     bool installResampler();
     void makeCurrent(IStretcher* chosen);

@@ -146,6 +146,9 @@ struct PlayerState
     HandoffQueue<StretcherPtr, 8> stretcherOut;
     std::atomic<int32_t> stretchersTaken{ 0 };
     std::atomic<bool> feederRequested{ false };
+    // The main voice has played a transposed note since its sample came: from then on the player
+    // wants a stretcher built for a moving pitch, so the feeder builds that kind too.
+    std::atomic<bool> notesTranspose{ false };
 
     /** Frame range {start, end} the player plays in a sample of numFrames at sampleRate. End is
         at least start + 1, so a start at the very end reaches one frame past it (silence). */

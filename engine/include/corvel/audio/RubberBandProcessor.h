@@ -18,6 +18,15 @@ enum class RubberBandEngine
     faster, // R2
 };
 
+/** Whether the stretcher's pitch may move. Smooth pitch changes need Rubber Band's resampler on
+    every chunk, even at pitch 1, which is about half of a stretched player's cost; a steady
+    stretcher skips it and stays at pitch 1 (it ignores transposes). */
+enum class RubberBandPitch
+{
+    steady,
+    moving,
+};
+
 /** The engine players stretch with: the finer one cannot carry eight stretched players in half
     of a 256-frame block at 48 kHz on one core (see bench_stretch). */
 constexpr RubberBandEngine kPlayerRubberBandEngine = RubberBandEngine::faster;
@@ -33,7 +42,7 @@ constexpr RubberBandEngine kPlayerRubberBandEngine = RubberBandEngine::faster;
 class RubberBandProcessor final : public StretchProcessor
 {
 public:
-    RubberBandProcessor(int sampleRate, RubberBandEngine engine);
+    RubberBandProcessor(int sampleRate, RubberBandEngine engine, RubberBandPitch pitch = RubberBandPitch::moving);
     ~RubberBandProcessor() override;
 
     void configure(int channels, int blockFrames, int intervalFrames, bool splitComputation) override;
@@ -64,6 +73,7 @@ private:
 
     int rate;
     RubberBandEngine engine;
+    RubberBandPitch pitchKind;
     std::unique_ptr<RubberBand::RubberBandStretcher> rb;
     int startPad = 0;
     int startDelay = 0;

@@ -10,6 +10,9 @@ struct StretchParams
     int32_t engine = 3;     // a StretchEngine value: 0 Signalsmith, 1 Pitch, 2 Bungee, 3 RubberBand
     double stretch = 1.0;   // output frames per input frame, 0.05..20
     double pitch = 1.0;     // frequency factor
+    // The pitch is not 1 or has moved: the stretcher needs Rubber Band's smooth pitch changes,
+    // whose resampler runs on every chunk; a stretcher that never transposes goes without.
+    bool pitchMoves = false;
     int32_t sigBlock = 4096;
     int32_t sigInterval = 1024;
     float sigTonality = 0.0f;   // tonality limit, 0 = none
@@ -37,11 +40,12 @@ struct StretchSettings
     int32_t p1 = -1;
     int32_t p2 = -1;
     int64_t reserved = -1;
+    bool pitchMoves = false; // time-stretchers only: built for a moving pitch
 
     bool operator==(const StretchSettings& o) const
     {
         return sampleRate == o.sampleRate && engine == o.engine && p1 == o.p1 && p2 == o.p2
-               && reserved == o.reserved;
+               && reserved == o.reserved && pitchMoves == o.pitchMoves;
     }
     bool operator!=(const StretchSettings& o) const { return !(*this == o); }
 };
@@ -81,7 +85,8 @@ public:
     virtual int32_t totalLatency() const;
 };
 
-/** sampleRate and engine copied; engine 0 carries sigBlock and sigInterval in p1 and p2. */
+/** sampleRate and engine copied; engine 0 carries sigBlock and sigInterval in p1 and p2, and
+    pitchMoves. */
 StretchSettings stretchSettingsFor(int32_t sampleRate, const StretchParams& params);
 
 /** Input frames per output frame a stretcher built from the params runs at. */

@@ -1,0 +1,166 @@
+#include "corvel/audio/RenderPool.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+namespace corvel
+{
+namespace
+{
+// After this long without a block the workers stop spinning and poll once a millisecond.
+constexpr int64_t kSpinNanos = 50'000'000;
+
+int64_t nowNanos()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+inline void relax()
+{
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+}
+
+constexpr uint32_t generationOf(uint64_t word) { return uint32_t(word >> 32); }
+constexpr uint32_t indexOf(uint64_t word) { return uint32_t(word); }
+} // namespace
+
+class RenderPool::Worker final : public juce::Thread
+{
+public:
+    explicit Worker(RenderPool& p) : juce::Thread("Corvel render"), pool(p) {}
+    ~Worker() override { stopThread(-1); }
+
+    void run() override
+    {
+        // The audio thread renders without denormals; the same players must give the same bits here.
+        juce::FloatVectorOperations::disableDenormalisedNumberSupport(true);
+        pool.workerLoop();
+    }
+
+private:
+    RenderPool& pool;
+};
+
+RenderPool::RenderPool(int workers, int tasks, Task t, void* c)
+    : taskCount(std::clamp(tasks, 0, kMaxTasks)), task(t), context(c)
+{
+    for (auto& d : done)
+        d.store(0, std::memory_order_relaxed);
+    // Every task starts out claimed, so a worker finds nothing before the first block.
+    claim.store(uint64_t(uint32_t(taskCount)), std::memory_order_relaxed);
+    lastBlockNanos.store(nowNanos(), std::memory_order_relaxed);
+    const int count = std::clamp(workers, 0, kMaxWorkers);
+    for (int i = 0; i < count; ++i)
+    {
+        threads.push_back(std::make_unique<Worker>(*this));
+        // Not real-time scheduling: a real-time thread that spins between blocks would keep every
+        // ordinary thread (the window, the stretch feeder) off its core.
+        threads.back()->startThread(juce::Thread::Priority::highest);
+    }
+}
+
+RenderPool::~RenderPool()
+{
+    stopping.store(true);
+    for (auto& t : threads)
+        t->signalThreadShouldExit();
+    threads.clear(); // each joins
+}
+
+int RenderPool::workersFromEnvironment()
+{
+    if (const char* value = std::getenv(kWorkersVariable); value != nullptr && *value != '\0')
+    {
+        char* end = nullptr;
+        const long n = std::strtol(value, &end, 10);
+        if (end != value && *end == '\0')
+            return int(std::clamp<long>(n, 0, kMaxWorkers));
+    }
+    const int cores = int(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 0, kMaxWorkers);
+}
+
+void RenderPool::work()
+{
+    for (;;)
+    {
+        const uint64_t word = claim.load(std::memory_order_acquire);
+        if (indexOf(word) >= uint32_t(taskCount))
+            return;
+        const uint64_t mine = claim.fetch_add(1, std::memory_order_acq_rel);
+        const uint32_t index = indexOf(mine);
+        if (index >= uint32_t(taskCount))
+            return;
+        task(context, int(index));
+        done[index].store(generationOf(mine), std::memory_order_release);
+    }
+}
+
+void RenderPool::workerLoop()
+{
+    while (!stopping.load(std::memory_order_relaxed))
+    {
+        const uint64_t word = claim.load(std::memory_order_acquire);
+        if (indexOf(word) < uint32_t(taskCount))
+        {
+            work();
+            continue;
+        }
+        if (nowNanos() - lastBlockNanos.load(std::memory_order_relaxed) < kSpinNanos)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+uint32_t RenderPool::run(int64_t deadlineNanos)
+{
+    settle();
+    const int64_t start = nowNanos();
+    lastBlockNanos.store(start, std::memory_order_relaxed);
+    ++generation;
+    if (generation == 0)
+        ++generation; // 0 marks a task never done
+    claim.store(uint64_t(generation) << 32, std::memory_order_release);
+    work();
+
+    uint32_t running = 0;
+    for (int i = 0; i < taskCount; ++i)
+        while (done[(size_t) i].load(std::memory_order_acquire) != generation)
+        {
+            if (deadlineNanos > 0 && nowNanos() - start > deadlineNanos)
+            {
+                running |= uint32_t(1) << i;
+                break;
+            }
+            relax();
+        }
+    if (running != 0)
+        late.fetch_add(1, std::memory_order_relaxed);
+    unsettled = running;
+    return running;
+}
+
+void RenderPool::settle()
+{
+    for (int i = 0; unsettled != 0 && i < taskCount; ++i)
+        if ((unsettled >> i) & 1u)
+        {
+            while (done[(size_t) i].load(std::memory_order_acquire) != generation)
+                std::this_thread::yield();
+            unsettled &= ~(uint32_t(1) << i);
+        }
+}
+} // namespace corvel

@@ -1,0 +1,175 @@
+// The players rendered on worker threads give the same output, to the bit, as the players
+// rendered one after another on the audio thread: 10,000 blocks of a busy session with
+// stretched loops, a stretcher hand-over, launches with sample swaps and live input.
+
+#include "BusySession.h"
+
+#include "corvel/audio/Engine.h"
+#include "corvel/audio/RenderPool.h"
+#include "corvel/audio/StretchFeeder.h"
+#include "corvel/audio/Transport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace corvel;
+
+namespace
+{
+constexpr int kBlock = 256;
+constexpr int kBlocks = 10000;
+
+SamplePtr tone(double freq, int frames) { return corvel::test::toneSample(freq, frames, 0.4f); }
+
+PatternPtr steps(int salt) { return corvel::test::sixteenthSteps(salt); }
+
+/** An engine with its own feeder, driven block by block; its workers come from the variable. */
+struct Rendering
+{
+    Transport transport;
+    std::unique_ptr<Engine> engine;
+    StretchFeeder feeder;
+    std::vector<float> outL = std::vector<float>(kBlock), outR = std::vector<float>(kBlock);
+    std::vector<float> takeL = std::vector<float>(kBlock), takeR = std::vector<float>(kBlock);
+    std::vector<float> heard;
+
+    explicit Rendering(int workers)
+    {
+        setenv(RenderPool::kWorkersVariable, std::to_string(workers).c_str(), 1);
+        engine = std::make_unique<Engine>();
+        setenv(RenderPool::kWorkersVariable, "0", 1);
+        engine->setWaitsForEveryPlayer(true);
+        transport.prepare(48000.0);
+        transport.setTempo(120.0);
+        transport.applyPendingTempo();
+        engine->prepare(48000.0, kBlock);
+        for (int i = 0; i < Engine::kPlayers; ++i)
+        {
+            PlayerState& p = engine->player(i);
+            const bool stretched = i < 3;
+            if (stretched)
+                feeder.addPlayer(p);
+            p.mode = stretched || i % 5 == 0 ? kLoop : kOneShot;
+            p.engine = stretched ? kSignalsmith : kPitch;
+            p.sampleBpm.jump(110.0f);
+            p.bpmManual = true;
+            p.loopLengthBarsX100 = 100;
+            p.poly = i == 7;
+            p.gateOn = i % 2 == 1;
+            p.isSidechainSource = i == 4 || i == 9;
+            p.sidechainAmount.jump(i == 4 ? 0.0f : 0.5f);
+            p.delaySend.jump(0.1f * float(i % 4));
+            p.reverbSend.jump(0.05f * float(i % 5));
+            p.drive.jump(i % 3 == 0 ? 0.4f : 0.0f);
+            p.eqLowGainDb.jump(float(i % 5) - 2.0f);
+            p.eqLpFreq.jump(4000.0f + 500.0f * float(i));
+            p.pitchSemitones = i == 2 ? 3.0f : 0.0f; // a moving pitch: the other stretcher kind
+            p.sampleIn.push(tone(110.0 * (i + 1), 40000 + 1000 * i));
+            p.patternIn.push(steps(i));
+            p.command = PlayerState::kCommandLaunch;
+        }
+        engine->master.clipOn = true;
+        engine->master.compOn = true;
+        engine->master.limitOn = true;
+        engine->master.sidechainOn = true;
+        engine->master.reverbDecay.jump(0.6f);
+        engine->master.delayFeedback.jump(0.4f);
+        transport.setPlaying(true);
+    }
+
+    void block(int b, const PlayerInputs* inputs)
+    {
+        if (b == 3000)
+            engine->player(1).notesTranspose = true; // a playing loop's stretcher is handed over
+        if (b % 1500 == 700)
+        {
+            auto launch = std::make_unique<SceneLaunch>();
+            launch->session.players.resize(kPlayerCount);
+            for (int i = 3; i < 8; ++i)
+            {
+                LaunchSlot& slot = launch->slots[(size_t) i];
+                slot.run = true;
+                slot.audible = (i + b) % 4 != 0;
+                slot.notesChanged = true;
+                slot.pattern = steps(b + i);
+                slot.soundChanged = i == 5;
+                slot.sample = i == 5 ? tone(300.0 + b % 7, 30000) : nullptr;
+                launch->session.players[(size_t) i].mode = kOneShot;
+                launch->session.players[(size_t) i].engine = kPitch;
+            }
+            engine->pushLaunch(launch);
+        }
+        if (b % 4 == 0)
+            feeder.pass();
+        transport.applyPendingTempo();
+        engine->render(transport, outL.data(), outR.data(), kBlock, nullptr, nullptr, inputs, takeL.data(), takeR.data());
+        const double tempo = engine->pendingTempo.exchange(0.0);
+        if (tempo > 0.0)
+            transport.setTempo(tempo);
+        transport.advance(kBlock);
+        engine->releaseReturned();
+        for (const auto* buffer : { &outL, &outR, &takeL, &takeR })
+            heard.insert(heard.end(), buffer->begin(), buffer->end());
+    }
+};
+} // namespace
+
+TEST(EngineRenderWorkers, ThreeWorkersRenderTenThousandBlocksToTheSameBitsAsTheAudioThreadAlone)
+{
+    Rendering serial(0), parallel(3);
+    ASSERT_EQ(serial.engine->renderWorkers(), 0);
+    ASSERT_EQ(parallel.engine->renderWorkers(), 3);
+
+    const auto input = corvel::test::sine(440.0, 48000.0, kBlock, 0.2f);
+    PlayerInputs inputs{};
+    inputs[12].left = input.data();
+    size_t firstDifference = 0;
+    bool differs = false;
+    float loudest = 0.0f;
+    for (int b = 0; b < kBlocks && !differs; ++b)
+    {
+        const PlayerInputs* live = b % 3 == 0 ? &inputs : nullptr;
+        serial.block(b, live);
+        parallel.block(b, live);
+        for (size_t i = 0; i < serial.heard.size() && !differs; ++i)
+            if (serial.heard[i] != parallel.heard[i])
+            {
+                differs = true;
+                firstDifference = i;
+            }
+        for (const float v : serial.heard)
+            loudest = std::max(loudest, std::abs(v));
+        serial.heard.clear();
+        parallel.heard.clear();
+        if (differs)
+            firstDifference += size_t(b) * 4 * kBlock;
+    }
+    EXPECT_FALSE(differs) << "first difference in block " << firstDifference / (4 * kBlock);
+    EXPECT_EQ(parallel.engine->lateBlocks(), 0);
+    EXPECT_GT(loudest, 0.1f);
+    // The session is busy enough to mean something: the stretchers came and one was handed over.
+    EXPECT_GE(serial.engine->player(1).stretchersTaken.load(), 2);
+    EXPECT_TRUE(serial.engine->voicesOf(1).mainVoice.stretcher()->settings().pitchMoves);
+    EXPECT_EQ(serial.engine->stallCount(), 0);
+}
+
+TEST(EngineRenderWorkers, TheVariableSetsTheWorkerCountWithinZeroToSeven)
+{
+    struct Case { const char* value; int workers; };
+    for (const auto& c : { Case{ "0", 0 }, Case{ "1", 1 }, Case{ "7", 7 }, Case{ "12", 7 }, Case{ "-3", 0 } })
+    {
+        setenv(RenderPool::kWorkersVariable, c.value, 1);
+        EXPECT_EQ(RenderPool::workersFromEnvironment(), c.workers) << c.value;
+        EXPECT_EQ(Engine().renderWorkers(), c.workers) << c.value;
+    }
+    unsetenv(RenderPool::kWorkersVariable);
+    EXPECT_LE(RenderPool::workersFromEnvironment(), 7);
+    EXPECT_GE(RenderPool::workersFromEnvironment(), 0);
+    setenv(RenderPool::kWorkersVariable, "0", 1);
+}
