@@ -8,10 +8,21 @@
 
 #include <cstdlib>
 
-MainComponent::MainComponent(corvel::Rig& r) : rig(r)
+MainComponent::MainComponent(corvel::Rig& r) : rig(r), statusColour(theme::colours().textDim)
 {
+    // The routing tables loaded and the MIDI inputs opened with rigLink, the first member. The
+    // master bar, the create panel and the scenes panel go into their slots here.
+    addAndMakeVisible(masterBarSlot);
+
+    // The API keys were read with aiSettings; then the start-up header.
     corvel::diagnostics::logStartupHeader(rig.isPlugin() ? "plugin" : "app");
     shownStatus = rig.statusText();
+
+    library.load();
+    kindPass.start(library, [](int, int) {});
+
+    addAndMakeVisible(masterFxBarSlot);
+    buildStrips();
 
     takes.showStatus = [this](const juce::String& text, MasterTakeFlow::Tone tone) {
         takeStatus = text;
@@ -22,7 +33,8 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     if (const char* bounce = std::getenv("CORVEL_BOUNCE"))
         takes.readBounceHook(juce::String::fromUTF8(bounce));
 
-    setSize(1420, 900);
+    setWantsKeyboardFocus(true);
+    setSize(kWidth, kHeight);
     startTimer(8);
 }
 
@@ -39,12 +51,31 @@ MainComponent::~MainComponent()
 
 void MainComponent::timerCallback()
 {
-    rigLink.tick(juce::Process::isForegroundProcess());
-    const auto status = rig.statusText();
-    if (status != shownStatus)
+    timerTick();
+}
+
+void MainComponent::timerTick()
+{
+    const bool inFront = juce::Process::isForegroundProcess();
+    if (! inFront)
+        releaseHeldKeys();
+    rigLink.tick(inFront);
+    // A pattern a full ring refused goes again now; then whatever the recorders finished.
+    stripPlayers.retryPending();
+    for (const int player : stripPlayers.collectTakes())
+        for (int i = 0; i < kStrips; ++i)
+            if (playerOfStrip(i) == player)
+                showPlayerOnStrip(i);
+
+    const bool refresh = ++refreshTicks >= kRefreshTicks;
+    if (refresh)
+        refreshTicks = 0;
+    tickStrips(refresh);
+    const auto deviceStatus = rig.statusText();
+    if (deviceStatus != shownStatus)
     {
-        shownStatus = status;
-        repaint();
+        shownStatus = deviceStatus;
+        repaint(masterBarSlot.getBounds());
     }
 }
 
@@ -52,17 +83,50 @@ void MainComponent::paint(juce::Graphics& g)
 {
     const auto& colours = theme::colours();
     g.fillAll(colours.window);
+    // The master bar's place: the device on the left, the latest status after it.
+    auto bar = masterBarSlot.getBounds().reduced(16, 6);
+    g.setFont(theme::monoFont(12.0f, 0));
     g.setColour(colours.textDim);
-    g.setFont(14.0f);
-    auto lines = getLocalBounds().reduced(16, 12);
-    g.drawText(shownStatus, lines.removeFromTop(20), juce::Justification::centredLeft);
+    g.drawText(shownStatus, bar.removeFromTop(bar.getHeight() / 2), juce::Justification::centredLeft);
     if (takeStatus.isNotEmpty())
     {
         g.setColour(takeTone == MasterTakeFlow::Tone::recording ? colours.red
                     : takeTone == MasterTakeFlow::Tone::ok      ? colours.green
                                                                 : colours.amber);
-        g.drawText(takeStatus, lines.removeFromTop(20), juce::Justification::centredLeft);
+        g.drawText(takeStatus, bar, juce::Justification::centredLeft);
     }
+    else if (status.isNotEmpty())
+    {
+        g.setColour(statusColour);
+        g.drawText(status, bar, juce::Justification::centredLeft);
+    }
+    g.setColour(colours.textFaint);
+    g.drawText("BANK " + juce::String(bank + 1) + "   OCT " + juce::String(octave >= 0 ? "+" : "") + juce::String(octave),
+               masterBarSlot.getBounds().reduced(16, 6), juce::Justification::centredRight);
+}
+
+void MainComponent::resized()
+{
+    auto area = getLocalBounds();
+    masterBarSlot.setBounds(area.removeFromTop(juce::jmin(area.getHeight(), kMasterBarHeight)));
+    masterFxBarSlot.setBounds(area.removeFromBottom(juce::jmin(kMasterFxBarHeight, area.getHeight())));
+    const int width = area.getWidth();
+    for (int i = 0; i < kStrips; ++i)
+    {
+        const int left = area.getX() + width * i / kStrips, right = area.getX() + width * (i + 1) / kStrips;
+        if (strips[(size_t) i] != nullptr)
+            strips[(size_t) i]->setBounds(left, area.getY(), right - left, area.getHeight());
+    }
+}
+
+void MainComponent::setStatus(const juce::String& text, juce::Colour colour)
+{
+    if (text == status && colour == statusColour)
+        return;
+    status = text;
+    statusColour = colour;
+    takeStatus.clear(); // the newest message is the one shown
+    repaint(masterBarSlot.getBounds());
 }
 
 void MainComponent::showNotYetAvailable(const juce::String& title)

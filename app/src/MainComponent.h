@@ -2,12 +2,19 @@
 
 #include "MasterTakeFlow.h"
 #include "RigLink.h"
+#include "StripPlayers.h"
 
+#include "corvel/ai/AiSettings.h"
 #include "corvel/ui/AppMenu.h"
+#include "corvel/ui/KindPass.h"
+#include "corvel/ui/StripComponent.h"
+#include "corvel/ui/TagLibrary.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <memory>
+#include <map>
 
 namespace corvel
 {
@@ -18,11 +25,22 @@ namespace corvel::ui
 class SettingsWindow;
 }
 
-/** The content of the main window, built on the rig. It carries out the menu's commands. */
-class MainComponent : public juce::Component, public corvel::ui::AppMenu::Content, private juce::Timer
+/** The content of the main window, built on the rig: eight strips over three banks of players,
+    the slots of the bars and panels, the computer keyboard and the window's 8 ms timer. It
+    carries out the menu's commands. */
+class MainComponent : public juce::Component,
+                      public corvel::ui::AppMenu::Content,
+                      public juce::DragAndDropContainer,
+                      private juce::Timer
 {
 public:
     static constexpr int kRecentProjectsKept = 10;
+    static constexpr int kStrips = 8, kBanks = 3;
+    static constexpr int kWidth = 1420, kHeight = 900;
+    static constexpr int kMasterBarHeight = 52, kMasterFxBarHeight = 80;
+    /** The strips and the edit window are refreshed on every fifth tick of the 8 ms timer. */
+    static constexpr int kRefreshTicks = 5;
+    static constexpr int kLowestOctave = -3, kHighestOctave = 1;
 
     explicit MainComponent(corvel::Rig& rig);
     ~MainComponent() override;
@@ -42,13 +60,71 @@ public:
     static void addRecentProject(const juce::String& path);
 
     void paint(juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    bool keyStateChanged(bool isKeyDown) override;
+    void focusLost(FocusChangeType cause) override;
 
     /** Master recording and saving takes; the record button calls its startMasterRecording. */
     MasterTakeFlow& masterTakes() { return takes; }
 
+    // ---- strips and banks ----
+    /** Shows bank n (clamped 0..2): the strips show players 8n + 1 to 8n + 8. */
+    void switchBank(int bank);
+    int currentBank() const { return bank; }
+    corvel::ui::StripComponent& strip(int index) { return *strips[(size_t) juce::jlimit(0, kStrips - 1, index)]; }
+    /** The strip the computer keyboard and the edit window follow. */
+    void selectStrip(int index);
+    int selectedStrip() const { return selected; }
+    /** The player that strip `index` of the shown bank shows. */
+    int playerOfStrip(int index) const { return bank * kStrips + juce::jlimit(0, kStrips - 1, index); }
+
+    /** Loads a file into the player of strip 0..7 of the shown bank and says so in the status line. */
+    void loadSample(int strip, const juce::File& file);
+    void setPlayerNotes(int player, std::vector<corvel::Note> notes, int oneShot = 0);
+    void setPlayerFill(int player, std::vector<corvel::Note> notes);
+    void moveSlice(int strip, int slice, float position);
+    void toggleSlice(int strip, float position, int slice);
+    /** The strip's badge: starts a stopped player (on the next bar while the transport runs), stops a running one. */
+    void launchOrStop(int strip);
+    /** The record button of strip 0..7. */
+    void recordArm(int strip);
+    void transposeStrips(int oldRoot, int newRoot);
+    corvel::SessionData snapshotSession();
+
+    StripPlayers& players() { return stripPlayers; }
+    corvel::ui::TagLibrary& tagLibrary() { return library; }
+    const juce::String& statusText() const { return status; }
+    int keyboardOctave() const { return octave; }
+
+    /** One tick of the 8 ms timer: what the audio thread gave back, the recorders' takes,
+        pending patterns, the MIDI map ring, held keys, meters and every fifth tick a refresh. */
+    void timerTick();
+
+    /** The one-line status; until the master bar takes it, the window draws it in the bar's place. */
+    void setStatus(const juce::String& text, juce::Colour colour);
+
+    /** The root the strips are written in (0..11); the key the master bar shows. */
+    int currentRoot = 0;
+    int keyRoot = 0;
+    int keyScale = 0;
+
 private:
     corvel::Rig& rig;
     RigLink rigLink{ rig }; // first: the routing tables load before anything reads them
+    corvel::ui::AiSettings aiSettings;
+    corvel::ui::TagLibrary library;
+    corvel::ui::KindPass kindPass;
+    StripPlayers stripPlayers{ rig, library };
+    std::array<std::unique_ptr<corvel::ui::StripComponent>, kStrips> strips;
+    juce::Component masterBarSlot, masterFxBarSlot; // the bars plug in here
+    int bank = 0;
+    int selected = 0;
+    int octave = 0;
+    int refreshTicks = 0;
+    std::map<int, int> heldKeys; // key code of the computer keyboard -> the semitone it sounds
+    juce::String status;
+    juce::Colour statusColour;
     std::unique_ptr<corvel::ui::SettingsWindow> settings;
     juce::String shownStatus;
     MasterTakeFlow takes{ rig };
@@ -57,4 +133,12 @@ private:
 
     void timerCallback() override;
     static void showNotYetAvailable(const juce::String& title);
+
+    void buildStrips();
+    /** Brings strip i in line with the player it shows. */
+    void showPlayerOnStrip(int index);
+    void tickStrips(bool refresh);
+    void releaseHeldKeys();
+    /** The semitone of a computer-keyboard key code, else -1. */
+    static int keySemitone(int keyCode);
 };

@@ -1,0 +1,222 @@
+// The main window's strips: building and binding them to the shown bank, loading samples,
+// publishing parts and slices, record arm, and the computer keyboard.
+
+#include "MainComponent.h"
+
+#include "corvel/app/Diagnostics.h"
+#include "corvel/ui/Theme.h"
+
+namespace
+{
+// One row of the computer keyboard plays a piano octave and a half from the low C.
+constexpr const char* kKeyboardRow = "awsedftgyhujkolp;";
+} // namespace
+
+void MainComponent::buildStrips()
+{
+    for (int i = 0; i < kStrips; ++i)
+    {
+        auto strip = std::make_unique<corvel::ui::StripComponent>(i, theme::colours().players[i]);
+        strip->onFileDropped = [this](int index, const juce::File& file) { loadSample(index, file); };
+        strip->onSelect = [this](int index) { selectStrip(index); };
+        strip->onRecord = [this](int index) { recordArm(index); };
+        strip->onLaunch = [this](int index) { launchOrStop(index); };
+        strip->onSlicesChanged = [this](int index) { stripPlayers.rebuildSlices(playerOfStrip(index)); };
+        addAndMakeVisible(*strip);
+        strips[(size_t) i] = std::move(strip);
+    }
+    stripPlayers.onSlices = [this](int player, const std::vector<float>& points, bool sliced) {
+        for (int i = 0; i < kStrips; ++i)
+            if (playerOfStrip(i) == player)
+                strips[(size_t) i]->setSlices(points, sliced);
+    };
+    switchBank(0);
+    selectStrip(0);
+}
+
+void MainComponent::showPlayerOnStrip(int index)
+{
+    auto& view = strip(index);
+    const int player = playerOfStrip(index);
+    auto& state = rig.engine.player(player);
+    const auto& slot = stripPlayers[player];
+    view.bind(player, &state);
+    view.setMasterBpm(rig.transport.tempo());
+    view.setSampleName(slot.sample != nullptr ? juce::String::fromUTF8(slot.sample->name.c_str()) : juce::String());
+    view.setNotes(slot.notes, state.seqLengthBeats(nullptr) > 0.0 && state.seqLengthBarsX100.load() > 0
+                                  ? state.seqLengthBarsX100.load() / 100.0 * 4.0
+                                  : 0.0);
+    view.setSlices(slot.slicePoints, state.mode.load() == corvel::kSlice && slot.sample != nullptr
+                                         && slot.sample->numFrames > 0);
+    view.setInstrument(slot.family, slot.instrument, slot.userInstrument);
+    view.selected = index == selected;
+    view.refresh();
+}
+
+void MainComponent::switchBank(int newBank)
+{
+    releaseHeldKeys();
+    bank = juce::jlimit(0, kBanks - 1, newBank);
+    for (int i = 0; i < kStrips; ++i)
+        showPlayerOnStrip(i);
+    rig.midiRouter.setKeyboardTarget(playerOfStrip(selected));
+    repaint(masterBarSlot.getBounds());
+}
+
+void MainComponent::selectStrip(int index)
+{
+    index = juce::jlimit(0, kStrips - 1, index);
+    if (index != selected)
+        releaseHeldKeys();
+    selected = index;
+    for (int i = 0; i < kStrips; ++i)
+        if (strips[(size_t) i]->selected != (i == selected))
+        {
+            strips[(size_t) i]->selected = i == selected;
+            strips[(size_t) i]->repaint();
+        }
+    rig.midiRouter.setKeyboardTarget(playerOfStrip(selected));
+}
+
+void MainComponent::tickStrips(bool refresh)
+{
+    for (int i = 0; i < kStrips; ++i)
+    {
+        auto& view = *strips[(size_t) i];
+        const int player = playerOfStrip(i);
+        const auto& state = rig.engine.player(player);
+        view.tick(state.rollPosition.load(std::memory_order_relaxed), stripPlayers.isRecording(player));
+        if (refresh)
+        {
+            view.setMasterBpm(rig.transport.tempo());
+            view.controls.refresh();
+        }
+    }
+}
+
+void MainComponent::loadSample(int stripIndex, const juce::File& file)
+{
+    const int player = playerOfStrip(stripIndex);
+    const auto report = stripPlayers.loadSample(player, file, keyRoot);
+    setStatus(report.text, report.ok ? theme::colours().green : theme::colours().amber);
+    corvel::diagnostics::log(report.ok ? report.text : "load: " + report.text);
+    if (report.ok)
+        showPlayerOnStrip(juce::jlimit(0, kStrips - 1, stripIndex));
+}
+
+void MainComponent::setPlayerNotes(int player, std::vector<corvel::Note> notes, int oneShot)
+{
+    stripPlayers.setPlayerNotes(player, std::move(notes), oneShot != 0);
+    if (player / kStrips == bank)
+        showPlayerOnStrip(player % kStrips);
+}
+
+void MainComponent::setPlayerFill(int player, std::vector<corvel::Note> notes)
+{
+    stripPlayers.setPlayerFill(player, std::move(notes));
+}
+
+void MainComponent::moveSlice(int stripIndex, int slice, float position)
+{
+    stripPlayers.moveSlice(playerOfStrip(stripIndex), slice, position);
+}
+
+void MainComponent::toggleSlice(int stripIndex, float position, int slice)
+{
+    stripPlayers.toggleSlice(playerOfStrip(stripIndex), position, slice);
+}
+
+void MainComponent::recordArm(int stripIndex)
+{
+    stripPlayers.recordArm(playerOfStrip(stripIndex));
+}
+
+void MainComponent::launchOrStop(int stripIndex)
+{
+    auto& state = rig.engine.player(playerOfStrip(stripIndex));
+    const bool idle = state.runState.load() == corvel::PlayerState::kStopped;
+    state.command.store(idle ? corvel::PlayerState::kCommandLaunch : corvel::PlayerState::kCommandStop);
+}
+
+void MainComponent::transposeStrips(int oldRoot, int newRoot)
+{
+    stripPlayers.transposeStrips(oldRoot, newRoot);
+}
+
+corvel::SessionData MainComponent::snapshotSession()
+{
+    return stripPlayers.snapshotSession(keyRoot, keyScale, currentRoot);
+}
+
+int MainComponent::keySemitone(int keyCode)
+{
+    const juce::String row(kKeyboardRow);
+    const int at = row.indexOfChar((juce::juce_wchar) juce::CharacterFunctions::toLowerCase((juce::juce_wchar) keyCode));
+    return keyCode > 0 && at >= 0 ? at : -1;
+}
+
+bool MainComponent::keyPressed(const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    if (key.getModifiers().isCommandDown())
+    {
+        if (code >= '1' && code <= '3')
+        {
+            switchBank(code - '1');
+            return true;
+        }
+        return false;
+    }
+    if (code == juce::KeyPress::spaceKey)
+    {
+        rig.transport.setPlaying(! rig.transport.isPlaying());
+        return true;
+    }
+    const auto lower = juce::CharacterFunctions::toLowerCase((juce::juce_wchar) code);
+    if (lower == 'z' || lower == 'x')
+    {
+        releaseHeldKeys(); // a held note would otherwise never find its key-up
+        octave = juce::jlimit(kLowestOctave, kHighestOctave, octave + (lower == 'x' ? 1 : -1));
+        repaint(masterBarSlot.getBounds());
+        return true;
+    }
+    const int semitone = keySemitone(code);
+    if (semitone < 0)
+        return false;
+    if (heldKeys.count(code) == 0)
+    {
+        const int played = semitone + 12 * octave;
+        heldKeys[code] = played;
+        rig.midiRouter.keyboardNoteOn(played, 0.8f);
+    }
+    return true;
+}
+
+bool MainComponent::keyStateChanged(bool)
+{
+    bool released = false;
+    for (auto it = heldKeys.begin(); it != heldKeys.end();)
+    {
+        if (juce::KeyPress::isKeyCurrentlyDown(it->first))
+        {
+            ++it;
+            continue;
+        }
+        rig.midiRouter.keyboardNoteOff(it->second);
+        it = heldKeys.erase(it);
+        released = true;
+    }
+    return released;
+}
+
+void MainComponent::focusLost(FocusChangeType)
+{
+    releaseHeldKeys();
+}
+
+void MainComponent::releaseHeldKeys()
+{
+    for (const auto& [code, semitone] : heldKeys)
+        rig.midiRouter.keyboardNoteOff(semitone);
+    heldKeys.clear();
+}

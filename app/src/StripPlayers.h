@@ -1,0 +1,114 @@
+#pragma once
+// What the window keeps for each of the 24 players beside the engine's live state: the loaded
+// sample and its path, the part and the fill, the instrument, the manual slice points with an
+// onset map of the sample, and patterns the engine could not take yet. Every change reaches the
+// audio thread through the player's hand-over rings; a refused pattern waits here and is offered
+// again on the next tick, so the musician's last edit is never lost to a full ring.
+
+#include "corvel/library/Onsets.h"
+#include "corvel/rig/Rig.h"
+#include "corvel/session/SessionData.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace corvel::ui
+{
+class TagLibrary;
+}
+
+class StripPlayers
+{
+public:
+    static constexpr int kPlayers = corvel::kPlayerCount;
+    /** Slices closer than this many frames to a neighbour are refused or pushed back. */
+    static constexpr int kMinSliceFrames = 32;
+    /** The least slice gap, as a fraction, when the player has no sample. */
+    static constexpr float kMinSliceFraction = 1.0e-4f;
+
+    struct Player
+    {
+        corvel::SamplePtr sample;
+        juce::String samplePath;
+        corvel::NoteList notes;
+        corvel::NoteList fill;
+        int family = 0;
+        int instrument = -1;
+        std::string userInstrument;
+        std::vector<float> manualSlices;
+        corvel::library::OnsetMapPtr onsets; // of `sample`, made on the first transient rebuild
+        corvel::PatternPtr pendingPattern;   // refused by a full ring, offered again each tick
+        corvel::PatternPtr pendingFill;
+        std::vector<float> slicePoints; // as last handed to the engine
+        bool countIn = false;           // record arm: one bar before the take
+        bool replace = true;            // record arm: the take replaces the part
+    };
+
+    /** What an operation tells the musician: the text and whether it went well. */
+    struct Report
+    {
+        juce::String text;
+        bool ok = true;
+    };
+
+    StripPlayers(corvel::Rig& rig, corvel::ui::TagLibrary& library);
+
+    Player& operator[](int player) { return players[(size_t) juce::jlimit(0, kPlayers - 1, player)]; }
+    const Player& operator[](int player) const { return players[(size_t) juce::jlimit(0, kPlayers - 1, player)]; }
+
+    /** Called after a player's slice points changed: (player, points, sliced), where sliced is
+        true while the player is in Slice mode with a sample of at least one frame. */
+    std::function<void(int, const std::vector<float>&, bool)> onSlices;
+    /** Called after a player's part changed by a take. */
+    std::function<void(int)> onPartChanged;
+
+    /** Decodes the file and hands it to the player with the kind, tempo and pitch of its library
+        row when it has one. A missing path, a folder or a file that does not decode changes
+        nothing. `keyRoot` is the root the strips play in. */
+    Report loadSample(int player, const juce::File& file, int keyRoot);
+    /** Hands an already decoded sample to the player; false (nothing changes) when its ring is full. */
+    bool setSample(int player, corvel::SamplePtr sample, const juce::String& path);
+
+    /** The notes become the player's part; a pattern the ring refuses waits as pending. `oneShot`
+        sets the player's mode to one-shot first. */
+    void setPlayerNotes(int player, corvel::NoteList notes, bool oneShot = false);
+    void setPlayerFill(int player, corvel::NoteList notes);
+    /** Offers every pending pattern and fill again. */
+    void retryPending();
+
+    /** Slice points from the play range (and the onsets for transient slicing) into `slicesIn`;
+        when the ring is full the new set is dropped and the views keep the old one. */
+    void rebuildSlices(int player);
+    void moveSlice(int player, int slice, float position);
+    void toggleSlice(int player, float position, int slice);
+
+    /** Shifts every melodic player (family above 3) by the folded root difference. */
+    void transposeStrips(int oldRoot, int newRoot);
+    /** Folds a semitone difference into -6..+5. */
+    static int foldSemitones(int difference);
+
+    /** The engine's settings plus what only the window knows (paths, parts, slices, instruments). */
+    corvel::SessionData snapshotSession(int root, int scale, int writtenRoot);
+
+    /** The record button: stops a running recording of the player, else arms the note recorder
+        (one-shot and slice) or asks for an audio take (loop). */
+    void recordArm(int player);
+    /** From the window's tick: a finished note take becomes the part, a finished audio take the
+        sample "take". Returns the players whose part or sample changed. */
+    std::vector<int> collectTakes();
+    bool isRecording(int player) const;
+
+private:
+    corvel::Rig& rig;
+    corvel::ui::TagLibrary& library;
+    std::array<Player, kPlayers> players;
+    int noteTakePlayer = -1; // the recorder forgets its player once the take ends
+
+    float minSliceGap(int player) const;
+    void collectNoteTake(std::vector<int>& changed);
+    void collectAudioTake(std::vector<int>& changed);
+};

@@ -1,0 +1,341 @@
+// The main window on a stand-in rig: a real transport and engine rendered block by block on the
+// test's thread, no device. Samples are generated WAV files.
+
+#include "MainComponent.h"
+#include "TempAppData.h"
+#include "TestWav.h"
+
+#include "corvel/audio/PlayerVoices.h"
+#include "corvel/project/ProjectFile.h"
+#include "corvel/rig/Rig.h"
+#include "corvel/ui/Theme.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using corvel::PlayerState;
+
+struct StandInRig : public corvel::Rig
+{
+    StandInRig() { prepareForDevice(48000.0, kBlock, 0, 0); }
+    juce::String statusText() const override { return "no audio device"; }
+    static constexpr int kBlock = 256;
+};
+
+struct Window : public ::testing::Test
+{
+    corvel::test::TempAppData appData;
+    StandInRig rig;
+    MainComponent window{ rig };
+    std::vector<float> left, right;
+
+    juce::File samples() const
+    {
+        auto folder = appData.home().getChildFile("samples");
+        folder.createDirectory();
+        return folder;
+    }
+
+    juce::File wav(const juce::String& name, int frames = 24000)
+    {
+        auto file = samples().getChildFile(name + ".wav");
+        EXPECT_TRUE(corvel::test::writeSineWav(file, 48000.0, 2, frames));
+        return file;
+    }
+
+    /** Renders blocks the way the device would; `input`, when given, feeds every block's first channel. */
+    void render(int blocks, const float* input = nullptr)
+    {
+        std::vector<float> l(StandInRig::kBlock), r(StandInRig::kBlock);
+        const float* inputs[1] = { input };
+        for (int b = 0; b < blocks; ++b)
+        {
+            rig.renderBlock(input != nullptr ? inputs : nullptr, input != nullptr ? 1 : 0, l.data(), r.data(),
+                            StandInRig::kBlock, nullptr, nullptr);
+            rig.transport.advance(StandInRig::kBlock);
+            left.insert(left.end(), l.begin(), l.end());
+            right.insert(right.end(), r.begin(), r.end());
+        }
+    }
+
+    /** The window's 8 ms tick without waiting for it. */
+    void tick() { window.timerTick(); }
+};
+
+TEST_F(Window, ASampleDroppedOnStripThreeOfBankTwoSoundsOnPlayerElevenOnItsBeat)
+{
+    window.switchBank(1);
+    window.strip(2).filesDropped({ wav("tone").getFullPathName() }, 10, 10);
+    EXPECT_TRUE(window.statusText().startsWith("load strip 11")) << window.statusText();
+    EXPECT_EQ(window.strip(2).sampleName(), "tone");
+    EXPECT_EQ(window.strip(2).playerIndex, 10);
+
+    auto& player = rig.engine.player(10);
+    player.engine.store(corvel::kPitch);
+    rig.transport.setTempo(120.0);
+    window.setPlayerNotes(10, { { 1.0, 0.5, 0, 1.0f } }, 1); // one beat in: 24000 frames at 120 BPM
+    EXPECT_EQ(player.mode.load(), corvel::kOneShot);
+    player.command.store(PlayerState::kCommandLaunch);
+    rig.transport.setPlaying(true);
+    render(24000 / StandInRig::kBlock + 40);
+
+    size_t first = 0;
+    while (first < left.size() && std::abs(left[first]) < 1.0e-3f)
+        ++first;
+    ASSERT_LT(first, left.size()) << "player 11 stayed silent";
+    EXPECT_NEAR((double) first, 24000.0, 300.0);
+    EXPECT_EQ(window.players()[10].samplePath, samples().getChildFile("tone.wav").getFullPathName());
+    EXPECT_EQ(window.players()[2].sample, nullptr); // bank 1's strip 3 is another player
+}
+
+TEST_F(Window, ABadFileGivesAClearStatusAndKeepsWhatWasLoaded)
+{
+    window.loadSample(0, wav("kept"));
+    const auto kept = window.players()[0].sample;
+    ASSERT_NE(kept, nullptr);
+
+    auto text = samples().getChildFile("notes.wav");
+    text.replaceWithText("this is not audio");
+    auto folder = samples().getChildFile("a folder");
+    folder.createDirectory();
+    const juce::File bad[] = { samples().getChildFile("gone.wav"), folder, text };
+    for (const auto& file : bad)
+    {
+        window.loadSample(0, file);
+        EXPECT_TRUE(window.statusText().startsWith("could not decode ")) << window.statusText();
+        EXPECT_EQ(window.players()[0].sample, kept) << file.getFullPathName();
+        EXPECT_EQ(window.strip(0).sampleName(), "kept");
+    }
+}
+
+TEST_F(Window, AFullSampleRingSaysTryAgainAndChangesNothing)
+{
+    const auto file = wav("again", 4800);
+    for (size_t i = 0; i < 4; ++i) // the ring holds four until the audio thread takes them
+        window.loadSample(1, file);
+    const auto before = window.players()[1].sample;
+    window.loadSample(1, wav("fifth", 4800));
+    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("queue full — try again"));
+    EXPECT_EQ(window.players()[1].sample, before);
+    render(1);
+    window.loadSample(1, wav("fifth", 4800));
+    EXPECT_EQ(window.strip(1).sampleName(), "fifth");
+}
+
+TEST_F(Window, ARefusedPatternWaitsAndTheNewestReachesThePlayer)
+{
+    for (int i = 1; i <= 6; ++i)
+        window.setPlayerNotes(4, { { 0.0, 0.25, i, 1.0f } });
+    EXPECT_NE(window.players()[4].pendingPattern, nullptr);
+    for (int round = 0; round < 4 && window.players()[4].pendingPattern != nullptr; ++round)
+    {
+        render(1);
+        tick();
+    }
+    render(1);
+    EXPECT_EQ(window.players()[4].pendingPattern, nullptr);
+    const auto& playing = rig.engine.voicesOf(4).cursor.pattern;
+    ASSERT_NE(playing, nullptr);
+    ASSERT_EQ(playing->notes.size(), 1u);
+    EXPECT_EQ(playing->notes[0].semi, 6);
+}
+
+TEST_F(Window, SlicesKeepTheirGapAndToggleOnAndOff)
+{
+    auto& player = rig.engine.player(0);
+    player.mode.store(corvel::kSlice);
+    player.sliceType.store(1); // a beat grid
+    window.loadSample(0, wav("beat", 48000));
+    render(1);
+    const auto points = window.strip(0).slicePoints();
+    ASSERT_GE(points.size(), 3u);
+
+    const float gap = 32.0f / 48000.0f;
+    window.moveSlice(0, 1, points[0]); // onto its neighbour: stopped 32 frames short
+    EXPECT_NEAR(window.players()[0].manualSlices[1], points[0] + gap, 1.0e-6f);
+    EXPECT_EQ(player.sliceType.load(), 0);
+
+    const auto count = window.players()[0].manualSlices.size();
+    window.toggleSlice(0, window.players()[0].manualSlices[1] + gap / 2.0f, -1); // too close: refused
+    EXPECT_EQ(window.players()[0].manualSlices.size(), count);
+    window.toggleSlice(0, 0.97f, -1);
+    EXPECT_EQ(window.players()[0].manualSlices.size(), count + 1);
+    window.toggleSlice(0, 0.0f, 1);
+    EXPECT_EQ(window.players()[0].manualSlices.size(), count);
+    EXPECT_EQ(window.strip(0).slicePoints(), window.players()[0].slicePoints);
+}
+
+TEST_F(Window, TranspositionFoldsTheRootChangeForMelodicPlayersOnly)
+{
+    struct Case
+    {
+        int from, to;
+        float shift;
+    };
+    const Case cases[] = { { 0, 7, -5.0f }, { 0, 5, 5.0f }, { 11, 0, 1.0f }, { 0, 6, -6.0f }, { 3, 3, 0.0f } };
+    window.players()[8].family = 5;
+    window.players()[9].family = 2; // drums keep their pitch
+    for (const auto& c : cases)
+    {
+        rig.engine.player(8).pitchSemitones.set(0.0f);
+        rig.engine.player(9).pitchSemitones.set(0.0f);
+        window.transposeStrips(c.from, c.to);
+        EXPECT_EQ(rig.engine.player(8).pitchSemitones.target(), c.shift) << c.from << "->" << c.to;
+        EXPECT_EQ(rig.engine.player(9).pitchSemitones.target(), 0.0f);
+    }
+}
+
+TEST_F(Window, TheSnapshotCarriesWhatOnlyTheWindowKnows)
+{
+    window.loadSample(2, wav("snap"));
+    window.setPlayerNotes(2, { { 0.5, 0.25, 3, 0.7f } });
+    window.setPlayerFill(2, { { 0.0, 0.5, 1, 1.0f } });
+    window.players()[2].family = 6;
+    window.players()[2].instrument = 12;
+    window.keyRoot = 9;
+    window.keyScale = 0;
+    window.currentRoot = 4;
+
+    corvel::SessionData read;
+    juce::String error;
+    ASSERT_TRUE(corvel::project::fromJson(corvel::project::toJson(window.snapshotSession(), nullptr), read, error,
+                                          nullptr))
+        << error;
+    EXPECT_EQ(read.root, 9);
+    EXPECT_TRUE(read.minor);
+    EXPECT_EQ(read.writtenRoot, 4);
+    const auto& p = read.players[2];
+    EXPECT_EQ(juce::String(p.samplePath), samples().getChildFile("snap.wav").getFullPathName());
+    ASSERT_EQ(p.notes.size(), 1u);
+    EXPECT_EQ(p.notes[0].semi, 3);
+    ASSERT_EQ(p.fill.size(), 1u);
+    EXPECT_EQ(p.family, 6);
+    EXPECT_EQ(p.instrument, 12);
+    EXPECT_TRUE(read.players[3].samplePath.empty());
+}
+
+TEST_F(Window, ANoteTakeOnAOneShotPlayerBecomesItsPart)
+{
+    auto& player = rig.engine.player(5);
+    player.mode.store(corvel::kOneShot);
+    player.loopLengthBarsX100.store(100); // a one-bar take ends by itself
+    rig.transport.setTempo(120.0);
+    window.selectStrip(5);
+    window.recordArm(5);
+    EXPECT_EQ(rig.inputRecorder.armedPlayer(), 5);
+    rig.transport.setPlaying(true);
+    render(4);
+    tick();
+    window.keyPressed(juce::KeyPress('a')); // the computer keyboard plays the selected strip
+    render(20);
+    rig.midiRouter.keyboardNoteOff(0);
+    for (int i = 0; i < 400 && window.players()[5].notes.empty(); ++i)
+    {
+        render(1);
+        tick();
+    }
+    ASSERT_EQ(window.players()[5].notes.size(), 1u);
+    EXPECT_EQ(window.players()[5].notes[0].semi, 0);
+    EXPECT_EQ(player.seqLengthBarsX100.load(), 100);
+    EXPECT_LT(window.players()[5].notes[0].start, 4.0);
+}
+
+TEST_F(Window, ALoopPlayerRecordsAnAudioTakeThatBecomesTheSampleTake)
+{
+    auto& player = rig.engine.player(6);
+    player.mode.store(corvel::kLoop);
+    player.loopLengthBarsX100.store(100);
+    rig.inputMatrix.setChannelCount(1);
+    rig.inputMatrix.setLink(6, { 0, false });
+    window.recordArm(6);
+    EXPECT_EQ(player.command.load(), PlayerState::kCommandStop);
+    corvel::PlayerEvent event;
+    ASSERT_TRUE(player.events.pop(event));
+    EXPECT_EQ(event.type, corvel::PlayerEvent::kCut);
+
+    rig.transport.setTempo(120.0);
+    rig.transport.setPlaying(true);
+    const std::vector<float> input(StandInRig::kBlock, 0.25f);
+    for (int i = 0; i < 1000 && window.players()[6].sample == nullptr; ++i)
+    {
+        render(1, input.data());
+        tick();
+    }
+    ASSERT_NE(window.players()[6].sample, nullptr);
+    EXPECT_EQ(window.players()[6].sample->name, "take");
+    EXPECT_NEAR(window.players()[6].sample->numFrames, 96000, 256);
+    EXPECT_EQ(window.strip(6).sampleName(), "take");
+}
+
+TEST_F(Window, KeysSwitchBanksAndMoveTheOctaveWithinItsRange)
+{
+    window.keyPressed(juce::KeyPress('2', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_EQ(window.currentBank(), 1);
+    EXPECT_EQ(window.strip(0).playerIndex, 8);
+    EXPECT_EQ(rig.midiRouter.keyboardTarget(), 8 + window.selectedStrip());
+    for (int i = 0; i < 5; ++i)
+        window.keyPressed(juce::KeyPress('z'));
+    EXPECT_EQ(window.keyboardOctave(), -3);
+    for (int i = 0; i < 6; ++i)
+        window.keyPressed(juce::KeyPress('x'));
+    EXPECT_EQ(window.keyboardOctave(), 1);
+    window.keyPressed(juce::KeyPress('3', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_EQ(window.strip(7).playerIndex, 23);
+}
+} // namespace
+
+namespace
+{
+void savePng(const juce::Image& image, const juce::String& name)
+{
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile("snapshots");
+    folder.createDirectory();
+    const auto file = folder.getChildFile(name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat().writeImageToStream(image, out);
+}
+
+TEST_F(Window, ThreeLoadedStripsShowInBothThemes)
+{
+    struct Strip
+    {
+        const char* name;
+        corvel::PlayMode mode;
+        corvel::NoteList notes;
+    };
+    const Strip loaded[] = {
+        { "loop", corvel::kLoop, { { 0.0, 4.0, 0, 1.0f }, { 4.0, 4.0, 0, 0.8f } } },
+        { "one-shot", corvel::kOneShot, { { 0.0, 0.5, 0, 1.0f }, { 1.5, 0.5, 3, 0.7f }, { 2.0, 0.5, 7, 0.9f } } },
+        { "slice", corvel::kSlice, { { 0.0, 0.25, 0, 1.0f }, { 0.5, 0.25, 1, 1.0f }, { 1.0, 0.5, 2, 0.6f } } },
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        rig.engine.player(i).mode.store(loaded[i].mode);
+        rig.engine.player(i).sliceType.store(1);
+        window.loadSample(i, wav(loaded[i].name, 96000));
+        window.setPlayerNotes(i, loaded[i].notes);
+        render(1);
+    }
+    window.selectStrip(1);
+    EXPECT_FALSE(window.strip(2).slicePoints().empty());
+
+    juce::Colour backgrounds[2];
+    for (const theme::Mode mode : { theme::kDark, theme::kLight })
+    {
+        theme::setMode(mode);
+        const auto image = window.createComponentSnapshot(window.getLocalBounds());
+        EXPECT_EQ(image.getWidth(), MainComponent::kWidth);
+        EXPECT_EQ(image.getHeight(), MainComponent::kHeight);
+        savePng(image, juce::String("main-window-") + theme::modeWord(mode));
+        backgrounds[mode] = image.getPixelAt(2, MainComponent::kHeight - 2);
+    }
+    theme::setMode(theme::kDark);
+    EXPECT_NE(backgrounds[0], backgrounds[1]);
+    EXPECT_EQ(window.strip(0).sampleName(), "loop");
+}
+} // namespace

@@ -1,0 +1,75 @@
+#pragma once
+// One player's control set, built into a parent component that owns the painting around it: the
+// crate stepper, the tempo field, the roll length and the slice step, and the record button. The
+// strip and the edit window each hold one and rebind it by setting `strip` and `player`.
+
+#include "corvel/ui/NumField.h"
+#include "corvel/ui/Pill.h"
+#include "corvel/ui/SelectField.h"
+#include "corvel/ui/Stepper.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace corvel
+{
+struct PlayerState;
+}
+
+namespace corvel::ui
+{
+class PlayerControls
+{
+public:
+    static constexpr int kCrateWidth = 45, kCrateHeight = 26;
+
+    PlayerControls(juce::Component& parent, int strip, juce::Colour colour);
+
+    int strip = 0;
+    corvel::PlayerState* player = nullptr;
+    juce::Colour colour;
+
+    // The four hooks the parent fills, in this order.
+    std::function<void()> onLayoutChanged;
+    std::function<void()> onRepaint;
+    std::function<void()> onWaveformRepaint;
+    std::function<void()> onSliceGridChanged; // after a new sliceGridDiv32 was stored
+
+    /** A step through the player's crate (-1 back, +1 on). */
+    std::function<void(int step)> onCrateStep;
+    /** A typed tempo that rounds to 40..300; returns whether it was saved to the library. */
+    std::function<bool(int bpm)> onTempoSaved;
+    /** The record button. */
+    std::function<void()> onRecord;
+
+    Stepper crate;
+    NumField tempo;
+    SelectField length;
+    SelectField step;
+    Pill record;
+
+    /** Adds the controls to the parent. */
+    void build(juce::Component& parent);
+    /** Places the controls in rows of rowHeight; the name area takes what is left of the first row. */
+    void layout(juce::Rectangle<int> area, int rowHeight);
+    /** The set's own decorations (row captions) inside the parent's paint. */
+    void paint(juce::Graphics& g);
+    void setVisible(bool visible);
+    /** Reads the bound player into the controls. */
+    void refresh();
+    void setMasterBpm(double bpm);
+    /** Re-reads the player's roll length into the length field. */
+    void readBarLength();
+    /** Lights the record button while the player records. */
+    void setRecording(bool on);
+
+    juce::Rectangle<int> nameArea() const { return nameBox; }
+    double masterBpm() const { return master; }
+
+private:
+    juce::Rectangle<int> nameBox;
+    juce::Rectangle<int> lengthCaption, stepCaption;
+    double master = 124.0;
+};
+} // namespace corvel::ui

@@ -1,0 +1,105 @@
+#pragma once
+// The strip of one player in the main window: its number and sample name, a slot for the
+// waveform, the play mode, the player controls, the note roll, the volume fader with its meter
+// and the FILTER knob. Settings are written straight into the bound `PlayerState`; what needs the
+// window (loading, recording, the crate, slices) goes out through the callbacks.
+
+#include "corvel/session/Note.h"
+#include "corvel/ui/Fader.h"
+#include "corvel/ui/Knob.h"
+#include "corvel/ui/PlayerControls.h"
+#include "corvel/ui/SelectField.h"
+#include "corvel/ui/StripRoll.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+namespace corvel
+{
+struct PlayerState;
+}
+
+namespace corvel::ui
+{
+class StripComponent : public juce::Component, public juce::FileDragAndDropTarget
+{
+public:
+    /** A drag of the player starts once the pointer is this far from the press. */
+    static constexpr int kDragThreshold = 5;
+    static constexpr int kHeaderHeight = 24;
+
+    StripComponent(int strip, juce::Colour colour);
+    ~StripComponent() override;
+
+    const int strip;
+    const juce::Colour colour;
+    int playerIndex = 0;
+    corvel::PlayerState* player = nullptr;
+    bool selected = false; // set by the window, painted here
+
+    std::function<void(int strip, const juce::File& file)> onFileDropped;
+    std::function<void(int strip)> onSelect;
+    std::function<void(int strip)> onRecord;
+    /** A click on the number badge: the player starts or stops. */
+    std::function<void(int strip)> onLaunch;
+    std::function<void(int strip, int step)> onCrateStep;
+    /** The play mode or the slice settings changed, so the player's slices are rebuilt. */
+    std::function<void(int strip)> onSlicesChanged;
+    std::function<bool(int strip, int bpm)> onTempoSaved;
+
+    /** Shows player `index` (0..23) with its state. */
+    void bind(int index, corvel::PlayerState* state);
+    /** The sample's name in the header; empty shows the drop hint. */
+    void setSampleName(const juce::String& name, bool warning = false);
+    const juce::String& sampleName() const { return name; }
+    void setNotes(const NoteList& notes, double loopBeats) { roll.setNotes(notes, loopBeats); }
+    /** The slice points for the waveform view (fractions of the sample); sliced: editable. */
+    void setSlices(std::vector<float> points, bool sliced);
+    const std::vector<float>& slicePoints() const { return slices; }
+    void setInstrument(int family, int instrument, const std::string& ownName);
+    void setMasterBpm(double bpm) { controls.setMasterBpm(bpm); }
+    void setSnap(bool on, int gridIndex);
+    bool snapOn() const { return snap; }
+    int gridIndex() const { return grid; }
+    /** Brings every control in line with the player and repaints. */
+    void refresh();
+    /** From the window's timer: meter, playhead and recording light. */
+    void tick(double rollBeat, bool recording);
+
+    /** Where the waveform view goes. */
+    juce::Component& waveformSlot() { return wave; }
+
+    StripRoll roll;
+    PlayerControls controls;
+    SelectField mode;
+    Fader volume;
+    Knob filter;
+
+    void paint(juce::Graphics& g) override;
+    void paintOverChildren(juce::Graphics& g) override;
+    void resized() override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+    void fileDragEnter(const juce::StringArray& files, int x, int y) override;
+    void fileDragExit(const juce::StringArray& files) override;
+
+private:
+    juce::Component wave;
+    juce::String name;
+    bool nameWarning = false;
+    std::vector<float> slices;
+    bool slicedView = false;
+    int family = 0, instrument = -1;
+    std::string ownInstrument;
+    bool snap = false;
+    int grid = 2;
+    bool shownRunning = false;
+    bool dragArmed = false, dragStarted = false, dropHover = false;
+    juce::Rectangle<int> header, badge;
+};
+} // namespace corvel::ui
