@@ -1,6 +1,9 @@
 #include "corvel/ui/SettingsWindow.h"
 
+#include "corvel/ui/AboutPage.h"
+#include "corvel/ui/GeneralPage.h"
 #include "corvel/ui/Theme.h"
+#include "corvel/ui/UpdateCheck.h"
 
 namespace corvel::ui
 {
@@ -15,8 +18,14 @@ SettingsWindow::SettingsWindow()
     : juce::DocumentWindow("Corvel Settings", theme::colours().window, juce::DocumentWindow::closeButton, true)
 {
     setUsingNativeTitleBar(true);
-    for (const char* name : kPageNames)
-        tabs.addTab(name, theme::colours().panel, new juce::Component(), true);
+    for (int page = 0; page < kPageCount; ++page)
+    {
+        juce::Component* content = page == kGeneral ? static_cast<juce::Component*>(new GeneralPage())
+                                   : page == kAbout ? static_cast<juce::Component*>(new AboutPage())
+                                                    : new juce::Component();
+        tabs.addTab(kPageNames[page], theme::colours().panel, content, true);
+    }
+    setUpdateLauncher([](std::function<void()> done) { UpdateCheck::checkNow(std::move(done)); });
     tabs.setSize(900, 640);
     setContentNonOwned(&tabs, true);
     setResizable(true, false);
@@ -43,6 +52,22 @@ void SettingsWindow::showAndRefresh()
 int SettingsWindow::currentPage() const
 {
     return tabs.getCurrentTabIndex();
+}
+
+void SettingsWindow::setUpdateLauncher(std::function<void(std::function<void()>)> launcher)
+{
+    generalPage().setUpdateLauncher(launcher);
+    aboutPage().setCheckForUpdates(std::move(launcher));
+}
+
+GeneralPage& SettingsWindow::generalPage()
+{
+    return *static_cast<GeneralPage*>(tabs.getTabContentComponent(kGeneral));
+}
+
+AboutPage& SettingsWindow::aboutPage()
+{
+    return *static_cast<AboutPage*>(tabs.getTabContentComponent(kAbout));
 }
 
 void SettingsWindow::closeButtonPressed()

@@ -1,4 +1,5 @@
 #include "AudioTestEnv.h"
+#include "support/RecordingSystem.h"
 #include "support/WidgetTesting.h"
 
 #include "corvel/audio/PlayerState.h"
@@ -177,13 +178,6 @@ TEST(CopyableName, FlashesEndOnTheirOwnTimerOnly)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(150);
 }
 
-struct FakeClipboard : public SystemSeam
-{
-    juce::String text;
-    void copyToClipboard(const juce::String& t) override { text = t; }
-    juce::String clipboardText() override { return text; }
-};
-
 TEST(CopyableName, TheCallOutCopiesTheFullName)
 {
     const std::pair<const char*, int> widths[] = { { "a.wav", 230 }, { "", 230 } };
@@ -196,8 +190,8 @@ TEST(CopyableName, TheCallOutCopiesTheFullName)
 
     if (! corvel::test::displayIsAvailable())
         GTEST_SKIP() << "needs a display (tools/test.sh runs the tests under xvfb-run)";
-    FakeClipboard clipboard;
-    ScopedSystem seam(clipboard);
+    corvel::test::RecordingSystem desktop;
+    ScopedSystem seam(desktop);
     CopyableName name(kColour);
     name.setSize(120, 18);
     const juce::String full("Deep House Kick 04 A.wav");
@@ -225,7 +219,7 @@ TEST(CopyableName, TheCallOutCopiesTheFullName)
     EXPECT_EQ(popup->editor().getText(), full);
     EXPECT_EQ(popup->getHeight(), 32);
     corvel::test::clickAt(popup->copyPill(), { 5, 5 });
-    EXPECT_EQ(clipboard.text, full);
+    EXPECT_EQ(desktop.clipboard, full);
     EXPECT_EQ(popup->copyPill().getText(), "COPIED");
     EXPECT_TRUE(popup->copyPill().isLit());
     for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)

@@ -1,6 +1,6 @@
 #include "corvel/ai/ModelCall.h"
 
-#include "HttpPost.h"
+#include "corvel/ai/Http.h"
 #include "corvel/io/Utf8Text.h"
 
 #include <algorithm>

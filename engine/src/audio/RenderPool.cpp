@@ -1,5 +1,7 @@
 #include "corvel/audio/RenderPool.h"
 
+#include "corvel/platform/ThreadUrgency.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
@@ -65,8 +67,8 @@ RenderPool::RenderPool(int workers, int tasks, Task t, void* c)
     for (int i = 0; i < count; ++i)
     {
         threads.push_back(std::make_unique<Worker>(*this));
-        // Not real-time scheduling: a real-time thread that spins between blocks would keep every
-        // ordinary thread (the window, the stretch feeder) off its core.
+        // Real-time scheduling only within a block (see workerLoop): a real-time thread that spun
+        // between blocks would keep every ordinary thread (the window, the feeder) off its core.
         threads.back()->startThread(juce::Thread::Priority::highest);
     }
 }
@@ -110,12 +112,20 @@ void RenderPool::work()
 
 void RenderPool::workerLoop()
 {
+    // Within a block a worker runs with real-time scheduling, so the machine's other threads
+    // cannot preempt it half way through a player the audio thread then waits for; between
+    // blocks it spins with ordinary scheduling, which leaves every other thread its share.
+    bool mayBeUrgent = true;
     while (!stopping.load(std::memory_order_relaxed))
     {
         const uint64_t word = claim.load(std::memory_order_acquire);
         if (indexOf(word) < uint32_t(taskCount))
         {
+            const bool urgent = mayBeUrgent && platform::setCallingThreadUrgent(true);
+            mayBeUrgent = urgent;
             work();
+            if (urgent)
+                platform::setCallingThreadUrgent(false);
             continue;
         }
         if (nowNanos() - lastBlockNanos.load(std::memory_order_relaxed) < kSpinNanos)

@@ -2,8 +2,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace corvel::ui
 {
+class AboutPage;
+class GeneralPage;
+
 /** The separate settings window: one tab per page, numbered as the application menu opens them. */
 class SettingsWindow : public juce::DocumentWindow
 {
@@ -34,6 +39,13 @@ public:
     void showAndRefresh();
 
     int currentPage() const;
+
+    /** The GENERAL and ABOUT pages' update launcher; the window starts with the musician's check
+        (UpdateCheck::checkNow). An empty one (a plug-in) hides both pages' buttons. */
+    void setUpdateLauncher(std::function<void(std::function<void()>)> launcher);
+
+    GeneralPage& generalPage();
+    AboutPage& aboutPage();
 
     void closeButtonPressed() override;
 

@@ -1,9 +1,12 @@
 #pragma once
-// What the interface asks of the desktop outside its own windows (the clipboard today; dialogs,
-// file choosers and the browser join here as panels need them). Panels call systemSeam(); a test
-// installs its own answers with ScopedSystem.
+// What the interface asks of the desktop outside its own windows: the clipboard, message boxes,
+// the web browser and the file manager, and whether this process is the application itself.
+// Panels call systemSeam(); a test installs its own answers with ScopedSystem. The desktop
+// services past the clipboard do nothing in a seam that does not override them.
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
 
 namespace corvel::ui
 {
@@ -14,10 +17,29 @@ public:
 
     virtual void copyToClipboard(const juce::String& text) = 0;
     virtual juce::String clipboardText() = 0;
+
+    /** An asynchronous box with the given buttons (one "OK" when empty); `onResult`, when set, gets
+        the zero-based index of the pressed button, or -1 when the box was closed otherwise. */
+    virtual void showMessage(juce::MessageBoxIconType, const juce::String& /*title*/, const juce::String& /*message*/,
+                             const juce::StringArray& /*buttons*/, std::function<void(int)> /*onResult*/)
+    {
+    }
+
+    virtual void openInBrowser(const juce::URL&) {}
+
+    /** Opens the file's folder in the file manager with the file selected (or the folder itself). */
+    virtual void revealInFileManager(const juce::File&) {}
+
+    /** True in the standalone application, false inside a plug-in host or a test. */
+    virtual bool isStandaloneApp() { return false; }
 };
 
 /** The installed seam, or the real desktop's. Message thread. */
 SystemSeam& systemSeam();
+
+/** The button index a box's result stands for: the boxes give button i the result i + 1, so that
+    0, what a box closed otherwise gives, stays apart from every button. */
+int buttonIndexFromBoxResult(int result, int buttonCount);
 
 /** Installs `seam` for its own lifetime and restores the previous one after. */
 class ScopedSystem

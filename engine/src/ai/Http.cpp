@@ -1,10 +1,11 @@
-#include "HttpPost.h"
+#include "corvel/ai/Http.h"
 
 #include "corvel/io/Utf8Text.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace corvel::ui
 {
@@ -85,7 +86,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
-bool configure(Transfer& t, const std::string& url, const juce::StringArray& headerLines, const std::string& body,
+/** `body` null: a GET. */
+bool configure(Transfer& t, const std::string& url, const juce::StringArray& headerLines, const std::string* body,
                const AiCallLimits& limits)
 {
     for (const auto& line : headerLines)
@@ -95,7 +97,12 @@ bool configure(Transfer& t, const std::string& url, const juce::StringArray& hea
 
     const long timeoutMs = std::max(1, limits.timeoutMs);
     CURL* e = t.easy;
-    return t.headers != nullptr && curl_easy_setopt(e, CURLOPT_URL, url.c_str()) == CURLE_OK
+    const bool methodSet = body == nullptr
+                               ? curl_easy_setopt(e, CURLOPT_HTTPGET, 1L) == CURLE_OK
+                               : curl_easy_setopt(e, CURLOPT_POST, 1L) == CURLE_OK
+                                     && curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) body->size()) == CURLE_OK
+                                     && curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, body->c_str()) == CURLE_OK;
+    return t.headers != nullptr && methodSet && curl_easy_setopt(e, CURLOPT_URL, url.c_str()) == CURLE_OK
            && curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
            && curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK
            && curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
@@ -103,9 +110,6 @@ bool configure(Transfer& t, const std::string& url, const juce::StringArray& hea
            && curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs) == CURLE_OK
            && curl_easy_setopt(e, CURLOPT_USERAGENT, "Corvel/" CORVEL_VERSION_TEXT) == CURLE_OK
            && curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers) == CURLE_OK
-           && curl_easy_setopt(e, CURLOPT_POST, 1L) == CURLE_OK
-           && curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) body.size()) == CURLE_OK
-           && curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, body.c_str()) == CURLE_OK
            && curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody) == CURLE_OK
            && curl_easy_setopt(e, CURLOPT_WRITEDATA, &t) == CURLE_OK
            && curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader) == CURLE_OK
@@ -113,13 +117,15 @@ bool configure(Transfer& t, const std::string& url, const juce::StringArray& hea
 }
 } // namespace
 
-HttpAnswer httpPost(const juce::String& url, const juce::StringArray& headerLines, const juce::String& body,
+namespace
+{
+HttpAnswer exchange(const juce::String& url, const juce::StringArray& headerLines, const std::string* body,
                     const AiCallLimits& limits, AiCancel* cancel)
 {
     startCurlOnce();
     Transfer t;
     t.maxBytes = limits.maxAnswerBytes;
-    if (t.multi == nullptr || t.easy == nullptr || ! configure(t, url.toStdString(), headerLines, body.toStdString(), limits)
+    if (t.multi == nullptr || t.easy == nullptr || ! configure(t, url.toStdString(), headerLines, body, limits)
         || curl_multi_add_handle(t.multi, t.easy) != CURLM_OK)
         return t.answer;
     t.added = true;
@@ -166,6 +172,9 @@ HttpAnswer httpPost(const juce::String& url, const juce::StringArray& headerLine
     curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     t.answer.status = (int) status;
     t.answer.announcedBytes = (juce::int64) announced;
+    char* redirect = nullptr;
+    if (curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect != nullptr)
+        t.answer.redirectUrl = io::decodeUtf8(redirect, std::strlen(redirect));
 
     if (cancelled)
         t.answer.end = HttpEnd::cancelled;
@@ -180,5 +189,40 @@ HttpAnswer httpPost(const juce::String& url, const juce::StringArray& headerLine
     else
         t.answer.end = HttpEnd::noConnection;
     return t.answer;
+}
+} // namespace
+
+HttpAnswer httpPost(const juce::String& url, const juce::StringArray& headerLines, const juce::String& body,
+                    const AiCallLimits& limits, AiCancel* cancel)
+{
+    const std::string bytes = body.toStdString();
+    return exchange(url, headerLines, &bytes, limits, cancel);
+}
+
+HttpAnswer httpGet(const juce::String& url, const juce::StringArray& headerLines, const AiCallLimits& limits,
+                   AiCancel* cancel)
+{
+    return exchange(url, headerLines, nullptr, limits, cancel);
+}
+
+bool urlSchemeAndHost(const juce::String& url, juce::String& scheme, juce::String& host)
+{
+    scheme.clear();
+    host.clear();
+    CURLU* parsed = curl_url();
+    if (parsed == nullptr)
+        return false;
+    bool ok = curl_url_set(parsed, CURLUPART_URL, url.toRawUTF8(), 0) == CURLUE_OK;
+    const auto part = [&](CURLUPart which, juce::String& out) {
+        char* text = nullptr;
+        if (curl_url_get(parsed, which, &text, 0) != CURLUE_OK || text == nullptr)
+            return false;
+        out = io::decodeUtf8(text, std::strlen(text)).toLowerCase();
+        curl_free(text);
+        return true;
+    };
+    ok = ok && part(CURLUPART_SCHEME, scheme) && part(CURLUPART_HOST, host);
+    curl_url_cleanup(parsed);
+    return ok;
 }
 } // namespace corvel::ui

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace corvel::platform
+{
+/** Moves the calling thread to real-time first-in-first-out scheduling at a low priority (below
+    an audio device's own thread), or back to ordinary scheduling. One system call on the calling
+    thread, without a lock or an allocation, so it may be made within an audio block. False when
+    the system refuses. */
+bool setCallingThreadUrgent(bool urgent);
+} // namespace corvel::platform

@@ -1,0 +1,52 @@
+#pragma once
+// A desktop stand-in for panel tests: it records every box, browser launch and file-manager
+// request, holds the clipboard, answers boxes when the test says, and says whether the process
+// counts as the application. Install it with corvel::ui::ScopedSystem.
+
+#include "corvel/ui/SystemSeam.h"
+
+#include <functional>
+#include <vector>
+
+namespace corvel::test
+{
+struct RecordedBox
+{
+    juce::MessageBoxIconType icon;
+    juce::String title, message;
+    juce::StringArray buttons;
+    std::function<void(int)> onResult;
+};
+
+class RecordingSystem : public ui::SystemSeam
+{
+public:
+    bool standalone = true;
+    juce::String clipboard = "before";
+    std::vector<RecordedBox> boxes;
+    juce::StringArray opened;          // browser launches, as text
+    std::vector<juce::File> revealed;  // file-manager requests
+    std::vector<juce::String> events;  // "box: <title>" and whatever a test adds, in order
+
+    void copyToClipboard(const juce::String& text) override { clipboard = text; }
+    juce::String clipboardText() override { return clipboard; }
+
+    void showMessage(juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                     const juce::StringArray& buttons, std::function<void(int)> onResult) override
+    {
+        boxes.push_back({ icon, title, message, buttons, std::move(onResult) });
+        events.push_back("box: " + title);
+    }
+
+    void openInBrowser(const juce::URL& url) override { opened.add(url.toString(true)); }
+    void revealInFileManager(const juce::File& file) override { revealed.push_back(file); }
+    bool isStandaloneApp() override { return standalone; }
+
+    /** Presses button `index` of the last box (-1: closes it otherwise). */
+    void answer(int index)
+    {
+        if (! boxes.empty() && boxes.back().onResult)
+            boxes.back().onResult(index);
+    }
+};
+} // namespace corvel::test
