@@ -190,8 +190,8 @@ TEST(CopyableName, TheCallOutCopiesTheFullName)
 
     if (! corvel::test::displayIsAvailable())
         GTEST_SKIP() << "needs a display (tools/test.sh runs the tests under xvfb-run)";
-    corvel::test::RecordingSystem desktop;
-    ScopedSystem seam(desktop);
+    corvel::test::RecordingSystem recorded;
+    ScopedSystem seam(recorded);
     CopyableName name(kColour);
     name.setSize(120, 18);
     const juce::String full("Deep House Kick 04 A.wav");
@@ -219,7 +219,7 @@ TEST(CopyableName, TheCallOutCopiesTheFullName)
     EXPECT_EQ(popup->editor().getText(), full);
     EXPECT_EQ(popup->getHeight(), 32);
     corvel::test::clickAt(popup->copyPill(), { 5, 5 });
-    EXPECT_EQ(desktop.clipboard, full);
+    EXPECT_EQ(recorded.clipboard, full);
     EXPECT_EQ(popup->copyPill().getText(), "COPIED");
     EXPECT_TRUE(popup->copyPill().isLit());
     for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
