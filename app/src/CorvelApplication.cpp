@@ -22,14 +22,17 @@ juce::String environment(const char* name)
 } // namespace
 
 CorvelApplication::MainWindow::MainWindow(const juce::String& title, corvel::Rig& rig)
-    : DocumentWindow(title, theme::colours().window, DocumentWindow::allButtons, true)
+    : DocumentWindow(title, theme::colours().window, DocumentWindow::allButtons, false)
 {
+    // Off the desktop until it is whole: each of these steps would otherwise show a half-built
+    // window (at 128 x 128) for as long as the content takes to build.
     setUsingNativeTitleBar(true);
     auto* content = new MainComponent(rig);
     setContentOwned(content, true);
     setResizable(true, false);
     setResizeLimits(corvel::kMinWindowWidth, corvel::kMinWindowHeight, 32000, 32000);
     setBounds(initialBounds());
+    addToDesktop();
     setVisible(true);
     menu = std::make_unique<corvel::ui::AppMenu>(*content, rig, *this);
 }

@@ -6,17 +6,18 @@
 #include "corvel/ui/SettingsWindow.h"
 #include "corvel/ui/Theme.h"
 
+#include <juce_audio_devices/juce_audio_devices.h>
+
 #include <cstdlib>
 
-MainComponent::MainComponent(corvel::Rig& r) : rig(r), statusColour(theme::colours().textDim)
+MainComponent::MainComponent(corvel::Rig& r) : rig(r)
 {
-    // The routing tables loaded and the MIDI inputs opened with rigLink, the first member. The
-    // master bar, the create panel and the scenes panel go into their slots here.
-    addAndMakeVisible(masterBarSlot);
-
-    // The API keys were read with aiSettings; then the start-up header.
+    // The routing tables loaded and the MIDI inputs opened with rigLink, the first member; the
+    // API keys were read with aiSettings; then the start-up header and the master bar, which
+    // every later panel may write its status to. The create and scenes panels follow it.
     corvel::diagnostics::logStartupHeader(rig.isPlugin() ? "plugin" : "app");
-    shownStatus = rig.statusText();
+    buildMasterBar();
+    showDeviceLine();
 
     library.load();
     kindPass.start(library, [](int, int) {});
@@ -25,10 +26,9 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r), statusColour(theme::colou
     buildStrips();
 
     takes.showStatus = [this](const juce::String& text, MasterTakeFlow::Tone tone) {
-        takeStatus = text;
-        takeTone = tone;
-        repaint();
+        bar->setStatus(text, toneColour(tone));
     };
+    bar->registerMapTargets(registry);
     rig.onMasterTake = [this](corvel::Rig::MasterTake take) { takes.takeFinished(std::move(take)); };
     if (const char* bounce = std::getenv("CORVEL_BOUNCE"))
         takes.readBounceHook(juce::String::fromUTF8(bounce));
@@ -71,44 +71,70 @@ void MainComponent::timerTick()
     if (refresh)
         refreshTicks = 0;
     tickStrips(refresh);
-    const auto deviceStatus = rig.statusText();
-    if (deviceStatus != shownStatus)
+    if (rig.statusText() != shownStatus)
+        showDeviceLine();
+    if (refresh)
     {
-        shownStatus = deviceStatus;
-        repaint(masterBarSlot.getBounds());
+        bar->refresh();
+        bar->setDropped(static_cast<std::uint64_t>(juce::jmax<std::int64_t>(0, rig.engine.stallCount())));
     }
+}
+
+void MainComponent::buildMasterBar()
+{
+    bar = std::make_unique<corvel::ui::MasterBar>(rig.transport);
+    bar->setClick(rig.click.enabled.load());
+    bar->clickLevelKnob().setValue(rig.click.level.target(), false);
+    bar->onScreen = [this](int screen) { switchBank(screen); };
+    bar->onClick = [this](bool on) { rig.click.enabled.store(on); };
+    bar->onClickLevel = [this](float level) { rig.click.level.set(level); };
+    bar->onSettings = [this] {
+        ensureSettings();
+        settings->showAndRefresh();
+    };
+    bar->onKeyChange = [this](int from, int to) {
+        keyRoot = to;
+        transposeStrips(from, to);
+    };
+    bar->setSync(rig.hostDrivesTransport());
+    bar->setSettingsVisible(rig.isPlugin());
+    bar->setKey(keyRoot, bar->scaleName());
+    bar->setOctave(octave);
+    addAndMakeVisible(*bar);
+}
+
+void MainComponent::showDeviceLine()
+{
+    shownStatus = rig.statusText();
+    auto* devices = rig.deviceManager();
+    const bool running = devices != nullptr && devices->getCurrentAudioDevice() != nullptr;
+    bar->setStatus(shownStatus, running ? theme::colours().green : theme::colours().amber);
+}
+
+juce::Colour MainComponent::toneColour(MasterTakeFlow::Tone tone)
+{
+    const auto& colours = theme::colours();
+    switch (tone)
+    {
+    case MasterTakeFlow::Tone::recording:
+        return colours.red;
+    case MasterTakeFlow::Tone::ok:
+        return colours.green;
+    case MasterTakeFlow::Tone::warning:
+        break;
+    }
+    return colours.amber;
 }
 
 void MainComponent::paint(juce::Graphics& g)
 {
-    const auto& colours = theme::colours();
-    g.fillAll(colours.window);
-    // The master bar's place: the device on the left, the latest status after it.
-    auto bar = masterBarSlot.getBounds().reduced(16, 6);
-    g.setFont(theme::monoFont(12.0f, 0));
-    g.setColour(colours.textDim);
-    g.drawText(shownStatus, bar.removeFromTop(bar.getHeight() / 2), juce::Justification::centredLeft);
-    if (takeStatus.isNotEmpty())
-    {
-        g.setColour(takeTone == MasterTakeFlow::Tone::recording ? colours.red
-                    : takeTone == MasterTakeFlow::Tone::ok      ? colours.green
-                                                                : colours.amber);
-        g.drawText(takeStatus, bar, juce::Justification::centredLeft);
-    }
-    else if (status.isNotEmpty())
-    {
-        g.setColour(statusColour);
-        g.drawText(status, bar, juce::Justification::centredLeft);
-    }
-    g.setColour(colours.textFaint);
-    g.drawText("BANK " + juce::String(bank + 1) + "   OCT " + juce::String(octave >= 0 ? "+" : "") + juce::String(octave),
-               masterBarSlot.getBounds().reduced(16, 6), juce::Justification::centredRight);
+    g.fillAll(theme::colours().window);
 }
 
 void MainComponent::resized()
 {
     auto area = getLocalBounds();
-    masterBarSlot.setBounds(area.removeFromTop(juce::jmin(area.getHeight(), kMasterBarHeight)));
+    bar->setBounds(area.removeFromTop(juce::jmin(area.getHeight(), kMasterBarHeight)));
     masterFxBarSlot.setBounds(area.removeFromBottom(juce::jmin(kMasterFxBarHeight, area.getHeight())));
     const int width = area.getWidth();
     for (int i = 0; i < kStrips; ++i)
@@ -121,12 +147,7 @@ void MainComponent::resized()
 
 void MainComponent::setStatus(const juce::String& text, juce::Colour colour)
 {
-    if (text == status && colour == statusColour)
-        return;
-    status = text;
-    statusColour = colour;
-    takeStatus.clear(); // the newest message is the one shown
-    repaint(masterBarSlot.getBounds());
+    bar->setStatus(text, colour);
 }
 
 void MainComponent::showNotYetAvailable(const juce::String& title)

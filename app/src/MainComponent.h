@@ -7,6 +7,8 @@
 #include "corvel/ai/AiSettings.h"
 #include "corvel/ui/AppMenu.h"
 #include "corvel/ui/KindPass.h"
+#include "corvel/ui/MapRegistry.h"
+#include "corvel/ui/MasterBar.h"
 #include "corvel/ui/StripComponent.h"
 #include "corvel/ui/TagLibrary.h"
 
@@ -94,14 +96,16 @@ public:
 
     StripPlayers& players() { return stripPlayers; }
     corvel::ui::TagLibrary& tagLibrary() { return library; }
-    const juce::String& statusText() const { return status; }
+    const juce::String& statusText() const { return bar->statusText(); }
+    corvel::ui::MasterBar& masterBar() { return *bar; }
+    const corvel::ui::MapRegistry& mapRegistry() const { return registry; }
     int keyboardOctave() const { return octave; }
 
     /** One tick of the 8 ms timer: what the audio thread gave back, the recorders' takes,
         pending patterns, the MIDI map ring, held keys, meters and every fifth tick a refresh. */
     void timerTick();
 
-    /** The one-line status; until the master bar takes it, the window draws it in the bar's place. */
+    /** The one-line status in the master bar; the newest message wins. */
     void setStatus(const juce::String& text, juce::Colour colour);
 
     /** The root the strips are written in (0..11); the key the master bar shows. */
@@ -117,23 +121,25 @@ private:
     corvel::ui::KindPass kindPass;
     StripPlayers stripPlayers{ rig, library };
     std::array<std::unique_ptr<corvel::ui::StripComponent>, kStrips> strips;
-    juce::Component masterBarSlot, masterFxBarSlot; // the bars plug in here
+    corvel::ui::MapRegistry registry;
+    std::unique_ptr<corvel::ui::MasterBar> bar; // built before every other panel
+    juce::Component masterFxBarSlot;            // the effects bar plugs in here
     int bank = 0;
     int selected = 0;
     int octave = 0;
     int refreshTicks = 0;
     std::map<int, int> heldKeys; // key code of the computer keyboard -> the semitone it sounds
-    juce::String status;
-    juce::Colour statusColour;
     std::unique_ptr<corvel::ui::SettingsWindow> settings;
     juce::String shownStatus;
     MasterTakeFlow takes{ rig };
-    juce::String takeStatus;
-    MasterTakeFlow::Tone takeTone = MasterTakeFlow::Tone::ok;
 
     void timerCallback() override;
     static void showNotYetAvailable(const juce::String& title);
 
+    void buildMasterBar();
+    /** The device line: news while a device plays, a warning while none does. */
+    void showDeviceLine();
+    static juce::Colour toneColour(MasterTakeFlow::Tone tone);
     void buildStrips();
     /** Brings strip i in line with the player it shows. */
     void showPlayerOnStrip(int index);

@@ -55,12 +55,17 @@ void MainComponent::showPlayerOnStrip(int index)
 
 void MainComponent::switchBank(int newBank)
 {
+    newBank = juce::jlimit(0, kBanks - 1, newBank);
+    if (bar->screen() != newBank)
+    {
+        bar->setScreen(newBank); // lights the screen's pill and comes back here through onScreen
+        return;
+    }
     releaseHeldKeys();
-    bank = juce::jlimit(0, kBanks - 1, newBank);
+    bank = newBank;
     for (int i = 0; i < kStrips; ++i)
         showPlayerOnStrip(i);
     rig.midiRouter.setKeyboardTarget(playerOfStrip(selected));
-    repaint(masterBarSlot.getBounds());
 }
 
 void MainComponent::selectStrip(int index)
@@ -177,7 +182,7 @@ bool MainComponent::keyPressed(const juce::KeyPress& key)
     {
         releaseHeldKeys(); // a held note would otherwise never find its key-up
         octave = juce::jlimit(kLowestOctave, kHighestOctave, octave + (lower == 'x' ? 1 : -1));
-        repaint(masterBarSlot.getBounds());
+        bar->setOctave(octave);
         return true;
     }
     const int semitone = keySemitone(code);

@@ -5,6 +5,7 @@
 #include "corvel/app/Diagnostics.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/ui/SettingsWindow.h"
+#include "corvel/ui/Theme.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,56 @@ TEST(MainComponent, WritesTheStartupHeaderAndNothingAsksToSaveOnTheWayOut)
     }
     EXPECT_FALSE(rig.onMasterTake);
     EXPECT_TRUE(corvel::diagnostics::readAll().contains(corvel::diagnostics::startupHeader("app")));
+}
+
+TEST(MainComponent, TheTopBarCarriesTheStatusLineTheClickAndTheScreens)
+{
+    corvel::test::TempAppData appData;
+    QuietRig rig;
+    MainComponent content(rig);
+    auto& bar = content.masterBar();
+    EXPECT_EQ(bar.getBounds(), juce::Rectangle<int>(0, 0, 1420, 52));
+    content.setSize(1420, 30);
+    EXPECT_EQ(bar.getHeight(), 30);
+    content.setSize(1420, 900);
+
+    EXPECT_EQ(bar.statusText(), "no audio device");
+    EXPECT_EQ(bar.statusTone(), theme::colours().amber);
+    using Tone = MasterTakeFlow::Tone;
+    const std::pair<Tone, juce::Colour> tones[] = { { Tone::recording, theme::colours().red },
+                                                    { Tone::ok, theme::colours().green },
+                                                    { Tone::warning, theme::colours().amber } };
+    for (const auto& [tone, colour] : tones)
+    {
+        content.masterTakes().showStatus("take " + juce::String((int) tone), tone);
+        EXPECT_EQ(bar.statusText(), "take " + juce::String((int) tone));
+        EXPECT_EQ(bar.statusTone(), colour);
+    }
+
+    bar.clickPill().onClick();
+    EXPECT_TRUE(rig.click.enabled.load());
+    bar.clickLevelKnob().setValue(0.2f, true);
+    EXPECT_FLOAT_EQ(rig.click.level.target(), 0.2f);
+    EXPECT_NE(content.mapRegistry().find("t.click"), nullptr);
+
+    for (int screen : { 2, 0, 1 })
+    {
+        EXPECT_TRUE(content.keyPressed(juce::KeyPress('1' + screen, juce::ModifierKeys::ctrlModifier, 0)));
+        EXPECT_EQ(bar.screen(), screen);
+    }
+    EXPECT_FALSE(content.keyPressed(juce::KeyPress('4', juce::ModifierKeys::ctrlModifier, 0)));
+
+    // The bar catches up with the transport on every fifth tick of the timer.
+    rig.transport.setPlaying(true);
+    int ticks = 0;
+    while (! bar.playButton().playing && ticks < 10)
+    {
+        content.timerTick();
+        ++ticks;
+    }
+    EXPECT_GE(ticks, 1);
+    EXPECT_LE(ticks, 5);
+    EXPECT_EQ(bar.statusLine(), bar.statusText()); // no block was dropped
 }
 
 TEST(MainComponent, SettingsOpenOnTheAskedPageInOneWindow)

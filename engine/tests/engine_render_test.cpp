@@ -222,3 +222,22 @@ TEST(EngineRender, NoteVoicesStaySilentWithoutPoly)
     EXPECT_FALSE(run.engine.voicesOf(0).noteVoices.anyActive());
     EXPECT_FALSE(p.isHeldNote(3)) << "leaving poly forgets the held notes";
 }
+
+TEST(EngineRender, APatternOfTransposedNotesAsksForAStretcherWithAMovingPitchBeforeItPlays)
+{
+    struct Case { int mode; corvel::NoteList notes; bool moving; };
+    const Case cases[] = {
+        { corvel::kOneShot, { { 0.0, 0.5, 0, 1.0f }, { 1.0, 0.5, 0, 1.0f } }, false },
+        { corvel::kOneShot, { { 0.0, 0.5, 0, 1.0f }, { 1.0, 0.5, 7, 1.0f } }, true },
+        { corvel::kSlice, { { 0.0, 0.5, 0, 1.0f }, { 1.0, 0.5, 3, 1.0f } }, false }, // slice numbers
+    };
+    for (const auto& c : cases)
+    {
+        EngineRun run;
+        corvel::PlayerState& p = run.engine.player(0);
+        p.mode = c.mode;
+        p.patternIn.push(corvel::makePattern(c.notes, 4.0));
+        run.step(); // the transport is stopped: nothing plays, the pattern is picked up
+        EXPECT_EQ(p.notesTranspose.load(), c.moving) << c.mode;
+    }
+}

@@ -875,7 +875,7 @@ void MainVoice::span(float* left, float* right, int from, int to)
 
         if (++attempts > kMaxRefills)
         {
-            ++stalls;
+            stalls.store(stalls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
             tailOnly(left, right, i, to);
             break;
         }

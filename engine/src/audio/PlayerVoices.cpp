@@ -13,6 +13,11 @@ namespace
 {
 bool hasNotes(const PatternPtr& p) { return p != nullptr && !p->notes.empty(); }
 
+bool transposes(const PatternPtr& p)
+{
+    return p != nullptr && std::any_of(p->notes.begin(), p->notes.end(), [](const Note& n) { return n.semi != 0; });
+}
+
 int frameAt(int numFrames, float fraction)
 {
     return int(std::clamp(std::trunc(double(numFrames) * double(fraction)), 0.0, double(numFrames)));
@@ -64,6 +69,18 @@ void PlayerVoices::stepPattern(PlayerState& player, Transport& transport, int n)
     retryWaitingSwaps(player);
     // Patterns handed over after a waiting launch part must not overtake it.
     cursor.pickUp(player, waitingPattern != nullptr, waitingFill != nullptr);
+    // A pattern whose notes transpose the sample gets its stretcher for a moving pitch from the
+    // feeder before its first such note plays (in slice mode the numbers are slices). Launches
+    // swap parts in too, so any new part is looked at here; a new sample clears the flag, and
+    // the part sets it again.
+    if (cursor.pattern.get() != seenPattern || cursor.fill.get() != seenFill)
+    {
+        seenPattern = cursor.pattern.get();
+        seenFill = cursor.fill.get();
+        partsTranspose = transposes(cursor.pattern) || transposes(cursor.fill);
+    }
+    if (partsTranspose && player.mode.load() != kSlice && !player.notesTranspose.load())
+        player.notesTranspose = true;
 
     const int latency = hasNotes(cursor.pattern) || hasNotes(cursor.fill) ? stretcherLatency() : 0;
     const int64_t blockStart = transport.position.load();

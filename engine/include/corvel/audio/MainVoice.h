@@ -11,6 +11,7 @@
 #include "corvel/audio/SampleData.h"
 #include "corvel/audio/Stretcher.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -76,7 +77,7 @@ public:
     int32_t inputPosition() const { return inputPos; }
     bool synced() const { return loopSynced; }
     bool playsLiveStretcher() const { return usingB; }
-    int64_t stallCount() const { return stalls; }
+    int64_t stallCount() const { return stalls.load(std::memory_order_relaxed); }
 
 private:
     // The sample and what waits to replace it.
@@ -158,7 +159,7 @@ private:
     std::vector<float> ringL, ringR;
     int32_t ringPos = 0;
     int32_t ringCount = 0;
-    int64_t stalls = 0;
+    std::atomic<int64_t> stalls{ 0 }; // the audio thread counts, the window reads
     bool starved = false; // the last fetch found no output ready after its push
     float fadeInMs = 0.0f;
     float fadeOutMs = 0.0f;

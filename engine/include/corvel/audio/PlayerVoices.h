@@ -63,6 +63,11 @@ struct PlayerVoices
     int stretcherLatency() const;
 
 private:
+    // The parts last looked at for transposed notes (compared by address only).
+    const Pattern* seenPattern = nullptr;
+    const Pattern* seenFill = nullptr;
+    bool partsTranspose = false;
+
     void retryWaitingSwaps(PlayerState& player);
     void startNoteVoice(const PlayerState& player, const ScheduledNote& note);
 };

@@ -34,6 +34,8 @@ public:
         when `notify` is set. A NaN is ignored. */
     void setValue(float v, bool notify);
     float getValue() const { return value; }
+    float getMinimum() const { return minimum; }
+    float getMaximum() const { return maximum; }
 
     /** Opens the editor on the value ("124.5", "120"), all of it selected. */
     void beginTyping();

@@ -1,0 +1,38 @@
+#pragma once
+// The one-line field where the musician types the brief for CREATE. Return hands the whole
+// text on; while the field has the focus, keys never reach the window's note keyboard.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace corvel::ui
+{
+class PromptBar : public juce::Component
+{
+public:
+    PromptBar();
+    ~PromptBar() override;
+
+    std::function<void(const juce::String& brief)> onSubmit;
+
+    juce::TextEditor editor;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    void focusOfChildComponentChanged(FocusChangeType cause) override;
+
+    /** True while the editor or one of its children has the keyboard focus. */
+    bool editorHasFocus() const;
+
+private:
+    /** Swallows key-state changes while the editor has the focus. */
+    struct KeyGuard : public juce::KeyListener
+    {
+        explicit KeyGuard(PromptBar& b) : bar(b) {}
+        bool keyPressed(const juce::KeyPress&, juce::Component*) override { return false; }
+        bool keyStateChanged(bool, juce::Component*) override;
+        PromptBar& bar;
+    } keyGuard{ *this };
+};
+} // namespace corvel::ui
