@@ -6,6 +6,7 @@
 #include "corvel/library/BuiltInDocs.h"
 #include "corvel/library/Chords.h"
 #include "corvel/library/Fill.h"
+#include "corvel/library/FolderDigest.h"
 #include "corvel/library/StepGrid.h"
 #include "corvel/library/WordTables.h"
 
@@ -222,6 +223,36 @@ TEST(AnswerFormats, ProducerTemplateReadsAsTheSheetReaderExpects)
     ASSERT_TRUE(intents.isArray());
     ASSERT_EQ(intents.size(), 2);
     EXPECT_EQ(keysOf(intents[0]), (std::set<std::string>{"slot", "intent"}));
+
+    // The same answer through the sheet reader: every value the template asks for is taken.
+    corvel::ui::AiProducer::Request request;
+    request.create.keepBpm = false;
+    request.create.keepKey = false;
+    request.create.song = true;
+    request.create.sections = {false, true, false, true, false, false};
+    std::vector<std::string> held[18];
+    held[12] = {"rhodes", "warm"};
+    const std::vector<LibraryFolder> folders = {{"Disco Pack", "/l/Disco Pack/", 4, 0, 0.0f}};
+    const auto sheet = corvel::ui::AiProducer::parseMasterReply(juce::JSON::toString(answer), {}, &request, nullptr,
+                                                                held, &folders);
+    ASSERT_TRUE(sheet.ok);
+    EXPECT_EQ(sheet.genreSheet, "disco");
+    EXPECT_EQ(sheet.target.bpm, 118);
+    EXPECT_EQ(sheet.target.root, "A");
+    EXPECT_EQ(sheet.target.scale, "dorian");
+    EXPECT_EQ(sheet.target.genre, "disco");
+    EXPECT_EQ(sheet.target.genre2, "funk");
+    EXPECT_EQ(sheet.progression, (Progression{{0, "m7", 4}, {5, "M7", 4}}));
+    EXPECT_EQ(sheet.swing, 54);
+    EXPECT_EQ(sheet.energy, 4);
+    EXPECT_EQ(sheet.slots[0].instrument, 12);
+    EXPECT_EQ(sheet.slots[0].styleWords, (std::vector<std::string>{"rhodes", "warm"}));
+    EXPECT_TRUE(sheet.slots[0].folder.has_value());
+    EXPECT_EQ(sheet.intents[0], "offbeat stabs that answer the bass");
+    EXPECT_EQ(sheet.hero, -1) << "the template's hero 1 is a strip left empty";
+    ASSERT_EQ(sheet.song.sections.size(), 2u);
+    EXPECT_EQ(sheet.song.sections[sheet.song.anchor].type, 3);
+    EXPECT_EQ(sheet.song.order.size(), 3u);
 }
 
 TEST(AnswerFormats, WriterTemplatesReadAsTheirReadersExpect)

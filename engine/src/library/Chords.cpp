@@ -1,6 +1,11 @@
 #include "corvel/library/Chords.h"
 
+#include "corvel/library/CanonicalWords.h"
+
 #include "DocText.h"
+
+#include <algorithm>
+#include <cctype>
 
 namespace corvel::library
 {
@@ -71,6 +76,45 @@ std::optional<Chord> parseChord(std::string_view token, int beats)
         if (const std::string_view quality = token.substr(colon + 1); findQuality(quality) != nullptr)
             chord.quality = std::string(quality);
     return chord;
+}
+
+std::vector<std::string> parseChordLine(const std::vector<std::string>& texts)
+{
+    constexpr size_t kMaxChords = 8;
+    constexpr size_t kMaxQuality = 6;
+    std::vector<std::string> names;
+    for (const std::string& raw : texts)
+    {
+        if (names.size() >= kMaxChords)
+            break;
+        std::string_view text = raw;
+        while (! text.empty() && (text.front() == ' ' || text.front() == '\t'))
+            text.remove_prefix(1);
+        while (! text.empty() && (text.back() == ' ' || text.back() == '\t'))
+            text.remove_suffix(1);
+        if (text.empty())
+            continue;
+        const size_t rootLength = text.size() > 1 && (text[1] == '#' || text[1] == 'b') ? 2 : 1;
+        std::string root(text.substr(0, rootLength));
+        if (root[0] >= 'a' && root[0] <= 'g')
+            root[0] = char(root[0] - 'a' + 'A');
+        if (pitchClass(root) < 0)
+            continue;
+        const std::string_view rest = text.substr(rootLength);
+        if (rest.size() > kMaxQuality
+            || ! std::all_of(rest.begin(), rest.end(), [](char c) { return std::isalnum((unsigned char) c) != 0; }))
+            continue;
+        std::string quality(rest);
+        for (char& c : quality)
+            c = char(std::tolower((unsigned char) c));
+        // Lower-casing alone would turn CM7 into a minor seventh: the capital M and "maj" are major.
+        if (quality.rfind("maj", 0) == 0)
+            quality = "M" + quality.substr(3);
+        else if (! rest.empty() && rest[0] == 'M' && (rest.size() == 1 || std::isdigit((unsigned char) rest[1])))
+            quality = "M" + quality.substr(1);
+        names.push_back(root + quality);
+    }
+    return names;
 }
 
 std::string chordText(const Chord& chord)

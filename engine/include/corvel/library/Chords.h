@@ -43,6 +43,12 @@ std::optional<int> parseDegree(std::string_view text);
     as a bare root; anything else that is not this form gives nothing. */
 std::optional<Chord> parseChord(std::string_view token, int beats);
 
+/** Chord names as models write them ("Fm7", "Bbmaj7", "C#"), at most 8: each text trimmed, a root
+    with an optional "#" or "b", then a quality of at most six letters or digits. A capital M alone
+    or before digits, and "maj", mean major ("CM7" and "Cmaj7" both give "CM7"); every other quality
+    is lower-cased ("Cm7"). Texts that are no chord name are skipped. */
+std::vector<std::string> parseChordLine(const std::vector<std::string>& texts);
+
 /** The degree form: "8:M7", "0", "-2:sus4". */
 std::string chordText(const Chord& chord);
 

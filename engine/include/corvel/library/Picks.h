@@ -17,6 +17,9 @@
 
 namespace corvel::library
 {
+/** The most style words a strip's request carries. */
+inline constexpr int kMaxSlotStyleTags = 3;
+
 /** One strip's request in a producer's plan. */
 struct SlotAsk
 {
