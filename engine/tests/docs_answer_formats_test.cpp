@@ -294,6 +294,23 @@ TEST(AnswerFormats, WriterTemplatesReadAsTheirReadersExpect)
     EXPECT_EQ(part.lengthBeats, 8.0);
     EXPECT_FALSE(corvel::ui::AiProducer::readPart(parts["slots"][1], 9, 9, "grid", part)); // the groove
 
+    // The whole answer through the writer's reader: strip 1 a bass, strip 4 an 808, both the bass
+    // writer's; "warm" is held for the bass.
+    corvel::ui::AiProducer::Sheet sheet;
+    sheet.target.root = "A";
+    sheet.slots[1].instrument = 11;
+    sheet.slots[4].instrument = 10;
+    sheet.roles[1] = sheet.roles[4] = 1;
+    std::array<std::vector<std::string>, kInstrumentCount> held;
+    held[11] = {"warm"};
+    const corvel::ui::SectionResult written
+        = corvel::ui::AiProducer::parseSectionReply(1, juce::JSON::toString(parts), sheet, held);
+    EXPECT_TRUE(written.error.isEmpty()) << written.error;
+    EXPECT_FALSE(written.parts[1].notes.empty());
+    EXPECT_EQ(written.parts[1].lengthBeats, 8.0);
+    EXPECT_EQ(written.styles[1], std::vector<std::string>{"warm"});
+    EXPECT_TRUE(written.parts[4].notes.empty()) << "the groove plays its sample";
+
     // The arranger: per section, per playing strip, with the second visit's variant.
     const juce::var song = filledAnswer(
         body, kWriterOpeners[1],
