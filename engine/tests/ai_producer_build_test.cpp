@@ -25,6 +25,13 @@ const char* const kPlan = R"({"tempo": 120, "root": "A", "scale": "minor", "hero
 
 juce::String writerReply(const juce::String& label)
 {
+    if (label.endsWith("wave 3"))
+        return R"({"sections": [{"type": "verse", "slots": [{"slot": 0, "grid": "x.x.x.x.x.x.x.x."},
+                                                            {"slot": 1, "grid": "0 . 7 . 0 . 7 . 0 . 7 . 0 . 7 ."}]}]})";
+    if (label.endsWith(" fills"))
+        return R"({"fills": [{"name": "roll", "slots": [{"slot": 0, "grid": "x.x.x.x.xxxxXXXX"}]}]})";
+    if (label.endsWith(" transitions"))
+        return R"({"transitions": [{"section": "verse", "name": "lift", "slots": [{"slot": 0, "grid": "x...x...x...x.xx"}]}]})";
     if (label.startsWith("writer:bass"))
         return R"({"slots": [{"slot": 1, "bars": 1, "grid": "0 - - - 7 . . . 3 . . . 0 . . ."}]})";
     if (label.startsWith("writer:drums"))
@@ -108,6 +115,15 @@ protected:
             events.add(tag + "section " + juce::String(AiProducer::roleName(r.role)) + " " + juce::String(r.wave));
             results.push_back(r);
         };
+        c.song = [this, tag](const AiProducer::SongResult& r) {
+            events.add(tag + "song " + juce::String(AiProducer::roleName(r.role)) + (r.error.isEmpty() ? "" : " " + r.error));
+        };
+        c.fills = [this, tag](const AiProducer::FillsResult& r) {
+            events.add(tag + "fills " + juce::String(int(r.fills.size())) + (r.fromProducer ? " from the producer" : ""));
+        };
+        c.transitions = [this, tag](const AiProducer::TransResult& r) {
+            events.add(tag + "transitions " + juce::String(int(r.transitions.size())));
+        };
         c.failed = [this, tag](juce::String text) { events.add(tag + "failed " + text); };
         c.done = [this, tag] {
             events.add(tag + "done");
@@ -117,10 +133,12 @@ protected:
     }
 
     /** The musician lets the producer pick the tempo and the key, so the plan's own stand. */
-    bool begin(AiProducer::Callbacks c)
+    bool begin(AiProducer::Callbacks c, bool song = false)
     {
         AiProducer::Inputs inputs;
         inputs.request.create.keepBpm = inputs.request.create.keepKey = false;
+        inputs.request.create.song = song;
+        inputs.request.create.sections = { false, true, false, true, false, false }; // verse and chorus
         return producer.begin(std::move(inputs), std::move(c));
     }
 
@@ -197,6 +215,35 @@ TEST_F(ProducerBuild, PlanThenTheHeroWaveThenTheRestThenDone)
         EXPECT_TRUE(seen[i].user.contains(juce::String::fromUTF8("\nALREADY WRITTEN \xe2\x80\x94 THE HERO PARTS.")));
         EXPECT_TRUE(seen[i].user.contains(heroLine)) << seen[i].user;
     }
+}
+
+TEST_F(ProducerBuild, ASongBuildRunsTheSongCallsAfterTheWritersAndEndsWithDone)
+{
+    setScript("", "", juce::String(kPlan).replace(R"("hero": 1,)", R"("hero": 1, "song": {"anchor": "chorus",
+        "sections": [{"type": "verse", "bars": 8, "plays": [0, 1, 2]}, {"type": "chorus", "bars": 8, "plays": [0, 1, 2, 3]}],
+        "order": ["verse", "chorus", "verse"], "fill_band": [0]},)"));
+    ASSERT_TRUE(begin(record(), true));
+    pumpUntil(10);
+    settle();
+    ASSERT_EQ(events.size(), 10) << events.joinIntoString(" | ");
+    EXPECT_EQ(events[0], "plan 1");
+    EXPECT_EQ(events[1], "section bass 1");
+    juce::StringArray songWave;
+    for (int i = 4; i < 9; ++i)
+        songWave.add(events[i]);
+    songWave.sort(false);
+    EXPECT_EQ(songWave, juce::StringArray("fills 1 from the producer", "song bass", "song chords", "song drums", "transitions 1"))
+        << events.joinIntoString(" | ");
+    EXPECT_EQ(events[9], "done");
+    EXPECT_EQ(busyAtDone, std::vector<bool>{ false });
+
+    juce::StringArray labels;
+    for (const Call& call : callsSoFar())
+        labels.add(call.label);
+    for (const char* label : { "writer:drums wave 3", "writer:bass wave 3", "writer:chords wave 3", "writer:drums fills",
+                               "writer:drums transitions" })
+        EXPECT_TRUE(labels.contains(label)) << label;
+    EXPECT_EQ(labels.size(), 4 + 5);
 }
 
 TEST_F(ProducerBuild, AFailedOrUnreadableProducerCallPostsFailedThenDone)

@@ -370,6 +370,39 @@ TEST(AnswerFormats, WriterTemplatesReadAsTheirReadersExpect)
     ASSERT_EQ(transitions["transitions"].size(), 1);
     EXPECT_EQ(keysOf(transitions["transitions"][0]), (std::set<std::string>{"section", "name", "slots"}));
     EXPECT_EQ(keysOf(transitions["transitions"][0]["slots"][0]), (std::set<std::string>{"slot", "grid"}));
+
+    // The three answers through their readers, on a song of a verse and the chorus (the anchor)
+    // whose strips 0 to 2 all play, with the kick (strip 0) and the snare (strip 2) the fill band.
+    corvel::ui::AiProducer::Sheet plan;
+    const int instruments[3] = {0, 11, 2};
+    for (int i = 0; i < 3; ++i)
+    {
+        plan.slots[size_t(i)].instrument = instruments[i];
+        plan.roles[size_t(i)] = corvel::ui::AiProducer::roleOf(instruments[i]);
+    }
+    for (const auto& [kind, name] : {std::pair{1, "verse"}, std::pair{3, "chorus"}})
+    {
+        SongSection section;
+        section.type = kind;
+        section.name = name;
+        section.plays = {true, true, true};
+        plan.song.sections.push_back(section);
+    }
+    plan.song.anchor = 1;
+    plan.song.order = {0, 1, 0, 1};
+    const bool fillBand[8] = {true, false, true};
+    const corvel::ui::SongResult arranged = corvel::ui::AiProducer::parseSongReply(0, juce::JSON::toString(song), plan);
+    EXPECT_TRUE(arranged.error.isEmpty()) << arranged.error;
+    EXPECT_TRUE(arranged.parts[0].written[2]) << "the verse's snare part";
+    EXPECT_TRUE(arranged.variants[0].written[2]);
+    EXPECT_TRUE(arranged.variants[1].written[2]) << "the chorus's variant";
+    const corvel::ui::FillsResult filled = corvel::ui::AiProducer::parseFillsReply(fillBand, juce::JSON::toString(fills), plan, 6);
+    ASSERT_EQ(filled.fills.size(), 2u) << filled.error;
+    EXPECT_EQ(filled.fills[0].name, "SNARE ROLL");
+    const corvel::ui::TransResult moved = corvel::ui::AiProducer::parseTransReply(fillBand, juce::JSON::toString(transitions), plan);
+    ASSERT_EQ(moved.transitions.size(), 1u) << moved.error;
+    EXPECT_EQ(moved.transitions[0].section, 0);
+    EXPECT_EQ(moved.transitions[0].fill.name, "LIFT");
 }
 
 TEST(AnswerFormats, EveryBraceOutsidePlaceholdersBelongsToATemplate)

@@ -164,11 +164,23 @@ AiProducer::Callbacks AiDryRun::makeCallbacks(std::function<void()> done)
         dry.print("\n===== " + juce::String(AiProducer::roleName(result.role)) + " wave " + juce::String(result.wave)
                   + ", as parsed =====\n" + dry.sectionText(result) + dry.crateText(result));
     });
+    c.song = run([](AiDryRun& dry, const SongResult& result) {
+        dry.songResults.push_back(result);
+        dry.print("\n===== " + juce::String(AiProducer::roleName(result.role)) + " wave 3 (the arranger), as parsed =====\n"
+                  + dry.arrangerText(result));
+    });
+    c.fills = run([](AiDryRun& dry, const FillsResult& result) {
+        dry.print("\n===== the fill crate, as parsed =====\n" + dry.fillsText(result));
+    });
+    c.transitions = run([](AiDryRun& dry, const TransResult& result) {
+        dry.print("\n===== the transitions, as parsed =====\n" + dry.transitionsText(result));
+    });
     c.failed = run([](AiDryRun& dry, const juce::String& text) { dry.print("\n===== FALLBACK: " + text + " =====\n"); });
     c.done = [weak, done] {
         const auto held = weak.lock();
         if (held == nullptr || *held == nullptr)
             return;
+        (*held)->print((*held)->rowText());
         (*held)->print("\n===== done =====\n");
         if (done)
             done();

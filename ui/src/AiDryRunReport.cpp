@@ -17,19 +17,10 @@ namespace
 {
 using namespace dryrun;
 
-juce::String utf8(const std::string& text) { return juce::String::fromUTF8(text.data(), int(text.size())); }
 
 
-juce::String instrumentName(int instrument)
-{
-    return instrument >= 0 && instrument < library::kInstrumentCount
-               ? utf8(std::string(library::kInstruments[instrument].name))
-               : juce::String("?");
-}
 
-int keyRootOf(const AiProducer::Sheet& sheet) { return sheet.target.root ? library::pitchClass(*sheet.target.root) : -1; }
 
-int barsOf(const Pattern& part) { return int(std::lround(part.lengthBeats / 4.0)); }
 
 juce::String upper(const std::string& name) { return utf8(name).toUpperCase(); }
 
@@ -37,8 +28,7 @@ juce::String padLeft(const juce::String& text, int width) { return juce::String:
 juce::String padRight(const juce::String& text, int width) { return text + juce::String::repeatedString(" ", std::max(0, width - text.length())); }
 } // namespace
 
-/** "(groove)", or the part as a drum lane or a note list. */
-juce::String partText(const Pattern& part, int instrument, int keyRoot)
+juce::String dryrun::partText(const Pattern& part, int instrument, int keyRoot)
 {
     if (part.notes.empty())
         return "(groove)";
@@ -159,7 +149,7 @@ juce::String AiDryRun::sectionText(const SectionResult& result) const
             for (const std::string& word : result.styles[size_t(j)])
                 out += " " + utf8(word);
         }
-        out += "\n    " + partText(part, instrument, root) + "\n";
+        out += "\n    " + dryrun::partText(part, instrument, root) + "\n";
     }
     return out;
 }

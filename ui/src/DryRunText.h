@@ -5,7 +5,12 @@
 
 #include <juce_core/juce_core.h>
 
+#include "corvel/library/CanonicalWords.h"
+#include "corvel/library/WordTables.h"
+
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace corvel::ui::dryrun
 {
@@ -36,4 +41,25 @@ inline int leadingInt(const juce::String& text)
 }
 
 inline juce::String jsonText(const juce::String& text) { return AiDryRun::jsonQuote(text); }
+
+inline juce::String utf8(const std::string& text) { return juce::String::fromUTF8(text.data(), int(text.size())); }
+
+/** The instrument's name, or "?" for none. */
+inline juce::String instrumentName(int instrument)
+{
+    return instrument >= 0 && instrument < library::kInstrumentCount
+               ? utf8(std::string(library::kInstruments[instrument].name))
+               : juce::String("?");
+}
+
+/** A part's bars: its length in beats over 4, rounded. */
+inline int barsOf(const Pattern& part) { return int(std::lround(part.lengthBeats / 4.0)); }
+
+inline int keyRootOf(const AiProducer::Sheet& sheet)
+{
+    return sheet.target.root ? library::pitchClass(*sheet.target.root) : -1;
+}
+
+/** "(groove)", or the part as a drum lane or a note list over its bars. */
+juce::String partText(const Pattern& part, int instrument, int keyRoot);
 } // namespace corvel::ui::dryrun

@@ -210,3 +210,19 @@ TEST(DryRun, TheSongAskComesFromTheEnvironment)
     unsetenv("CORVEL_CREATE_SONG");
     unsetenv("CORVEL_SONG_ENERGY");
 }
+
+TEST(DryRun, ASongRunReportsTheSongCallsAndTheRow)
+{
+    corvel::test::TempAppData appData;
+    writeLibrary(appData);
+    setenv("CORVEL_CREATE_SONG", "1", 1);
+    const juce::String text = runDry("dark disco with a bass that leads", appData.home().getChildFile("song.txt"));
+    unsetenv("CORVEL_CREATE_SONG");
+    EXPECT_TRUE(text.contains("\r\nsong: 3 sections, anchor ")) << text.substring(text.indexOf("the sheet, as parsed"), 3000);
+    for (const char* block : { "===== drums wave 3 (the arranger), as parsed =====", "===== the fill crate, as parsed =====\r\nfrom the producer",
+                               "===== the transitions, as parsed =====", "===== the row, as it would land =====" })
+        EXPECT_TRUE(text.contains(block)) << block;
+    EXPECT_TRUE(text.contains("\r\nplan: ") && text.contains("  (col:bars[:type[:variant]])\r\n"));
+    EXPECT_TRUE(text.endsWith("\r\n===== done =====\r\n"));
+    EXPECT_FALSE(text.contains("FALLBACK"));
+}

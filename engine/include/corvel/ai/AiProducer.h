@@ -161,6 +161,20 @@ public:
     static SectionResult parseSectionReply(int role, const juce::String& reply, const Sheet& sheet,
                                            const std::array<std::vector<std::string>, library::kInstrumentCount>& instrumentStyles);
 
+    // ---- the song calls ----------------------------------------------------------------------------
+
+    /** The arranger's user prompt for the role, appended to `prompt`. */
+    juce::String& songPrompt(juce::String& prompt, int role) const;
+    static SongResult parseSongReply(int role, const juce::String& reply, const Sheet& sheet);
+    juce::String& fillsPrompt(juce::String& prompt) const;
+    /** At most `count` (at least 1) fills with notes on the band's strips. */
+    static FillsResult parseFillsReply(const bool band[8], const juce::String& reply, const Sheet& sheet, int count);
+    juce::String& transPrompt(juce::String& prompt) const;
+    /** At most one transition per section, each with notes on the band's strips. */
+    static TransResult parseTransReply(const bool band[8], const juce::String& reply, const Sheet& sheet);
+    /** "CUT", "CRASH" or "MOVE": the form's seam out of the section where the order first leaves it. */
+    static std::string defaultTransitionName(const Sheet& sheet, int section);
+
     /** The roles of the sheet's hero and second hero, in that order, each once. */
     std::vector<int> heroRoles() const;
 
@@ -260,8 +274,11 @@ private:
     void launchWave(int wave, std::vector<int> roles);
     void runSection(int role, int wave);
     void finishOne(int wave);
-    /** Starts the song wave's jobs, or ends the build when it has none. */
+    /** Starts the song wave: an arranger job per song role, the fills job and the transitions job. */
     void launchSongWave();
+    void runArranger(int role);
+    void runFills(int role);
+    void runTrans(int role);
     /** Clears busy, then posts done with a copy of the callbacks. */
     void endBuild();
     /** Adds a pool job that runs `work` on this producer for as long as it lives. */

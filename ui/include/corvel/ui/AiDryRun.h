@@ -77,6 +77,12 @@ public:
     juce::String songText() const;
     juce::String sectionText(const SectionResult& result) const;
     juce::String crateText(const SectionResult& result) const;
+    juce::String arrangerText(const SongResult& result) const;
+    juce::String arrangerPartText(const SectionParts& record, size_t section, const juce::String& suffix) const;
+    juce::String fillsText(const FillsResult& result) const;
+    juce::String transitionsText(const TransResult& result) const;
+    /** The scene row the song would land as; empty without a song. */
+    juce::String rowText() const;
 
     TagLibrary library;
     AiProducer producer;
