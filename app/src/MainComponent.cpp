@@ -24,9 +24,14 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     library.load();
     kindPass.start(library, [](int, int) {});
 
-    buildStrips();
     fxBar = std::make_unique<corvel::ui::MasterFxBar>(rig.engine.master);
     addAndMakeVisible(*fxBar);
+    buildStrips();
+    rig.inputMatrix.onChange = [this] {
+        for (int i = 0; i < kStrips; ++i)
+            showRouting(i);
+    };
+    rig.midiMatrix.onChange = rig.inputMatrix.onChange;
 
     takes.showStatus = [this](const juce::String& text, MasterTakeFlow::Tone tone) {
         bar->setStatus(text, toneColour(tone));
@@ -35,6 +40,9 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
         bar->setStatus(text, colour);
     });
     bar->registerMapTargets(registry);
+    for (int i = 0; i < kStrips; ++i)
+        strips[(size_t) i]->registerMapTargets(registry, "s" + std::to_string(i) + ".",
+                                               "SCREEN POSITION " + std::to_string(i + 1));
     fxBar->registerMapTargets(registry);
     rig.onMasterTake = [this](corvel::Rig::MasterTake take) { takes.takeFinished(std::move(take)); };
     if (const char* bounce = std::getenv("CORVEL_BOUNCE"))
@@ -48,6 +56,10 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
 MainComponent::~MainComponent()
 {
     stopTimer();
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener(this);
+    rig.inputMatrix.onChange = nullptr;
+    rig.midiMatrix.onChange = nullptr;
     rig.onMasterTake = nullptr;
     if (rig.isRecording())
     {
