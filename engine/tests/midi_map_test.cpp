@@ -339,12 +339,15 @@ TEST(MidiMap, LoadingClampsWhatItReadsAndKeepsTheMapForAnythingButAnObject)
     EXPECT_EQ(m.bindingAt(1)->step, MidiMap::kMinStep);
     EXPECT_TRUE(m.isNoteBound(0, 40));
 
-    for (const char* bad : { "not json {", "[{\"target\": \"a\"}]", "\"text\"", "" })
+    // Nested far too deep for a recursive parser: refused, not followed.
+    const auto deep = "{\"bindings\": " + juce::String::repeatedString("[", 200000) + "}";
+    for (const juce::String& bad : { juce::String("not json {"), juce::String("[{\"target\": \"a\"}]"),
+                                     juce::String("\"text\""), juce::String(), deep })
     {
         file.replaceWithText(bad);
         m.load();
-        EXPECT_EQ(m.bindings().size(), 2u) << bad;
-        EXPECT_EQ(m.padCols(), 8) << bad;
+        EXPECT_EQ(m.bindings().size(), 2u) << bad.substring(0, 20);
+        EXPECT_EQ(m.padCols(), 8) << bad.substring(0, 20);
     }
     file.deleteFile();
     MidiMap fresh;

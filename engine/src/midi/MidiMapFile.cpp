@@ -13,9 +13,6 @@ namespace corvel::ui
 {
 namespace
 {
-// A map of a few hundred bindings is some tens of kilobytes.
-constexpr int64_t kMaxMapBytes = 1024 * 1024;
-
 const char* const kTypeWords[] = { "cc", "note", "bend", "pressure" };
 const char* const kEncodingWords[] = { "absolute", "signed-bit", "bin-offset", "twos-comp" };
 
@@ -118,12 +115,5 @@ bool MidiMap::fromJson(const juce::var& root)
 
 bool MidiMap::save() const { return routing::saveTable(file(), toJson()); }
 
-void MidiMap::load()
-{
-    const auto source = file();
-    // A file far past any real map is not read at all.
-    if (source.getFullPathName().isEmpty() || source.getSize() > kMaxMapBytes)
-        return;
-    fromJson(routing::loadTable(source));
-}
+void MidiMap::load() { fromJson(routing::loadTable(file())); }
 } // namespace corvel::ui
