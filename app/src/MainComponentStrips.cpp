@@ -109,7 +109,10 @@ void MainComponent::openInstrumentMenu(int index, juce::Rectangle<int> area)
             chosen.instrument = instrument;
             chosen.userInstrument = name;
             if (player / kStrips == self->bank)
+            {
                 self->showPlayerOnStrip(player % kStrips);
+                self->create->refresh();
+            }
         },
         index);
 }
@@ -126,6 +129,8 @@ void MainComponent::switchBank(int newBank)
     bank = newBank;
     for (int i = 0; i < kStrips; ++i)
         showPlayerOnStrip(i);
+    if (create != nullptr)
+        create->refresh();
     rig.midiRouter.setKeyboardTarget(playerOfStrip(selected));
 }
 
