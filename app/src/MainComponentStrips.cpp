@@ -231,6 +231,9 @@ int MainComponent::keySemitone(int keyCode)
 bool MainComponent::keyPressed(const juce::KeyPress& key)
 {
     const int code = key.getKeyCode();
+    // A pop-up dismissed over the CREATE panel leaves the focus nowhere; Esc still closes it.
+    if (code == juce::KeyPress::escapeKey && create != nullptr && create->isVisible())
+        return create->keyPressed(key);
     if (key.getModifiers().isCommandDown())
     {
         if (code >= '1' && code <= '3')

@@ -422,6 +422,12 @@ TEST_F(Window, TheCreatePanelHangsUnderTheBarAtTheRightAndTakesTheFocusWhileShow
     EXPECT_FALSE(button.isSettingsOpen());
     EXPECT_TRUE(corvel::test::pumpUntil([&] { return window.hasKeyboardFocus(false); }));
 
+    // Esc reaching the window (the focus lost to a pop-up) closes the panel too, not with Shift.
+    window.toggleCreatePanel();
+    EXPECT_FALSE(window.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_TRUE(window.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_FALSE(panel.isVisible());
+
     // A small window keeps the panel inside it.
     host.component().setSize(600, 300);
     window.setSize(600, 300);

@@ -289,6 +289,8 @@ void CreatePanel::pickInstrument(int k)
              [self, k](int family, int instrument, const std::string& name) {
                  if (self == nullptr || self->settings == nullptr)
                      return;
+                 if (self->isShowing())
+                     self->grabKeyboardFocus(); // the pop-up took it, and Esc should still close the panel
                  self->edit([=](CreateSettings& s) {
                      auto& target = s.slots[(size_t) k];
                      target.anyInstrument = instrument == -2;
