@@ -3,10 +3,13 @@
 #include "MasterFxWiring.h"
 
 #include "corvel/app/Diagnostics.h"
+#include "corvel/app/GeneralSettings.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/io/TextFiles.h"
+#include "corvel/ui/GeneralPage.h"
 #include "corvel/ui/SettingsWindow.h"
 #include "corvel/ui/Theme.h"
+#include "corvel/ui/UpdateCheck.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -51,6 +54,8 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     setWantsKeyboardFocus(true);
     setSize(kWidth, kHeight);
     startTimer(8);
+    // Late and in the background, so a slow network never holds up the first screen.
+    corvel::ui::UpdateCheck::checkSoon(corvel::ui::UpdateCheck::Purpose::app);
 }
 
 MainComponent::~MainComponent()
@@ -213,8 +218,20 @@ void MainComponent::openProject(const juce::File& path, bool remember)
 
 void MainComponent::ensureSettings()
 {
-    if (settings == nullptr)
-        settings = std::make_unique<corvel::ui::SettingsWindow>();
+    if (settings != nullptr)
+        return;
+    settings = std::make_unique<corvel::ui::SettingsWindow>();
+    settings->generalPage().onApply = [this] { applyGeneralSettings(); };
+    if (auto* devices = rig.deviceManager())
+        settings->attachDevicePages(*devices, rig.midiRouter, rig.midiMatrix, rig.inputMatrix);
+}
+
+void MainComponent::applyGeneralSettings()
+{
+    // The strips have no edit row of their own yet; the snap grid is what they can take now.
+    const auto& general = corvel::GeneralSettings::get();
+    for (auto& shown : strips)
+        shown->setSnap(true, general.gridIndex);
 }
 
 void MainComponent::openSettings(int page)

@@ -59,6 +59,8 @@ public:
     void openSettings(int page) override;
     void ensureSettings() override;
     corvel::ui::SettingsWindow* settingsWindow() override { return settings.get(); }
+    /** "APPLY TO ALL 8 NOW": every strip on screen takes the GENERAL page's snap grid. */
+    void applyGeneralSettings();
 
     /** Puts a project path first in "recent-projects.txt", one path a line, without repeats. */
     static void addRecentProject(const juce::String& path);
