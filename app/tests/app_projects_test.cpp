@@ -181,7 +181,9 @@ TEST_F(Projects, AFailedOpenOrSaveSaysSoAndLosesNothing)
         EXPECT_EQ(desktop.boxes.back().title, "Could not open");
         EXPECT_FALSE(desktop.boxes.back().message.isEmpty());
         if (c.says.isNotEmpty())
+        {
             EXPECT_EQ(desktop.boxes.back().message, c.says);
+        }
         EXPECT_EQ(session->text(), before);
     }
 
