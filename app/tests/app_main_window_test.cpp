@@ -4,6 +4,7 @@
 #include "MainComponent.h"
 #include "TempAppData.h"
 #include "TestWav.h"
+#include "../../ui/tests/support/WidgetTesting.h"
 
 #include "corvel/audio/PlayerVoices.h"
 #include "corvel/project/ProjectFile.h"
@@ -350,16 +351,6 @@ TEST_F(Window, KeysSwitchBanksAndMoveTheOctaveWithinItsRange)
 
 namespace
 {
-void savePng(const juce::Image& image, const juce::String& name)
-{
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile("snapshots");
-    folder.createDirectory();
-    const auto file = folder.getChildFile(name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
-}
-
 TEST_F(Window, ThreeLoadedStripsShowInBothThemes)
 {
     struct Strip
@@ -391,7 +382,7 @@ TEST_F(Window, ThreeLoadedStripsShowInBothThemes)
         const auto image = window.createComponentSnapshot(window.getLocalBounds());
         EXPECT_EQ(image.getWidth(), MainComponent::kWidth);
         EXPECT_EQ(image.getHeight(), MainComponent::kHeight);
-        savePng(image, juce::String("main-window-") + theme::modeWord(mode));
+        corvel::test::savePng(image, juce::String("main-window-") + theme::modeWord(mode));
         backgrounds[mode] = image.getPixelAt(2, MainComponent::kHeight - 2);
     }
     theme::setMode(theme::kDark);
