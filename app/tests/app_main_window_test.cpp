@@ -4,12 +4,12 @@
 #include "MainComponent.h"
 #include "TempAppData.h"
 #include "TestWav.h"
+#include "../../ui/tests/support/RecordingSystem.h"
 #include "../../ui/tests/support/WidgetTesting.h"
 
 #include "corvel/audio/PlayerVoices.h"
 #include "corvel/project/ProjectFile.h"
 #include "corvel/rig/Rig.h"
-#include "corvel/ui/FileDialogs.h"
 #include "corvel/ui/Theme.h"
 
 #include <gtest/gtest.h>
@@ -277,22 +277,18 @@ TEST_F(Window, ALoopPlayerRecordsAnAudioTakeThatBecomesTheSampleTake)
 
 TEST_F(Window, APickedSampleGoesToThePlayerAskedForAndACancelChangesNothing)
 {
-    juce::File answer = wav("picked");
-    juce::String title;
-    corvel::ui::dialogs::setOpenHandler(
-        [&](const juce::String& t, const juce::File&, const juce::String&, corvel::ui::dialogs::FileCallback done) {
-            title = t;
-            done(answer);
-        });
+    corvel::test::RecordingSystem desktop;
+    corvel::ui::ScopedSystem scoped(desktop);
+    desktop.fileToOpen = wav("picked");
     window.switchBank(2);
     window.strip(4).onPickSample(4);
-    EXPECT_EQ(title, "Load a sample into strip 21");
-    EXPECT_EQ(window.players()[20].samplePath, answer.getFullPathName());
+    ASSERT_EQ(desktop.events.size(), 1u);
+    EXPECT_EQ(desktop.events[0], "choose: Load a sample into strip 21");
+    EXPECT_EQ(window.players()[20].samplePath, desktop.fileToOpen.getFullPathName());
 
-    answer = juce::File();
+    desktop.fileToOpen = juce::File(); // cancelled
     window.strip(5).onPickSample(5);
     EXPECT_EQ(window.players()[21].sample, nullptr);
-    corvel::ui::dialogs::setOpenHandler({});
 }
 
 TEST_F(Window, StripsShowTheirInputAndMidiRoutes)

@@ -1,6 +1,6 @@
 #pragma once
-// A desktop stand-in for panel tests: it records every box, browser launch and file-manager
-// request, holds the clipboard, answers boxes when the test says, and says whether the process
+// A desktop stand-in for panel tests: it records every box, file chooser, browser launch and
+// file-manager request, holds the clipboard, answers boxes and choosers when the test says, and says whether the process
 // counts as the application. Install it with corvel::ui::ScopedSystem.
 
 #include "corvel/ui/SystemSeam.h"
@@ -26,7 +26,8 @@ public:
     std::vector<RecordedBox> boxes;
     juce::StringArray opened;          // browser launches, as text
     std::vector<juce::File> revealed;  // file-manager requests
-    std::vector<juce::String> events;  // "box: <title>" and whatever a test adds, in order
+    std::vector<juce::String> events;  // "box: <title>", "choose: <title>" and whatever a test adds
+    juce::File fileToOpen;             // what every file chooser answers (empty: cancelled)
 
     void copyToClipboard(const juce::String& text) override { clipboard = text; }
     juce::String clipboardText() override { return clipboard; }
@@ -36,6 +37,14 @@ public:
     {
         boxes.push_back({ icon, title, message, buttons, std::move(onResult) });
         events.push_back("box: " + title);
+    }
+
+    void chooseFileToOpen(const juce::String& title, const juce::File&, const juce::String&,
+                          std::function<void(const juce::File&)> onChosen) override
+    {
+        events.push_back("choose: " + title);
+        if (onChosen)
+            onChosen(fileToOpen);
     }
 
     void openInBrowser(const juce::URL& url) override { opened.add(url.toString(true)); }
