@@ -171,6 +171,22 @@ TEST_F(Window, SlicesKeepTheirGapAndToggleOnAndOff)
     window.toggleSlice(0, 0.0f, 1);
     EXPECT_EQ(window.players()[0].manualSlices.size(), count);
     EXPECT_EQ(window.strip(0).slicePoints(), window.players()[0].slicePoints);
+    ASSERT_NE(window.strip(0).waveformView(), nullptr);
+    EXPECT_TRUE(window.strip(0).waveformView()->isVisible());
+    EXPECT_FALSE(window.strip(1).waveformView()->isVisible()); // nothing loaded: the place picks a file
+}
+
+TEST_F(Window, TheFilterKnobSweepsThePlayersFilter)
+{
+    auto& player = rig.engine.player(3);
+    window.strip(3).filter.setValue(0.1f, true);
+    EXPECT_LT(player.eqLpFreq.target(), 20000.0f);
+    EXPECT_FLOAT_EQ(player.eqHpFreq.target(), 20.0f);
+    window.strip(3).filter.setValue(0.9f, true);
+    EXPECT_GT(player.eqHpFreq.target(), 20.0f);
+    window.strip(3).filter.setValue(0.5f, true);
+    EXPECT_FLOAT_EQ(player.eqLpFreq.target(), 20000.0f);
+    EXPECT_FLOAT_EQ(player.eqHpFreq.target(), 20.0f);
 }
 
 TEST_F(Window, TranspositionFoldsTheRootChangeForMelodicPlayersOnly)
