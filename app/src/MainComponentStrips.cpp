@@ -6,7 +6,7 @@
 #include "corvel/app/Diagnostics.h"
 #include "corvel/platform/Platform.h"
 #include "corvel/ui/StripHelpers.h"
-#include "corvel/ui/SystemSeam.h"
+#include "corvel/ui/FileDialogs.h"
 #include "corvel/ui/InstrumentMenu.h"
 #include "corvel/ui/Theme.h"
 
@@ -85,7 +85,7 @@ void MainComponent::pickSample(int index)
     const int player = playerOfStrip(index);
     auto start = lastSampleFolder.isDirectory() ? lastSampleFolder : corvel::platform::musicFolder();
     juce::Component::SafePointer<MainComponent> self(this);
-    corvel::ui::systemSeam().chooseFileToOpen(
+    corvel::ui::dialogs::chooseFileToOpen(
         "Load a sample into strip " + juce::String(player + 1), start, corvel::ui::audioFileWildcard(),
         [self, index, player](const juce::File& file) {
             // The bank may have changed while the chooser was open: the file goes to the player asked for.

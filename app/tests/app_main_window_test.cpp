@@ -4,13 +4,15 @@
 #include "MainComponent.h"
 #include "TempAppData.h"
 #include "TestWav.h"
-#include "../../ui/tests/support/RecordingSystem.h"
 #include "../../ui/tests/support/WidgetTesting.h"
 
 #include "corvel/app/Diagnostics.h"
 #include "corvel/audio/PlayerVoices.h"
 #include "corvel/project/ProjectFile.h"
 #include "corvel/rig/Rig.h"
+#include "corvel/ui/FileDialogs.h"
+#include "corvel/ui/GeneralPage.h"
+#include "corvel/ui/SettingsWindow.h"
 #include "corvel/ui/Theme.h"
 
 #include <gtest/gtest.h>
@@ -294,18 +296,22 @@ TEST_F(Window, ALoopPlayerRecordsAnAudioTakeThatBecomesTheSampleTake)
 
 TEST_F(Window, APickedSampleGoesToThePlayerAskedForAndACancelChangesNothing)
 {
-    corvel::test::RecordingSystem desktop;
-    corvel::ui::ScopedSystem scoped(desktop);
-    desktop.fileToOpen = wav("picked");
+    juce::File answer = wav("picked");
+    juce::String title;
+    corvel::ui::dialogs::setOpenHandler(
+        [&](const juce::String& t, const juce::File&, const juce::String&, corvel::ui::dialogs::FileCallback done) {
+            title = t;
+            done(answer);
+        });
     window.switchBank(2);
     window.strip(4).onPickSample(4);
-    ASSERT_EQ(desktop.events.size(), 1u);
-    EXPECT_EQ(desktop.events[0], "choose: Load a sample into strip 21");
-    EXPECT_EQ(window.players()[20].samplePath, desktop.fileToOpen.getFullPathName());
+    EXPECT_EQ(title, "Load a sample into strip 21");
+    EXPECT_EQ(window.players()[20].samplePath, answer.getFullPathName());
 
-    desktop.fileToOpen = juce::File(); // cancelled
+    answer = juce::File(); // cancelled
     window.strip(5).onPickSample(5);
     EXPECT_EQ(window.players()[21].sample, nullptr);
+    corvel::ui::dialogs::setOpenHandler({});
 }
 
 TEST_F(Window, StripsShowTheirInputAndMidiRoutes)
@@ -403,6 +409,36 @@ TEST_F(Window, ThreeLoadedStripsShowInBothThemes)
     EXPECT_EQ(window.strip(0).sampleName(), "loop");
 }
 } // namespace
+
+TEST_F(Window, ApplyingTheGeneralPageGivesEveryStripItsSnapGrid)
+{
+    window.ensureSettings();
+    auto& page = window.settingsWindow()->generalPage();
+    page.gridChoice.onChange(4); // saved in general.json, as the page does
+    page.applyButton.onClick();
+    for (int i = 0; i < MainComponent::kStrips; ++i)
+    {
+        EXPECT_TRUE(window.strip(i).snapOn());
+        EXPECT_EQ(window.strip(i).gridIndex(), 4);
+    }
+    // A stand-in rig has no device manager, so the device pages stay off their tabs.
+    EXPECT_EQ(window.settingsWindow()->ioPage(), nullptr);
+}
+
+TEST(WindowOnADevice, TheSettingsWindowCarriesTheDevicePages)
+{
+    corvel::test::TempAppData appData;
+    struct DeviceRig : public StandInRig
+    {
+        juce::AudioDeviceManager devices;
+        juce::AudioDeviceManager* deviceManager() override { return &devices; }
+    } rig;
+    MainComponent window{ rig };
+    window.ensureSettings();
+    EXPECT_NE(window.settingsWindow()->ioPage(), nullptr);
+    EXPECT_NE(window.settingsWindow()->audioPage(), nullptr);
+    EXPECT_NE(window.settingsWindow()->midiPage(), nullptr);
+}
 
 namespace
 {

@@ -1,7 +1,5 @@
 #include "corvel/ui/SystemSeam.h"
 
-#include <memory>
-
 namespace corvel::ui
 {
 namespace
@@ -35,18 +33,6 @@ public:
                              true);
     }
 
-    void chooseFileToOpen(const juce::String& title, const juce::File& start, const juce::String& patterns,
-                          std::function<void(const juce::File&)> onChosen) override
-    {
-        // The chooser must outlive launchAsync; a new request replaces one still open.
-        chooser = std::make_unique<juce::FileChooser>(title, start, patterns);
-        chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                             [onChosen = std::move(onChosen)](const juce::FileChooser& finished) {
-                                 if (onChosen)
-                                     onChosen(finished.getResult());
-                             });
-    }
-
     void openInBrowser(const juce::URL& url) override { url.launchInDefaultBrowser(); }
     void revealInFileManager(const juce::File& file) override { file.revealToUser(); }
     void dragFilesOut(const juce::StringArray& paths, juce::Component& source) override
@@ -54,9 +40,6 @@ public:
         juce::DragAndDropContainer::performExternalDragDropOfFiles(paths, false, &source);
     }
     bool isStandaloneApp() override { return juce::JUCEApplicationBase::isStandaloneApp(); }
-
-private:
-    std::unique_ptr<juce::FileChooser> chooser;
 };
 
 RealSystem realSystem;

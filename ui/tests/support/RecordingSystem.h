@@ -1,8 +1,7 @@
 #pragma once
-// A desktop stand-in for panel tests: it records every box, file chooser, browser launch,
-// file-manager request and file drag, holds the clipboard, answers boxes and choosers when the
-// test says, and says whether the process counts as the application. Install it with
-// corvel::ui::ScopedSystem.
+// A desktop stand-in for panel tests: it records every box, browser launch, file-manager
+// request and file drag, holds the clipboard, answers boxes when the test says, and says
+// whether the process counts as the application. Install it with corvel::ui::ScopedSystem.
 
 #include "corvel/ui/SystemSeam.h"
 
@@ -28,8 +27,7 @@ public:
     juce::StringArray opened;          // browser launches, as text
     std::vector<juce::File> revealed;  // file-manager requests
     std::vector<juce::StringArray> dragged; // file drags out to other programs
-    std::vector<juce::String> events;  // "box: <title>", "choose: <title>" and whatever a test adds
-    juce::File fileToOpen;             // what every file chooser answers (empty: cancelled)
+    std::vector<juce::String> events;  // "box: <title>" and whatever a test adds, in order
 
     void copyToClipboard(const juce::String& text) override { clipboard = text; }
     juce::String clipboardText() override { return clipboard; }
@@ -39,14 +37,6 @@ public:
     {
         boxes.push_back({ icon, title, message, buttons, std::move(onResult) });
         events.push_back("box: " + title);
-    }
-
-    void chooseFileToOpen(const juce::String& title, const juce::File&, const juce::String&,
-                          std::function<void(const juce::File&)> onChosen) override
-    {
-        events.push_back("choose: " + title);
-        if (onChosen)
-            onChosen(fileToOpen);
     }
 
     void openInBrowser(const juce::URL& url) override { opened.add(url.toString(true)); }

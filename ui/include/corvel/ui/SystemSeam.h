@@ -1,7 +1,7 @@
 #pragma once
 // What the interface asks of the desktop outside its own windows: the clipboard, message boxes,
-// file choosers, the web browser, the file manager, file drags out to other programs, and
-// whether this process is the application itself.
+// the web browser, the file manager, file drags out to other programs, and whether this process
+// is the application itself.
 // Panels call systemSeam(); a test installs its own answers with ScopedSystem. The desktop
 // services past the clipboard do nothing in a seam that does not override them.
 
@@ -23,13 +23,6 @@ public:
         the zero-based index of the pressed button, or -1 when the box was closed otherwise. */
     virtual void showMessage(juce::MessageBoxIconType, const juce::String& /*title*/, const juce::String& /*message*/,
                              const juce::StringArray& /*buttons*/, std::function<void(int)> /*onResult*/)
-    {
-    }
-
-    /** Asks for one existing file matching `patterns` ("*.wav;*.flac"), starting in `start`;
-        `onChosen` gets the file, or an empty File when the musician cancelled. */
-    virtual void chooseFileToOpen(const juce::String& /*title*/, const juce::File& /*start*/,
-                                  const juce::String& /*patterns*/, std::function<void(const juce::File&)> /*onChosen*/)
     {
     }
 
