@@ -4,11 +4,13 @@
 #include "corvel/rig/Rig.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/ui/SettingsWindow.h"
+#include "corvel/ui/TaggerBench.h"
 #include "corvel/ui/Theme.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <cstdlib>
+#include <iostream>
 
 MainComponent::MainComponent(corvel::Rig& r) : rig(r)
 {
@@ -21,6 +23,7 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
 
     library.load();
     kindPass.start(library, [](int, int) {});
+    startTagBench();
 
     addAndMakeVisible(masterFxBarSlot);
     buildStrips();
@@ -41,12 +44,29 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
 MainComponent::~MainComponent()
 {
     stopTimer();
+    if (tagBench.joinable())
+        tagBench.join(); // one call, bounded by the model call's time-out
     rig.onMasterTake = nullptr;
     if (rig.isRecording())
     {
         rig.stopMasterTake();
         corvel::diagnostics::log("quit: master recording stopped, the take stays in the temp folder");
     }
+}
+
+void MainComponent::startTagBench()
+{
+    const char* model = std::getenv("CORVEL_TAG_BENCH");
+    if (model == nullptr || *model == 0)
+        return;
+    const char* folder = std::getenv("CORVEL_BENCH_FOLDER");
+    // Its own freshly loaded settings and a copy of the vocabulary: it shares nothing with the window.
+    tagBench = std::thread([model = juce::String::fromUTF8(model),
+                            folder = folder == nullptr ? juce::String() : juce::String::fromUTF8(folder),
+                            vocab = library.vocab] {
+        corvel::ui::AiSettings fresh;
+        std::cout << corvel::ui::benchTagger(folder, fresh, model, vocab) << "\n" << std::flush;
+    });
 }
 
 void MainComponent::timerCallback()

@@ -17,6 +17,7 @@
 #include <array>
 #include <memory>
 #include <map>
+#include <thread>
 
 namespace corvel
 {
@@ -132,11 +133,15 @@ private:
     std::unique_ptr<corvel::ui::SettingsWindow> settings;
     juce::String shownStatus;
     MasterTakeFlow takes{ rig };
+    std::thread tagBench; // the "CORVEL_TAG_BENCH" hook's one call, joined at close
 
     void timerCallback() override;
     static void showNotYetAvailable(const juce::String& title);
 
     void buildMasterBar();
+    /** The developer hook "CORVEL_TAG_BENCH" (the model; "CORVEL_BENCH_FOLDER" the folder): one
+        tagging call on a thread of its own, its report line printed to standard output. */
+    void startTagBench();
     /** The device line: news while a device plays, a warning while none does. */
     void showDeviceLine();
     static juce::Colour toneColour(MasterTakeFlow::Tone tone);
