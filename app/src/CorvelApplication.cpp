@@ -6,6 +6,7 @@
 #include "corvel/app/Diagnostics.h"
 #include "corvel/rig/AudioHost.h"
 #include "corvel/platform/QuitSignals.h"
+#include "corvel/ui/AiDryRun.h"
 #include "corvel/ui/AppMenu.h"
 #include "corvel/ui/Theme.h"
 
@@ -60,6 +61,7 @@ CorvelApplication::CorvelApplication() = default;
 
 CorvelApplication::~CorvelApplication()
 {
+    dryRun.reset();
     window.reset();
     host.reset();
     quitSignals.reset();
@@ -96,11 +98,15 @@ void CorvelApplication::initialise(const juce::String&)
 
 void CorvelApplication::startHeadless()
 {
-    // The producer's dry run is not part of this build; say so and fail rather than open a window
-    // that a script waiting for a transcript would never close.
-    std::cerr << "corvel: the AI dry run (CORVEL_AI_DRY) is not available in this build" << std::endl;
-    setApplicationReturnValue(1);
-    quit();
+    // No theme, no audio host and no window: the message loop runs until the run calls back.
+    const juce::String build = environment("CORVEL_BUILD");
+    dryRun.reset();
+    dryRun = std::make_unique<corvel::ui::AiDryRun>();
+    const juce::String brief = build.isNotEmpty() ? build : juce::String("dark disco with a bass that leads");
+    dryRun->start(brief, environment("CORVEL_AI_DRY"), [] {
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->quit();
+    });
 }
 
 void CorvelApplication::shutdown()
@@ -111,6 +117,7 @@ void CorvelApplication::shutdown()
         corvel::diagnostics::log("start: Corvel is already running; this copy closed without opening anything");
         return;
     }
+    dryRun.reset();
     window.reset();
     host.reset();
     corvel::diagnostics::log("quit: device closed, shutdown complete");

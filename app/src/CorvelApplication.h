@@ -15,6 +15,7 @@ class QuitSignals;
 }
 namespace corvel::ui
 {
+class AiDryRun;
 class AppMenu;
 }
 
@@ -49,6 +50,7 @@ public:
     void systemRequestedQuit() override;
 
 private:
+    std::unique_ptr<corvel::ui::AiDryRun> dryRun;
     std::unique_ptr<corvel::AudioHost> host;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<corvel::platform::QuitSignals> quitSignals;

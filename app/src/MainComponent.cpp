@@ -1,5 +1,7 @@
 #include "MainComponent.h"
 
+#include "MasterFxWiring.h"
+
 #include "corvel/app/Diagnostics.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/io/TextFiles.h"
@@ -25,13 +27,18 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     kindPass.start(library, [](int, int) {});
     startTagBench();
 
-    addAndMakeVisible(masterFxBarSlot);
     buildStrips();
+    fxBar = std::make_unique<corvel::ui::MasterFxBar>(rig.engine.master);
+    addAndMakeVisible(*fxBar);
 
     takes.showStatus = [this](const juce::String& text, MasterTakeFlow::Tone tone) {
         bar->setStatus(text, toneColour(tone));
     };
+    wireRecordControls(*fxBar, takes, rig, [this](const juce::String& text, juce::Colour colour) {
+        bar->setStatus(text, colour);
+    });
     bar->registerMapTargets(registry);
+    fxBar->registerMapTargets(registry);
     rig.onMasterTake = [this](corvel::Rig::MasterTake take) { takes.takeFinished(std::move(take)); };
     if (const char* bounce = std::getenv("CORVEL_BOUNCE"))
         takes.readBounceHook(juce::String::fromUTF8(bounce));
@@ -97,6 +104,7 @@ void MainComponent::timerTick()
     {
         bar->refresh();
         bar->setDropped(static_cast<std::uint64_t>(juce::jmax<std::int64_t>(0, rig.engine.stallCount())));
+        fxBar->tick();
     }
 }
 
@@ -155,7 +163,8 @@ void MainComponent::resized()
 {
     auto area = getLocalBounds();
     bar->setBounds(area.removeFromTop(juce::jmin(area.getHeight(), kMasterBarHeight)));
-    masterFxBarSlot.setBounds(area.removeFromBottom(juce::jmin(kMasterFxBarHeight, area.getHeight())));
+    // The edit drawer's tab will take the bottom left corner; until it exists the bar runs the full width.
+    fxBar->setBounds(area.removeFromBottom(juce::jmin(kMasterFxBarHeight, area.getHeight())));
     const int width = area.getWidth();
     for (int i = 0; i < kStrips; ++i)
     {

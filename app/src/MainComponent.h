@@ -9,6 +9,7 @@
 #include "corvel/ui/KindPass.h"
 #include "corvel/ui/MapRegistry.h"
 #include "corvel/ui/MasterBar.h"
+#include "corvel/ui/MasterFxBar.h"
 #include "corvel/ui/StripComponent.h"
 #include "corvel/ui/TagLibrary.h"
 
@@ -99,6 +100,7 @@ public:
     corvel::ui::TagLibrary& tagLibrary() { return library; }
     const juce::String& statusText() const { return bar->statusText(); }
     corvel::ui::MasterBar& masterBar() { return *bar; }
+    corvel::ui::MasterFxBar& masterFxBar() { return *fxBar; }
     const corvel::ui::MapRegistry& mapRegistry() const { return registry; }
     int keyboardOctave() const { return octave; }
 
@@ -124,7 +126,7 @@ private:
     std::array<std::unique_ptr<corvel::ui::StripComponent>, kStrips> strips;
     corvel::ui::MapRegistry registry;
     std::unique_ptr<corvel::ui::MasterBar> bar; // built before every other panel
-    juce::Component masterFxBarSlot;            // the effects bar plugs in here
+    std::unique_ptr<corvel::ui::MasterFxBar> fxBar; // after the strips
     int bank = 0;
     int selected = 0;
     int octave = 0;

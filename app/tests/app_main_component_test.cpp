@@ -97,6 +97,36 @@ TEST(MainComponent, TheTopBarCarriesTheStatusLineTheClickAndTheScreens)
     EXPECT_EQ(bar.statusLine(), bar.statusText()); // no block was dropped
 }
 
+TEST(MainComponent, TheEffectsBarRunsAlongTheBottomWithRecordControlsOnlyForALiveHost)
+{
+    corvel::test::TempAppData appData;
+    {
+        QuietRig rig;
+        MainComponent content(rig);
+        auto& fx = content.masterFxBar();
+        EXPECT_EQ(fx.getBounds(), juce::Rectangle<int>(0, 900 - 80, 1420, 80));
+        EXPECT_FALSE(fx.hasRecordControls());
+        EXPECT_NE(content.mapRegistry().find("m.volume"), nullptr);
+        EXPECT_EQ(content.mapRegistry().find("m.record"), nullptr);
+        content.setSize(1420, 100); // 48 px left under the top bar
+        EXPECT_EQ(fx.getHeight(), 48);
+        content.setSize(1420, 900);
+
+        rig.engine.master.outputPeak = 0.5f; // the fader's meter follows on a fifth tick
+        for (int i = 0; i < 5; ++i)
+            content.timerTick();
+        EXPECT_GT(fx.masterFader().getLevel(), 0.0f);
+    }
+    struct LiveRig : public QuietRig
+    {
+        bool canRecordMaster() const override { return true; }
+    } live;
+    MainComponent content(live);
+    EXPECT_TRUE(content.masterFxBar().hasRecordControls());
+    EXPECT_NE(content.mapRegistry().find("m.record"), nullptr);
+    EXPECT_NE(content.mapRegistry().find("m.format"), nullptr);
+}
+
 TEST(MainComponent, SettingsOpenOnTheAskedPageInOneWindow)
 {
     if (! corvel::test::displayIsAvailable())

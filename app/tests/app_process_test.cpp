@@ -261,19 +261,23 @@ TEST_F(CorvelProcess, ACopyThatHandsOverLeavesTheRunningCopysLogTrue)
     EXPECT_TRUE(lastLine(log()).endsWith(kLastLine)) << log();
 }
 
-TEST_F(CorvelProcess, TheDryRunRoadOpensNoWindowAndFailsUntilItExists)
+TEST_F(CorvelProcess, TheDryRunRoadOpensNoWindowAndQuitsWhenTheRunIsDone)
 {
     corvel::test::NoAudioDevices none;
     unsetenv("DISPLAY"); // a window would need one
     setenv("CORVEL_AI_DRY", "1", 1);
+    setenv("CORVEL_BUILD", "slow techno", 1);
     juce::ChildProcess app;
-    ASSERT_TRUE(app.start(juce::StringArray{ CORVEL_EXECUTABLE }, juce::ChildProcess::wantStdErr));
+    ASSERT_TRUE(app.start(juce::StringArray{ CORVEL_EXECUTABLE }, juce::ChildProcess::wantStdOut));
     const auto said = app.readAllProcessOutput();
     unsetenv("CORVEL_AI_DRY");
-    ASSERT_TRUE(app.waitForProcessToFinish(10000));
-    EXPECT_NE(app.getExitCode(), 0u);
-    EXPECT_TRUE(said.contains("dry run")) << said;
-    EXPECT_EQ(juce::StringArray::fromLines(said.trim()).size(), 1) << said;
-    EXPECT_FALSE(log().contains("---- Corvel "));
+    unsetenv("CORVEL_BUILD");
+    ASSERT_TRUE(app.waitForProcessToFinish(20000));
+    EXPECT_EQ(app.getExitCode(), 0u);
+    EXPECT_TRUE(said.startsWith(juce::String::fromUTF8("CORVEL_AI_DRY \xe2\x80\x94 the AI producer v2 against a fake model. "
+                                                       "Brief: \"slow techno\".")))
+        << said.substring(0, 300);
+    EXPECT_TRUE(said.endsWith("\n===== done =====\n")) << said.getLastCharacters(300);
+    EXPECT_TRUE(said.contains(" rows. No network call is made.\navoid repeating samples: ")) << "standard output keeps line feeds";
 }
 } // namespace

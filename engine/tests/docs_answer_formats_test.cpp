@@ -294,6 +294,23 @@ TEST(AnswerFormats, WriterTemplatesReadAsTheirReadersExpect)
     EXPECT_EQ(part.lengthBeats, 8.0);
     EXPECT_FALSE(corvel::ui::AiProducer::readPart(parts["slots"][1], 9, 9, "grid", part)); // the groove
 
+    // The whole answer through the writer's reader: strip 1 a bass, strip 4 an 808, both the bass
+    // writer's; "warm" is held for the bass.
+    corvel::ui::AiProducer::Sheet sheet;
+    sheet.target.root = "A";
+    sheet.slots[1].instrument = 11;
+    sheet.slots[4].instrument = 10;
+    sheet.roles[1] = sheet.roles[4] = 1;
+    std::array<std::vector<std::string>, kInstrumentCount> held;
+    held[11] = {"warm"};
+    const corvel::ui::SectionResult written
+        = corvel::ui::AiProducer::parseSectionReply(1, juce::JSON::toString(parts), sheet, held);
+    EXPECT_TRUE(written.error.isEmpty()) << written.error;
+    EXPECT_FALSE(written.parts[1].notes.empty());
+    EXPECT_EQ(written.parts[1].lengthBeats, 8.0);
+    EXPECT_EQ(written.styles[1], std::vector<std::string>{"warm"});
+    EXPECT_TRUE(written.parts[4].notes.empty()) << "the groove plays its sample";
+
     // The arranger: per section, per playing strip, with the second visit's variant.
     const juce::var song = filledAnswer(
         body, kWriterOpeners[1],
@@ -353,6 +370,39 @@ TEST(AnswerFormats, WriterTemplatesReadAsTheirReadersExpect)
     ASSERT_EQ(transitions["transitions"].size(), 1);
     EXPECT_EQ(keysOf(transitions["transitions"][0]), (std::set<std::string>{"section", "name", "slots"}));
     EXPECT_EQ(keysOf(transitions["transitions"][0]["slots"][0]), (std::set<std::string>{"slot", "grid"}));
+
+    // The three answers through their readers, on a song of a verse and the chorus (the anchor)
+    // whose strips 0 to 2 all play, with the kick (strip 0) and the snare (strip 2) the fill band.
+    corvel::ui::AiProducer::Sheet plan;
+    const int instruments[3] = {0, 11, 2};
+    for (int i = 0; i < 3; ++i)
+    {
+        plan.slots[size_t(i)].instrument = instruments[i];
+        plan.roles[size_t(i)] = corvel::ui::AiProducer::roleOf(instruments[i]);
+    }
+    for (const auto& [kind, name] : {std::pair{1, "verse"}, std::pair{3, "chorus"}})
+    {
+        SongSection section;
+        section.type = kind;
+        section.name = name;
+        section.plays = {true, true, true};
+        plan.song.sections.push_back(section);
+    }
+    plan.song.anchor = 1;
+    plan.song.order = {0, 1, 0, 1};
+    const bool fillBand[8] = {true, false, true};
+    const corvel::ui::SongResult arranged = corvel::ui::AiProducer::parseSongReply(0, juce::JSON::toString(song), plan);
+    EXPECT_TRUE(arranged.error.isEmpty()) << arranged.error;
+    EXPECT_TRUE(arranged.parts[0].written[2]) << "the verse's snare part";
+    EXPECT_TRUE(arranged.variants[0].written[2]);
+    EXPECT_TRUE(arranged.variants[1].written[2]) << "the chorus's variant";
+    const corvel::ui::FillsResult filled = corvel::ui::AiProducer::parseFillsReply(fillBand, juce::JSON::toString(fills), plan, 6);
+    ASSERT_EQ(filled.fills.size(), 2u) << filled.error;
+    EXPECT_EQ(filled.fills[0].name, "SNARE ROLL");
+    const corvel::ui::TransResult moved = corvel::ui::AiProducer::parseTransReply(fillBand, juce::JSON::toString(transitions), plan);
+    ASSERT_EQ(moved.transitions.size(), 1u) << moved.error;
+    EXPECT_EQ(moved.transitions[0].section, 0);
+    EXPECT_EQ(moved.transitions[0].fill.name, "LIFT");
 }
 
 TEST(AnswerFormats, EveryBraceOutsidePlaceholdersBelongsToATemplate)

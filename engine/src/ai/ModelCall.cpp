@@ -3,6 +3,7 @@
 #include "corvel/ai/KeyChecks.h"
 #include "corvel/ai/ModelCatalogue.h"
 #include "corvel/app/Diagnostics.h"
+#include "corvel/app/LogText.h"
 
 #include <cstdlib>
 
@@ -39,7 +40,7 @@ juce::String oneLine(const juce::String& text)
     lines.addLines(text);
     lines.trim();
     lines.removeEmptyStrings();
-    return lines.joinIntoString(" ");
+    return diagnostics::withoutControls(lines.joinIntoString(" "));
 }
 } // namespace
 

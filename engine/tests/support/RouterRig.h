@@ -21,12 +21,14 @@ struct RouterRig
     InputRecorder recorder;
     std::shared_ptr<MidiPortLog> log;
     std::shared_ptr<std::atomic<double>> clock;
+    FakeMidiPorts* ports = nullptr; // owned by the router; tests plug and unplug devices through it
     std::unique_ptr<ui::MidiRouter> router;
 
     explicit RouterRig(const juce::StringArray& inputs = { "Keys", "Pads" }, const juce::StringArray& outputs = { "Synth" },
                        const juce::StringArray& refusing = {})
     {
-        auto ports = std::make_unique<FakeMidiPorts>();
+        auto owned = std::make_unique<FakeMidiPorts>();
+        ports = owned.get();
         ports->inputs = inputs;
         ports->outputs = outputs;
         ports->refusing = refusing;
@@ -35,7 +37,7 @@ struct RouterRig
         ui::MidiRouter::Players players{};
         for (size_t i = 0; i < players.size(); ++i)
             players[i] = &(*states)[i];
-        router = std::make_unique<ui::MidiRouter>(transport, players, &recorder, std::move(ports));
+        router = std::make_unique<ui::MidiRouter>(transport, players, &recorder, std::move(owned));
     }
 
     PlayerState& player(int i) { return (*states)[size_t(i)]; }

@@ -1,8 +1,12 @@
 #pragma once
-// The AI producer. For now it holds the forgiving readers of the model's answers that every
-// producer call shares; the producer's thread and calls join this class.
+// The AI producer: one build at a time turns a brief into a plan and written parts through a
+// chain of model calls, on its own thread and on a pool of five writers. Every result reaches the
+// message thread as an async call holding copies of the callbacks and the result, never a pointer
+// to the producer. Also the prompts and the forgiving readers of the model's answers.
 
 #include "corvel/ai/CreateSettings.h"
+#include "corvel/ai/ModelCall.h"
+#include "corvel/ai/ProducerResults.h"
 #include "corvel/library/Brief.h"
 #include "corvel/library/Chords.h"
 #include "corvel/library/Crates.h"
@@ -12,27 +16,58 @@
 #include "corvel/library/SongBlock.h"
 #include "corvel/library/SongSheet.h"
 #include "corvel/library/UserVocab.h"
+#include "corvel/library/WordTables.h"
 #include "corvel/session/Pattern.h"
 
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
 namespace corvel::ui
 {
-class AiProducer
+class AiSettings;
+class TagLibrary;
+
+/** What a build hands to the producer: a copy of the CREATE settings, and the instrument each
+    strip of the shown bank holds (-1 for an empty strip). */
+struct ProducerRequest
+{
+    CreateSettings create;
+    std::array<int, library::kCreateStrips> stripInstruments { -1, -1, -1, -1, -1, -1, -1, -1 };
+};
+
+/** Everything a build reads, copied or computed on the message thread before it starts, so the
+    workers never touch the live library. */
+struct ProducerInputs
+{
+    juce::String brief;
+    juce::String libraryDigest;
+    juce::String apiKey; // empty with a fake model
+    juce::String model;
+    std::array<juce::String, library::kInstrumentCount> crateSheets;
+    std::array<std::vector<std::string>, library::kInstrumentCount> instrumentStyles;
+    std::vector<library::LibraryFolder> folders;
+    juce::String folderDigest;
+    AiProvider provider = AiProvider::openAI;
+    library::Target target;
+    ProducerRequest request;
+    library::UserVocab vocab;
+};
+
+class AiProducer : public juce::Thread, public ProducerInputs
 {
 public:
     /** What a build hands to the producer: a copy of the CREATE settings, and the instrument each
         strip of the shown bank holds (-1 for an empty strip). */
-    struct Request
-    {
-        CreateSettings create;
-        std::array<int, library::kCreateStrips> stripInstruments { -1, -1, -1, -1, -1, -1, -1, -1 };
-    };
+    using Request = ProducerRequest;
 
     /** The executive producer's plan, with the musician's settled strips, tempo and key merged
         over it. `slots[i].exact` is set where the request pinned the strip's instrument. */
@@ -56,6 +91,95 @@ public:
 
         library::SheetHead band() const { return { target, slots }; }
     };
+
+    using Inputs = ProducerInputs;
+    using SectionResult = corvel::ui::SectionResult;
+    using SectionParts = corvel::ui::SectionParts;
+    using SongResult = corvel::ui::SongResult;
+    using FillsResult = corvel::ui::FillsResult;
+    using TransResult = corvel::ui::TransResult;
+    using ModelFunction = std::function<bool(const juce::String& label, const juce::String& system,
+                                             const juce::String& user, juce::String& reply, juce::String& error)>;
+
+    /** The seven result callbacks of a build, all run on the message thread; empty ones are skipped. */
+    struct Callbacks
+    {
+        std::function<void(const Sheet&)> plan;
+        std::function<void(const SectionResult&)> section;
+        std::function<void(const SongResult&)> song;
+        std::function<void(const FillsResult&)> fills;
+        std::function<void(const TransResult&)> transitions;
+        std::function<void(juce::String)> failed;
+        std::function<void()> done;
+    };
+
+    static constexpr int kRoleCount = 5;
+    static constexpr int kStrips = library::kCreateStrips;
+    static constexpr int kInstruments = library::kInstrumentCount;
+
+    AiProducer();
+    /** Cancels the build, closes its connections and waits for the thread and the pool. */
+    ~AiProducer() override;
+
+    /** Message thread only. False, and nothing else, while a build runs; otherwise copies what
+        the build reads (the library's digests, crate sheets, style lists and folders, the key and
+        model of the settings' provider) and starts the producer thread. Defined with the library,
+        in the user-interface target. */
+    bool start(const juce::String& brief, const TagLibrary& library, AiSettings& settings,
+               const library::Target& target, const Request& request, const library::UserVocab& vocab,
+               const std::vector<std::string>& folderPaths, Callbacks callbacks);
+
+    /** `start` with the inputs already gathered (the dry run and tests gather their own). */
+    bool begin(Inputs inputs, Callbacks callbacks);
+
+    /** Any thread: the running build stops between steps and its calls in flight end at once. */
+    void cancel();
+
+    /** Message thread: cancels, then waits for the thread and the pool's jobs; afterwards no
+        job runs on this producer any more. The destructor does this; an owner whose members
+        the model hook uses calls it first. */
+    void shutDown();
+
+    bool isBusy() const { return busy.load(); }
+
+    /** Set before `begin`: every model call of a build goes to it instead of the web client. */
+    ModelFunction fakeModel;
+
+    /** Tests replace the retry pause; it returns false when the build was cancelled meanwhile. */
+    std::function<bool(int milliseconds)> retryWait;
+
+    /** One model call of the build under the retry policy, or one call of the fake model. */
+    bool callModelWithRetry(const juce::String& label, const juce::String& system, const juce::String& user,
+                            juce::String& reply, juce::String& error);
+
+    // ---- the writer prompt and answer -----------------------------------------------------------
+
+    static juce::String writerSystemPrompt(int role, const std::string& genreSheetName, const library::UserVocab& vocab);
+    juce::String sessionSheet() const;
+    juce::String stripLine(int strip) const;
+    juce::String sectionPrompt(int role, int wave) const;
+    static SectionResult parseSectionReply(int role, const juce::String& reply, const Sheet& sheet,
+                                           const std::array<std::vector<std::string>, library::kInstrumentCount>& instrumentStyles);
+
+    // ---- the song calls ----------------------------------------------------------------------------
+
+    /** The arranger's user prompt for the role, appended to `prompt`. */
+    juce::String& songPrompt(juce::String& prompt, int role) const;
+    static SongResult parseSongReply(int role, const juce::String& reply, const Sheet& sheet);
+    juce::String& fillsPrompt(juce::String& prompt) const;
+    /** At most `count` (at least 1) fills with notes on the band's strips. */
+    static FillsResult parseFillsReply(const bool band[8], const juce::String& reply, const Sheet& sheet, int count);
+    juce::String& transPrompt(juce::String& prompt) const;
+    /** At most one transition per section, each with notes on the band's strips. */
+    static TransResult parseTransReply(const bool band[8], const juce::String& reply, const Sheet& sheet);
+    /** "CUT", "CRASH" or "MOVE": the form's seam out of the section where the order first leaves it. */
+    static std::string defaultTransitionName(const Sheet& sheet, int section);
+
+    /** The roles of the sheet's hero and second hero, in that order, each once. */
+    std::vector<int> heroRoles() const;
+
+    /** The picker's request for the strips one writer job wrote. */
+    static library::SheetHead slotsForSection(const Sheet& sheet, const SectionResult& result);
 
     // Writer roles: 0 drums, 1 bass, 2 chords, 3 melody, 4 other.
     static int roleOf(int instrument);
@@ -129,5 +253,51 @@ public:
         `gridKey`, "notes" when the key is "grid", "strum") into `out` for a strip of this
         instrument and key root (-1 for none). True when the part came out with notes. */
     static bool readPart(const juce::var& part, int instrument, int keyRoot, const juce::String& gridKey, Pattern& out);
+
+    // ---- the build's state (read by the jobs; written before they start) -------------------------
+    // The build's inputs are the members inherited from ProducerInputs.
+
+    Sheet sheet;
+    Callbacks callbacks;
+    std::vector<int> waveTwoRoles;
+    std::vector<int> songRoles;
+    int fillRole = -1;
+    int fillCount = 0;
+    library::StripFlags fillBand {};
+    mutable std::mutex partsLock;
+    StripParts heroParts {};
+    StripParts writtenParts {};
+
+private:
+    void run() override;
+
+    void launchWave(int wave, std::vector<int> roles);
+    void runSection(int role, int wave);
+    void finishOne(int wave);
+    /** Starts the song wave: an arranger job per song role, the fills job and the transitions job. */
+    void launchSongWave();
+    void runArranger(int role);
+    void runFills(int role);
+    void runTrans(int role);
+    /** Clears busy, then posts done with a copy of the callbacks. */
+    void endBuild();
+    /** Adds a pool job that runs `work` on this producer for as long as it lives. */
+    void addJob(std::function<void(AiProducer&)> work);
+
+    /** What pool jobs hold instead of a plain pointer: teardown takes it exclusively before the
+        producer goes, so a job either runs on a live producer or not at all. */
+    struct JobGate
+    {
+        std::shared_mutex lock;
+        AiProducer* owner = nullptr;
+    };
+
+    std::shared_ptr<JobGate> gate;
+    AiCancel calls;                         // closes the build's connections on cancel
+    juce::WaitableEvent wakeWaits { true }; // ends retry pauses on cancel
+    juce::ThreadPool pool;
+    std::atomic<bool> busy { false };
+    std::atomic<bool> cancelled { false };
+    std::atomic<int> pendingJobs { 0 };
 };
 } // namespace corvel::ui

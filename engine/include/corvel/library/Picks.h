@@ -29,6 +29,7 @@ struct SlotAsk
     std::optional<std::pair<std::string, std::string>> folder; // name and path prefix
     bool oneShot = false; // the slot plays one-shots in a pattern, so known one-shots go first
     bool exact = false;   // the plan named the instrument itself: wild picks do not widen
+    bool hasPart = false; // its writer wrote notes for the strip
 };
 
 inline constexpr float kFolderBonus = 7.0f;

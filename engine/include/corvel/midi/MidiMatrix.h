@@ -52,6 +52,7 @@ public:
     const std::vector<std::string>& devices() const { return wanted; }
     /** The router's open inputs, in its order. */
     void setOpenDevices(const std::vector<std::string>& names);
+    const std::vector<std::string>& openDeviceNames() const { return openDevices; }
     int32_t indexOfDevice(const std::string& name) const;
     bool isOn(int player) const;
     std::string device(int player) const;

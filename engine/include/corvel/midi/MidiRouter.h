@@ -69,6 +69,8 @@ public:
     bool isOutputOpen() const { return output != nullptr; }
     void setFollowClock(bool on);
     void setSendClock(bool on);
+    bool followsClock() const { return follower.isEnabled(); }
+    bool sendsClock() const { return sendClock.load(); }
     void timerCallback() override;
     bool popMapEvent(MidiMap::Event& out);
     void keyboardNoteOn(int semitone, float velocity);

@@ -1,0 +1,26 @@
+#pragma once
+// The round record button. It knows nothing of recording: the owner sets what it shows (armed,
+// recording, a count-in number) and repaints it; a release inside calls onClick.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace corvel::ui
+{
+class RecordButton : public juce::Component
+{
+public:
+    RecordButton();
+
+    std::function<void()> onClick;
+
+    /** Set these, then repaint. */
+    bool armed = false;     // a recording waits to start
+    bool recording = false; // wins over armed
+    int count = 0;          // shown in place of the symbol from 1 up
+
+    void paint(juce::Graphics& g) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+};
+} // namespace corvel::ui
