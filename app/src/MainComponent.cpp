@@ -27,9 +27,14 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     kindPass.start(library, [](int, int) {});
     startTagBench();
 
-    buildStrips();
     fxBar = std::make_unique<corvel::ui::MasterFxBar>(rig.engine.master);
     addAndMakeVisible(*fxBar);
+    buildStrips();
+    rig.inputMatrix.onChange = [this] {
+        for (int i = 0; i < kStrips; ++i)
+            showRouting(i);
+    };
+    rig.midiMatrix.onChange = rig.inputMatrix.onChange;
 
     takes.showStatus = [this](const juce::String& text, MasterTakeFlow::Tone tone) {
         bar->setStatus(text, toneColour(tone));
@@ -38,6 +43,9 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
         bar->setStatus(text, colour);
     });
     bar->registerMapTargets(registry);
+    for (int i = 0; i < kStrips; ++i)
+        strips[(size_t) i]->registerMapTargets(registry, "s" + std::to_string(i) + ".",
+                                               "SCREEN POSITION " + std::to_string(i + 1));
     fxBar->registerMapTargets(registry);
     rig.onMasterTake = [this](corvel::Rig::MasterTake take) { takes.takeFinished(std::move(take)); };
     if (const char* bounce = std::getenv("CORVEL_BOUNCE"))
@@ -53,6 +61,10 @@ MainComponent::~MainComponent()
     stopTimer();
     if (tagBench.joinable())
         tagBench.join(); // one call, bounded by the model call's time-out
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener(this);
+    rig.inputMatrix.onChange = nullptr;
+    rig.midiMatrix.onChange = nullptr;
     rig.onMasterTake = nullptr;
     if (rig.isRecording())
     {

@@ -35,6 +35,7 @@ class SettingsWindow;
 class MainComponent : public juce::Component,
                       public corvel::ui::AppMenu::Content,
                       public juce::DragAndDropContainer,
+                      private juce::KeyListener,
                       private juce::Timer
 {
 public:
@@ -68,6 +69,8 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
     bool keyStateChanged(bool isKeyDown) override;
     void focusLost(FocusChangeType cause) override;
+    /** Listens to the keys of the whole window, so they play whichever part of it has the focus. */
+    void parentHierarchyChanged() override;
 
     /** Master recording and saving takes; the record button calls its startMasterRecording. */
     MasterTakeFlow& masterTakes() { return takes; }
@@ -126,11 +129,12 @@ private:
     std::array<std::unique_ptr<corvel::ui::StripComponent>, kStrips> strips;
     corvel::ui::MapRegistry registry;
     std::unique_ptr<corvel::ui::MasterBar> bar; // built before every other panel
-    std::unique_ptr<corvel::ui::MasterFxBar> fxBar; // after the strips
+    std::unique_ptr<corvel::ui::MasterFxBar> fxBar; // built just before the strips
     int bank = 0;
     int selected = 0;
     int octave = 0;
     int refreshTicks = 0;
+    juce::File lastSampleFolder;
     std::map<int, int> heldKeys; // key code of the computer keyboard -> the semitone it sounds
     std::unique_ptr<corvel::ui::SettingsWindow> settings;
     juce::String shownStatus;
@@ -138,6 +142,9 @@ private:
     std::thread tagBench; // the "CORVEL_TAG_BENCH" hook's one call, joined at close
 
     void timerCallback() override;
+    bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
+    bool keyStateChanged(bool isKeyDown, juce::Component* origin) override;
+    juce::Component::SafePointer<juce::Component> keyWindow; // the window whose keys this hears
     static void showNotYetAvailable(const juce::String& title);
 
     void buildMasterBar();
@@ -151,6 +158,10 @@ private:
     /** Brings strip i in line with the player it shows. */
     void showPlayerOnStrip(int index);
     void tickStrips(bool refresh);
+    /** The strip's input and MIDI badges from the routing tables. */
+    void showRouting(int index);
+    void pickSample(int index);
+    void openInstrumentMenu(int index, juce::Rectangle<int> screenArea);
     void releaseHeldKeys();
     /** The semitone of a computer-keyboard key code, else -1. */
     static int keySemitone(int keyCode);

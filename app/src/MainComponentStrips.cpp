@@ -4,12 +4,16 @@
 #include "MainComponent.h"
 
 #include "corvel/app/Diagnostics.h"
+#include "corvel/platform/Platform.h"
+#include "corvel/ui/FileDialogs.h"
+#include "corvel/ui/InstrumentMenu.h"
 #include "corvel/ui/Theme.h"
 
 namespace
 {
 // One row of the computer keyboard plays a piano octave and a half from the low C.
 constexpr const char* kKeyboardRow = "awsedftgyhujkolp;";
+constexpr const char* kSamplePatterns = "*.wav;*.wave;*.aif;*.aiff;*.flac;*.ogg";
 } // namespace
 
 void MainComponent::buildStrips()
@@ -21,6 +25,8 @@ void MainComponent::buildStrips()
         strip->onSelect = [this](int index) { selectStrip(index); };
         strip->onRecord = [this](int index) { recordArm(index); };
         strip->onLaunch = [this](int index) { launchOrStop(index); };
+        strip->onPickSample = [this](int index) { pickSample(index); };
+        strip->onInstrumentMenu = [this](int index, juce::Rectangle<int> area) { openInstrumentMenu(index, area); };
         strip->onSlicesChanged = [this](int index) { stripPlayers.rebuildSlices(playerOfStrip(index)); };
         addAndMakeVisible(*strip);
         strips[(size_t) i] = std::move(strip);
@@ -49,8 +55,63 @@ void MainComponent::showPlayerOnStrip(int index)
     view.setSlices(slot.slicePoints, state.mode.load() == corvel::kSlice && slot.sample != nullptr
                                          && slot.sample->numFrames > 0);
     view.setInstrument(slot.family, slot.instrument, slot.userInstrument);
+    showRouting(index);
     view.selected = index == selected;
     view.refresh();
+}
+
+void MainComponent::showRouting(int index)
+{
+    const int player = playerOfStrip(index);
+    const auto input = rig.inputMatrix.route(player);
+    juce::String inputText;
+    if (input.first >= 0)
+        inputText = "IN " + juce::String(input.first + 1) + (input.stereo ? "-" + juce::String(input.first + 2) : "");
+    juce::String midiText;
+    if (rig.midiMatrix.isOn(player))
+    {
+        const int channel = rig.midiMatrix.channel(player);
+        midiText = "MIDI " + (channel == corvel::ui::MidiMatrix::kOmni ? juce::String("ALL") : juce::String(channel));
+    }
+    strip(index).setRouting(inputText, rig.inputMatrix.isHeard(player), midiText,
+                            rig.midiMatrix.notConnected(player));
+}
+
+void MainComponent::pickSample(int index)
+{
+    const int player = playerOfStrip(index);
+    auto start = lastSampleFolder.isDirectory() ? lastSampleFolder : corvel::platform::musicFolder();
+    juce::Component::SafePointer<MainComponent> self(this);
+    corvel::ui::dialogs::chooseFileToOpen(
+        "Load a sample into strip " + juce::String(player + 1), start, kSamplePatterns,
+        [self, index, player](const juce::File& file) {
+            // The bank may have changed while the chooser was open: the file goes to the player asked for.
+            if (self == nullptr || file == juce::File())
+                return;
+            self->lastSampleFolder = file.getParentDirectory();
+            self->switchBank(player / kStrips);
+            self->loadSample(index, file);
+        });
+}
+
+void MainComponent::openInstrumentMenu(int index, juce::Rectangle<int> area)
+{
+    const int player = playerOfStrip(index);
+    const auto& slot = stripPlayers[player];
+    juce::Component::SafePointer<MainComponent> self(this);
+    corvel::ui::showInstrumentMenu(
+        *this, area, slot.family, slot.instrument, slot.userInstrument, corvel::ui::MenuTop::none, &library.vocab,
+        [self, player](int family, int instrument, const std::string& name) {
+            if (self == nullptr)
+                return;
+            auto& chosen = self->stripPlayers[player];
+            chosen.family = juce::jlimit(0, 7, family);
+            chosen.instrument = instrument;
+            chosen.userInstrument = name;
+            if (player / kStrips == self->bank)
+                self->showPlayerOnStrip(player % kStrips);
+        },
+        index);
 }
 
 void MainComponent::switchBank(int newBank)
@@ -90,11 +151,13 @@ void MainComponent::tickStrips(bool refresh)
         auto& view = *strips[(size_t) i];
         const int player = playerOfStrip(i);
         const auto& state = rig.engine.player(player);
-        view.tick(state.rollPosition.load(std::memory_order_relaxed), stripPlayers.isRecording(player));
+        const auto record = stripPlayers.recordView(player);
+        view.tick(state.rollPosition.load(std::memory_order_relaxed), record.armed, record.recording, record.countIn);
         if (refresh)
         {
             view.setMasterBpm(rig.transport.tempo());
             view.controls.refresh();
+            showRouting(i);
         }
     }
 }
@@ -212,6 +275,28 @@ bool MainComponent::keyStateChanged(bool)
         released = true;
     }
     return released;
+}
+
+bool MainComponent::keyPressed(const juce::KeyPress& key, juce::Component*)
+{
+    return keyPressed(key);
+}
+
+bool MainComponent::keyStateChanged(bool isKeyDown, juce::Component*)
+{
+    return keyStateChanged(isKeyDown);
+}
+
+void MainComponent::parentHierarchyChanged()
+{
+    auto* top = getTopLevelComponent();
+    if (top == keyWindow.getComponent())
+        return;
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener(this);
+    keyWindow = top != this ? top : nullptr;
+    if (keyWindow != nullptr)
+        keyWindow->addKeyListener(this);
 }
 
 void MainComponent::focusLost(FocusChangeType)

@@ -223,6 +223,26 @@ bool StripPlayers::isRecording(int player) const
            || (rig.audioTake.state() != corvel::AudioTakeRecorder::kIdle && rig.audioTake.player() == player);
 }
 
+StripPlayers::RecordView StripPlayers::recordView(int player) const
+{
+    RecordView view;
+    if (rig.inputRecorder.armedPlayer() == player)
+    {
+        const int state = rig.inputRecorder.state();
+        view.armed = state == corvel::InputRecorder::kArmed;
+        view.recording = state == corvel::InputRecorder::kRecording;
+        view.countIn = std::max(0, (int) rig.inputRecorder.countInBeat());
+    }
+    else if (rig.audioTake.player() == player && rig.audioTake.state() != corvel::AudioTakeRecorder::kIdle)
+    {
+        const int state = rig.audioTake.state();
+        view.armed = state == corvel::AudioTakeRecorder::kArmed;
+        view.recording = ! view.armed;
+        view.countIn = std::max(0, (int) rig.audioTake.countInBeat());
+    }
+    return view;
+}
+
 void StripPlayers::recordArm(int player)
 {
     auto& state = rig.engine.player(player);

@@ -102,6 +102,15 @@ public:
     std::vector<int> collectTakes();
     bool isRecording(int player) const;
 
+    /** What the player's record button shows. */
+    struct RecordView
+    {
+        bool armed = false;
+        bool recording = false;
+        int countIn = 0; // the count-in beat from 1 up, 0 for none
+    };
+    RecordView recordView(int player) const;
+
 private:
     corvel::Rig& rig;
     corvel::ui::TagLibrary& library;

@@ -8,11 +8,14 @@
 #include "corvel/audio/PlayerVoices.h"
 #include "corvel/project/ProjectFile.h"
 #include "corvel/rig/Rig.h"
+#include "corvel/ui/FileDialogs.h"
 #include "corvel/ui/Theme.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -269,6 +272,63 @@ TEST_F(Window, ALoopPlayerRecordsAnAudioTakeThatBecomesTheSampleTake)
     EXPECT_EQ(window.players()[6].sample->name, "take");
     EXPECT_NEAR(window.players()[6].sample->numFrames, 96000, 256);
     EXPECT_EQ(window.strip(6).sampleName(), "take");
+}
+
+TEST_F(Window, APickedSampleGoesToThePlayerAskedForAndACancelChangesNothing)
+{
+    juce::File answer = wav("picked");
+    juce::String title;
+    corvel::ui::dialogs::setOpenHandler(
+        [&](const juce::String& t, const juce::File&, const juce::String&, corvel::ui::dialogs::FileCallback done) {
+            title = t;
+            done(answer);
+        });
+    window.switchBank(2);
+    window.strip(4).onPickSample(4);
+    EXPECT_EQ(title, "Load a sample into strip 21");
+    EXPECT_EQ(window.players()[20].samplePath, answer.getFullPathName());
+
+    answer = juce::File();
+    window.strip(5).onPickSample(5);
+    EXPECT_EQ(window.players()[21].sample, nullptr);
+    corvel::ui::dialogs::setOpenHandler({});
+}
+
+TEST_F(Window, StripsShowTheirInputAndMidiRoutes)
+{
+    rig.inputMatrix.setChannelCount(4);
+    rig.inputMatrix.setLink(1, { 2, true });
+    rig.inputMatrix.setHear(1, true);
+    rig.midiMatrix.setLink(2, {}, corvel::ui::MidiMatrix::kOmni);
+    rig.midiMatrix.setLink(3, {}, 5);
+    EXPECT_EQ(window.strip(1).inputBadge(), "IN 3-4");
+    EXPECT_EQ(window.strip(2).midiBadge(), "MIDI ALL");
+    EXPECT_EQ(window.strip(3).midiBadge(), "MIDI 5");
+    window.switchBank(1); // player 10 has no MIDI link
+    EXPECT_EQ(window.strip(3).midiBadge(), "");
+}
+
+TEST_F(Window, EveryStripRegistersTheSameMapTargets)
+{
+    std::vector<std::set<std::string>> suffixes(MainComponent::kStrips);
+    for (const auto& target : window.mapRegistry().targets())
+        for (int i = 0; i < MainComponent::kStrips; ++i)
+        {
+            const auto prefix = "s" + std::to_string(i) + ".";
+            if (target.id.rfind(prefix, 0) == 0)
+            {
+                suffixes[(size_t) i].insert(target.id.substr(prefix.size()));
+                EXPECT_EQ(target.group, "SCREEN POSITION " + std::to_string(i + 1));
+            }
+        }
+    EXPECT_TRUE(suffixes[0].count("filter"));
+    EXPECT_TRUE(suffixes[0].count("vol"));
+    for (const auto& set : suffixes)
+        EXPECT_EQ(set, suffixes[0]);
+
+    window.switchBank(1);
+    window.mapRegistry().set("s3.vol", 0.25f); // the strip on screen, so bank 2's player 12
+    EXPECT_FLOAT_EQ(rig.engine.player(11).volume.target(), 0.25f);
 }
 
 TEST_F(Window, KeysSwitchBanksAndMoveTheOctaveWithinItsRange)

@@ -191,23 +191,12 @@ void MidiPage::resized()
     separator = area.removeFromTop(1);
     area.removeFromTop(10);
 
-    const int columnWidth = (b - 32) / 3;
-    for (int column = 0; column < 3; ++column)
+    columns.layOut(area);
+    for (size_t p = 0; p < (size_t) MidiMatrix::kPlayers; ++p)
     {
-        auto col = juce::Rectangle<int>(area.getX() + column * (columnWidth + 16), area.getY(), columnWidth,
-                                        area.getHeight());
-        columnLabels[(size_t) column] = col.removeFromTop(10);
-        col.removeFromTop(6);
-        for (int i = 0; i < 8; ++i)
-        {
-            const int p = column * 8 + i;
-            auto line = col.removeFromTop(26);
-            col.removeFromTop(4);
-            numberBoxes[(size_t) p] = line.removeFromLeft(22).withSizeKeepingCentre(22, 18);
-            line.removeFromLeft(6);
-            playerChoices[(size_t) p]->setBounds(line.removeFromLeft(juce::jmax(0, columnWidth - 46)));
-            lights[(size_t) p] = juce::Rectangle<int>(col.getRight() - 10, line.getCentreY() - 5, 10, 10);
-        }
+        const auto line = columns.rows[p];
+        playerChoices[p]->setBounds(line.withWidth(juce::jmax(0, columns.columnWidth - 46)));
+        lights[p] = juce::Rectangle<int>(line.getRight() - 10, line.getCentreY() - 5, 10, 10);
     }
 }
 
@@ -220,9 +209,6 @@ void MidiPage::paint(juce::Graphics& g)
     };
     label("DEFAULT MIDI IN", defaultLabel);
     label("ROUTE", routeLabel);
-    label(juce::String::fromUTF8("BANK A \xc2\xb7 1-8"), columnLabels[0]);
-    label(juce::String::fromUTF8("BANK B \xc2\xb7 9-16"), columnLabels[1]);
-    label(juce::String::fromUTF8("BANK C \xc2\xb7 17-24"), columnLabels[2]);
 
     g.setColour(openCount == 0 ? p.amber : p.textFaint);
     g.setFont(theme::monoFont(10.0f, juce::Font::bold));
@@ -237,16 +223,12 @@ void MidiPage::paint(juce::Graphics& g)
     g.setColour(p.divider);
     g.fillRect(separator);
 
+    std::array<bool, MidiMatrix::kPlayers> routes{};
+    for (int i = 0; i < MidiMatrix::kPlayers; ++i)
+        routes[(size_t) i] = routing.route(i).device >= 0;
+    columns.paint(g, routes);
     for (int i = 0; i < MidiMatrix::kPlayers; ++i)
     {
-        const bool routed = routing.route(i).device >= 0;
-        const auto colour = p.players[i % 8];
-        g.setColour(routed ? colour : theme::withAlphaByte(colour, 0x4c));
-        g.fillRect(numberBoxes[(size_t) i]);
-        g.setColour(routed ? p.onAccent : p.textFaint);
-        g.setFont(theme::monoFont(10.0f, juce::Font::bold));
-        g.drawText(juce::String(i + 1), numberBoxes[(size_t) i], juce::Justification::centred, false);
-
         g.setColour(p.field);
         g.fillRect(lights[(size_t) i]);
         const float level = routing.activity(i);

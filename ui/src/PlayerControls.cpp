@@ -2,6 +2,7 @@
 
 #include "corvel/audio/PlayerState.h"
 #include "corvel/ui/LengthLabels.h"
+#include "corvel/ui/MapRegistry.h"
 #include "corvel/ui/Painters.h"
 #include "corvel/ui/Theme.h"
 
@@ -10,7 +11,7 @@
 namespace corvel::ui
 {
 PlayerControls::PlayerControls(juce::Component& parent, int s, juce::Colour c)
-    : strip(s), colour(c), crate(c), tempo(40.0f, 300.0f, 0.3f, c), length(c), step(c), record("REC", c)
+    : strip(s), colour(c), crate(c), tempo(40.0f, 300.0f, 0.3f, c), length(c), step(c)
 {
     build(parent);
 }
@@ -75,7 +76,7 @@ void PlayerControls::layout(juce::Rectangle<int> area, int rowHeight)
     nameBox = first.reduced(2, 0);
     area.removeFromTop(2);
     auto second = area.removeFromTop(rowHeight);
-    record.setBounds(second.removeFromRight(40).reduced(1));
+    record.setBounds(second.removeFromRight(rowHeight).reduced(1));
     tempo.setBounds(second.reduced(1));
     area.removeFromTop(2);
     auto third = area.removeFromTop(rowHeight);
@@ -110,11 +111,9 @@ void PlayerControls::refresh()
 {
     if (player == nullptr)
         return;
-    tempo.setValue((float) player->effectiveBpm(master), false);
+    tempo.setValue((float) player->effectiveBpm(master), false); // repaints only on a change
     readBarLength();
-    step.setSelected(stepValues().indexOf(player->sliceGridDiv32.load()));
-    step.repaint();
-    tempo.repaint();
+    step.setSelected(stepValues().indexOf(player->sliceGridDiv32.load())); // repaints on a change
 }
 
 void PlayerControls::setMasterBpm(double bpm)
@@ -127,11 +126,37 @@ void PlayerControls::readBarLength()
     if (player == nullptr)
         return;
     length.setSelected(lengthValues().indexOf(player->loopLengthBarsX100.load()));
-    length.repaint();
 }
 
-void PlayerControls::setRecording(bool on)
+void PlayerControls::registerMapTargets(MapRegistry& registry, const std::string& prefix, const std::string& group)
 {
-    record.setLit(on);
+    registry.addNum(prefix + "tempo", "TEMPO", group, tempo);
+    registry.addChoice(prefix + "len", "LENGTH", group, length);
+    registry.addChoice(prefix + "step", "STEP", group, step);
+    registry.add(
+        prefix + "rec", "RECORD", group, MapTargetKind::Press,
+        [this](float v) {
+            if (v >= 0.5f && record.onClick)
+                record.onClick();
+        },
+        [this] { return record.recording || record.armed ? 1.0f : 0.0f; }, &record);
+    registry.addAction(prefix + "crate.prev", "PREVIOUS SAMPLE", group, [this] {
+        if (onCrateStep)
+            onCrateStep(-1);
+    });
+    registry.addAction(prefix + "crate.next", "NEXT SAMPLE", group, [this] {
+        if (onCrateStep)
+            onCrateStep(1);
+    });
+}
+
+void PlayerControls::setRecording(bool armed, bool recording, int countIn)
+{
+    if (record.armed == armed && record.recording == recording && record.count == countIn)
+        return;
+    record.armed = armed;
+    record.recording = recording;
+    record.count = countIn;
+    record.repaint();
 }
 } // namespace corvel::ui

@@ -1,6 +1,9 @@
 #include "corvel/ui/SettingsWindow.h"
 
 #include "corvel/ui/AboutPage.h"
+#include "corvel/ui/AudioPage.h"
+#include "corvel/ui/IoPage.h"
+#include "corvel/ui/MidiPage.h"
 #include "corvel/ui/GeneralPage.h"
 #include "corvel/ui/Theme.h"
 #include "corvel/ui/UpdateCheck.h"
@@ -43,8 +46,33 @@ void SettingsWindow::showPage(int page)
     showAndRefresh();
 }
 
+void SettingsWindow::attachDevicePages(juce::AudioDeviceManager& devices, MidiRouter& router, MidiMatrix& midiRouting,
+                                       InputMatrix& inputRouting)
+{
+    if (io != nullptr)
+        return;
+    const int shown = tabs.getCurrentTabIndex();
+    io = new IoPage(devices, router, midiRouting);
+    audio = new AudioPage(devices, inputRouting);
+    midi = new MidiPage(midiRouting);
+    inputs = &inputRouting;
+    juce::Component* pages[] = { io, audio, midi };
+    for (int page = kIo; page <= kMidi; ++page)
+    {
+        tabs.removeTab(page);
+        tabs.addTab(kPageNames[page], theme::colours().panel, pages[page], true, page);
+    }
+    tabs.setCurrentTabIndex(shown);
+}
+
 void SettingsWindow::showAndRefresh()
 {
+    if (io != nullptr)
+    {
+        io->refresh();
+        audio->refresh();
+        midi->refresh();
+    }
     setVisible(true);
     toFront(true);
 }
@@ -72,6 +100,9 @@ AboutPage& SettingsWindow::aboutPage()
 
 void SettingsWindow::closeButtonPressed()
 {
+    // Monitoring is for while the musician looks at the AUDIO page.
+    if (inputs != nullptr)
+        inputs->clearHear();
     setVisible(false);
 }
 } // namespace corvel::ui

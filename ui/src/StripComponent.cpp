@@ -2,6 +2,8 @@
 
 #include "corvel/audio/PlayerState.h"
 #include "corvel/project/PlayerDrag.h"
+#include "corvel/ui/InstrumentMenu.h"
+#include "corvel/ui/MapRegistry.h"
 #include "corvel/ui/Painters.h"
 #include "corvel/ui/Theme.h"
 
@@ -21,8 +23,26 @@ const juce::StringArray& modeNames()
 StripComponent::StripComponent(int s, juce::Colour c)
     : strip(s), colour(c), roll(c), controls(*this, s, c), mode(c), volume(c), filter("FILTER", 0.0f, 1.0f, 0.5f, c)
 {
+    // A press anywhere on the strip, its controls included, selects it.
+    childPresses.onPress = [this] {
+        if (onSelect)
+            onSelect(strip);
+    };
+    addMouseListener(&childPresses, true);
     addAndMakeVisible(wave);
-    wave.setInterceptsMouseClicks(false, false);
+    wave.onClick = [this] {
+        if (name.isEmpty() && onPickSample)
+            onPickSample(strip);
+    };
+    addAndMakeVisible(instrumentButton);
+    instrumentButton.colour = c;
+    instrumentButton.name = "INSTRUMENT";
+    instrumentButton.shortName = "INST";
+    instrumentButton.setTooltip("What this strip plays: the producer picks samples of it");
+    instrumentButton.onClick = [this] {
+        if (onInstrumentMenu)
+            onInstrumentMenu(strip, instrumentButton.getScreenBounds());
+    };
     addAndMakeVisible(roll);
     addAndMakeVisible(mode);
     addAndMakeVisible(volume);
@@ -62,7 +82,17 @@ StripComponent::StripComponent(int s, juce::Colour c)
     controls.onTempoSaved = [this](int bpm) { return onTempoSaved ? onTempoSaved(strip, bpm) : false; };
 }
 
-StripComponent::~StripComponent() = default;
+StripComponent::~StripComponent()
+{
+    removeMouseListener(&childPresses);
+}
+
+void StripComponent::ChildPresses::mouseDown(const juce::MouseEvent& e)
+{
+    // The strip's own presses reach its mouseDown; this hears those of its controls.
+    if (e.eventComponent != owner && onPress)
+        onPress();
+}
 
 void StripComponent::bind(int index, corvel::PlayerState* state)
 {
@@ -91,16 +121,42 @@ void StripComponent::setSlices(std::vector<float> points, bool sliced)
 
 void StripComponent::setInstrument(int newFamily, int newInstrument, const std::string& ownName)
 {
-    family = juce::jlimit(0, 7, newFamily);
-    instrument = newInstrument;
+    familyShown = juce::jlimit(0, 7, newFamily);
+    instrumentShown = newInstrument;
     ownInstrument = ownName;
-    repaint();
+    const auto label = instrumentLabel(newInstrument, ownName);
+    instrumentButton.name = label.isEmpty() ? juce::String("INSTRUMENT") : label;
+    instrumentButton.shortName = label.isEmpty() ? juce::String("INST") : label.substring(0, 5);
+    instrumentButton.repaint();
+}
+
+void StripComponent::setRouting(const juce::String& input, bool heard, const juce::String& midi, bool midiMissing)
+{
+    if (input == inputText && heard == inputHeard && midi == midiText && midiMissing == midiMissingShown)
+        return;
+    inputText = input;
+    inputHeard = heard;
+    midiText = midi;
+    midiMissingShown = midiMissing;
+    repaint(routingRow);
 }
 
 void StripComponent::setSnap(bool on, int gridIndex)
 {
     snap = on;
     grid = juce::jlimit(0, 5, gridIndex);
+}
+
+void StripComponent::registerMapTargets(MapRegistry& registry, const std::string& prefix, const std::string& group)
+{
+    registry.addFader(prefix + "vol", "VOLUME", group, volume);
+    registry.addKnob(prefix + "filter", "FILTER", group, filter);
+    registry.addChoice(prefix + "mode", "MODE", group, mode);
+    registry.addAction(prefix + "play", "PLAY", group, [this] {
+        if (onLaunch)
+            onLaunch(strip);
+    });
+    controls.registerMapTargets(registry, prefix, group);
 }
 
 void StripComponent::refresh()
@@ -114,7 +170,7 @@ void StripComponent::refresh()
     repaint();
 }
 
-void StripComponent::tick(double rollBeat, bool recording)
+void StripComponent::tick(double rollBeat, bool armed, bool recording, int countIn)
 {
     if (player != nullptr)
     {
@@ -127,7 +183,7 @@ void StripComponent::tick(double rollBeat, bool recording)
         }
     }
     roll.setPlayhead(rollBeat);
-    controls.setRecording(recording);
+    controls.setRecording(armed, recording, countIn);
 }
 
 void StripComponent::resized()
@@ -138,7 +194,12 @@ void StripComponent::resized()
     area.removeFromTop(4);
     wave.setBounds(area.removeFromTop(96));
     area.removeFromTop(4);
-    mode.setBounds(area.removeFromTop(22));
+    auto modeRow = area.removeFromTop(22);
+    mode.setBounds(modeRow.removeFromLeft(modeRow.getWidth() / 2 - 2));
+    modeRow.removeFromLeft(4);
+    instrumentButton.setBounds(modeRow);
+    area.removeFromTop(4);
+    routingRow = area.removeFromTop(16);
     area.removeFromTop(4);
     controls.layout(area.removeFromTop(3 * 24 + 4), 24);
     area.removeFromTop(6);
@@ -171,18 +232,44 @@ void StripComponent::paint(juce::Graphics& g)
     head.removeFromLeft(6);
     g.setFont(theme::uiFont(12.0f, 1));
     g.setColour(name.isEmpty() ? palette.textFaint : (nameWarning ? palette.amber : palette.text));
-    g.drawFittedText(name.isEmpty() ? juce::String("drop a sample") : name, head, juce::Justification::centredLeft, 1);
+    g.drawFittedText(name.isEmpty() ? juce::String("no sample") : name, head, juce::Justification::centredLeft, 1);
 
     // Until the waveform view fills the slot, the slot shows where the sample goes.
     const auto slot = wave.getBounds().toFloat();
     g.setColour(palette.field);
     g.fillRoundedRectangle(slot, 3.0f);
+    if (name.isEmpty())
+    {
+        g.setColour(palette.textFaint);
+        g.setFont(theme::uiFont(11.0f, 0));
+        g.drawFittedText("drop a sample here\nor click to pick one", wave.getBounds(), juce::Justification::centred, 2);
+    }
     if (dropHover)
     {
         g.setColour(tone);
         g.drawRoundedRectangle(slot.reduced(1.0f), 3.0f, 2.0f);
     }
     controls.paint(g);
+
+    // Routing badges: nothing shows for a player without a route.
+    auto row = routingRow;
+    g.setFont(theme::monoFont(9.0f, 1));
+    auto pill = [&g, &row, &palette](const juce::String& text, juce::Colour c, bool filled) {
+        if (text.isEmpty())
+            return;
+        const int w = juce::jmin(row.getWidth(), 12 + text.length() * 6);
+        const auto box = row.removeFromLeft(w).toFloat().reduced(0.5f);
+        row.removeFromLeft(4);
+        g.setColour(filled ? c : palette.line);
+        if (filled)
+            g.fillRoundedRectangle(box, 3.0f);
+        else
+            g.drawRoundedRectangle(box, 3.0f, 1.0f);
+        g.setColour(filled ? palette.onAccent : c);
+        g.drawText(text, box, juce::Justification::centred);
+    };
+    pill(inputText, inputHeard ? palette.green : palette.textDim, inputHeard);
+    pill(midiText, midiMissingShown ? palette.amber : palette.blue, false);
 }
 
 void StripComponent::paintOverChildren(juce::Graphics& g)

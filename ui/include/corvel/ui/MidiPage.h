@@ -4,6 +4,7 @@
 // routing table and saves it at once; the table keeps the routes the MIDI input thread reads.
 
 #include "corvel/midi/MidiMatrix.h"
+#include "corvel/ui/BankColumns.h"
 #include "corvel/ui/Pill.h"
 #include "corvel/ui/SelectField.h"
 #include "corvel/ui/Theme.h"
@@ -41,7 +42,7 @@ public:
     juce::String statusText() const;
     /** Where player p's light is drawn. */
     juce::Rectangle<int> lightBounds(int player) const { return lights[(size_t) player]; }
-    juce::Rectangle<int> numberBounds(int player) const { return numberBoxes[(size_t) player]; }
+    juce::Rectangle<int> numberBounds(int player) const { return columns.numberBoxes[(size_t) player]; }
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -50,9 +51,9 @@ public:
 private:
     MidiMatrix& routing;
     int openCount = 0;
-    std::array<juce::Rectangle<int>, MidiMatrix::kPlayers> numberBoxes, lights;
+    BankColumns columns;
+    std::array<juce::Rectangle<int>, MidiMatrix::kPlayers> lights;
     juce::Rectangle<int> defaultLabel, statusBox, hintBox, routeLabel, separator;
-    std::array<juce::Rectangle<int>, 3> columnLabels;
 
     void timerCallback() override { tick(); }
     std::vector<std::string> otherDevices() const;

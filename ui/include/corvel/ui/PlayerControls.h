@@ -4,7 +4,7 @@
 // strip and the edit window each hold one and rebind it by setting `strip` and `player`.
 
 #include "corvel/ui/NumField.h"
-#include "corvel/ui/Pill.h"
+#include "corvel/ui/RecordButton.h"
 #include "corvel/ui/SelectField.h"
 #include "corvel/ui/Stepper.h"
 
@@ -19,6 +19,8 @@ struct PlayerState;
 
 namespace corvel::ui
 {
+class MapRegistry;
+
 class PlayerControls
 {
 public:
@@ -47,7 +49,7 @@ public:
     NumField tempo;
     SelectField length;
     SelectField step;
-    Pill record;
+    RecordButton record;
 
     /** Adds the controls to the parent. */
     void build(juce::Component& parent);
@@ -61,8 +63,11 @@ public:
     void setMasterBpm(double bpm);
     /** Re-reads the player's roll length into the length field. */
     void readBarLength();
-    /** Lights the record button while the player records. */
-    void setRecording(bool on);
+    /** Registers tempo, length, step, record and the crate's two steps under the prefix. */
+    void registerMapTargets(MapRegistry& registry, const std::string& prefix, const std::string& group);
+    /** What the record button shows: armed (waiting for its bar), recording, and the count-in
+        beat from 1 up (0 for none). Repaints only on a change. */
+    void setRecording(bool armed, bool recording, int countIn);
 
     juce::Rectangle<int> nameArea() const { return nameBox; }
     double masterBpm() const { return master; }

@@ -4,10 +4,21 @@
 
 #include <functional>
 
+namespace juce
+{
+class AudioDeviceManager;
+}
+
 namespace corvel::ui
 {
 class AboutPage;
+class AudioPage;
 class GeneralPage;
+class InputMatrix;
+class IoPage;
+class MidiMatrix;
+class MidiPage;
+class MidiRouter;
 
 /** The separate settings window: one tab per page, numbered as the application menu opens them. */
 class SettingsWindow : public juce::DocumentWindow
@@ -47,9 +58,23 @@ public:
     GeneralPage& generalPage();
     AboutPage& aboutPage();
 
+    /** Puts the I/O, AUDIO and MIDI pages on their tabs, over the rig's device manager, its MIDI
+        router and the two routing tables (all outliving the window). Shows refresh them, and
+        closing the window ends every input's monitoring. */
+    void attachDevicePages(juce::AudioDeviceManager& devices, MidiRouter& router, MidiMatrix& midiRouting,
+                           InputMatrix& inputRouting);
+    /** Null until attachDevicePages. */
+    IoPage* ioPage() const { return io; }
+    AudioPage* audioPage() const { return audio; }
+    MidiPage* midiPage() const { return midi; }
+
     void closeButtonPressed() override;
 
 private:
+    IoPage* io = nullptr;
+    AudioPage* audio = nullptr;
+    MidiPage* midi = nullptr;
+    InputMatrix* inputs = nullptr;
     juce::TabbedComponent tabs{ juce::TabbedButtonBar::TabsAtTop };
 };
 } // namespace corvel::ui

@@ -6,6 +6,7 @@
 
 #include "corvel/session/Note.h"
 #include "corvel/ui/Fader.h"
+#include "corvel/ui/InstrumentButton.h"
 #include "corvel/ui/Knob.h"
 #include "corvel/ui/PlayerControls.h"
 #include "corvel/ui/SelectField.h"
@@ -23,6 +24,8 @@ struct PlayerState;
 
 namespace corvel::ui
 {
+class MapRegistry;
+
 class StripComponent : public juce::Component, public juce::FileDragAndDropTarget
 {
 public:
@@ -42,6 +45,10 @@ public:
     std::function<void(int strip, const juce::File& file)> onFileDropped;
     std::function<void(int strip)> onSelect;
     std::function<void(int strip)> onRecord;
+    /** A click on the empty waveform place: the musician picks a sample file. */
+    std::function<void(int strip)> onPickSample;
+    /** The instrument button, with the button's area on the screen. */
+    std::function<void(int strip, juce::Rectangle<int> screenArea)> onInstrumentMenu;
     /** A click on the number badge: the player starts or stops. */
     std::function<void(int strip)> onLaunch;
     std::function<void(int strip, int step)> onCrateStep;
@@ -59,14 +66,24 @@ public:
     void setSlices(std::vector<float> points, bool sliced);
     const std::vector<float>& slicePoints() const { return slices; }
     void setInstrument(int family, int instrument, const std::string& ownName);
+    int family() const { return familyShown; }
+    int instrument() const { return instrumentShown; }
+    /** The routing badges: the audio input ("IN 1", "IN 1-2", empty for none) lit while heard,
+        and the MIDI link ("MIDI 3", "MIDI ALL", empty for none) marked when its device is missing. */
+    void setRouting(const juce::String& input, bool heard, const juce::String& midi, bool midiMissing);
+    const juce::String& inputBadge() const { return inputText; }
+    const juce::String& midiBadge() const { return midiText; }
     void setMasterBpm(double bpm) { controls.setMasterBpm(bpm); }
     void setSnap(bool on, int gridIndex);
     bool snapOn() const { return snap; }
     int gridIndex() const { return grid; }
+    /** Registers the strip's controls (and its player controls) as prefix + suffix in the group;
+        every strip uses the same suffixes. */
+    void registerMapTargets(MapRegistry& registry, const std::string& prefix, const std::string& group);
     /** Brings every control in line with the player and repaints. */
     void refresh();
-    /** From the window's timer: meter, playhead and recording light. */
-    void tick(double rollBeat, bool recording);
+    /** From the window's timer: meter, playhead and the record button's state. */
+    void tick(double rollBeat, bool armed, bool recording, int countIn);
 
     /** Where the waveform view goes. */
     juce::Component& waveformSlot() { return wave; }
@@ -76,6 +93,7 @@ public:
     SelectField mode;
     Fader volume;
     Knob filter;
+    InstrumentButton instrumentButton;
 
     void paint(juce::Graphics& g) override;
     void paintOverChildren(juce::Graphics& g) override;
@@ -89,12 +107,33 @@ public:
     void fileDragExit(const juce::StringArray& files) override;
 
 private:
-    juce::Component wave;
+    /** The waveform's place; a click on it while no sample is loaded picks one. */
+    struct WaveSlot : public juce::Component
+    {
+        std::function<void()> onClick;
+        void mouseUp(const juce::MouseEvent& e) override
+        {
+            if (onClick && contains(e.getPosition()))
+                onClick();
+        }
+    };
+    WaveSlot wave;
+    struct ChildPresses : public juce::MouseListener
+    {
+        explicit ChildPresses(juce::Component* strip) : owner(strip) {}
+        juce::Component* owner;
+        std::function<void()> onPress;
+        void mouseDown(const juce::MouseEvent& e) override;
+    };
+    ChildPresses childPresses{ this };
     juce::String name;
     bool nameWarning = false;
     std::vector<float> slices;
     bool slicedView = false;
-    int family = 0, instrument = -1;
+    int familyShown = 0, instrumentShown = -1;
+    juce::String inputText, midiText;
+    bool inputHeard = false, midiMissingShown = false;
+    juce::Rectangle<int> routingRow;
     std::string ownInstrument;
     bool snap = false;
     int grid = 2;

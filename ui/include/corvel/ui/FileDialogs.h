@@ -1,0 +1,23 @@
+#pragma once
+// The one way the user interface asks the musician for a file. The system's chooser runs
+// asynchronously; tests put a handler of their own in its place, so no dialog ever waits on a
+// machine without a person.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace corvel::ui::dialogs
+{
+/** Called on the message thread with the chosen file, or an empty File when the musician cancelled. */
+using FileCallback = std::function<void(const juce::File&)>;
+using OpenHandler =
+    std::function<void(const juce::String& title, const juce::File& start, const juce::String& patterns, FileCallback)>;
+
+/** Asks for one existing file matching `patterns` ("*.wav;*.flac"). */
+void chooseFileToOpen(const juce::String& title, const juce::File& start, const juce::String& patterns,
+                      FileCallback done);
+
+/** Replaces the system chooser; an empty handler puts it back. */
+void setOpenHandler(OpenHandler handler);
+} // namespace corvel::ui::dialogs
