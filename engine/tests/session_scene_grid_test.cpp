@@ -150,6 +150,108 @@ TEST(SceneGrid, SetStepBarsClampsAndStoresTheDefaultPlanFirst)
     EXPECT_EQ(grid.plans, before);
 }
 
+namespace
+{
+// A grid of `rows` x `columns` whose every cell is used and named "r,c", rows named "R<r>".
+SceneGrid filledGrid(int rows, int columns)
+{
+    SceneGrid grid;
+    grid.rowNames.assign((size_t) rows, {});
+    grid.columnNames.assign((size_t) columns, {});
+    grid.plans.assign((size_t) rows, {});
+    grid.cells.assign((size_t) (rows * columns), SceneCell {});
+    for (int r = 0; r < rows; ++r)
+    {
+        grid.rowNames[(size_t) r] = "R" + std::to_string(r);
+        for (int c = 0; c < columns; ++c)
+            store(grid, r, c);
+    }
+    for (int c = 0; c < columns; ++c)
+        grid.columnNames[(size_t) c] = "C" + std::to_string(c);
+    return grid;
+}
+} // namespace
+
+TEST(SceneGrid, MoveRowCarriesCellsNamesAndPlans)
+{
+    struct Case
+    {
+        int from, to;
+        const char* order; // row names after the move
+    };
+    const Case cases[] = {
+        { 0, 2, "R1 R2 R0 R3" }, { 3, 0, "R3 R0 R1 R2" }, { 1, 3, "R0 R2 R3 R1" },
+        { 2, 2, "R0 R1 R2 R3" }, { -1, 2, "R0 R1 R2 R3" }, { 0, 4, "R0 R1 R2 R3" },
+    };
+    for (const auto& k : cases)
+    {
+        auto grid = filledGrid(4, 2);
+        for (int r = 0; r < 4; ++r)
+            grid.plans[(size_t) r] = lib::parsePlan(std::to_string(r % 2) + ":" + std::to_string(r + 1));
+        grid.moveRow(k.from, k.to);
+        expectShape(grid, "moved");
+        std::string names;
+        for (int r = 0; r < 4; ++r)
+        {
+            names += (r ? " " : "") + grid.rowNames[(size_t) r];
+            const int was = std::stoi(grid.rowNames[(size_t) r].substr(1));
+            EXPECT_EQ(grid.cellAt(r, 1)->name, std::to_string(was) + ",1") << k.from << "->" << k.to;
+            EXPECT_EQ(lib::formatPlan(grid.plans[(size_t) r]), std::to_string(was % 2) + ":" + std::to_string(was + 1));
+        }
+        EXPECT_EQ(names, k.order) << k.from << "->" << k.to;
+    }
+}
+
+TEST(SceneGrid, MoveColumnRenumbersEveryPlanStep)
+{
+    auto grid = filledGrid(2, 4);
+    grid.plans[0] = lib::parsePlan("0:4 1:8 2:16 3:2 0:1");
+    grid.plans[1] = lib::parsePlan("2:8 9:8");
+    grid.moveColumn(0, 2);
+    expectShape(grid, "moved");
+    EXPECT_EQ(grid.columnNames, (std::vector<std::string> { "C1", "C2", "C0", "C3" }));
+    EXPECT_EQ(grid.cellAt(1, 2)->name, "1,0");
+    EXPECT_EQ(grid.cellAt(0, 0)->name, "0,1");
+    EXPECT_EQ(lib::formatPlan(grid.plans[0]), "2:4 0:8 1:16 3:2 2:1");
+    EXPECT_EQ(lib::formatPlan(grid.plans[1]), "1:8 9:8"); // a step of no column is left as it was
+
+    grid.moveColumn(3, 0);
+    EXPECT_EQ(grid.columnNames, (std::vector<std::string> { "C3", "C1", "C2", "C0" }));
+    EXPECT_EQ(lib::formatPlan(grid.plans[0]), "3:4 1:8 2:16 0:2 3:1");
+    for (int c = 0; c < 4; ++c) // the step still plays the cell it played before
+        EXPECT_EQ(grid.cellAt(0, c)->name, "0," + grid.columnNames[(size_t) c].substr(1));
+
+    grid.moveColumn(1, 1);
+    grid.moveColumn(1, 4);
+    grid.moveColumn(-1, 0);
+    EXPECT_EQ(grid.columnNames, (std::vector<std::string> { "C3", "C1", "C2", "C0" }));
+}
+
+TEST(SceneGrid, RemovingDropsStepsAndKeepsTheLastRowAndColumn)
+{
+    auto grid = filledGrid(2, 3);
+    grid.plans[0] = lib::parsePlan("0:4 1:8 2:16 1:2");
+    EXPECT_TRUE(grid.removeColumn(1));
+    expectShape(grid, "column gone");
+    EXPECT_EQ(grid.columnNames, (std::vector<std::string> { "C0", "C2" }));
+    EXPECT_EQ(grid.cellAt(1, 1)->name, "1,2");
+    EXPECT_EQ(lib::formatPlan(grid.plans[0]), "0:4 1:16");
+
+    EXPECT_TRUE(grid.removeRow(0));
+    expectShape(grid, "row gone");
+    EXPECT_EQ(grid.rowNames, (std::vector<std::string> { "R1" }));
+    EXPECT_EQ(grid.cellAt(0, 0)->name, "1,0");
+
+    EXPECT_FALSE(grid.removeRow(0));
+    EXPECT_FALSE(grid.removeRow(3));
+    EXPECT_FALSE(grid.removeColumn(2));
+    EXPECT_TRUE(grid.removeColumn(0));
+    EXPECT_FALSE(grid.removeColumn(0));
+    EXPECT_EQ(grid.rows(), 1);
+    EXPECT_EQ(grid.columns(), 1);
+    expectShape(grid, "last cell");
+}
+
 TEST(SceneGrid, RandomEditsKeepTheShape)
 {
     std::mt19937 rng(2024);
@@ -158,8 +260,12 @@ TEST(SceneGrid, RandomEditsKeepTheShape)
     {
         const int r = (int) (rng() % 12) - 3, c = (int) (rng() % 12) - 3;
         std::string what;
-        switch (rng() % 9)
+        switch (rng() % 13)
         {
+            case 9: grid.moveRow(r, c); what = "move row"; break;
+            case 10: grid.moveColumn(r, c); what = "move column"; break;
+            case 11: grid.removeRow(r); what = "remove row"; break;
+            case 12: grid.removeColumn(c); what = "remove column"; break;
             case 0: grid.insertRow(r * 4); what = "insert " + std::to_string(r * 4); break;
             case 1: if (grid.rows() < 30) grid.appendRow(); what = "append"; break;
             case 2: if (grid.columns() < 30) grid.addColumn(); what = "column"; break;

@@ -54,6 +54,91 @@ void SceneGrid::clearCell(int row, int column)
     }
 }
 
+void SceneGrid::moveRow(int from, int to)
+{
+    if (!validRow(from) || !validRow(to) || from == to)
+        return;
+    const auto first = [this](int row) { return cells.begin() + (std::ptrdiff_t) row * columns(); };
+    // A rotation keeps every other row in order: the row lands at `to` counted after the removal.
+    if (from < to)
+    {
+        std::rotate(first(from), first(from + 1), first(to + 1));
+        std::rotate(rowNames.begin() + from, rowNames.begin() + from + 1, rowNames.begin() + to + 1);
+        std::rotate(plans.begin() + from, plans.begin() + from + 1, plans.begin() + to + 1);
+    }
+    else
+    {
+        std::rotate(first(to), first(from), first(from + 1));
+        std::rotate(rowNames.begin() + to, rowNames.begin() + from, rowNames.begin() + from + 1);
+        std::rotate(plans.begin() + to, plans.begin() + from, plans.begin() + from + 1);
+    }
+}
+
+void SceneGrid::moveColumn(int from, int to)
+{
+    if (!validColumn(from) || !validColumn(to) || from == to)
+        return;
+    const int count = columns();
+    std::vector<int> order; // order[new index] = old index
+    for (int c = 0; c < count; ++c)
+        if (c != from)
+            order.push_back(c);
+    order.insert(order.begin() + to, from);
+
+    std::vector<int> newIndex((size_t) count);
+    std::vector<SceneCell> moved(cells.size());
+    std::vector<std::string> names((size_t) count);
+    for (int n = 0; n < count; ++n)
+    {
+        const int old = order[(size_t) n];
+        newIndex[(size_t) old] = n;
+        names[(size_t) n] = std::move(columnNames[(size_t) old]);
+        for (int r = 0; r < rows(); ++r)
+            moved[(size_t) (r * count + n)] = std::move(cells[(size_t) (r * count + old)]);
+    }
+    cells = std::move(moved);
+    columnNames = std::move(names);
+    for (auto& plan : plans)
+        for (auto& step : plan)
+            if (validColumn(step.column))
+                step.column = newIndex[(size_t) step.column];
+}
+
+bool SceneGrid::removeRow(int row)
+{
+    if (!validRow(row) || rows() < 2)
+        return false;
+    const auto first = cells.begin() + (std::ptrdiff_t) row * columns();
+    cells.erase(first, first + columns());
+    rowNames.erase(rowNames.begin() + row);
+    plans.erase(plans.begin() + row);
+    return true;
+}
+
+bool SceneGrid::removeColumn(int column)
+{
+    if (!validColumn(column) || columns() < 2)
+        return false;
+    const int oldColumns = columns();
+    std::vector<SceneCell> kept;
+    kept.reserve((size_t) (rows() * (oldColumns - 1)));
+    for (int r = 0; r < rows(); ++r)
+        for (int c = 0; c < oldColumns; ++c)
+            if (c != column)
+                kept.push_back(std::move(cells[(size_t) (r * oldColumns + c)]));
+    cells = std::move(kept);
+    columnNames.erase(columnNames.begin() + column);
+    for (auto& plan : plans)
+    {
+        plan.erase(std::remove_if(plan.begin(), plan.end(), [column](const PlanStep& s) { return s.column == column; }),
+                   plan.end());
+        for (auto& step : plan)
+            if (step.column > column)
+                --step.column;
+    }
+    return true;
+}
+
 bool SceneGrid::rowHasCells(int row) const
 {
     for (int c = 0; validRow(row) && c < columns(); ++c)

@@ -37,6 +37,17 @@ struct SceneGrid
     void addColumn();
     void clearCell(int row, int column);
 
+    /** Takes row `from` out and puts it back so that it ends at index `to`, with its cells, name
+        and plan. Nothing unless both are rows and differ. */
+    void moveRow(int from, int to);
+    /** The same for a column; every plan step keeps pointing at the cell it played. */
+    void moveColumn(int from, int to);
+    /** Drops a row with its cells, name and plan; the last row stays. */
+    bool removeRow(int row);
+    /** Drops a column, the plan steps that play it, and lowers the later steps' columns by one;
+        the last column stays. */
+    bool removeColumn(int column);
+
     bool rowHasCells(int row) const;
     /** A fill row (fills and transitions) has no song plan. */
     bool rowIsFill(int row) const;
