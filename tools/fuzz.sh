@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and UBSan) in build-fuzz/ and runs
-# each for SECONDS seconds (default 20). Usage: tools/fuzz.sh [seconds] [target...]
+# each for SECONDS seconds (default 20), half the cores' worth at a time. Fails when any target
+# finds a crash, a hang or a runaway allocation; the input is left in build-fuzz/crashes/.
+# Usage: tools/fuzz.sh [seconds] [target...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -12,6 +14,7 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
   export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/corvel-ccache}
   export CCACHE_BASEDIR=$root
+  export CCACHE_SLOPPINESS=time_macros
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 # No build type: only the sanitizer flags apply.
@@ -26,9 +29,48 @@ fi
 cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"
 
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/fuzz/ubsan.supp"
-for t in "${targets[@]}"; do
-  corpus=build-fuzz/corpus/$t
+export ASAN_OPTIONS="detect_leaks=1"
+logs=build-fuzz/logs
+crashes=build-fuzz/crashes
+mkdir -p "$logs" "$crashes"
+
+# One target: its own growing corpus first, then the seeds kept in the repository (read only).
+run_one() {
+  local t=$1 corpus=build-fuzz/corpus/$1 seeds=fuzz/seeds/$1
   mkdir -p "$corpus"
+  local dirs=("$corpus")
+  [ -d "$seeds" ] && dirs+=("$seeds")
+  # Ten seconds before an input counts as a hang: ASan slows some honest inputs a lot.
+  build-fuzz/fuzz/"$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$crashes/$t-" "${dirs[@]}" >"$logs/$t.log" 2>&1
+}
+
+parallel=$(( $(nproc) / 2 ))
+[ "$parallel" -ge 1 ] || parallel=1
+declare -A pids=()
+failed=()
+wait_one() {
+  local done_pid t
+  wait -n -p done_pid "${!pids[@]}" && status=0 || status=$?
+  t=${pids[$done_pid]}
+  unset "pids[$done_pid]"
+  if [ "$status" -ne 0 ]; then
+    failed+=("$t")
+    echo "FUZZ FAILURE in $t (exit $status):"
+    tail -n 60 "$logs/$t.log"
+  else
+    echo "fuzzed $t: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$logs/$t.log" | grep -o '[0-9]*$') runs"
+  fi
+}
+for t in "${targets[@]}"; do
+  while [ ${#pids[@]} -ge "$parallel" ]; do wait_one; done
   echo "fuzzing $t for ${seconds}s"
-  build-fuzz/fuzz/"$t" -max_total_time="$seconds" -timeout=2 -rss_limit_mb=2048 -print_final_stats=1 "$corpus"
+  run_one "$t" &
+  pids[$!]=$t
 done
+while [ ${#pids[@]} -gt 0 ]; do wait_one; done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz targets that failed: ${failed[*]} (inputs in $crashes/)"
+  exit 1
+fi

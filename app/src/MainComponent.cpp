@@ -248,10 +248,7 @@ void MainComponent::addRecentProject(const juce::String& path)
     const auto file = corvel::ui::AppMenu::recentProjectsFile();
     if (path.isEmpty() || file.getFullPathName().isEmpty())
         return;
-    juce::StringArray paths;
-    if (file.existsAsFile())
-        paths.addLines(file.loadFileAsString());
-    paths.removeEmptyStrings(true);
+    auto paths = corvel::ui::AppMenu::readRecentProjects();
     paths.removeString(path);
     paths.insert(0, path);
     paths.removeRange(kRecentProjectsKept, paths.size());

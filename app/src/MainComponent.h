@@ -39,7 +39,7 @@ class MainComponent : public juce::Component,
                       private juce::Timer
 {
 public:
-    static constexpr int kRecentProjectsKept = 10;
+    static constexpr int kRecentProjectsKept = corvel::ui::AppMenu::kRecentProjectsKept;
     static constexpr int kStrips = 8, kBanks = 3;
     static constexpr int kWidth = 1420, kHeight = 900;
     static constexpr int kMasterBarHeight = 52, kMasterFxBarHeight = 80;

@@ -145,7 +145,9 @@ TEST(ProducerSheet, TopLevelValues)
                                       std::string(R"({"genre":"house"})"), std::string(R"({"genre":"house","slots":[]})"),
                                       "{\"genre\":\"house\",\"slots\":[{\"instrument\":\"kick\"}],\"x\":" + std::string(100, '[')
                                           + std::string(100, ']') + "}",
-                                      std::string(100000, '[') })
+                                      std::string(100000, '['),
+                                      // A single-quoted string, which JUCE's parser reads, hiding a double quote.
+                                      "{\"genre\":'\"',\"x\":" + std::string(100000, '[') })
         EXPECT_FALSE(read(reply).ok) << reply.substr(0, 80);
 }
 

@@ -175,10 +175,12 @@ TEST(WriterAnswer, EachElementGoesToAStripOfTheRoleOrIsSkipped)
         EXPECT_EQ(r.parts[size_t(untouched)].lengthBeats, 16.0);
     }
 
-    for (const char* unreadable : { "[]", "{\"slots\": {}}", "not json" })
+    // The last nests deeper than the JSON reader allows (JUCE's parser would recurse until the stack ends).
+    for (const std::string& unreadable : { std::string("[]"), std::string("{\"slots\": {}}"), std::string("not json"),
+                                            "{\"slots\":" + std::string(100000, '[') })
     {
         const SectionResult bad = AiProducer::parseSectionReply(0, unreadable, sheet, held);
-        EXPECT_EQ(bad.error, "a reply came back in a shape this build could not read") << unreadable;
+        EXPECT_EQ(bad.error, "a reply came back in a shape this build could not read") << unreadable.substr(0, 40);
         EXPECT_TRUE(bad.strips[0] && bad.strips[3]);
         EXPECT_TRUE(bad.parts[0].notes.empty());
     }

@@ -1,3 +1,4 @@
+#include "CraftedAudio.h"
 #include "TempAppData.h"
 #include "corvel/audio/SampleData.h"
 
@@ -199,4 +200,44 @@ TEST_F(SampleFiles, NotEnoughMemoryIsAMessageNotACrash)
 
     corvel::testing::limitSampleMemory(1000 * 2 * 4);
     EXPECT_NE(SampleData::load(file, failure), nullptr) << failure;
+}
+
+TEST_F(SampleFiles, HostileHeadersAreRefusedBeforeDecoding)
+{
+    for (const auto& crafted : corvel::test::hostileSamples())
+    {
+        SCOPED_TRACE(crafted.name);
+        const auto file = folder.getChildFile(crafted.name);
+        ASSERT_TRUE(corvel::test::writeBytes(file, crafted.bytes));
+        juce::String failure;
+        EXPECT_EQ(SampleData::load(file, failure), nullptr);
+        EXPECT_TRUE(failure.startsWith(juce::String("could not decode \"") + crafted.name + "\"")) << failure;
+    }
+}
+
+TEST_F(SampleFiles, AStreamedLengthReadsAsFarAsTheFileGoes)
+{
+    // Written by a tool that could not seek back: the data size says "as long as it gets".
+    auto bytes = corvel::test::wavHead(1, 1, 48000, 96000, 16).tag("data").le32(0xffffffffu);
+    for (int i = 0; i < 1000; ++i)
+        bytes.le16(uint16_t(i * 16));
+    const auto file = folder.getChildFile("streamed.wav");
+    ASSERT_TRUE(corvel::test::writeBytes(file, bytes.data));
+    juce::String failure;
+    const auto s = SampleData::load(file, failure);
+    ASSERT_NE(s, nullptr) << failure;
+    EXPECT_EQ(s->numFrames, 1000);
+    EXPECT_NEAR(s->left[999], 999 * 16 / 32768.0f, 1e-6f);
+
+    // 42 bytes of FLAC claiming 2^35 frames: no stream that small holds more than 8192 a byte.
+    const uint64_t info = (uint64_t(44100) << 44) | (uint64_t(1) << 41) | (uint64_t(15) << 36) | (uint64_t(1) << 35);
+    corvel::test::Bytes flac;
+    flac.tag("fLaC").be32(0x80000022u).be16(4096).be16(4096).zeros(6).be32(uint32_t(info >> 32)).be32(uint32_t(info));
+    flac.zeros(16);
+    const auto claims = folder.getChildFile("claims.flac");
+    ASSERT_TRUE(corvel::test::writeBytes(claims, flac.data));
+    if (const auto c = SampleData::load(claims, failure))
+    {
+        EXPECT_LE(c->numFrames, 42 * 8192);
+    }
 }

@@ -1,3 +1,4 @@
+#include "CraftedAudio.h"
 #include "TempFolder.h"
 #include "corvel/library/KindFromAudio.h"
 
@@ -116,6 +117,28 @@ TEST_F(KindFromAudio, KnownKindsAndUnreadableFilesStayAsTheyAre)
     settleKindFromAudio(text, row);
     settleKindFromAudio(dir.getChildFile("missing.wav"), row);
     EXPECT_FALSE(row.kind.value);
+}
+
+TEST_F(KindFromAudio, HostileHeadersAreSkippedAndLengthsAreWhatTheFileHolds)
+{
+    for (const auto& crafted : corvel::test::hostileSamples())
+    {
+        const auto file = dir.getChildFile(crafted.name);
+        ASSERT_TRUE(corvel::test::writeBytes(file, crafted.bytes));
+        SampleTags row;
+        settleKindFromAudio(file, row);
+        EXPECT_FALSE(row.kind.value) << crafted.name;
+    }
+
+    // A header claiming 2 GHz and 2.1 s: the 1000 frames really there make a one-shot by length.
+    auto bytes = corvel::test::wavHead(1, 1, 2000000000u, 2000000000u, 8).tag("data").le32(0xffffffffu);
+    bytes.zeros(1000);
+    const auto file = dir.getChildFile("gigahertz.wav");
+    ASSERT_TRUE(corvel::test::writeBytes(file, bytes.data));
+    SampleTags row;
+    settleKindFromAudio(file, row);
+    EXPECT_EQ(row.kind.value, 1);
+    EXPECT_EQ(row.kind.source, TagSource::duration);
 }
 
 TEST(AudioMeasure, TailIsTheLastTenthButAtLeastTwentyMs)

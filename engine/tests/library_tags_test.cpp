@@ -12,12 +12,12 @@ TagField<std::string> text(const char* value, float confidence, TagSource source
     return tagField<std::string>(value, confidence, source);
 }
 
-// Rows that hold everything the table format keeps exactly: confidences of two decimals, root and
-// scale sharing one, voicing and notes at 0.8 or user-set, genre2 at the genre's confidence and the
-// user instrument at the instrument's.
+// Rows that hold everything the table format keeps exactly: confidences of two decimals or below
+// 0.005, root and scale sharing one, voicing and notes at 0.8 or user-set, genre2 at the genre's
+// confidence (its own without a genre) and the user instrument at the instrument's.
 std::vector<SampleTags> trickyRows()
 {
-    std::vector<SampleTags> rows(5);
+    std::vector<SampleTags> rows(7);
 
     auto& full = rows[0];
     full.path = "C:/Samples/Kick, Hard \"Big\".wav";
@@ -53,6 +53,15 @@ std::vector<SampleTags> trickyRows()
     auto& askedOnly = rows[4];
     askedOnly.path = "D:/asked.wav";
     askedOnly.asked = 1;
+
+    auto& secondGenreOnly = rows[5]; // as a vocabulary word with only "genre2=" leaves it
+    secondGenreOnly.path = "D:/genre2.wav";
+    secondGenreOnly.genre2 = text("dubstep", 0.55f, TagSource::ai);
+
+    auto& faint = rows[6]; // guesses too faint for two decimals
+    faint.path = "D:/faint.wav";
+    faint.bpm = tagField<int32_t>(90, 0.004f, TagSource::ai);
+    faint.genre = text("dubstep", 0.0001f, TagSource::ai);
     return rows;
 }
 

@@ -1,6 +1,7 @@
 #include "corvel/ui/AppMenu.h"
 
 #include "corvel/app/AppData.h"
+#include "corvel/io/SmallText.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/platform/Platform.h"
 #include "corvel/ui/SettingsWindow.h"
@@ -97,14 +98,15 @@ bool AppMenu::isOpenable(const juce::String& path)
     return path.isNotEmpty() && juce::File::isAbsolutePath(path) && juce::File(path).existsAsFile();
 }
 
+juce::StringArray AppMenu::readRecentProjects()
+{
+    const auto file = recentProjectsFile();
+    return file.existsAsFile() ? corvel::io::readRecentProjects(file) : juce::StringArray();
+}
+
 void AppMenu::readRecent()
 {
-    recent.clear();
-    const auto file = recentProjectsFile();
-    if (! file.existsAsFile())
-        return;
-    recent.addLines(file.loadFileAsString());
-    recent.removeEmptyStrings(true);
+    recent = readRecentProjects();
 }
 
 juce::StringArray AppMenu::getMenuBarNames()

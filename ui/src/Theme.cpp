@@ -2,6 +2,7 @@
 
 #include "corvel/app/AppData.h"
 #include "corvel/app/Diagnostics.h"
+#include "corvel/io/SmallText.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/ui/Look.h"
 
@@ -51,7 +52,7 @@ const Palette kLightPalette{
 Mode currentMode = kLight;
 Palette current = kLightPalette;
 
-// "display.txt" holds one word; anything much longer is not ours and is not read whole.
+// "display.txt" holds one word on its first line; the rest is never read.
 constexpr juce::int64 kLongestDisplayFile = 4096;
 
 struct AdaptPair
@@ -174,8 +175,8 @@ void loadMode()
 {
     const auto file = displayFile();
     juce::String text;
-    if (file != juce::File() && file.existsAsFile() && file.getSize() <= kLongestDisplayFile)
-        text = file.loadFileAsString().trim();
+    if (file != juce::File() && file.existsAsFile())
+        text = corvel::io::readFirstLine(file, kLongestDisplayFile).trim();
     currentMode = text.equalsIgnoreCase("DARK") ? kDark : kLight;
     applyPalette(currentMode == kLight ? kLightPalette : kDarkPalette);
     Look::recolourLiveLooks();

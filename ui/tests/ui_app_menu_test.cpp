@@ -196,6 +196,21 @@ TEST_F(AppMenuTest, OpenRecentListsTheFileWithLabelsAndOpensOnlyExistingFiles)
     EXPECT_EQ(content.calls.joinIntoString(","), "open My Song.final.corvel remember");
 }
 
+TEST_F(AppMenuTest, AnOutsizedRecentFileGivesOnlyTheKeptEntries)
+{
+    std::string many;
+    for (int i = 0; i < 100000; ++i)
+        many += "/music/song " + std::to_string(i) + ".corvel\n";
+    writeRecent(juce::String(many));
+    const juce::PopupMenu* recentMenu = nullptr;
+    const auto fileMenu = menu->getMenuForIndex(0, "File");
+    itemsOf(fileMenu, &recentMenu);
+    ASSERT_NE(recentMenu, nullptr);
+    const auto recent = itemsOf(*recentMenu);
+    ASSERT_EQ(recent.size(), (size_t) AppMenu::kRecentProjectsKept);
+    EXPECT_EQ(recent.back().text, "song 9");
+}
+
 TEST_F(AppMenuTest, WithoutARecentFileOpenRecentIsEmptyAndDisabled)
 {
     const auto file = itemsOf(menu->getMenuForIndex(0, "File"));

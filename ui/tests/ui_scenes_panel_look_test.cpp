@@ -163,6 +163,41 @@ TEST(ScenesPanelLook, APlayingGridInAFocusedWindow)
     }
 }
 
+// The menu itself: a right click opens it on the desktop, and a pick comes back to the panel
+// unless the grid was swapped meanwhile.
+TEST(ScenesPanelLook, ARightClickOpensTheCellMenu)
+{
+    if (! corvel::test::displayIsAvailable())
+        GTEST_SKIP() << "needs a display (tools/test.sh runs the tests under xvfb-run)";
+    corvel::test::ModeScope dark(theme::kDark);
+    SceneGrid grid, other;
+    fillGrid(grid);
+    ScenesPanel panel;
+    panel.setModel(&grid);
+    panel.setSize(panel.preferredWidth(), panel.preferredHeight());
+    corvel::test::DesktopHost host(panel);
+    std::vector<std::pair<int, int>> captures;
+    panel.onCapture = [&](int r, int c) { captures.emplace_back(r, c); };
+
+    auto& desktop = juce::Desktop::getInstance();
+    const int windows = desktop.getNumComponents();
+    const auto pick = [&](juce::Point<float> at, const std::function<void()>& meanwhile) {
+        panel.mouseDown(corvel::test::mouseAt(panel, at, at, juce::ModifierKeys::rightButtonModifier));
+        ASSERT_TRUE(pumpUntil([&] { return desktop.getNumComponents() > windows; }));
+        meanwhile();
+        auto* menu = desktop.getComponent(desktop.getNumComponents() - 1);
+        menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+        menu->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        ASSERT_TRUE(pumpUntil([&] { return desktop.getNumComponents() == windows; }));
+        pumpUntil([] { return false; }, 100); // the answer is posted
+    };
+    const auto empty = ScenesPanel::cellBox(1, 3).getCentre().toFloat();
+    pick(empty, [] {});
+    EXPECT_EQ(captures, (std::vector<std::pair<int, int>>{ { 1, 3 } }));
+    pick(empty, [&] { panel.setModel(&other); });
+    EXPECT_EQ(captures.size(), 1u);
+}
+
 TEST(ScenesPanelLook, APlayerDraggedOverACellAndAColumn)
 {
     corvel::test::ModeScope dark(theme::kDark);

@@ -21,6 +21,7 @@ TEST(Theme, DisplayFileChoosesTheMode)
     const std::pair<const char*, theme::Mode> cases[] = {
         { "DARK", theme::kDark },       { " dark\r\n", theme::kDark },   { "Dark", theme::kDark },
         { "DARK mode", theme::kLight }, { "LIGHT", theme::kLight },     { "", theme::kLight },
+        { "DARK\nLIGHT\n", theme::kDark }, // only the first line counts
     };
     for (const auto& [text, expected] : cases)
     {

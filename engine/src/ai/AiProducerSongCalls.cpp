@@ -4,6 +4,7 @@
 
 #include "corvel/library/CanonicalWords.h"
 #include "corvel/library/PartTexts.h"
+#include "corvel/project/JsonReading.h"
 
 #include <cmath>
 
@@ -195,7 +196,7 @@ SongResult AiProducer::parseSongReply(int role, const juce::String& reply, const
         result.error = "no song on the sheet";
         return result;
     }
-    const juce::var answer = juce::JSON::parse(reply);
+    const juce::var answer = project::parseReplyJson(reply);
     const juce::Array<juce::var>* entries = answer.isObject() ? answer["sections"].getArray() : nullptr;
     if (entries == nullptr)
     {
@@ -280,7 +281,7 @@ juce::String& AiProducer::fillsPrompt(juce::String& prompt) const
 FillsResult AiProducer::parseFillsReply(const bool band[8], const juce::String& reply, const Sheet& sheet, int count)
 {
     FillsResult result;
-    const juce::var answer = juce::JSON::parse(reply);
+    const juce::var answer = project::parseReplyJson(reply);
     const juce::Array<juce::var>* entries = answer.isObject() ? answer["fills"].getArray() : nullptr;
     if (entries == nullptr)
     {
@@ -344,7 +345,7 @@ TransResult AiProducer::parseTransReply(const bool band[8], const juce::String& 
 {
     const library::SongSheet& song = sheet.song;
     TransResult result;
-    const juce::var answer = juce::JSON::parse(reply);
+    const juce::var answer = project::parseReplyJson(reply);
     const juce::Array<juce::var>* entries = answer.isObject() ? answer["transitions"].getArray() : nullptr;
     if (entries == nullptr)
     {

@@ -6,6 +6,7 @@
 #include "corvel/library/BuiltInDocs.h"
 #include "corvel/library/CanonicalWords.h"
 #include "corvel/library/PartTexts.h"
+#include "corvel/project/JsonReading.h"
 
 #include <algorithm>
 #include <cmath>
@@ -201,7 +202,7 @@ SectionResult AiProducer::parseSectionReply(int role, const juce::String& reply,
     for (int n = 0; n < kStrips; ++n)
         result.strips[size_t(n)] = sheet.roles[size_t(n)] == role;
 
-    const juce::var answer = juce::JSON::parse(reply);
+    const juce::var answer = project::parseReplyJson(reply);
     const juce::Array<juce::var>* slots = answer.isObject() ? answer["slots"].getArray() : nullptr;
     if (slots == nullptr)
     {

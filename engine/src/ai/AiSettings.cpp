@@ -3,6 +3,7 @@
 #include "corvel/ai/KeyStore.h"
 #include "corvel/app/AppData.h"
 #include "corvel/io/TextFiles.h"
+#include "corvel/project/JsonReading.h"
 
 namespace corvel::ui
 {
@@ -26,7 +27,8 @@ juce::var readAiJson()
     const auto file = aiSettingsFile();
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return {};
-    auto parsed = juce::JSON::parse(file.loadFileAsString());
+    juce::var parsed;
+    project::readJsonFile(file, parsed, project::kMaxTableBytes);
     return parsed.getDynamicObject() != nullptr ? parsed : juce::var();
 }
 

@@ -47,6 +47,10 @@ juce::String readKey(const juce::String& name)
     const auto file = keyFile(name);
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return {};
+    // A sealed key is a few hundred bytes; anything far larger is no key and is not read.
+    constexpr juce::int64 kMaxBlobBytes = 64 * 1024;
+    if (file.getSize() > kMaxBlobBytes)
+        return {};
     juce::MemoryBlock blob;
     if (! file.loadFileAsData(blob) || blob.getSize() == 0)
         return {};

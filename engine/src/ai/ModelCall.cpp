@@ -4,6 +4,7 @@
 #include "corvel/ai/ModelCatalogue.h"
 #include "corvel/app/Diagnostics.h"
 #include "corvel/app/LogText.h"
+#include "corvel/project/JsonReading.h"
 
 #include <cstdlib>
 
@@ -129,7 +130,7 @@ bool callModel(AiProvider provider, const juce::String& key, const juce::String&
         return false;
     }
 
-    const auto text = replyAt(juce::JSON::parse(body), request.replyPath);
+    const auto text = replyAt(project::parseReplyJson(body), request.replyPath);
     const auto stripped = text.isString() ? stripCodeFence(text.toString()) : juce::String();
     if (stripped.isNotEmpty())
     {

@@ -6,6 +6,7 @@
 #include "corvel/library/FencedBlocks.h"
 #include "corvel/library/TagFilter.h"
 #include "corvel/library/WordTables.h"
+#include "corvel/project/JsonReading.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,7 +250,7 @@ Progression AiProducer::readProgression(const juce::var& value, int keyRoot)
 
 Progression AiProducer::readProgression(const juce::String& json, int keyRoot)
 {
-    return nestingWithin(json, kMaxJsonNesting) ? readProgression(juce::JSON::parse(json), keyRoot) : Progression {};
+    return nestingWithin(json, kMaxJsonNesting) ? readProgression(project::parseReplyJson(json), keyRoot) : Progression {};
 }
 
 SongBlock AiProducer::readSongBlock(const juce::var& value, int keyRoot)
@@ -310,7 +311,7 @@ AiProducer::Sheet AiProducer::parseMasterReply(const juce::String& reply, const 
     sheet.target = target;
     if (! nestingWithin(reply, kMaxJsonNesting))
         return sheet;
-    const juce::var v = juce::JSON::parse(reply);
+    const juce::var v = project::parseReplyJson(reply);
     if (v.getDynamicObject() == nullptr)
         return sheet;
     Target& t = sheet.target;

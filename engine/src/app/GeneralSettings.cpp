@@ -2,6 +2,8 @@
 
 #include "corvel/app/AppData.h"
 #include "corvel/io/TextFiles.h"
+#include "corvel/project/JsonGetters.h"
+#include "corvel/project/JsonReading.h"
 
 namespace corvel
 {
@@ -27,7 +29,8 @@ void GeneralSettings::load()
     const auto f = file();
     if (! f.existsAsFile())
         return;
-    const auto parsed = juce::JSON::parse(f.loadFileAsString());
+    juce::var parsed;
+    project::readJsonFile(f, parsed, project::kMaxTableBytes);
     auto* object = parsed.getDynamicObject();
     if (object == nullptr || parsed.isArray())
         return;
@@ -35,7 +38,7 @@ void GeneralSettings::load()
     if (object->hasProperty("editRowOpen"))
         editRowOpen = (bool) object->getProperty("editRowOpen");
     if (object->hasProperty("gridIndex"))
-        gridIndex = juce::jlimit(0, 5, (int) object->getProperty("gridIndex"));
+        gridIndex = juce::jlimit(0, 5, project::getInt(parsed, "gridIndex", gridIndex));
     if (object->hasProperty("bounceMp3"))
         bounceMp3 = (bool) object->getProperty("bounceMp3");
     if (object->hasProperty("bounceFolder"))

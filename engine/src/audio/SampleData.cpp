@@ -1,5 +1,7 @@
 #include "corvel/audio/SampleData.h"
 
+#include "corvel/audio/SampleHeader.h"
+
 #include "corvel/library/Paths.h"
 #include "corvel/platform/Platform.h"
 
@@ -60,6 +62,13 @@ std::shared_ptr<const SampleData> SampleData::load(const juce::File& file)
 std::shared_ptr<const SampleData> SampleData::load(const juce::File& file, juce::String& failure)
 {
     failure.clear();
+    // JUCE's readers trust their headers; one they cannot survive never reaches them.
+    const auto header = file.existsAsFile() ? checkSampleHeader(file) : SampleHeaderCheck{};
+    if (!header.decodable)
+    {
+        failure = couldNotDecodeMessage(file);
+        return {};
+    }
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader(file.existsAsFile() ? formats.createReaderFor(file) : nullptr);
@@ -73,10 +82,15 @@ std::shared_ptr<const SampleData> SampleData::load(const juce::File& file, juce:
         failure = quoted(file) + " holds no audio — pick another sample";
         return {};
     }
+    if (reader->numChannels > unsigned(kMaxSampleChannels))
+    {
+        failure = couldNotDecodeMessage(file);
+        return {};
+    }
 
     // The frame count is settled before anything is allocated, so a huge file is cut to the cap
     // and one that still does not fit says so instead of ending the program.
-    const int64_t frames = std::min<int64_t>(reader->lengthInSamples, kMaxFrames);
+    const int64_t frames = std::min<int64_t>(framesToRead(reader->lengthInSamples, header), kMaxFrames);
     if (!canAllocate(frames * 2 * int64_t(sizeof(float))))
     {
         failure = "not enough memory to load " + quoted(file) + " — try a shorter sample or close other programs";

@@ -1,5 +1,7 @@
 #include "corvel/io/Utf8Text.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace corvel::io
@@ -56,5 +58,15 @@ juce::String decodeUtf8(const char* data, size_t size)
         i = end;
     }
     return juce::String(juce::CharPointer_UTF8(out.data()), juce::CharPointer_UTF8(out.data() + out.size()));
+}
+
+juce::String decodeText(const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    const bool utf16 = size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff));
+    if (utf16)
+        return juce::String::createStringFromData(data, (int) std::min<size_t>(size, INT32_MAX));
+    const bool bom = size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf;
+    return bom ? decodeUtf8(static_cast<const char*>(data) + 3, size - 3) : decodeUtf8(static_cast<const char*>(data), size);
 }
 } // namespace corvel::io

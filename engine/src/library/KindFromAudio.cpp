@@ -1,5 +1,7 @@
 #include "corvel/library/KindFromAudio.h"
 
+#include "corvel/audio/SampleHeader.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
@@ -11,6 +13,9 @@ namespace corvel::library
 namespace
 {
 constexpr double kMaxDecodedSeconds = 12.0;
+// The highest rate real recordings use; the decode cap counts its frames at no more than this,
+// so a header claiming gigahertz cannot make the cap billions of frames.
+constexpr double kHighestRealRate = 768000.0;
 constexpr int kChunkFrames = 8192;
 
 // Measures mono samples as they come, so that a file never has to be held whole: the tail's
@@ -91,15 +96,18 @@ void settleKindFromAudio(const juce::File& file, SampleTags& row, const std::fun
 {
     if (row.kind.value)
         return;
+    const auto header = checkSampleHeader(file);
+    if (! header.decodable)
+        return;
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
     if (reader == nullptr)
         return;
-    const int64_t length = reader->lengthInSamples;
+    const int64_t length = framesToRead(reader->lengthInSamples, header);
     const double rate = reader->sampleRate;
     const int channels = int(reader->numChannels);
-    if (length <= 0 || ! (rate > 0.0) || channels <= 0)
+    if (length <= 0 || ! (rate > 0.0) || channels <= 0 || channels > kMaxSampleChannels)
         return;
     const double seconds = double(length) / rate;
     row.kindFromDuration(seconds);
@@ -107,7 +115,7 @@ void settleKindFromAudio(const juce::File& file, SampleTags& row, const std::fun
         return;
 
     // Read in chunks and mix down as they come: a file's header cannot make us hold it whole.
-    const int64_t frames = std::min(int64_t(kMaxDecodedSeconds * rate), length);
+    const int64_t frames = std::min(int64_t(kMaxDecodedSeconds * std::min(rate, kHighestRealRate)), length);
     AudioMeasurer measurer(frames, rate);
     juce::AudioBuffer<float> chunk(channels, kChunkFrames);
     std::vector<float> mono(static_cast<size_t>(kChunkFrames));

@@ -22,7 +22,10 @@ constexpr float kFixedColumnConfidence = 0.8f;
 void appendConfidence(std::string& out, float confidence)
 {
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof(buf), double(confidence), std::chars_format::fixed, 2);
+    auto r = std::to_chars(buf, buf + sizeof(buf), double(confidence), std::chars_format::fixed, 2);
+    // Two places would write a small confidence as 0.00, which reads back as no value at all.
+    if (r.ec == std::errc() && confidence > 0.0f && std::string_view(buf, size_t(r.ptr - buf)) == "0.00")
+        r = std::to_chars(buf, buf + sizeof(buf), confidence);
     out.append(buf, r.ec == std::errc() ? size_t(r.ptr - buf) : 0);
 }
 
@@ -96,7 +99,8 @@ void appendRow(std::string& out, const SampleTags& row)
     comma();
     out += text(row.genre);
     comma();
-    appendConfidence(out, row.genre.confidence);
+    // The genre2 column has no confidence of its own: without a genre, this one is genre2's.
+    appendConfidence(out, row.genre.value || ! row.genre2.value ? row.genre.confidence : row.genre2.confidence);
     comma();
     out += csvQuote(row.path);
     comma();

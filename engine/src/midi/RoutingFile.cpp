@@ -3,6 +3,7 @@
 #include "corvel/app/AppData.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/project/JsonGetters.h"
+#include "corvel/project/JsonReading.h"
 
 namespace corvel::ui::routing
 {
@@ -25,7 +26,8 @@ juce::var loadTable(const juce::File& source)
 {
     if (source.getFullPathName().isEmpty() || ! source.existsAsFile())
         return {};
-    auto parsed = juce::JSON::parse(source.loadFileAsString());
+    juce::var parsed;
+    project::readJsonFile(source, parsed, project::kMaxTableBytes);
     return project::isJsonObject(parsed) ? parsed : juce::var();
 }
 } // namespace corvel::ui::routing

@@ -2,6 +2,7 @@
 
 #include "corvel/io/TextFiles.h"
 #include "corvel/project/JsonGetters.h"
+#include "corvel/project/JsonReading.h"
 #include "corvel/project/ScenesJson.h"
 #include "corvel/project/SessionJson.h"
 
@@ -15,10 +16,11 @@ juce::String toJson(const SessionData& session, const SceneGrid* grid)
     return juce::JSON::toString(root);
 }
 
-bool fromJson(const juce::String& text, SessionData& out, juce::String& error, SceneGrid* grid)
+namespace
 {
-    juce::var root;
-    const auto parsed = juce::JSON::parse(text, root);
+bool fromParsed(const juce::Result& parsed, const juce::var& root, SessionData& out, juce::String& error,
+                SceneGrid* grid)
+{
     if (parsed.failed() || !isJsonObject(root))
     {
         error = "not a project file: " + parsed.getErrorMessage();
@@ -38,6 +40,14 @@ bool fromJson(const juce::String& text, SessionData& out, juce::String& error, S
         *grid = std::move(scenes);
     return true;
 }
+} // namespace
+
+bool fromJson(const juce::String& text, SessionData& out, juce::String& error, SceneGrid* grid)
+{
+    juce::var root;
+    const auto parsed = parseJson(text, root, kMaxProjectBytes);
+    return fromParsed(parsed, root, out, error, grid);
+}
 
 bool load(const juce::File& file, SessionData& out, juce::String& error, SceneGrid* grid)
 {
@@ -46,7 +56,9 @@ bool load(const juce::File& file, SessionData& out, juce::String& error, SceneGr
         error = "no such project: " + file.getFullPathName();
         return false;
     }
-    return fromJson(file.loadFileAsString(), out, error, grid);
+    juce::var root;
+    const auto parsed = readJsonFile(file, root, kMaxProjectBytes);
+    return fromParsed(parsed, root, out, error, grid);
 }
 
 juce::File backupFileFor(const juce::File& file)

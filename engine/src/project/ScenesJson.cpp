@@ -88,7 +88,7 @@ void setFlags(const juce::var& property, PlayerFlags& flags)
 {
     if (const auto* items = property.getArray())
         for (const auto& item : *items)
-            if (const int player = (int) item; player >= 0 && player < kPlayerCount)
+            if (const int player = clampedInt(item); player >= 0 && player < kPlayerCount)
                 flags[(size_t) player] = true;
 }
 

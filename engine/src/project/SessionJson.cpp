@@ -218,7 +218,7 @@ PlayerSettings playerFromJson(const juce::var& object)
     if (const auto* slices = object["sliceManual"].getArray())
         for (const auto& point : *slices)
             if (point.isInt() || point.isDouble())
-                p.sliceManual.push_back(std::clamp((float) (double) point, 0.0f, 1.0f));
+                p.sliceManual.push_back(std::clamp(clampedFloat(point), 0.0f, 1.0f));
     clampForEngine(p);
     return p;
 }

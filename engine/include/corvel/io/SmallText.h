@@ -1,0 +1,25 @@
+#pragma once
+// Reading the small text files Corvel keeps beside its settings. Each is read only as far as
+// its use needs, so an outsized file neither delays the caller nor stays in memory.
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+namespace corvel::io
+{
+/** The file's first line without its line end, reading at most `maxBytes`; empty when the file
+    is missing or unreadable. */
+juce::String readFirstLine(const juce::File& file, int64_t maxBytes = 1024);
+
+/** The first `maxLines` non-empty lines (line ends removed), reading at most `maxBytes`; a line
+    the limit cuts is left out. */
+juce::StringArray readFirstLines(const juce::File& file, int maxLines, int64_t maxBytes);
+
+/** The recent projects "recent-projects.txt" keeps, and the most ever read from it. */
+inline constexpr int kRecentProjectsKept = 10;
+
+/** The first kRecentProjectsKept paths of a recent-projects file, reading no more than that
+    many paths of the longest length can take. */
+juce::StringArray readRecentProjects(const juce::File& file);
+} // namespace corvel::io

@@ -1,0 +1,43 @@
+#pragma once
+// For targets whose reader takes a file: one private app-data folder per fuzzing process (the
+// musician's own settings are never touched), and the input written into a file in it.
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace corvel::fuzz
+{
+/** The app-data folder, made on first use under a fresh temporary folder and removed at exit. */
+inline juce::File appData()
+{
+    static const juce::File folder = [] {
+        static char base[] = "/tmp/corvel-fuzz-XXXXXX";
+        if (mkdtemp(base) == nullptr)
+            std::abort();
+        setenv("XDG_CONFIG_HOME", base, 1);
+        setenv("CORVEL_NO_KEYCHAIN", "1", 1);
+        std::atexit([] { juce::File(base).deleteRecursively(); });
+        const auto f = juce::File(base).getChildFile("Corvel");
+        f.createDirectory();
+        return f;
+    }();
+    return folder;
+}
+
+/** The input as the whole content of `name` in the app-data folder. */
+inline juce::File writeInput(const char* name, const uint8_t* data, size_t size)
+{
+    const auto file = appData().getChildFile(name);
+    juce::FileOutputStream out(file);
+    if (! out.openedOk())
+        std::abort();
+    out.setPosition(0);
+    out.truncate();
+    out.write(data, size);
+    out.flush();
+    return file;
+}
+} // namespace corvel::fuzz
