@@ -241,3 +241,21 @@ TEST(EngineRender, APatternOfTransposedNotesAsksForAStretcherWithAMovingPitchBef
         EXPECT_EQ(p.notesTranspose.load(), c.moving) << c.mode;
     }
 }
+
+TEST(EngineRender, ANewPartWhereTheOldOneWasIsStillLookedAtForTransposedNotes)
+{
+    // The allocator may hand a freed part's memory to the next part: the same address, new notes.
+    EngineRun run;
+    corvel::PlayerState& p = run.engine.player(0);
+    p.mode = corvel::kOneShot;
+    corvel::PatternPtr part = corvel::makePattern({ { 0.0, 0.5, 0, 1.0f } }, 4.0);
+    corvel::Pattern* memory = part.get();
+    p.patternIn.push(std::move(part));
+    run.step();
+    ASSERT_FALSE(p.notesTranspose.load());
+
+    memory->notes = { { 0.0, 0.5, 5, 1.0f } };
+    p.patternIn.push(corvel::PatternPtr(run.engine.voicesOf(0).cursor.pattern, memory));
+    run.step();
+    EXPECT_TRUE(p.notesTranspose.load()) << "a pattern handed over at the same address";
+}

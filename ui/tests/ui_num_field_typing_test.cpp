@@ -1,4 +1,3 @@
-#include "AudioTestEnv.h"
 #include "support/WidgetTesting.h"
 
 #include "corvel/ui/NumField.h"
@@ -11,22 +10,15 @@ using corvel::test::clickAt;
 using corvel::test::pumpUntil;
 using corvel::ui::NumField;
 
-// The field sits in a window on the desktop so that its editor can take and lose the focus.
+// Off the desktop, so that no window of a test running beside this one can take the keyboard
+// focus away mid-typing; the editor's keys and its focus loss still go through the message loop.
 class NumFieldTyping : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (! corvel::test::displayIsAvailable())
-            GTEST_SKIP() << "needs a display (tools/test.sh runs the tests under xvfb-run)";
-        panel.setSize(200, 60);
         field = std::make_unique<NumField>(40.0f, 300.0f, 0.3f, juce::Colour(0xff8b7cff));
         field->setBounds(10, 10, 80, 22);
-        other.setBounds(100, 10, 80, 22);
-        other.setWantsKeyboardFocus(true);
-        panel.addAndMakeVisible(*field);
-        panel.addAndMakeVisible(other);
-        host = std::make_unique<corvel::test::DesktopHost>(panel);
         field->onChange = [this](float v) { heard.push_back(v); };
     }
 
@@ -45,10 +37,7 @@ protected:
         pumpUntil([&] { return ! field->isTyping(); }); // the editor posts its keys to the loop
     }
 
-    juce::Component panel;
-    juce::Component other;
     std::unique_ptr<NumField> field;
-    std::unique_ptr<corvel::test::DesktopHost> host;
     std::vector<float> heard;
 };
 
@@ -94,7 +83,7 @@ TEST_F(NumFieldTyping, ReturnAppliesEscapeKeepsAndFocusLossApplies)
 
     openEditorOn(120.0f);
     field->textEditor().setText("180", false);
-    other.grabKeyboardFocus();
+    field->textEditor().focusLost(juce::Component::focusChangedByMouseClick);
     ASSERT_TRUE(pumpUntil([&] { return ! field->isTyping(); }));
     EXPECT_FLOAT_EQ(field->getValue(), 180.0f);
 }

@@ -19,17 +19,12 @@ using namespace corvel::ui;
 using corvel::test::alpha;
 using corvel::test::blend;
 using corvel::test::colourNear;
+using corvel::test::expectPixel;
 using corvel::test::paintOnWindow;
 
 juce::Colour playerColour()
 {
     return theme::darkPalette().players[2];
-}
-
-void expectAt(const juce::Image& image, int x, int y, juce::Colour expected, const char* what, int tolerance = 2)
-{
-    EXPECT_TRUE(colourNear(image.getPixelAt(x, y), expected, tolerance)) << what << " at " << x << "," << y << " in "
-                                                              << theme::modeWord(theme::mode());
 }
 
 class ValueLooks : public ::testing::TestWithParam<theme::Mode>
@@ -47,13 +42,13 @@ TEST_P(ValueLooks, KnobTrackAndValueArc)
     Knob knob("CUT", 0.0f, 1.0f, 0.5f, playerColour());
     knob.setSize(40, 50);
     const auto image = paintOnWindow(knob);
-    expectAt(image, 1, 20, blend(p.window, alpha(c, 217)), "value arc at nine o'clock", 4); // the arc's edge is smoothed
-    expectAt(image, 38, 20, p.track, "track at three o'clock");
-    expectAt(image, 20, 40, p.window, "nothing at the bottom gap");
+    expectPixel(image, 1, 20, blend(p.window, alpha(c, 217)), "value arc at nine o'clock", 4); // the arc's edge is smoothed
+    expectPixel(image, 38, 20, p.track, "track at three o'clock");
+    expectPixel(image, 20, 40, p.window, "nothing at the bottom gap");
 
     knob.setValue(0.0f, false);
     const auto empty = paintOnWindow(knob);
-    expectAt(empty, 1, 20, p.track, "track where the arc was");
+    expectPixel(empty, 1, 20, p.track, "track where the arc was");
 }
 
 TEST_P(ValueLooks, FaderWellFillThumbAndMeter)
@@ -77,14 +72,14 @@ TEST_P(ValueLooks, FaderWellFillThumbAndMeter)
         fader.setMeter(m.level);
         const auto image = paintOnWindow(fader);
         const int top = static_cast<int>(100 - 100 * m.level);
-        expectAt(image, 5, 10, p.window, "fader well");
-        expectAt(image, 5, 80, c.withMultipliedBrightness(0.51f), "value fill");
-        expectAt(image, 7, 50, p.text, "thumb");
-        expectAt(image, 0, 50, blend(p.text, alpha(p.backdrop, 0x59)), "thumb outline");
-        expectAt(image, 18, top + 3, m.bar, "meter bar");
-        expectAt(image, 18, top, m.peakLine, "peak line");
-        expectAt(image, 18, top - 3, p.window, "meter well above the level");
-        expectAt(image, 16, top - 3, blend(p.window, p.line), "meter outline");
+        expectPixel(image, 5, 10, p.window, "fader well");
+        expectPixel(image, 5, 80, c.withMultipliedBrightness(0.51f), "value fill");
+        expectPixel(image, 7, 50, p.text, "thumb");
+        expectPixel(image, 0, 50, blend(p.text, alpha(p.backdrop, 0x59)), "thumb outline");
+        expectPixel(image, 18, top + 3, m.bar, "meter bar");
+        expectPixel(image, 18, top, m.peakLine, "peak line");
+        expectPixel(image, 18, top - 3, p.window, "meter well above the level");
+        expectPixel(image, 16, top - 3, blend(p.window, p.line), "meter outline");
     }
 }
 
@@ -94,25 +89,25 @@ TEST_P(ValueLooks, HFaderFillTicksAndCentre)
     fader.setSize(100, 16);
     fader.setValue(0.6f, false);
     auto image = paintOnWindow(fader);
-    expectAt(image, 5, 2, blend(p.field, alpha(c, 0x4C)), "fill");
-    expectAt(image, 80, 2, p.field, "beyond the value");
-    expectAt(image, 50, 0, blend(blend(p.field, alpha(c, 0x4C)), p.line), "outline over the fill");
+    expectPixel(image, 5, 2, blend(p.field, alpha(c, 0x4C)), "fill");
+    expectPixel(image, 80, 2, p.field, "beyond the value");
+    expectPixel(image, 50, 0, blend(blend(p.field, alpha(c, 0x4C)), p.line), "outline over the fill");
 
     fader.setValue(0.0f, false); // no fill to see: end ticks at the left
     image = paintOnWindow(fader);
-    expectAt(image, 2, 2, blend(p.field, alpha(p.text, 0x80)), "top end tick");
-    expectAt(image, 2, 13, blend(p.field, alpha(p.text, 0x80)), "bottom end tick");
-    expectAt(image, 6, 2, p.field, "beside the tick");
+    expectPixel(image, 2, 2, blend(p.field, alpha(p.text, 0x80)), "top end tick");
+    expectPixel(image, 2, 13, blend(p.field, alpha(p.text, 0x80)), "bottom end tick");
+    expectPixel(image, 6, 2, p.field, "beside the tick");
 
     // The centre line lies at w / 2 - 0.5: on a whole pixel for an odd width.
     fader.setSize(101, 16);
     fader.bipolar = 1;
     fader.setValue(0.5f, false);
     image = paintOnWindow(fader);
-    expectAt(image, 50, 8, blend(p.field, p.lineStrong), "centre line between the end ticks");
+    expectPixel(image, 50, 8, blend(p.field, p.lineStrong), "centre line between the end ticks");
     fader.compact = 1; // short ticks at both ends of the centre instead of a line
     image = paintOnWindow(fader);
-    expectAt(image, 50, 8, p.field, "compact centre gap");
+    expectPixel(image, 50, 8, p.field, "compact centre gap");
 }
 
 TEST_P(ValueLooks, NumFieldOutlineWithAndWithoutHighlight)
@@ -120,19 +115,19 @@ TEST_P(ValueLooks, NumFieldOutlineWithAndWithoutHighlight)
     NumField field(40.0f, 300.0f, 0.3f, playerColour());
     field.setSize(60, 20);
     auto image = paintOnWindow(field);
-    expectAt(image, 0, 10, blend(p.field, p.line), "outline");
-    expectAt(image, 3, 3, p.field, "inside");
+    expectPixel(image, 0, 10, blend(p.field, p.line), "outline");
+    expectPixel(image, 3, 3, p.field, "inside");
 
     field.highlightColour = theme::darkPalette().amber;
     image = paintOnWindow(field);
     const auto hc = theme::adapt(field.highlightColour);
     const auto tinted = blend(p.field, alpha(hc, 0x1A));
-    expectAt(image, 4, 4, tinted, "highlight fill");
-    expectAt(image, 0, 10, hc, "highlight outline");
+    expectPixel(image, 4, 4, tinted, "highlight fill");
+    expectPixel(image, 0, 10, hc, "highlight outline");
 
     field.locked = true;
     image = paintOnWindow(field);
-    expectAt(image, 4, 4, corvel::test::faded(p.window, tinted), "locked");
+    expectPixel(image, 4, 4, corvel::test::faded(p.window, tinted), "locked");
 }
 
 TEST_P(ValueLooks, SelectFieldPlainAndChipAndStepper)
@@ -141,24 +136,24 @@ TEST_P(ValueLooks, SelectFieldPlainAndChipAndStepper)
     field.setSize(60, 20);
     field.setItems(gridChoices());
     auto image = paintOnWindow(field);
-    expectAt(image, 3, 3, p.field, "plain");
-    expectAt(image, 0, 10, blend(p.field, p.line), "plain outline");
+    expectPixel(image, 3, 3, p.field, "plain");
+    expectPixel(image, 0, 10, blend(p.field, p.line), "plain outline");
     field.chipStyle = true;
     image = paintOnWindow(field);
     const auto chip = blend(p.window, alpha(p.backdrop, 140));
-    expectAt(image, 3, 3, chip, "chip");
-    expectAt(image, 0, 10, blend(chip, p.line), "chip outline");
+    expectPixel(image, 3, 3, chip, "chip");
+    expectPixel(image, 0, 10, blend(chip, p.line), "chip outline");
 
     Stepper stepper(playerColour());
     stepper.setSize(45, 26);
     image = paintOnWindow(stepper);
-    expectAt(image, 22, 13, c, "divider");
-    expectAt(image, 0, 13, c, "outline");
-    expectAt(image, 3, 3, p.panel, "cell");
+    expectPixel(image, 22, 13, c, "divider");
+    expectPixel(image, 0, 13, c, "outline");
+    expectPixel(image, 3, 3, p.panel, "cell");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, ValueLooks, ::testing::Values(theme::kDark, theme::kLight),
-                         [](const ::testing::TestParamInfo<theme::Mode>& mode) { return std::string(theme::modeWord(mode.param)); });
+                         corvel::test::modeName);
 
 // One sheet per mode of every value control, for a person to look at.
 class Sheet : public juce::Component

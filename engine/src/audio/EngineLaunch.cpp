@@ -84,6 +84,8 @@ void Engine::applyLaunch(Transport& transport, int64_t blockStart, int n)
             slot.slotApplied = true;
             continue;
         }
+        if (late(i))
+            continue; // readied in a later block, once no worker renders it
         PlayerState& p = *players[(size_t) i];
         if (playing)
         {
@@ -123,6 +125,8 @@ void Engine::applyLaunch(Transport& transport, int64_t blockStart, int n)
 
     if (playing && blockStart + n <= launchAt)
         return; // the bar is still ahead; the slots readied so far stay readied
+    if (latePlayers != 0)
+        return; // the launch touches every player: it applies once no worker renders one
 
     const int offset = playing ? offsetIn(launchAt, blockStart, n) : 0;
     if (withMix)
@@ -148,7 +152,8 @@ void Engine::applyLaunch(Transport& transport, int64_t blockStart, int n)
 void Engine::applyCommands(Transport& transport, int64_t blockStart, int n)
 {
     const bool playing = transport.isPlaying();
-    if (playing != wasPlaying)
+    // The transport's start or stop touches every player: it waits while a worker renders one.
+    if (playing != wasPlaying && latePlayers == 0)
     {
         for (int i = 0; i < kPlayers; ++i)
         {
@@ -183,6 +188,8 @@ void Engine::applyCommands(Transport& transport, int64_t blockStart, int n)
 
     for (int i = 0; i < kPlayers; ++i)
     {
+        if (late(i))
+            continue; // its requests and commands stay until no worker renders it
         PlayerState& p = *players[(size_t) i];
         auto& at = startAt[(size_t) i];
         auto& beat = startBeat[(size_t) i];

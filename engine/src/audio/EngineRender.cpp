@@ -103,8 +103,9 @@ void Engine::render(Transport& transport, float* outL, float* outR, int numSampl
                     const float* clickR, const PlayerInputs* inputs, float* takeL, float* takeR)
 {
     const juce::ScopedNoDenormals noDenormals;
-    if (pool != nullptr)
-        pool->settle(); // a player left running by the last block's deadline finishes first
+    // A player a worker still renders from a block whose deadline passed is left alone in this
+    // block: its launches and commands wait and it is left out of the mix, so nothing waits for it.
+    latePlayers = pool != nullptr ? pool->stillRunning() : 0;
     const int n = std::min<int>(blockSize, std::max(0, numSamples));
     zero(outL, n, numSamples);
     zero(outR, n, numSamples);
@@ -154,6 +155,8 @@ void Engine::renderPlayerTask(void* engine, int index)
 
 void Engine::renderPlayer(int index, Transport& transport, int n, const PlayerInputs* inputs)
 {
+    if (playerHook != nullptr)
+        playerHook(playerHookContext, index);
     PlayerState& s = *players[(size_t) index];
     PlayerVoices& v = *voices[(size_t) index];
     MainVoice& main = v.mainVoice;

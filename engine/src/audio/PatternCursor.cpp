@@ -48,10 +48,10 @@ void PatternCursor::reset()
 
 void PatternCursor::pickUp(PlayerState& player, bool holdMain, bool holdFill)
 {
-    if (!holdMain)
-        pickUpNewest(player.patternIn, player.patternOut, pattern, previous);
-    if (!holdFill)
-        pickUpNewest(player.fillIn, player.patternOut, fill, previousFill);
+    if (!holdMain && pickUpNewest(player.patternIn, player.patternOut, pattern, previous))
+        ++handOvers;
+    if (!holdFill && pickUpNewest(player.fillIn, player.patternOut, fill, previousFill))
+        ++handOvers;
     // A replaced pattern leaves in the block in which it was replaced.
     giveBack(player.patternOut, previous);
     giveBack(player.patternOut, previousFill);
@@ -261,20 +261,12 @@ bool PatternCursor::swapIn(PlayerState& player, Slot slot, PatternPtr&& incoming
 {
     PatternPtr& current = slot == Slot::kMain ? pattern : fill;
     PatternPtr& replaced = slot == Slot::kMain ? previous : previousFill;
-    if (current == nullptr)
-    {
-        current = std::move(incoming);
-        return true;
-    }
-    if (replaced == nullptr)
-    {
+    if (current != nullptr && replaced == nullptr)
         replaced = std::move(current);
-        current = std::move(incoming);
-        return true;
-    }
-    if (!player.patternOut.push(std::move(current)))
+    else if (current != nullptr && !player.patternOut.push(std::move(current)))
         return false;
     current = std::move(incoming);
+    ++handOvers;
     return true;
 }
 } // namespace corvel

@@ -73,10 +73,9 @@ void PlayerVoices::stepPattern(PlayerState& player, Transport& transport, int n)
     // feeder before its first such note plays (in slice mode the numbers are slices). Launches
     // swap parts in too, so any new part is looked at here; a new sample clears the flag, and
     // the part sets it again.
-    if (cursor.pattern.get() != seenPattern || cursor.fill.get() != seenFill)
+    if (cursor.handOvers != seenHandOvers)
     {
-        seenPattern = cursor.pattern.get();
-        seenFill = cursor.fill.get();
+        seenHandOvers = cursor.handOvers;
         partsTranspose = transposes(cursor.pattern) || transposes(cursor.fill);
     }
     if (partsTranspose && player.mode.load() != kSlice && !player.notesTranspose.load())

@@ -36,6 +36,16 @@ inline void relax()
 
 constexpr uint32_t generationOf(uint64_t word) { return uint32_t(word >> 32); }
 constexpr uint32_t indexOf(uint64_t word) { return uint32_t(word); }
+
+enum Phase : uint64_t
+{
+    kOpen = 0,
+    kRunning = 1,
+    kDone = 2,
+};
+
+constexpr uint64_t ticket(uint32_t generation, Phase phase) { return (uint64_t(generation) << 2) | phase; }
+constexpr bool isRunning(uint64_t t) { return (t & 3u) == kRunning; }
 } // namespace
 
 class RenderPool::Worker final : public juce::Thread
@@ -58,8 +68,8 @@ private:
 RenderPool::RenderPool(int workers, int tasks, Task t, void* c)
     : taskCount(std::clamp(tasks, 0, kMaxTasks)), task(t), context(c)
 {
-    for (auto& d : done)
-        d.store(0, std::memory_order_relaxed);
+    for (auto& t : tickets)
+        t.store(ticket(0, kDone), std::memory_order_relaxed);
     // Every task starts out claimed, so a worker finds nothing before the first block.
     claim.store(uint64_t(uint32_t(taskCount)), std::memory_order_relaxed);
     lastBlockNanos.store(nowNanos(), std::memory_order_relaxed);
@@ -105,8 +115,14 @@ void RenderPool::work()
         const uint32_t index = indexOf(mine);
         if (index >= uint32_t(taskCount))
             return;
+        // A task still running from an earlier block, or a claim whose block has gone: skip it.
+        const uint32_t g = generationOf(mine);
+        uint64_t open = ticket(g, kOpen);
+        if (!tickets[index].compare_exchange_strong(open, ticket(g, kRunning), std::memory_order_acq_rel,
+                                                    std::memory_order_relaxed))
+            continue;
         task(context, int(index));
-        done[index].store(generationOf(mine), std::memory_order_release);
+        tickets[index].store(ticket(g, kDone), std::memory_order_release);
     }
 }
 
@@ -135,42 +151,61 @@ void RenderPool::workerLoop()
     }
 }
 
+uint32_t RenderPool::stillRunning()
+{
+    uint32_t next = generation + 1;
+    if (next == 0)
+        ++next; // generation 0 is the tickets' starting point
+    uint32_t running = 0;
+    for (int i = 0; i < taskCount; ++i)
+    {
+        auto& t = tickets[(size_t) i];
+        uint64_t seen = t.load(std::memory_order_acquire);
+        // Fails only when a late claim started the task since the load: it runs on.
+        if (isRunning(seen)
+            || !t.compare_exchange_strong(seen, ticket(next, kOpen), std::memory_order_acq_rel,
+                                          std::memory_order_acquire))
+            running |= uint32_t(1) << i;
+    }
+    return running;
+}
+
 uint32_t RenderPool::run(int64_t deadlineNanos)
 {
-    settle();
+    const uint32_t skipped = stillRunning();
     const int64_t start = nowNanos();
     lastBlockNanos.store(start, std::memory_order_relaxed);
     ++generation;
     if (generation == 0)
-        ++generation; // 0 marks a task never done
+        ++generation;
     claim.store(uint64_t(generation) << 32, std::memory_order_release);
     work();
 
-    uint32_t running = 0;
+    uint32_t left = skipped;
+    const uint64_t finished = ticket(generation, kDone);
     for (int i = 0; i < taskCount; ++i)
-        while (done[(size_t) i].load(std::memory_order_acquire) != generation)
+    {
+        if ((skipped >> i) & 1u)
+            continue;
+        while (tickets[(size_t) i].load(std::memory_order_acquire) != finished)
         {
             if (deadlineNanos > 0 && nowNanos() - start > deadlineNanos)
             {
-                running |= uint32_t(1) << i;
+                left |= uint32_t(1) << i;
                 break;
             }
             relax();
         }
-    if (running != 0)
+    }
+    if (left != 0)
         late.fetch_add(1, std::memory_order_relaxed);
-    unsettled = running;
-    return running;
+    return left;
 }
 
 void RenderPool::settle()
 {
-    for (int i = 0; unsettled != 0 && i < taskCount; ++i)
-        if ((unsettled >> i) & 1u)
-        {
-            while (done[(size_t) i].load(std::memory_order_acquire) != generation)
-                std::this_thread::yield();
-            unsettled &= ~(uint32_t(1) << i);
-        }
+    // Opening the tasks for the next block shuts out late claims; only started ones are waited for.
+    while (stillRunning() != 0)
+        std::this_thread::yield();
 }
 } // namespace corvel

@@ -97,6 +97,20 @@ inline ::testing::AssertionResult colourNear(juce::Colour actual, juce::Colour e
                                          << expected.toDisplayString(true);
 }
 
+/** Expects the pixel at (x, y) near `expected`, naming what it shows and the mode. */
+inline void expectPixel(const juce::Image& image, int x, int y, juce::Colour expected, const char* what,
+                        int tolerance = 2)
+{
+    EXPECT_TRUE(colourNear(image.getPixelAt(x, y), expected, tolerance))
+        << what << " at " << x << "," << y << " in " << theme::modeWord(theme::mode());
+}
+
+/** The name of a test run once per mode: "DARK" or "LIGHT". */
+inline std::string modeName(const ::testing::TestParamInfo<theme::Mode>& info)
+{
+    return theme::modeWord(info.param);
+}
+
 /** Writes `image` to snapshots/<name>.png under the test's working folder (the build tree). */
 inline juce::File savePng(const juce::Image& image, const juce::String& name)
 {
@@ -131,7 +145,7 @@ public:
     explicit RepaintCounter(juce::Component& c) : component(c)
     {
         component.setVisible(true);
-        component.setCachedComponentImage(new Image(repaints)); // the component owns it
+        component.setCachedComponentImage(new Image(repaints, area, component)); // the component owns it
         repaints = 0;
     }
     ~RepaintCounter() { component.setCachedComponentImage(nullptr); }
@@ -139,25 +153,31 @@ public:
     RepaintCounter& operator=(const RepaintCounter&) = delete;
 
     int count() const { return repaints; }
+    /** The area of the latest repaint (the whole component for a full repaint). */
+    juce::Rectangle<int> lastArea() const { return area; }
 
 private:
     struct Image : public juce::CachedComponentImage
     {
-        explicit Image(int& n) : counter(n) {}
+        Image(int& n, juce::Rectangle<int>& a, juce::Component& c) : counter(n), area(a), owner(c) {}
         void paint(juce::Graphics&) override {}
-        bool invalidateAll() override { return record(); }
-        bool invalidate(const juce::Rectangle<int>&) override { return record(); }
+        bool invalidateAll() override { return record(owner.getLocalBounds()); }
+        bool invalidate(const juce::Rectangle<int>& r) override { return record(r); }
         void releaseResources() override {}
-        bool record()
+        bool record(juce::Rectangle<int> r)
         {
             ++counter;
+            area = r;
             return false;
         }
         int& counter;
+        juce::Rectangle<int>& area;
+        juce::Component& owner;
     };
 
     juce::Component& component;
     int repaints = 0;
+    juce::Rectangle<int> area;
 };
 
 /** A window on the desktop (needs a display) holding `content` at its own size. */

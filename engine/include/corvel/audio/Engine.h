@@ -108,6 +108,14 @@ public:
     void setWaitsForEveryPlayer(bool wait) { waitForEveryPlayer = wait; }
     /** Threads that render players beside the audio thread (0: all on the audio thread). */
     int renderWorkers() const { return pool != nullptr ? pool->workers() : 0; }
+    /** Tests, while no block renders: called first thing on whichever thread renders a player,
+        with its index (to hold a worker inside a player across blocks). */
+    using PlayerHook = void (*)(void* context, int player);
+    void setPlayerHook(PlayerHook hook, void* context)
+    {
+        playerHook = hook;
+        playerHookContext = context;
+    }
     /** Blocks mixed without a player that a worker had not finished in time. */
     int64_t lateBlocks() const { return pool != nullptr ? pool->lateBlocks() : 0; }
 
@@ -143,7 +151,9 @@ private:
     Transport* blockTransport = nullptr;
     int blockFrames = 0;
     const PlayerInputs* blockInputs = nullptr;
-    uint32_t latePlayers = 0; // players a worker still renders: left out of this block's mix
+    uint32_t latePlayers = 0; // players a worker still renders: left alone in this block
+    PlayerHook playerHook = nullptr;
+    void* playerHookContext = nullptr;
     bool waitForEveryPlayer = false;
 
     int64_t nextBarBoundary(const Transport& transport, int64_t sample) const;

@@ -50,6 +50,7 @@ struct PatternCursor
     PatternPtr previous; // the main pattern it replaced, until the pattern step gives it back
     PatternPtr fill;     // only its first bar plays
     PatternPtr previousFill;
+    uint32_t handOvers = 0; // counts every pattern or fill taken in (a new part may reuse an old one's memory)
     double position = -1.0; // beats into the pattern at the block start (loop start included); -1 idle
     double barBeat = -1.0;  // beat within the bar at the block start; -1 idle
     int64_t fillFrom = -1;  // first transport bar of the fill window, -1 none

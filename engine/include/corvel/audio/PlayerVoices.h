@@ -63,9 +63,9 @@ struct PlayerVoices
     int stretcherLatency() const;
 
 private:
-    // The parts last looked at for transposed notes (compared by address only).
-    const Pattern* seenPattern = nullptr;
-    const Pattern* seenFill = nullptr;
+    // The cursor's hand-over count when its parts were last looked at for transposed notes: a
+    // count, not the parts' addresses, since a new part can sit where a freed one was.
+    uint32_t seenHandOvers = 0;
     bool partsTranspose = false;
 
     void retryWaitingSwaps(PlayerState& player);

@@ -37,13 +37,19 @@ public:
 
     int workers() const { return int(threads.size()); }
 
-    /** Audio thread: runs every task once, on the workers and this thread. Returns when all are
-        done or, with a deadline, when it passed: the result then has a bit set for each task a
-        worker still runs, which must not be touched until `settle`. A deadline <= 0 waits for all. */
+    /** Audio thread, first in a block, before touching what the tasks touch: the tasks a worker
+        still runs from a block whose deadline passed (a bit per task). Those must not be touched
+        in this block; every other task is safe to touch and runs in the next `run` (which calls
+        this again). Never waits. */
+    uint32_t stillRunning();
+
+    /** Audio thread: runs every task not still running once, on the workers and this thread.
+        Returns when all are done or, with a deadline, when it passed: the result has a bit set
+        for each task not finished in this block (still running from before, or left running
+        now). A deadline <= 0 waits for all. */
     uint32_t run(int64_t deadlineNanos);
 
-    /** Audio thread, before touching what the tasks touch: waits for tasks left running by a
-        run that met its deadline. Returns at once when none are. */
+    /** While no block renders (device start, teardown): waits until no worker runs a task. */
     void settle();
 
     /** Blocks in which the deadline left tasks running. */
@@ -62,12 +68,15 @@ private:
     void* const context;
     // High 32 bits: the block's generation; low 32 bits: the next task to claim.
     std::atomic<uint64_t> claim{ 0 };
-    std::array<std::atomic<uint32_t>, kMaxTasks> done{};
+    // Each task's ticket: (generation << 2) | phase. The audio thread opens a task for a block;
+    // whoever claims it moves it to running only from open for that same block, so a claim that
+    // comes too late (its block already gone) can never start, and a task still running is
+    // neither reopened nor touched.
+    std::array<std::atomic<uint64_t>, kMaxTasks> tickets{};
     std::atomic<bool> stopping{ false };
     std::atomic<int64_t> lastBlockNanos{ 0 };
     std::atomic<int64_t> late{ 0 };
     uint32_t generation = 0;
-    uint32_t unsettled = 0;
     std::vector<std::unique_ptr<Worker>> threads;
 };
 } // namespace corvel

@@ -1,0 +1,133 @@
+// A worker held inside a player across many blocks: the audio thread never waits for it. The
+// player is left out of the mix and its sample, commands and scene launch wait; the other
+// players go on; once the worker lets go, everything that waited applies. Run under
+// ThreadSanitizer by tools/test.sh as well.
+
+#include "BusySession.h"
+#include "EngineRun.h"
+
+#include "corvel/audio/Engine.h"
+#include "corvel/audio/RenderPool.h"
+#include "corvel/audio/Transport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+using namespace corvel;
+
+namespace
+{
+constexpr int kBlock = 256;
+constexpr int kHeld = Engine::kPlayers - 1;
+
+/** The player hook: once armed, the worker that picks up player kHeld stays inside it until
+    released. The audio thread's first player of that block waits for the hold to begin, so the
+    player is left to the worker (unless the audio thread took it itself: then it tries again). */
+struct Hold
+{
+    std::thread::id audioThread = std::this_thread::get_id();
+    std::atomic<bool> armed{ false }, held{ false }, release{ false };
+
+    static void hook(void* context, int player)
+    {
+        auto& h = *static_cast<Hold*>(context);
+        if (!h.armed.load())
+            return;
+        if (std::this_thread::get_id() == h.audioThread)
+        {
+            if (player == kHeld)
+                h.armed = false;
+            while (h.armed.load() && !h.held.load())
+                std::this_thread::yield();
+            return;
+        }
+        if (player != kHeld)
+            return;
+        h.held = true;
+        h.armed = false;
+        while (!h.release.load())
+            std::this_thread::yield();
+    }
+};
+
+float loudest(const corvel::test::EngineRun& run)
+{
+    float peak = 0.0f;
+    for (size_t i = 0; i < run.blockL.size(); ++i)
+        peak = std::max({ peak, std::abs(run.blockL[i]), std::abs(run.blockR[i]) });
+    return peak;
+}
+} // namespace
+
+TEST(EngineRenderLatePlayer, APlayerAWorkerStillRendersIsLeftAloneUntilItIsDoneAndNothingWaitsForIt)
+{
+    Hold hold; // outlives the engine, whose workers call it
+    setenv(RenderPool::kWorkersVariable, "1", 1);
+    corvel::test::EngineRun run(kBlock);
+    setenv(RenderPool::kWorkersVariable, "0", 1);
+    Engine& engine = run.engine;
+    ASSERT_EQ(engine.renderWorkers(), 1);
+    engine.setPlayerHook(&Hold::hook, &hold);
+    run.transport.setPlaying(true);
+
+    for (int attempt = 0; attempt < 100 && !hold.held.load(); ++attempt)
+    {
+        hold.armed = true;
+        run.step();
+    }
+    ASSERT_TRUE(hold.held.load());
+    const int64_t lateBefore = engine.lateBlocks();
+    EXPECT_GE(lateBefore, 1);
+
+    // While the worker is inside it, the held player gets a sound, a launch command and a scene.
+    PlayerState& p = engine.player(kHeld);
+    p.mode = kLoop;
+    p.engine = kPitch;
+    p.sampleBpm.jump(120.0f);
+    p.bpmManual = true;
+    p.loopLengthBarsX100 = 100;
+    p.sampleIn.push(corvel::test::toneSample(220.0, 48000, 0.4f));
+    p.command = PlayerState::kCommandLaunch;
+    auto launch = std::make_unique<SceneLaunch>();
+    launch->launchBar = 0;
+    LaunchSlot& slot = launch->slots[(size_t) kHeld];
+    slot.run = true;
+    slot.audible = true;
+    slot.notesChanged = true;
+    slot.pattern = makePattern({ { 0.0, 4.0, 0, 1.0f } }, 4.0);
+    ASSERT_TRUE(engine.pushLaunch(launch));
+
+    constexpr int kHeldBlocks = 40;
+    for (int b = 0; b < kHeldBlocks; ++b)
+    {
+        engine.player(0).command = PlayerState::kCommandLaunch;
+        run.step(); // returns although the worker never lets go
+        EXPECT_EQ(loudest(run), 0.0f) << "the held player is left out of block " << b;
+        EXPECT_EQ(engine.player(0).command.load(), PlayerState::kCommandNone) << "the other players go on";
+    }
+    EXPECT_EQ(p.command.load(), PlayerState::kCommandLaunch) << "the command waits";
+    EXPECT_FALSE(p.sampleIn.empty()) << "the sample waits";
+    EXPECT_EQ(engine.launchesApplied.load(), 0) << "the scene waits";
+    EXPECT_GE(engine.lateBlocks(), lateBefore + kHeldBlocks);
+
+    hold.release = true;
+    int blocks = 0;
+    for (; blocks < 20000 && p.command.load() != PlayerState::kCommandNone; ++blocks)
+        run.step();
+    EXPECT_EQ(p.command.load(), PlayerState::kCommandNone) << "the command applies once the worker is done";
+    float heard = 0.0f;
+    for (int b = 0; b < 1000 && heard == 0.0f; ++b)
+    {
+        run.step();
+        heard = loudest(run);
+    }
+    EXPECT_GT(heard, 0.01f) << "the held player sounds again";
+    EXPECT_TRUE(p.sampleIn.empty());
+    EXPECT_EQ(engine.launchesApplied.load(), 1);
+}
