@@ -168,7 +168,7 @@ private:
     static juce::Colour toneColour(MasterTakeFlow::Tone tone);
     void buildStrips();
     void buildCreatePanel();
-    /** The panel hooks of the environment: open it, and render through it. */
+    /** The CREATE hooks of the environment: the settings, then opening the panel and rendering through it. */
     void applyCreatePanelHooks();
     /** The CREATE button's dot: lit while the settings differ from the defaults. */
     void showCreateSettingsChanged();

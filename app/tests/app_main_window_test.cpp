@@ -472,20 +472,24 @@ TEST_F(Window, CreateSettingsEditsLightTheDotAndRenderTakesThePlayersOfTheShownB
     EXPECT_TRUE(corvel::diagnostics::logFile().loadFileAsString().contains("create panel: render 3 players (copy)"));
 }
 
-TEST(WindowHooks, TheCreatePanelHooksOpenThePanelAndRenderThroughIt)
+TEST(WindowHooks, TheCreateHooksSetTheSlotsOpenThePanelAndRenderThroughIt)
 {
     corvel::test::TempAppData appData;
     ::setenv("CORVEL_CREATE_PANEL", "1", 1);
     ::setenv("CORVEL_CREATE_RENDER", " MIDI ", 1);
+    ::setenv("CORVEL_CREATE_SET", "off,rnd", 1);
     StandInRig rig;
     MainComponent window{ rig };
     ::unsetenv("CORVEL_CREATE_PANEL");
     ::unsetenv("CORVEL_CREATE_RENDER");
+    ::unsetenv("CORVEL_CREATE_SET");
+    EXPECT_EQ(window.createPanel().modePill(1, corvel::ui::CreateMode::Rnd).isLit(), true);
+    EXPECT_TRUE(window.masterBar().createButton().isSettingsChanged());
     EXPECT_TRUE(window.createPanel().isVisible());
     EXPECT_TRUE(window.masterBar().createButton().isSettingsOpen());
     EXPECT_EQ(window.createPanel().renderKind, corvel::ui::RenderKind::Midi);
     EXPECT_EQ(window.createPanel().status(), "rendering players to files is not in this build yet");
     EXPECT_FALSE(window.createPanel().isRenderBusy());
-    EXPECT_TRUE(corvel::diagnostics::logFile().loadFileAsString().contains("create panel: render 8 players (midi)"));
+    EXPECT_TRUE(corvel::diagnostics::logFile().loadFileAsString().contains("create panel: render 7 players (midi)"));
 }
 } // namespace
