@@ -11,6 +11,8 @@
 #include "corvel/project/ProjectFile.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/ui/FileDialogs.h"
+#include "corvel/ui/GeneralPage.h"
+#include "corvel/ui/SettingsWindow.h"
 #include "corvel/ui/Theme.h"
 
 #include <gtest/gtest.h>
@@ -401,6 +403,36 @@ TEST_F(Window, ThreeLoadedStripsShowInBothThemes)
     EXPECT_EQ(window.strip(0).sampleName(), "loop");
 }
 } // namespace
+
+TEST_F(Window, ApplyingTheGeneralPageGivesEveryStripItsSnapGrid)
+{
+    window.ensureSettings();
+    auto& page = window.settingsWindow()->generalPage();
+    page.gridChoice.onChange(4); // saved in general.json, as the page does
+    page.applyButton.onClick();
+    for (int i = 0; i < MainComponent::kStrips; ++i)
+    {
+        EXPECT_TRUE(window.strip(i).snapOn());
+        EXPECT_EQ(window.strip(i).gridIndex(), 4);
+    }
+    // A stand-in rig has no device manager, so the device pages stay off their tabs.
+    EXPECT_EQ(window.settingsWindow()->ioPage(), nullptr);
+}
+
+TEST(WindowOnADevice, TheSettingsWindowCarriesTheDevicePages)
+{
+    corvel::test::TempAppData appData;
+    struct DeviceRig : public StandInRig
+    {
+        juce::AudioDeviceManager devices;
+        juce::AudioDeviceManager* deviceManager() override { return &devices; }
+    } rig;
+    MainComponent window{ rig };
+    window.ensureSettings();
+    EXPECT_NE(window.settingsWindow()->ioPage(), nullptr);
+    EXPECT_NE(window.settingsWindow()->audioPage(), nullptr);
+    EXPECT_NE(window.settingsWindow()->midiPage(), nullptr);
+}
 
 namespace
 {
