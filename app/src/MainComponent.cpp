@@ -51,12 +51,13 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
 
     setWantsKeyboardFocus(true);
     setSize(kWidth, kHeight);
-    applyCreatePanelHooks();
+    applyCreateHooks();
     startTimer(8);
 }
 
 MainComponent::~MainComponent()
 {
+    producer.shutDown();
     stopTimer();
     if (keyWindow != nullptr)
         keyWindow->removeKeyListener(this);
