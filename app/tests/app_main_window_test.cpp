@@ -12,6 +12,8 @@
 #include "corvel/project/ProjectFile.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/ui/FileDialogs.h"
+#include "corvel/ui/GeneralPage.h"
+#include "corvel/ui/SettingsWindow.h"
 #include "corvel/ui/Theme.h"
 
 #include <gtest/gtest.h>
@@ -403,6 +405,36 @@ TEST_F(Window, ThreeLoadedStripsShowInBothThemes)
 }
 } // namespace
 
+TEST_F(Window, ApplyingTheGeneralPageGivesEveryStripItsSnapGrid)
+{
+    window.ensureSettings();
+    auto& page = window.settingsWindow()->generalPage();
+    page.gridChoice.onChange(4); // saved in general.json, as the page does
+    page.applyButton.onClick();
+    for (int i = 0; i < MainComponent::kStrips; ++i)
+    {
+        EXPECT_TRUE(window.strip(i).snapOn());
+        EXPECT_EQ(window.strip(i).gridIndex(), 4);
+    }
+    // A stand-in rig has no device manager, so the device pages stay off their tabs.
+    EXPECT_EQ(window.settingsWindow()->ioPage(), nullptr);
+}
+
+TEST(WindowOnADevice, TheSettingsWindowCarriesTheDevicePages)
+{
+    corvel::test::TempAppData appData;
+    struct DeviceRig : public StandInRig
+    {
+        juce::AudioDeviceManager devices;
+        juce::AudioDeviceManager* deviceManager() override { return &devices; }
+    } rig;
+    MainComponent window{ rig };
+    window.ensureSettings();
+    EXPECT_NE(window.settingsWindow()->ioPage(), nullptr);
+    EXPECT_NE(window.settingsWindow()->audioPage(), nullptr);
+    EXPECT_NE(window.settingsWindow()->midiPage(), nullptr);
+}
+
 namespace
 {
 TEST_F(Window, TheCreatePanelHangsUnderTheBarAtTheRightAndTakesTheFocusWhileShown)
@@ -731,7 +763,9 @@ TEST_F(Builds, WithAKeyTheProducerStartsAndABusyBuildRefusesAnother)
     EXPECT_EQ(window.statusText(), "still thinking about the last one");
 
     // A new project while the call is blocked: the build ends and CREATE works again.
+    window.masterBar().setPromptText("warm");
     window.cancelBuild();
+    EXPECT_TRUE(window.masterBar().promptBar().editor.getText().isEmpty());
     release = true;
     ASSERT_TRUE(corvel::test::pumpUntil([&] { return ! window.masterBar().createButton().isBusy(); }, 10000));
     release = false;
