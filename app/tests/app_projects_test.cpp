@@ -292,6 +292,8 @@ TEST_F(Projects, AfterACrashRecoveryIsOfferedAndACleanQuitOffersNothing)
     ASSERT_TRUE(appData.home().getChildFile("flag").moveFileTo(ProjectFlow::sentinelFile()));
     desktop.boxes.clear();
     session = std::make_unique<Session>();
+    EXPECT_TRUE(desktop.boxes.empty()); // the box waits for the window's first tick
+    window().timerTick();
     ASSERT_EQ(desktop.boxes.size(), 1u);
     EXPECT_EQ(desktop.boxes.back().title, "Recover");
     desktop.answer(0);
@@ -308,6 +310,8 @@ TEST_F(Projects, AfterACrashRecoveryIsOfferedAndACleanQuitOffersNothing)
     ASSERT_TRUE(ProjectFlow::sentinelFile().replaceWithText("x"));
     desktop.boxes.clear();
     session = std::make_unique<Session>();
+    EXPECT_TRUE(desktop.boxes.empty()); // the box waits for the window's first tick
+    window().timerTick();
     ASSERT_EQ(desktop.boxes.size(), 1u);
     desktop.answer(1);
     EXPECT_FALSE(ProjectFlow::autosaveFile().exists());
@@ -316,6 +320,7 @@ TEST_F(Projects, AfterACrashRecoveryIsOfferedAndACleanQuitOffersNothing)
     session.reset();
     desktop.boxes.clear();
     session = std::make_unique<Session>();
+    window().timerTick();
     EXPECT_TRUE(desktop.boxes.empty());
 }
 } // namespace
