@@ -264,7 +264,7 @@ void ProjectFlow::restoreAutosave()
     autosavedText = currentText();
     corvel::diagnostics::log("recovery: restored");
     if (showStatus)
-        showStatus("restored the autosaved project — save it to keep it", true);
+        showStatus(juce::String::fromUTF8("restored the autosaved project — save it to keep it"), true);
 }
 
 void ProjectFlow::declineAutosave()

@@ -300,6 +300,7 @@ TEST_F(Projects, AfterACrashRecoveryIsOfferedAndACleanQuitOffersNothing)
     EXPECT_EQ(session->text(), autosaved);
     EXPECT_EQ(window().projects().currentFile(), juce::File());
     EXPECT_TRUE(logText().contains("recovery: restored"));
+    EXPECT_EQ(window().statusText(), juce::String::fromUTF8("restored the autosaved project — save it to keep it"));
     window().newProject(); // restored work is unsaved work
     EXPECT_EQ(desktop.boxes.back().message, "Save the current project first?");
     desktop.answer(2);
