@@ -1,11 +1,13 @@
 #pragma once
 
 #include "MasterTakeFlow.h"
+#include "ProjectFlow.h"
 #include "RigLink.h"
 #include "StripPlayers.h"
 
 #include "corvel/ai/AiSettings.h"
 #include "corvel/ui/AppMenu.h"
+#include "corvel/ui/CreatePanel.h"
 #include "corvel/ui/KindPass.h"
 #include "corvel/ui/MapRegistry.h"
 #include "corvel/ui/MasterBar.h"
@@ -42,6 +44,7 @@ public:
     static constexpr int kStrips = 8, kBanks = 3;
     static constexpr int kWidth = 1420, kHeight = 900;
     static constexpr int kMasterBarHeight = 52, kMasterFxBarHeight = 80;
+    static constexpr int kCreatePanelTop = 53; // the panel hangs just under the top bar's edge
     /** The strips and the edit window are refreshed on every fifth tick of the 8 ms timer. */
     static constexpr int kRefreshTicks = 5;
     static constexpr int kLowestOctave = -3, kHighestOctave = 1;
@@ -59,9 +62,18 @@ public:
     void openSettings(int page) override;
     void ensureSettings() override;
     corvel::ui::SettingsWindow* settingsWindow() override { return settings.get(); }
+    /** "APPLY TO ALL 8 NOW": every strip on screen takes the GENERAL page's snap grid. */
+    void applyGeneralSettings();
+
+    void saveProject(const juce::File& path, std::function<void(bool)> completion);
+    /** The project commands, autosave and recovery. */
+    ProjectFlow& projects() { return projectFlow; }
+    /** Puts a read session on the strips and the engine; returns what the musician must hear
+        about (samples that are gone), else empty. */
+    juce::String applySession(const corvel::SessionData& session);
 
     /** Puts a project path first in "recent-projects.txt", one path a line, without repeats. */
-    static void addRecentProject(const juce::String& path);
+    static void addRecentProject(const juce::String& path) { ProjectFlow::addRecentProject(path); }
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -110,6 +122,14 @@ public:
         pending patterns, the MIDI map ring, held keys, meters and every fifth tick a refresh. */
     void timerTick();
 
+    // ---- the CREATE panel ----
+    /** Shows the panel (focused, under the top bar at the right) or hides it. */
+    void toggleCreatePanel();
+    corvel::ui::CreatePanel& createPanel() { return *create; }
+    corvel::ui::CreateSettings& createSettings() { return createSet; }
+    /** Renders players (0..23) to files of a RenderKind and calls done once on the message thread. */
+    std::function<void(std::vector<int> players, int kind, corvel::ui::CreatePanel::RenderDone done)> renderPlayers;
+
     /** The one-line status in the master bar; the newest message wins. */
     void setStatus(const juce::String& text, juce::Colour colour);
 
@@ -129,6 +149,8 @@ private:
     corvel::ui::MapRegistry registry;
     std::unique_ptr<corvel::ui::MasterBar> bar; // built before every other panel
     std::unique_ptr<corvel::ui::MasterFxBar> fxBar; // built just before the strips
+    corvel::ui::CreateSettings createSet;           // the next CREATE's; never saved
+    std::unique_ptr<corvel::ui::CreatePanel> create;
     int bank = 0;
     int selected = 0;
     int octave = 0;
@@ -138,18 +160,24 @@ private:
     std::unique_ptr<corvel::ui::SettingsWindow> settings;
     juce::String shownStatus;
     MasterTakeFlow takes{ rig };
+    corvel::SceneGrid sceneGrid;
+    ProjectFlow projectFlow{ sceneGrid, rig.isPlugin() };
 
     void timerCallback() override;
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
     bool keyStateChanged(bool isKeyDown, juce::Component* origin) override;
     juce::Component::SafePointer<juce::Component> keyWindow; // the window whose keys this hears
-    static void showNotYetAvailable(const juce::String& title);
 
     void buildMasterBar();
     /** The device line: news while a device plays, a warning while none does. */
     void showDeviceLine();
     static juce::Colour toneColour(MasterTakeFlow::Tone tone);
     void buildStrips();
+    void buildCreatePanel();
+    /** The CREATE hooks of the environment: the settings, then opening the panel and rendering through it. */
+    void applyCreatePanelHooks();
+    /** The CREATE button's dot: lit while the settings differ from the defaults. */
+    void showCreateSettingsChanged();
     /** Brings strip i in line with the player it shows. */
     void showPlayerOnStrip(int index);
     void tickStrips(bool refresh);
