@@ -53,6 +53,7 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
 
     projectFlow.snapshot = [this] { return snapshotSession(); };
     projectFlow.apply = [this](const corvel::SessionData& session) { return applySession(session); };
+    projectFlow.onNewProject = [this] { cancelBuild(); };
     projectFlow.showStatus = [this](const juce::String& text, bool ok) {
         bar->setStatus(text, ok ? theme::colours().green : theme::colours().amber);
     };
@@ -66,7 +67,7 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
 
     setWantsKeyboardFocus(true);
     setSize(kWidth, kHeight);
-    applyCreatePanelHooks();
+    applyCreateHooks();
     startTimer(8);
     // Late and in the background, so a slow network never holds up the first screen.
     corvel::ui::UpdateCheck::checkSoon(rig.isPlugin() ? corvel::ui::UpdateCheck::Purpose::plugin
@@ -75,6 +76,7 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
 
 MainComponent::~MainComponent()
 {
+    producer.shutDown();
     stopTimer();
     if (keyWindow != nullptr)
         keyWindow->removeKeyListener(this);
