@@ -22,6 +22,7 @@
 #include <array>
 #include <memory>
 #include <map>
+#include <thread>
 
 namespace corvel
 {
@@ -196,6 +197,7 @@ private:
     MasterTakeFlow takes{ rig };
     corvel::SceneGrid sceneGrid;
     ProjectFlow projectFlow{ sceneGrid, rig.isPlugin() };
+    std::thread tagBench; // the "CORVEL_TAG_BENCH" hook's one call, joined at close
 
     void timerCallback() override;
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
@@ -204,6 +206,9 @@ private:
     corvel::ui::AiProducer producer; // last: it stops before anything a model hook may reach
 
     void buildMasterBar();
+    /** The developer hook "CORVEL_TAG_BENCH" (the model; "CORVEL_BENCH_FOLDER" the folder): one
+        tagging call on a thread of its own, its report line printed to standard output. */
+    void startTagBench();
     /** The device line: news while a device plays, a warning while none does. */
     void showDeviceLine();
     static juce::Colour toneColour(MasterTakeFlow::Tone tone);
