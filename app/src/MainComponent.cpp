@@ -44,6 +44,7 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
         strips[(size_t) i]->registerMapTargets(registry, "s" + std::to_string(i) + ".",
                                                "SCREEN POSITION " + std::to_string(i + 1));
     fxBar->registerMapTargets(registry);
+    buildScenesPanel();
     rig.onMasterTake = [this](corvel::Rig::MasterTake take) { takes.takeFinished(std::move(take)); };
     if (const char* bounce = std::getenv("CORVEL_BOUNCE"))
         takes.readBounceHook(juce::String::fromUTF8(bounce));
@@ -90,6 +91,7 @@ void MainComponent::timerTick()
     if (refresh)
         refreshTicks = 0;
     tickStrips(refresh);
+    sceneOps.tick();
     if (rig.statusText() != shownStatus)
         showDeviceLine();
     if (refresh)
@@ -164,6 +166,7 @@ void MainComponent::resized()
         if (strips[(size_t) i] != nullptr)
             strips[(size_t) i]->setBounds(left, area.getY(), right - left, area.getHeight());
     }
+    layOutScenesPanel();
 }
 
 void MainComponent::setStatus(const juce::String& text, juce::Colour colour)

@@ -2,6 +2,7 @@
 
 #include "MasterTakeFlow.h"
 #include "RigLink.h"
+#include "SceneOperations.h"
 #include "StripPlayers.h"
 
 #include "corvel/ai/AiSettings.h"
@@ -10,6 +11,7 @@
 #include "corvel/ui/MapRegistry.h"
 #include "corvel/ui/MasterBar.h"
 #include "corvel/ui/MasterFxBar.h"
+#include "corvel/ui/ScenesPanel.h"
 #include "corvel/ui/StripComponent.h"
 #include "corvel/ui/TagLibrary.h"
 
@@ -98,6 +100,18 @@ public:
     void transposeStrips(int oldRoot, int newRoot);
     corvel::SessionData snapshotSession();
 
+    // ---- scenes ----
+    /** The current moment into a grid cell. */
+    void storeCell(int row, int col);
+    /** Fires a used cell (scope 1: only the players' parts); -1 as the step outside a song. */
+    void playCell(int row, int col, int scope, int songStep);
+    /** Shows or hides the scenes panel; hiding gives the keys back to the window. */
+    void toggleScenesPanel();
+    SceneOperations& scenes() { return sceneOps; }
+    corvel::ui::ScenesPanel* scenesPanel() { return scenesView.get(); }
+    void dragOperationStarted(const juce::DragAndDropTarget::SourceDetails& details) override;
+    void dragOperationEnded(const juce::DragAndDropTarget::SourceDetails& details) override;
+
     StripPlayers& players() { return stripPlayers; }
     corvel::ui::TagLibrary& tagLibrary() { return library; }
     const juce::String& statusText() const { return bar->statusText(); }
@@ -138,6 +152,10 @@ private:
     std::unique_ptr<corvel::ui::SettingsWindow> settings;
     juce::String shownStatus;
     MasterTakeFlow takes{ rig };
+    SceneOperations sceneOps{ rig, stripPlayers };
+    std::unique_ptr<corvel::ui::ScenesPanel> scenesView;
+    bool dragOpenedScenes = false; // the panel shows only for the player drag under way
+    bool dragLanded = false;       // a drop onto the grid took the dragged player
 
     void timerCallback() override;
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
@@ -150,6 +168,8 @@ private:
     void showDeviceLine();
     static juce::Colour toneColour(MasterTakeFlow::Tone tone);
     void buildStrips();
+    void buildScenesPanel();
+    void layOutScenesPanel();
     /** Brings strip i in line with the player it shows. */
     void showPlayerOnStrip(int index);
     void tickStrips(bool refresh);

@@ -124,6 +124,8 @@ void MainComponent::switchBank(int newBank)
     }
     releaseHeldKeys();
     bank = newBank;
+    if (scenesView != nullptr)
+        scenesView->setBank(bank);
     for (int i = 0; i < kStrips; ++i)
         showPlayerOnStrip(i);
     rig.midiRouter.setKeyboardTarget(playerOfStrip(selected));
