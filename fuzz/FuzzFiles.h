@@ -5,7 +5,9 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace corvel::fuzz
@@ -14,9 +16,14 @@ namespace corvel::fuzz
 inline juce::File appData()
 {
     static const juce::File folder = [] {
-        static char base[] = "/tmp/corvel-fuzz-XXXXXX";
+        // In memory where the system offers it: a file per input on disk would be most of the time.
+        static char base[] = "/dev/shm/corvel-fuzz-XXXXXX";
         if (mkdtemp(base) == nullptr)
-            std::abort();
+        {
+            std::memcpy(base, "/tmp/corvel-fuzz-XXXXXX", sizeof("/tmp/corvel-fuzz-XXXXXX"));
+            if (mkdtemp(base) == nullptr)
+                std::abort();
+        }
         setenv("XDG_CONFIG_HOME", base, 1);
         setenv("CORVEL_NO_KEYCHAIN", "1", 1);
         std::atexit([] { juce::File(base).deleteRecursively(); });
@@ -27,17 +34,14 @@ inline juce::File appData()
     return folder;
 }
 
-/** The input as the whole content of `name` in the app-data folder. */
+/** The input as the whole content of `name` in the app-data folder. Written with stdio, which,
+    unlike juce::FileOutputStream's flush, never waits for the disk. */
 inline juce::File writeInput(const char* name, const uint8_t* data, size_t size)
 {
     const auto file = appData().getChildFile(name);
-    juce::FileOutputStream out(file);
-    if (! out.openedOk())
+    std::FILE* out = std::fopen(file.getFullPathName().toRawUTF8(), "wb");
+    if (out == nullptr || std::fwrite(data, 1, size, out) != size || std::fclose(out) != 0)
         std::abort();
-    out.setPosition(0);
-    out.truncate();
-    out.write(data, size);
-    out.flush();
     return file;
 }
 } // namespace corvel::fuzz

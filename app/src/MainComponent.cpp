@@ -39,6 +39,7 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     wireRecordControls(*fxBar, takes, rig, [this](const juce::String& text, juce::Colour colour) {
         bar->setStatus(text, colour);
     });
+    buildCreatePanel();
     bar->registerMapTargets(registry);
     for (int i = 0; i < kStrips; ++i)
         strips[(size_t) i]->registerMapTargets(registry, "s" + std::to_string(i) + ".",
@@ -51,6 +52,7 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
 
     setWantsKeyboardFocus(true);
     setSize(kWidth, kHeight);
+    applyCreatePanelHooks();
     startTimer(8);
 }
 
@@ -165,6 +167,13 @@ void MainComponent::resized()
         const int left = area.getX() + width * i / kStrips, right = area.getX() + width * (i + 1) / kStrips;
         if (strips[(size_t) i] != nullptr)
             strips[(size_t) i]->setBounds(left, area.getY(), right - left, area.getHeight());
+    }
+    if (create != nullptr && create->isVisible())
+    {
+        // At the top right under the bar, at most its natural size.
+        const int w = juce::jmin(getWidth(), corvel::ui::CreatePanel::kWidth);
+        const int h = juce::jmin(getHeight() - kCreatePanelTop, corvel::ui::CreatePanel::kHeight);
+        create->setBounds(getWidth() - w, kCreatePanelTop, w, juce::jmax(0, h));
     }
     layOutScenesPanel();
 }

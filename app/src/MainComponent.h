@@ -7,6 +7,7 @@
 
 #include "corvel/ai/AiSettings.h"
 #include "corvel/ui/AppMenu.h"
+#include "corvel/ui/CreatePanel.h"
 #include "corvel/ui/KindPass.h"
 #include "corvel/ui/MapRegistry.h"
 #include "corvel/ui/MasterBar.h"
@@ -44,6 +45,7 @@ public:
     static constexpr int kStrips = 8, kBanks = 3;
     static constexpr int kWidth = 1420, kHeight = 900;
     static constexpr int kMasterBarHeight = 52, kMasterFxBarHeight = 80;
+    static constexpr int kCreatePanelTop = 53; // the panel hangs just under the top bar's edge
     /** The strips and the edit window are refreshed on every fifth tick of the 8 ms timer. */
     static constexpr int kRefreshTicks = 5;
     static constexpr int kLowestOctave = -3, kHighestOctave = 1;
@@ -124,6 +126,14 @@ public:
         pending patterns, the MIDI map ring, held keys, meters and every fifth tick a refresh. */
     void timerTick();
 
+    // ---- the CREATE panel ----
+    /** Shows the panel (focused, under the top bar at the right) or hides it. */
+    void toggleCreatePanel();
+    corvel::ui::CreatePanel& createPanel() { return *create; }
+    corvel::ui::CreateSettings& createSettings() { return createSet; }
+    /** Renders players (0..23) to files of a RenderKind and calls done once on the message thread. */
+    std::function<void(std::vector<int> players, int kind, corvel::ui::CreatePanel::RenderDone done)> renderPlayers;
+
     /** The one-line status in the master bar; the newest message wins. */
     void setStatus(const juce::String& text, juce::Colour colour);
 
@@ -143,6 +153,8 @@ private:
     corvel::ui::MapRegistry registry;
     std::unique_ptr<corvel::ui::MasterBar> bar; // built before every other panel
     std::unique_ptr<corvel::ui::MasterFxBar> fxBar; // built just before the strips
+    corvel::ui::CreateSettings createSet;           // the next CREATE's; never saved
+    std::unique_ptr<corvel::ui::CreatePanel> create;
     int bank = 0;
     int selected = 0;
     int octave = 0;
@@ -170,6 +182,11 @@ private:
     void buildStrips();
     void buildScenesPanel();
     void layOutScenesPanel();
+    void buildCreatePanel();
+    /** The panel hooks of the environment: open it, and render through it. */
+    void applyCreatePanelHooks();
+    /** The CREATE button's dot: lit while the settings differ from the defaults. */
+    void showCreateSettingsChanged();
     /** Brings strip i in line with the player it shows. */
     void showPlayerOnStrip(int index);
     void tickStrips(bool refresh);

@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr int kScenesTop = 53; // just below the master bar and its divider
+constexpr int kScenesTop = MainComponent::kCreatePanelTop; // the same line under the master bar as the CREATE panel
 }
 
 void MainComponent::buildScenesPanel()
@@ -65,15 +65,19 @@ void MainComponent::toggleScenesPanel()
     if (scenesView == nullptr)
         return;
     const bool show = ! scenesView->isVisible();
+    if (show && create != nullptr && create->isVisible())
+        toggleCreatePanel(); // both hang at the top right
     scenesView->setVisible(show);
     bar->setScenesOpen(show);
     if (show)
     {
         layOutScenesPanel();
         scenesView->toFront(false);
+        if (scenesView->isShowing())
+            scenesView->grabKeyboardFocus();
     }
-    else if (auto* top = getTopLevelComponent(); top != nullptr && top->isShowing())
-        top->grabKeyboardFocus();
+    else if (isShowing())
+        grabKeyboardFocus();
 }
 
 void MainComponent::storeCell(int row, int col)

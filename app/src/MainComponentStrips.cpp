@@ -109,7 +109,10 @@ void MainComponent::openInstrumentMenu(int index, juce::Rectangle<int> area)
             chosen.instrument = instrument;
             chosen.userInstrument = name;
             if (player / kStrips == self->bank)
+            {
                 self->showPlayerOnStrip(player % kStrips);
+                self->create->refresh();
+            }
         },
         index);
 }
@@ -128,6 +131,8 @@ void MainComponent::switchBank(int newBank)
         scenesView->setBank(bank);
     for (int i = 0; i < kStrips; ++i)
         showPlayerOnStrip(i);
+    if (create != nullptr)
+        create->refresh();
     rig.midiRouter.setKeyboardTarget(playerOfStrip(selected));
 }
 
@@ -228,6 +233,9 @@ int MainComponent::keySemitone(int keyCode)
 bool MainComponent::keyPressed(const juce::KeyPress& key)
 {
     const int code = key.getKeyCode();
+    // A pop-up dismissed over the CREATE panel leaves the focus nowhere; Esc still closes it.
+    if (code == juce::KeyPress::escapeKey && create != nullptr && create->isVisible())
+        return create->keyPressed(key);
     if (key.getModifiers().isCommandDown())
     {
         if (code >= '1' && code <= '3')

@@ -2,7 +2,9 @@
 // test's thread, no device. Samples are generated WAV files.
 
 #include "StandInWindow.h"
+#include "../../ui/tests/support/WidgetTesting.h"
 
+#include "corvel/app/Diagnostics.h"
 #include "corvel/audio/PlayerVoices.h"
 #include "corvel/project/ProjectFile.h"
 #include "corvel/rig/Rig.h"
@@ -350,5 +352,93 @@ TEST_F(Window, ThreeLoadedStripsShowInBothThemes)
     theme::setMode(theme::kDark);
     EXPECT_NE(backgrounds[0], backgrounds[1]);
     EXPECT_EQ(window.strip(0).sampleName(), "loop");
+}
+} // namespace
+
+namespace
+{
+TEST_F(Window, TheCreatePanelHangsUnderTheBarAtTheRightAndTakesTheFocusWhileShown)
+{
+    corvel::test::DesktopHost host(window);
+    auto& panel = window.createPanel();
+    auto& button = window.masterBar().createButton();
+    EXPECT_FALSE(panel.isVisible());
+
+    button.onSettings();
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(button.isSettingsOpen());
+    EXPECT_EQ(panel.getBounds(), juce::Rectangle<int>(MainComponent::kWidth - 721, 53, 721, 359));
+    EXPECT_TRUE(corvel::test::pumpUntil([&] { return panel.hasKeyboardFocus(true); }));
+
+    EXPECT_TRUE(panel.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_FALSE(button.isSettingsOpen());
+    EXPECT_TRUE(corvel::test::pumpUntil([&] { return window.hasKeyboardFocus(false); }));
+
+    // Esc reaching the window (the focus lost to a pop-up) closes the panel too, not with Shift.
+    window.toggleCreatePanel();
+    EXPECT_FALSE(window.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_TRUE(window.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_FALSE(panel.isVisible());
+
+    // A small window keeps the panel inside it.
+    host.component().setSize(600, 300);
+    window.setSize(600, 300);
+    window.toggleCreatePanel();
+    EXPECT_EQ(panel.getBounds(), juce::Rectangle<int>(0, 53, 600, 247));
+    window.toggleCreatePanel();
+    EXPECT_FALSE(button.isSettingsOpen());
+}
+
+TEST_F(Window, CreateSettingsEditsLightTheDotAndRenderTakesThePlayersOfTheShownBank)
+{
+    window.players()[9].instrument = 10;
+    window.players()[9].family = 4;
+    window.switchBank(1);
+    window.toggleCreatePanel();
+    auto& panel = window.createPanel();
+    auto& button = window.masterBar().createButton();
+    EXPECT_FALSE(button.isSettingsChanged());
+
+    panel.modePill(1, corvel::ui::CreateMode::Midi).onClick();
+    EXPECT_EQ(panel.instrumentButton(1).getText(), "808");
+    EXPECT_TRUE(button.isSettingsChanged());
+    panel.modePill(1, corvel::ui::CreateMode::Ai).onClick();
+    EXPECT_FALSE(button.isSettingsChanged());
+
+    for (const int slot : { 0, 2, 4, 5, 7 })
+        panel.switchPill(slot).onClick();
+    EXPECT_TRUE(button.isSettingsChanged());
+
+    std::vector<int> asked;
+    int kind = -1;
+    window.renderPlayers = [&](std::vector<int> players, int k, corvel::ui::CreatePanel::RenderDone done) {
+        asked = std::move(players);
+        kind = k;
+        done({ "/tmp/a.wav", "/tmp/b.wav", "/tmp/c.wav" }, "3 files");
+    };
+    panel.outputPill(corvel::ui::RenderKind::Copies).onClick();
+    panel.renderPill().onClick();
+    EXPECT_EQ(asked, (std::vector<int> { 9, 11, 14 }));
+    EXPECT_EQ(kind, corvel::ui::RenderKind::Copies);
+    EXPECT_EQ(panel.files().size(), 3);
+    EXPECT_TRUE(corvel::diagnostics::logFile().loadFileAsString().contains("create panel: render 3 players (copy)"));
+}
+
+TEST(WindowHooks, TheCreatePanelHooksOpenThePanelAndRenderThroughIt)
+{
+    corvel::test::TempAppData appData;
+    ::setenv("CORVEL_CREATE_PANEL", "1", 1);
+    ::setenv("CORVEL_CREATE_RENDER", " MIDI ", 1);
+    StandInRig rig;
+    MainComponent window{ rig };
+    ::unsetenv("CORVEL_CREATE_PANEL");
+    ::unsetenv("CORVEL_CREATE_RENDER");
+    EXPECT_TRUE(window.createPanel().isVisible());
+    EXPECT_TRUE(window.masterBar().createButton().isSettingsOpen());
+    EXPECT_EQ(window.createPanel().renderKind, corvel::ui::RenderKind::Midi);
+    EXPECT_EQ(window.createPanel().status(), "rendering players to files is not in this build yet");
+    EXPECT_FALSE(window.createPanel().isRenderBusy());
+    EXPECT_TRUE(corvel::diagnostics::logFile().loadFileAsString().contains("create panel: render 8 players (midi)"));
 }
 } // namespace

@@ -35,6 +35,10 @@ public:
 
     void openInBrowser(const juce::URL& url) override { url.launchInDefaultBrowser(); }
     void revealInFileManager(const juce::File& file) override { file.revealToUser(); }
+    void dragFilesOut(const juce::StringArray& paths, juce::Component& source) override
+    {
+        juce::DragAndDropContainer::performExternalDragDropOfFiles(paths, false, &source);
+    }
     bool isStandaloneApp() override { return juce::JUCEApplicationBase::isStandaloneApp(); }
 };
 

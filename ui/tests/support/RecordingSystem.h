@@ -1,7 +1,7 @@
 #pragma once
-// A desktop stand-in for panel tests: it records every box, browser launch and file-manager
-// request, holds the clipboard, answers boxes when the test says, and says whether the process
-// counts as the application. Install it with corvel::ui::ScopedSystem.
+// A desktop stand-in for panel tests: it records every box, browser launch, file-manager
+// request and file drag, holds the clipboard, answers boxes when the test says, and says
+// whether the process counts as the application. Install it with corvel::ui::ScopedSystem.
 
 #include "corvel/ui/SystemSeam.h"
 
@@ -26,6 +26,7 @@ public:
     std::vector<RecordedBox> boxes;
     juce::StringArray opened;          // browser launches, as text
     std::vector<juce::File> revealed;  // file-manager requests
+    std::vector<juce::StringArray> dragged; // file drags out to other programs
     std::vector<juce::String> events;  // "box: <title>" and whatever a test adds, in order
 
     void copyToClipboard(const juce::String& text) override { clipboard = text; }
@@ -40,6 +41,7 @@ public:
 
     void openInBrowser(const juce::URL& url) override { opened.add(url.toString(true)); }
     void revealInFileManager(const juce::File& file) override { revealed.push_back(file); }
+    void dragFilesOut(const juce::StringArray& paths, juce::Component&) override { dragged.push_back(paths); }
     bool isStandaloneApp() override { return standalone; }
 
     /** Presses button `index` of the last box (-1: closes it otherwise). */

@@ -1,6 +1,7 @@
 #pragma once
 // What the interface asks of the desktop outside its own windows: the clipboard, message boxes,
-// the web browser and the file manager, and whether this process is the application itself.
+// the web browser, the file manager, file drags out to other programs, and whether this process
+// is the application itself.
 // Panels call systemSeam(); a test installs its own answers with ScopedSystem. The desktop
 // services past the clipboard do nothing in a seam that does not override them.
 
@@ -29,6 +30,10 @@ public:
 
     /** Opens the file's folder in the file manager with the file selected (or the folder itself). */
     virtual void revealInFileManager(const juce::File&) {}
+
+    /** Starts dragging the files out of `source` to other programs, which may copy them but
+        not move them. */
+    virtual void dragFilesOut(const juce::StringArray& /*paths*/, juce::Component& /*source*/) {}
 
     /** True in the standalone application, false inside a plug-in host or a test. */
     virtual bool isStandaloneApp() { return false; }
