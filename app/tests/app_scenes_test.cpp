@@ -261,4 +261,35 @@ TEST_F(SceneFixture, TheScreenshotsButtonShowsThePanelBelowTheBarAtTheRight)
     panel->onEscape();
     EXPECT_FALSE(panel->isVisible());
 }
+
+TEST_F(SceneFixture, TheWindowWithTheGridOpenShowsTheRunningCell)
+{
+    window.loadSample(0, wav("loop", 96000));
+    window.setPlayerNotes(0, notesOf(0));
+    rig.transport.setPlaying(true);
+    startPlayer(0);
+    window.storeCell(0, 0);
+    window.storeCell(1, 1);
+    window.playCell(1, 1, 0, -1);
+    stepToBar(bar() + 1);
+    ASSERT_EQ(ops().currentRow(), 1);
+    window.toggleScenesPanel();
+    auto* panel = window.scenesPanel();
+    ASSERT_TRUE(panel->isVisible());
+
+    const auto image = window.createComponentSnapshot(window.getLocalBounds());
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile("snapshots");
+    folder.createDirectory();
+    const auto file = folder.getChildFile("main-window-scenes.png");
+    file.deleteFile();
+    {
+        juce::FileOutputStream out(file);
+        juce::PNGImageFormat().writeImageToStream(image, out);
+    }
+    // The panel covers the strips under it: its own face, not a strip's, at its centre.
+    const auto centre = panel->getBounds().getCentre();
+    const auto alone = panel->createComponentSnapshot(panel->getLocalBounds());
+    EXPECT_EQ(image.getPixelAt(centre.x, centre.y),
+              alone.getPixelAt(centre.x - panel->getX(), centre.y - panel->getY()));
+}
 } // namespace
