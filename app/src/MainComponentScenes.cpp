@@ -18,6 +18,7 @@ void MainComponent::buildScenesPanel()
     sceneOps.onStripsChanged = [this] {
         for (int i = 0; i < kStrips; ++i)
             showPlayerOnStrip(i);
+        fxBar->refresh();
     };
 
     scenesView = std::make_unique<corvel::ui::ScenesPanel>();

@@ -443,6 +443,9 @@ void SceneOperations::tick()
     {
         current = queued;
         queued = { -1, -1 };
+        // The engine has applied the cell at its bar: the views show its levels now.
+        if (onStripsChanged)
+            onStripsChanged();
         if (panel != nullptr)
         {
             panel->setQueued(-1, -1);

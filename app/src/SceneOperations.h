@@ -35,7 +35,7 @@ public:
     /** The live moment of the window (the engine plus what only the window knows). */
     std::function<corvel::SessionData()> snapshot;
     std::function<void(const juce::String&, juce::Colour)> showStatus;
-    /** After the strips took a fired cell's parts and sounds. */
+    /** After the strips took a fired cell's parts and sounds, and again once it applied at its bar. */
     std::function<void()> onStripsChanged;
 
     corvel::SceneGrid& grid() { return sceneGrid; }

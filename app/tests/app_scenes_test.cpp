@@ -82,6 +82,7 @@ TEST_F(SceneFixture, AStoredCellBringsItsMomentBackAtTheNextBar)
     EXPECT_FLOAT_EQ(rig.engine.player(0).volume.target(), 0.2f) << "nothing changes before the bar";
     stepToBar(launchedAt + 1);
     EXPECT_FLOAT_EQ(rig.engine.player(0).volume.target(), 0.5f);
+    EXPECT_NEAR(window.strip(0).volume.getValue(), 0.5f, 1.0e-4f) << "the fader follows the cell";
     EXPECT_TRUE(same(playingNotes(0), notesOf(0)));
     const auto now = window.snapshotSession();
     EXPECT_EQ(now.players[0].samplePath, first.getFullPathName().toStdString());
