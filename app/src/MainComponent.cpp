@@ -3,10 +3,12 @@
 #include "MasterFxWiring.h"
 
 #include "corvel/app/Diagnostics.h"
+#include "corvel/app/GeneralSettings.h"
 #include "corvel/rig/Rig.h"
-#include "corvel/io/TextFiles.h"
+#include "corvel/ui/GeneralPage.h"
 #include "corvel/ui/SettingsWindow.h"
 #include "corvel/ui/Theme.h"
+#include "corvel/ui/UpdateCheck.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -50,10 +52,26 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     if (const char* bounce = std::getenv("CORVEL_BOUNCE"))
         takes.readBounceHook(juce::String::fromUTF8(bounce));
 
+    projectFlow.snapshot = [this] { return snapshotSession(); };
+    projectFlow.apply = [this](const corvel::SessionData& session) { return applySession(session); };
+    projectFlow.showStatus = [this](const juce::String& text, bool ok) {
+        bar->setStatus(text, ok ? theme::colours().green : theme::colours().amber);
+    };
+    projectFlow.markClean();
+    if (const char* open = std::getenv("CORVEL_OPEN"))
+    {
+        const auto path = juce::String::fromUTF8(open);
+        openProject(juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File(), true);
+    }
+    projectFlow.offerRecoveryAndStart();
+
     setWantsKeyboardFocus(true);
     setSize(kWidth, kHeight);
     applyCreatePanelHooks();
     startTimer(8);
+    // Late and in the background, so a slow network never holds up the first screen.
+    corvel::ui::UpdateCheck::checkSoon(rig.isPlugin() ? corvel::ui::UpdateCheck::Purpose::plugin
+                                                      : corvel::ui::UpdateCheck::Purpose::app);
 }
 
 MainComponent::~MainComponent()
@@ -96,6 +114,7 @@ void MainComponent::timerTick()
     sceneOps.tick();
     if (rig.statusText() != shownStatus)
         showDeviceLine();
+    projectFlow.tick(juce::Time::currentTimeMillis());
     if (refresh)
     {
         bar->refresh();
@@ -183,66 +202,76 @@ void MainComponent::setStatus(const juce::String& text, juce::Colour colour)
     bar->setStatus(text, colour);
 }
 
-void MainComponent::showNotYetAvailable(const juce::String& title)
-{
-    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, title,
-                                           "projects cannot be opened or saved in this build yet");
-}
-
 void MainComponent::newProject()
 {
-    showNotYetAvailable("New Project");
+    projectFlow.newProject();
 }
 
 void MainComponent::loadProject()
 {
-    showNotYetAvailable("Open");
+    projectFlow.loadProject();
 }
 
 void MainComponent::saveProjectThen(std::function<void()> continuation)
 {
-    showNotYetAvailable("Could not save");
-    juce::ignoreUnused(continuation);
+    projectFlow.saveProjectThen(std::move(continuation));
 }
 
 void MainComponent::saveProjectAs(std::function<void()> continuation)
 {
-    showNotYetAvailable("Could not save");
-    juce::ignoreUnused(continuation);
+    projectFlow.saveProjectAs(std::move(continuation));
+}
+
+void MainComponent::saveProject(const juce::File& path, std::function<void(bool)> completion)
+{
+    projectFlow.saveProject(path, std::move(completion));
 }
 
 void MainComponent::openProject(const juce::File& path, bool remember)
 {
-    juce::ignoreUnused(remember);
-    if (path.getFullPathName().isEmpty() || ! path.existsAsFile())
-    {
-        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Could not open",
-                                               "no such project: " + path.getFullPathName());
-        return;
-    }
-    showNotYetAvailable("Could not open");
+    projectFlow.openProject(path, remember);
+}
+
+juce::String MainComponent::applySession(const corvel::SessionData& session)
+{
+    static const juce::StringArray scales{ "minor", "major", "dorian", "phrygian", "mixolydian" };
+    const auto gone = stripPlayers.applySession(session);
+    sceneOps.gridReplaced();
+    keyRoot = ((session.root % 12) + 12) % 12;
+    keyScale = juce::jlimit(0, scales.size() - 1, session.mode);
+    currentRoot = session.writtenRoot >= 0 ? session.writtenRoot : keyRoot;
+    bar->setKey(keyRoot, scales[keyScale]);
+    fxBar->refresh();
+    for (int i = 0; i < kStrips; ++i)
+        showPlayerOnStrip(i);
+    if (gone.isEmpty())
+        return {};
+    juce::StringArray names;
+    for (const auto& path : gone)
+        names.add(juce::File::isAbsolutePath(path) ? juce::File(path).getFileName() : path);
+    return juce::String::fromUTF8("sample gone — left empty: ") + names.joinIntoString(", ");
 }
 
 void MainComponent::ensureSettings()
 {
-    if (settings == nullptr)
-        settings = std::make_unique<corvel::ui::SettingsWindow>();
+    if (settings != nullptr)
+        return;
+    settings = std::make_unique<corvel::ui::SettingsWindow>();
+    settings->generalPage().onApply = [this] { applyGeneralSettings(); };
+    if (auto* devices = rig.deviceManager())
+        settings->attachDevicePages(*devices, rig.midiRouter, rig.midiMatrix, rig.inputMatrix);
+}
+
+void MainComponent::applyGeneralSettings()
+{
+    // The strips have no edit row of their own yet; the snap grid is what they can take now.
+    const auto& general = corvel::GeneralSettings::get();
+    for (auto& shown : strips)
+        shown->setSnap(true, general.gridIndex);
 }
 
 void MainComponent::openSettings(int page)
 {
     ensureSettings();
     settings->showPage(page);
-}
-
-void MainComponent::addRecentProject(const juce::String& path)
-{
-    const auto file = corvel::ui::AppMenu::recentProjectsFile();
-    if (path.isEmpty() || file.getFullPathName().isEmpty())
-        return;
-    auto paths = corvel::ui::AppMenu::readRecentProjects();
-    paths.removeString(path);
-    paths.insert(0, path);
-    paths.removeRange(kRecentProjectsKept, paths.size());
-    corvel::io::writeTextReplacing(file, corvel::io::toCrlf(paths.joinIntoString("\n") + "\n"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MasterTakeFlow.h"
+#include "ProjectFlow.h"
 #include "RigLink.h"
 #include "SceneOperations.h"
 #include "StripPlayers.h"
@@ -63,9 +64,18 @@ public:
     void openSettings(int page) override;
     void ensureSettings() override;
     corvel::ui::SettingsWindow* settingsWindow() override { return settings.get(); }
+    /** "APPLY TO ALL 8 NOW": every strip on screen takes the GENERAL page's snap grid. */
+    void applyGeneralSettings();
+
+    void saveProject(const juce::File& path, std::function<void(bool)> completion);
+    /** The project commands, autosave and recovery. */
+    ProjectFlow& projects() { return projectFlow; }
+    /** Puts a read session on the strips and the engine; returns what the musician must hear
+        about (samples that are gone), else empty. */
+    juce::String applySession(const corvel::SessionData& session);
 
     /** Puts a project path first in "recent-projects.txt", one path a line, without repeats. */
-    static void addRecentProject(const juce::String& path);
+    static void addRecentProject(const juce::String& path) { ProjectFlow::addRecentProject(path); }
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -164,7 +174,9 @@ private:
     std::unique_ptr<corvel::ui::SettingsWindow> settings;
     juce::String shownStatus;
     MasterTakeFlow takes{ rig };
-    SceneOperations sceneOps{ rig, stripPlayers };
+    corvel::SceneGrid sceneGrid;
+    ProjectFlow projectFlow{ sceneGrid, rig.isPlugin() };
+    SceneOperations sceneOps{ rig, stripPlayers, sceneGrid };
     std::unique_ptr<corvel::ui::ScenesPanel> scenesView;
     bool dragOpenedScenes = false; // the panel shows only for the player drag under way
     bool dragLanded = false;       // a drop onto the grid took the dragged player
@@ -173,7 +185,6 @@ private:
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
     bool keyStateChanged(bool isKeyDown, juce::Component* origin) override;
     juce::Component::SafePointer<juce::Component> keyWindow; // the window whose keys this hears
-    static void showNotYetAvailable(const juce::String& title);
 
     void buildMasterBar();
     /** The device line: news while a device plays, a warning while none does. */
@@ -183,7 +194,7 @@ private:
     void buildScenesPanel();
     void layOutScenesPanel();
     void buildCreatePanel();
-    /** The panel hooks of the environment: open it, and render through it. */
+    /** The CREATE hooks of the environment: the settings, then opening the panel and rendering through it. */
     void applyCreatePanelHooks();
     /** The CREATE button's dot: lit while the settings differ from the defaults. */
     void showCreateSettingsChanged();

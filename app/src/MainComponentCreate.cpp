@@ -4,6 +4,7 @@
 #include "MainComponent.h"
 
 #include "corvel/app/Diagnostics.h"
+#include "corvel/ui/CreateHooks.h"
 
 #include <cstdlib>
 
@@ -70,6 +71,9 @@ void MainComponent::toggleCreatePanel()
 
 void MainComponent::applyCreatePanelHooks()
 {
+    // The settings first, so the panel opens on them.
+    corvel::ui::readCreateHooks(createSet, &library.vocab);
+    create->refresh();
     if (environment("CORVEL_CREATE_PANEL") == "1" && ! create->isVisible())
         toggleCreatePanel();
     if (const char* render = std::getenv("CORVEL_CREATE_RENDER"))

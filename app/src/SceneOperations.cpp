@@ -8,7 +8,7 @@
 
 using corvel::PlayerState;
 
-SceneOperations::SceneOperations(corvel::Rig& r, StripPlayers& p) : rig(r), players(p) {}
+SceneOperations::SceneOperations(corvel::Rig& r, StripPlayers& p, corvel::SceneGrid& g) : rig(r), players(p), sceneGrid(g) {}
 
 void SceneOperations::attach(corvel::ui::ScenesPanel* p)
 {
@@ -363,6 +363,16 @@ void SceneOperations::gridChanged()
         panel->setQueued(-1, -1);
         panel->setActiveFill(-1, -1);
     }
+}
+
+void SceneOperations::gridReplaced()
+{
+    stopSong();
+    gridChanged();
+    sampleCache.clear();
+    projectChanged = false;
+    if (panel != nullptr)
+        panel->setModel(&sceneGrid);
 }
 
 juce::String SceneOperations::applyDrop(int player, int row, int col, corvel::SceneScope scope)

@@ -30,7 +30,8 @@ class SceneOperations
 public:
     using Cells = std::vector<std::pair<int, int>>;
 
-    SceneOperations(corvel::Rig& rig, StripPlayers& players);
+    /** `grid` is the window's scene grid (the one projects save), outliving this. */
+    SceneOperations(corvel::Rig& rig, StripPlayers& players, corvel::SceneGrid& grid);
 
     /** The live moment of the window (the engine plus what only the window knows). */
     std::function<corvel::SessionData()> snapshot;
@@ -61,6 +62,8 @@ public:
     void fillPressed(bool pressed);
     /** The grid was edited: songs and fills stop following, the panel's marks go. */
     void gridChanged();
+    /** A project or a new one replaced the grid: no song, no marks, the panel bound again. */
+    void gridReplaced();
 
     juce::String dropOnCell(int player, int row, int col, corvel::SceneScope scope);
     juce::String dropOnHeader(int player, const Cells& cells);
@@ -87,7 +90,7 @@ private:
 
     corvel::Rig& rig;
     StripPlayers& players;
-    corvel::SceneGrid sceneGrid;
+    corvel::SceneGrid& sceneGrid;
     corvel::ui::ScenesPanel* panel = nullptr;
     std::map<std::string, corvel::SamplePtr> sampleCache;
     std::pair<int, int> current{ -1, -1 };

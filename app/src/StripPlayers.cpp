@@ -217,6 +217,55 @@ corvel::SessionData StripPlayers::snapshotSession(int root, int scale, int writt
     return session;
 }
 
+juce::StringArray StripPlayers::applySession(const corvel::SessionData& session)
+{
+    corvel::Engine::restore(session, rig.engine, rig.transport, corvel::Engine::EmptyParts::kClear);
+    juce::StringArray gone;
+    for (int p = 0; p < kPlayers; ++p)
+    {
+        auto& slot = players[(size_t) p];
+        const corvel::PlayerSettings fresh;
+        const auto& saved = p < (int) session.players.size() ? session.players[(size_t) p] : fresh;
+        const auto path = juce::String::fromUTF8(saved.samplePath.c_str());
+        corvel::SamplePtr sample;
+        if (path.isNotEmpty())
+        {
+            const juce::File file(juce::File::isAbsolutePath(path) ? path : juce::String());
+            juce::String failure;
+            if (file.existsAsFile())
+                sample = corvel::SampleData::load(file, failure);
+            if (sample == nullptr)
+                gone.add(path);
+        }
+        if (sample == nullptr || ! setSample(p, sample, path))
+            clearSample(p);
+        // restore handed the parts to the engine already; a pattern still waiting would undo that.
+        slot.pendingPattern.reset();
+        slot.pendingFill.reset();
+        slot.notes = saved.notes;
+        slot.fill = saved.fill;
+        slot.family = saved.family;
+        slot.instrument = saved.instrument;
+        slot.userInstrument.clear();
+        slot.manualSlices = saved.sliceManual;
+        rebuildSlices(p);
+    }
+    return gone;
+}
+
+void StripPlayers::clearSample(int player)
+{
+    auto& slot = (*this)[player];
+    if (slot.sample == nullptr && slot.samplePath.isEmpty())
+        return;
+    corvel::SamplePtr empty = std::make_shared<corvel::SampleData>("", "", std::vector<float>(), std::vector<float>(), 48000.0f);
+    rig.engine.player(player).sampleIn.push(std::move(empty));
+    slot.sample.reset();
+    slot.onsets.reset();
+    slot.samplePath.clear();
+    slot.manualSlices.clear();
+}
+
 bool StripPlayers::isRecording(int player) const
 {
     return rig.inputRecorder.armedPlayer() == player

@@ -93,6 +93,13 @@ public:
 
     /** The engine's settings plus what only the window knows (paths, parts, slices, instruments). */
     corvel::SessionData snapshotSession(int root, int scale, int writtenRoot);
+    /** The reverse for a read project: the engine restores its settings with empty parts cleared,
+        every player takes its part, fill, instrument and manual slices, and its saved sample is
+        decoded again (the project's own settings win over the library row). Returns the sample
+        paths that did not decode; those players are left without a sample. */
+    juce::StringArray applySession(const corvel::SessionData& session);
+    /** Takes the player's sample away (the engine gets an empty one). */
+    void clearSample(int player);
 
     /** The record button: stops a running recording of the player, else arms the note recorder
         (one-shot and slice) or asks for an audio take (loop). */

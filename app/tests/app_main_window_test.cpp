@@ -9,6 +9,8 @@
 #include "corvel/project/ProjectFile.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/ui/FileDialogs.h"
+#include "corvel/ui/GeneralPage.h"
+#include "corvel/ui/SettingsWindow.h"
 #include "corvel/ui/Theme.h"
 
 #include <gtest/gtest.h>
@@ -355,6 +357,36 @@ TEST_F(Window, ThreeLoadedStripsShowInBothThemes)
 }
 } // namespace
 
+TEST_F(Window, ApplyingTheGeneralPageGivesEveryStripItsSnapGrid)
+{
+    window.ensureSettings();
+    auto& page = window.settingsWindow()->generalPage();
+    page.gridChoice.onChange(4); // saved in general.json, as the page does
+    page.applyButton.onClick();
+    for (int i = 0; i < MainComponent::kStrips; ++i)
+    {
+        EXPECT_TRUE(window.strip(i).snapOn());
+        EXPECT_EQ(window.strip(i).gridIndex(), 4);
+    }
+    // A stand-in rig has no device manager, so the device pages stay off their tabs.
+    EXPECT_EQ(window.settingsWindow()->ioPage(), nullptr);
+}
+
+TEST(WindowOnADevice, TheSettingsWindowCarriesTheDevicePages)
+{
+    corvel::test::TempAppData appData;
+    struct DeviceRig : public StandInRig
+    {
+        juce::AudioDeviceManager devices;
+        juce::AudioDeviceManager* deviceManager() override { return &devices; }
+    } rig;
+    MainComponent window{ rig };
+    window.ensureSettings();
+    EXPECT_NE(window.settingsWindow()->ioPage(), nullptr);
+    EXPECT_NE(window.settingsWindow()->audioPage(), nullptr);
+    EXPECT_NE(window.settingsWindow()->midiPage(), nullptr);
+}
+
 namespace
 {
 TEST_F(Window, TheCreatePanelHangsUnderTheBarAtTheRightAndTakesTheFocusWhileShown)
@@ -425,20 +457,24 @@ TEST_F(Window, CreateSettingsEditsLightTheDotAndRenderTakesThePlayersOfTheShownB
     EXPECT_TRUE(corvel::diagnostics::logFile().loadFileAsString().contains("create panel: render 3 players (copy)"));
 }
 
-TEST(WindowHooks, TheCreatePanelHooksOpenThePanelAndRenderThroughIt)
+TEST(WindowHooks, TheCreateHooksSetTheSlotsOpenThePanelAndRenderThroughIt)
 {
     corvel::test::TempAppData appData;
     ::setenv("CORVEL_CREATE_PANEL", "1", 1);
     ::setenv("CORVEL_CREATE_RENDER", " MIDI ", 1);
+    ::setenv("CORVEL_CREATE_SET", "off,rnd", 1);
     StandInRig rig;
     MainComponent window{ rig };
     ::unsetenv("CORVEL_CREATE_PANEL");
     ::unsetenv("CORVEL_CREATE_RENDER");
+    ::unsetenv("CORVEL_CREATE_SET");
+    EXPECT_EQ(window.createPanel().modePill(1, corvel::ui::CreateMode::Rnd).isLit(), true);
+    EXPECT_TRUE(window.masterBar().createButton().isSettingsChanged());
     EXPECT_TRUE(window.createPanel().isVisible());
     EXPECT_TRUE(window.masterBar().createButton().isSettingsOpen());
     EXPECT_EQ(window.createPanel().renderKind, corvel::ui::RenderKind::Midi);
     EXPECT_EQ(window.createPanel().status(), "rendering players to files is not in this build yet");
     EXPECT_FALSE(window.createPanel().isRenderBusy());
-    EXPECT_TRUE(corvel::diagnostics::logFile().loadFileAsString().contains("create panel: render 8 players (midi)"));
+    EXPECT_TRUE(corvel::diagnostics::logFile().loadFileAsString().contains("create panel: render 7 players (midi)"));
 }
 } // namespace

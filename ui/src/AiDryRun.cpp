@@ -1,6 +1,7 @@
 // The dry run's start, its report sink and the callbacks that print what the producer parsed.
 
 #include "corvel/ui/AiDryRun.h"
+#include "corvel/ui/CreateHooks.h"
 
 #include "corvel/ai/AiSettings.h"
 #include "corvel/library/FolderDigest.h"
@@ -87,26 +88,7 @@ void AiDryRun::start(const juce::String& newBrief, const juce::String& dryValue,
     if (songValue.isNotEmpty())
     {
         CreateSettings& create = request.create;
-        create.song = true;
-        if (songValue != "1")
-        {
-            create.sections = {};
-            juce::StringArray pieces;
-            pieces.addTokens(songValue, ",", "");
-            for (const juce::String& piece : pieces)
-                if (const auto kind = library::parseSectionKind(piece.trim().toStdString()))
-                    create.sections[size_t(*kind)] = true;
-        }
-        const juce::String energyValue = environment("CORVEL_SONG_ENERGY");
-        if (energyValue.isNotEmpty())
-        {
-            juce::StringArray pieces;
-            pieces.addTokens(energyValue, ",", "");
-            int next = 0;
-            for (int kind = 0; kind < library::kSectionKindCount && next < pieces.size(); ++kind)
-                if (create.sections[size_t(kind)])
-                    create.energies[size_t(kind)] = juce::jlimit(0, 5, pieces[next++].trimStart().getIntValue());
-        }
+        readSongHooks(create, songValue, environment("CORVEL_SONG_ENERGY"));
         songAsk.sections = create.sections;
         songAsk.energies = create.energies;
     }

@@ -208,7 +208,7 @@ TEST_F(AppMenuTest, AnOutsizedRecentFileGivesOnlyTheKeptEntries)
     ASSERT_NE(recentMenu, nullptr);
     const auto recent = itemsOf(*recentMenu);
     ASSERT_EQ(recent.size(), (size_t) AppMenu::kRecentProjectsKept);
-    EXPECT_EQ(recent.back().text, "song 9");
+    EXPECT_EQ(recent.back().text, "song " + juce::String(AppMenu::kRecentProjectsKept - 1));
 }
 
 TEST_F(AppMenuTest, WithoutARecentFileOpenRecentIsEmptyAndDisabled)

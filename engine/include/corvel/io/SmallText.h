@@ -17,7 +17,7 @@ juce::String readFirstLine(const juce::File& file, int64_t maxBytes = 1024);
 juce::StringArray readFirstLines(const juce::File& file, int maxLines, int64_t maxBytes);
 
 /** The recent projects "recent-projects.txt" keeps, and the most ever read from it. */
-inline constexpr int kRecentProjectsKept = 10;
+inline constexpr int kRecentProjectsKept = 8;
 
 /** The first kRecentProjectsKept paths of a recent-projects file, reading no more than that
     many paths of the longest length can take. */

@@ -20,4 +20,12 @@ void chooseFileToOpen(const juce::String& title, const juce::File& start, const 
 
 /** Replaces the system chooser; an empty handler puts it back. */
 void setOpenHandler(OpenHandler handler);
+
+/** Asks where to save, starting at `start` (a file name proposes it); the system chooser asks
+    before replacing an existing file. */
+void chooseFileToSave(const juce::String& title, const juce::File& start, const juce::String& patterns,
+                      FileCallback done);
+
+/** Replaces the system save chooser; an empty handler puts it back. */
+void setSaveHandler(OpenHandler handler);
 } // namespace corvel::ui::dialogs

@@ -1,0 +1,82 @@
+#pragma once
+// The project commands of the main window: New, Open, Save, Save As, the recent projects,
+// autosave and crash recovery. The window hands in how to take its state and how to put a read
+// one back; everything the musician is asked goes through the desktop seam and the file
+// choosers, so tests answer. Nothing the musician made is dropped: a failed save keeps the old
+// file, a project that fails to read leaves the session as it was.
+
+#include "corvel/session/SceneGrid.h"
+#include "corvel/session/SessionData.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class ProjectFlow
+{
+public:
+    /** Autosave looks for a change this often. */
+    static constexpr int kAutosaveSeconds = 30;
+
+    /** The window's state as a session. */
+    std::function<corvel::SessionData()> snapshot;
+    /** Puts a read session on the strips and the engine (parts left empty are cleared); returns
+        a warning for the musician (samples that are gone), else empty. */
+    std::function<juce::String(const corvel::SessionData&)> apply;
+    /** The one-line status: the text and whether it went well. */
+    std::function<void(const juce::String&, bool)> showStatus;
+
+    /** `grid` is the window's scene grid (outliving this). A plug-in neither autosaves nor
+        leaves a sentinel. */
+    ProjectFlow(corvel::SceneGrid& grid, bool plugin);
+    /** Removes the running sentinel: the next start knows this run ended cleanly. */
+    ~ProjectFlow();
+
+    /** The document text of the state now. */
+    juce::String currentText();
+    /** The state now is the clean one of start-up or New: nothing to save or autosave. */
+    void markClean();
+    bool hasUnsavedChanges();
+
+    void newProject();
+    void loadProject();
+    void saveProjectThen(std::function<void()> continuation);
+    void saveProjectAs(std::function<void()> continuation);
+    void saveProject(const juce::File& path, std::function<void(bool)> completion);
+    /** False, with the session untouched, when the file is missing or does not read. */
+    bool openProject(const juce::File& path, bool remember);
+
+    /** Writes "autosave.corvel" when the state differs from the last autosave and the clean
+        state; true when it wrote. */
+    bool autosave();
+    /** From the window's timer: autosaves once the interval since the last look has passed. */
+    void tick(juce::int64 nowMs);
+
+    /** Start-up: offers the autosave back when the last run left its sentinel, then writes the
+        sentinel for this run. */
+    void offerRecoveryAndStart();
+
+    const juce::File& currentFile() const { return current; }
+
+    static juce::File recoveryFolder();
+    static juce::File autosaveFile() { return recoveryFolder().getChildFile("autosave.corvel"); }
+    static juce::File declinedFile() { return recoveryFolder().getChildFile("autosave-declined.corvel"); }
+    static juce::File sentinelFile() { return recoveryFolder().getChildFile("running.flag"); }
+
+    /** Records a project path first in "recent-projects.txt", without repeats. */
+    static void addRecentProject(const juce::String& path);
+
+private:
+    corvel::SceneGrid& grid;
+    bool plugin;
+    juce::File current;
+    juce::String cleanText, savedText, autosavedText;
+    juce::int64 nextAutosaveMs = -1;
+    bool autosaveFailureLogged = false;
+    bool sentinelWritten = false;
+
+    void startNew();
+    void restoreAutosave();
+    void declineAutosave();
+    void remember(const juce::File& path);
+};

@@ -1,0 +1,321 @@
+// The project commands on a stand-in rig: save and open across fresh windows, the questions
+// New asks, the failures that must leave everything as it was, autosave and recovery. Every box
+// and chooser is answered by the test.
+
+#include "MainComponent.h"
+#include "TempAppData.h"
+#include "TestWav.h"
+#include "../../ui/tests/support/RecordingSystem.h"
+
+#include "corvel/app/Diagnostics.h"
+#include "corvel/project/ProjectFile.h"
+#include "corvel/io/TextFiles.h"
+#include "corvel/rig/Rig.h"
+#include "corvel/ui/AppMenu.h"
+#include "corvel/ui/FileDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+struct StandInRig : public corvel::Rig
+{
+    StandInRig() { prepareForDevice(48000.0, 256, 0, 0); }
+    juce::String statusText() const override { return "no audio device"; }
+};
+
+/** A rig and its window, made and dropped as a process would. */
+struct Session
+{
+    StandInRig rig;
+    MainComponent window{ rig };
+    juce::String text() { return window.projects().currentText(); }
+};
+
+struct Projects : public ::testing::Test
+{
+    corvel::test::TempAppData appData;
+    corvel::test::RecordingSystem desktop;
+    corvel::ui::ScopedSystem seam{ desktop };
+    std::unique_ptr<Session> session = std::make_unique<Session>();
+    juce::File chosenForSave;
+
+    Projects()
+    {
+        corvel::ui::dialogs::setSaveHandler(
+            [this](const juce::String&, const juce::File&, const juce::String&, corvel::ui::dialogs::FileCallback done) {
+                done(chosenForSave);
+            });
+    }
+    ~Projects() override { corvel::ui::dialogs::setSaveHandler({}); }
+
+    MainComponent& window() { return session->window; }
+
+    juce::File folder(const juce::String& name) const
+    {
+        auto dir = appData.home().getChildFile(name);
+        dir.createDirectory();
+        return dir;
+    }
+
+    juce::File wav(const juce::String& name)
+    {
+        auto file = folder("samples").getChildFile(name + ".wav");
+        EXPECT_TRUE(corvel::test::writeSineWav(file, 48000.0, 2, 12000));
+        return file;
+    }
+
+    /** A changed session: a sample on strip 1, a part on player 4, the key moved. */
+    void makeMusic()
+    {
+        window().loadSample(0, wav("kick"));
+        window().setPlayerNotes(3, { { 0.5, 0.25, 2, 0.8f }, { 2.0, 0.5, 5, 1.0f } });
+        window().masterBar().onKeyChange(0, 3);
+        window().keyRoot = 3;
+    }
+
+    juce::String logText() const { return corvel::diagnostics::logFile().loadFileAsString(); }
+};
+
+TEST_F(Projects, SaveThenOpenInAFreshProcessGivesTheSameProjectSamplesIncluded)
+{
+    makeMusic();
+    const auto file = folder("songs").getChildFile("first.corvel");
+    bool saved = false;
+    window().saveProject(file, [&](bool ok) { saved = ok; });
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(window().statusText(), "saved first.corvel");
+    EXPECT_EQ(window().projects().currentFile(), file);
+    const auto before = session->text();
+
+    session = std::make_unique<Session>();
+    window().openProject(file, true);
+    EXPECT_EQ(session->text(), before);
+    EXPECT_EQ(window().strip(0).sampleName(), "kick");
+    EXPECT_NE(window().players()[0].sample, nullptr);
+    EXPECT_EQ(window().players()[3].notes.size(), 2u);
+    EXPECT_EQ(window().keyRoot, 3);
+    EXPECT_EQ(window().statusText(), "opened first.corvel");
+    EXPECT_TRUE(desktop.boxes.empty());
+    EXPECT_TRUE(logText().contains("project: saved first.corvel"));
+    EXPECT_TRUE(logText().contains("project: opened first.corvel"));
+
+    // The sample has gone: that strip opens empty and says so, the rest of the project opens.
+    ASSERT_TRUE(folder("samples").getChildFile("kick.wav").deleteFile());
+    session = std::make_unique<Session>();
+    window().openProject(file, true);
+    EXPECT_EQ(window().players()[0].sample, nullptr);
+    EXPECT_EQ(window().players()[3].notes.size(), 2u);
+    EXPECT_TRUE(window().statusText().contains("kick.wav")) << window().statusText();
+}
+
+TEST_F(Projects, OpeningOverAChangedSessionClearsWhatTheProjectLeavesEmpty)
+{
+    const auto empty = folder("songs").getChildFile("empty.corvel");
+    window().saveProject(empty, {});
+    makeMusic();
+    window().openProject(empty, true);
+    EXPECT_EQ(window().players()[0].sample, nullptr);
+    EXPECT_TRUE(window().players()[3].notes.empty());
+    EXPECT_EQ(window().keyRoot, 0);
+}
+
+TEST_F(Projects, NewAsksOnlyWhenTheStateDiffersFromCleanAndSaved)
+{
+    window().newProject();
+    EXPECT_TRUE(desktop.boxes.empty()); // nothing made yet
+
+    makeMusic();
+    window().newProject();
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    EXPECT_EQ(desktop.boxes.back().message, "Save the current project first?");
+    const auto changed = session->text();
+    desktop.answer(2); // Cancel
+    EXPECT_EQ(session->text(), changed);
+
+    window().newProject();
+    desktop.answer(1); // Don't Save
+    EXPECT_EQ(window().players()[0].sample, nullptr);
+    EXPECT_TRUE(window().players()[3].notes.empty());
+
+    // Saved work is not asked about; Save from the question saves first, then starts anew.
+    makeMusic();
+    window().saveProject(folder("songs").getChildFile("kept.corvel"), {});
+    const auto boxes = desktop.boxes.size();
+    window().newProject();
+    EXPECT_EQ(desktop.boxes.size(), boxes);
+    EXPECT_EQ(window().projects().currentFile(), juce::File());
+
+    makeMusic();
+    chosenForSave = folder("songs").getChildFile("asked");
+    window().newProject();
+    desktop.answer(0); // Save: no file yet, so Save As
+    EXPECT_TRUE(folder("songs").getChildFile("asked.corvel").existsAsFile());
+    EXPECT_TRUE(window().players()[3].notes.empty());
+}
+
+TEST_F(Projects, AFailedOpenOrSaveSaysSoAndLosesNothing)
+{
+    makeMusic();
+    const auto before = session->text();
+    const auto songs = folder("songs");
+    ASSERT_TRUE(songs.getChildFile("broken.corvel").replaceWithText("{ \"version\": 1, \"players\": [ "));
+    ASSERT_TRUE(songs.getChildFile("newer.corvel").replaceWithText("{ \"version\": 7 }"));
+    struct Case
+    {
+        juce::File file;
+        juce::String says;
+    } cases[] = {
+        { songs.getChildFile("missing.corvel"), "no such project: " + songs.getChildFile("missing.corvel").getFullPathName() },
+        { songs.getChildFile("broken.corvel"), "" },
+        { songs.getChildFile("newer.corvel"), "" },
+        { juce::File(), "no such project: " },
+    };
+    for (const auto& c : cases)
+    {
+        desktop.boxes.clear();
+        window().openProject(c.file, true);
+        ASSERT_EQ(desktop.boxes.size(), 1u) << c.file.getFullPathName();
+        EXPECT_EQ(desktop.boxes.back().title, "Could not open");
+        EXPECT_FALSE(desktop.boxes.back().message.isEmpty());
+        if (c.says.isNotEmpty())
+        {
+            EXPECT_EQ(desktop.boxes.back().message, c.says);
+        }
+        EXPECT_EQ(session->text(), before);
+    }
+
+    // A save that cannot be written (here the name is taken by a folder, which no writer, root
+    // included, may replace) says so and leaves what was there.
+    const auto taken = songs.getChildFile("taken.corvel");
+    ASSERT_TRUE(taken.getChildFile("inside.txt").create());
+    desktop.boxes.clear();
+    bool result = true;
+    window().saveProject(taken, [&](bool ok) { result = ok; });
+    EXPECT_FALSE(result);
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    EXPECT_EQ(desktop.boxes.back().title, "Could not save");
+    EXPECT_TRUE(taken.getChildFile("inside.txt").existsAsFile());
+    EXPECT_TRUE(corvel::ui::AppMenu::readRecentProjects().isEmpty());
+    EXPECT_EQ(window().projects().currentFile(), juce::File());
+}
+
+TEST_F(Projects, SaveAsAddsTheExtensionRemembersTheFileAndACancelContinuesNothing)
+{
+    makeMusic();
+    int continued = 0;
+    chosenForSave = juce::File();
+    window().saveProjectAs([&] { ++continued; });
+    EXPECT_EQ(continued, 0);
+
+    chosenForSave = folder("songs").getChildFile("tune");
+    window().saveProjectAs([&] { ++continued; });
+    EXPECT_EQ(continued, 1);
+    const auto file = folder("songs").getChildFile("tune.corvel");
+    EXPECT_EQ(window().projects().currentFile(), file);
+
+    // Save goes to the current file from now on, with the old one kept as the backup.
+    window().setPlayerNotes(5, { { 1.0, 0.5, 0, 1.0f } });
+    window().saveProjectThen([&] { ++continued; });
+    EXPECT_EQ(continued, 2);
+    EXPECT_TRUE(corvel::project::backupFileFor(file).existsAsFile());
+    const auto recent = corvel::ui::AppMenu::readRecentProjects();
+    ASSERT_FALSE(recent.isEmpty());
+    EXPECT_EQ(recent[0], file.getFullPathName());
+    EXPECT_EQ(recent.size(), 1); // saved twice, listed once
+}
+
+TEST_F(Projects, RecentProjectsKeepTheNewestEightOnceEachInCrLf)
+{
+    for (int i = 0; i < 10; ++i)
+        MainComponent::addRecentProject("/songs/" + juce::String(i) + ".corvel");
+    MainComponent::addRecentProject("/songs/4.corvel");
+    const auto text = corvel::ui::AppMenu::recentProjectsFile().loadFileAsString();
+    EXPECT_TRUE(text.startsWith("/songs/4.corvel\r\n/songs/9.corvel\r\n")) << text;
+    juce::StringArray lines;
+    lines.addLines(text);
+    lines.removeEmptyStrings();
+    EXPECT_EQ(lines.size(), 8);
+}
+
+TEST_F(Projects, AutosaveWritesOnlyAChangeAndAtMostEachInterval)
+{
+    auto& flow = window().projects();
+    EXPECT_FALSE(flow.autosave()); // the clean state is not worth keeping
+    EXPECT_FALSE(ProjectFlow::autosaveFile().exists());
+
+    makeMusic();
+    EXPECT_TRUE(flow.autosave());
+    EXPECT_EQ(ProjectFlow::autosaveFile().loadFileAsString(), corvel::io::toCrlf(session->text()));
+    EXPECT_FALSE(flow.autosave()); // nothing new since
+
+    window().setPlayerNotes(7, { { 0.0, 1.0, 0, 1.0f } });
+    const juce::int64 start = 1000000;
+    flow.tick(start);
+    flow.tick(start + ProjectFlow::kAutosaveSeconds * 1000 - 1);
+    const auto beforeDue = ProjectFlow::autosaveFile().loadFileAsString();
+    EXPECT_NE(beforeDue, corvel::io::toCrlf(session->text())); // not due yet
+    flow.tick(start + ProjectFlow::kAutosaveSeconds * 1000);
+    EXPECT_NE(ProjectFlow::autosaveFile().loadFileAsString(), beforeDue);
+    EXPECT_EQ(ProjectFlow::autosaveFile().loadFileAsString(), corvel::io::toCrlf(session->text()));
+
+    // An autosave that cannot be written logs once and never interrupts: the same folder trick.
+    ASSERT_TRUE(ProjectFlow::autosaveFile().deleteFile());
+    ASSERT_TRUE(ProjectFlow::autosaveFile().getChildFile("inside.txt").create());
+    window().setPlayerNotes(8, { { 0.0, 1.0, 0, 1.0f } });
+    EXPECT_FALSE(flow.autosave());
+    window().setPlayerNotes(9, { { 0.0, 1.0, 0, 1.0f } });
+    EXPECT_FALSE(flow.autosave());
+    EXPECT_TRUE(desktop.boxes.empty());
+    EXPECT_TRUE(logText().contains("autosave: could not write"));
+    EXPECT_EQ(logText().indexOf("autosave: could not write"), logText().lastIndexOf("autosave: could not write"));
+}
+
+TEST_F(Projects, AfterACrashRecoveryIsOfferedAndACleanQuitOffersNothing)
+{
+    EXPECT_TRUE(ProjectFlow::sentinelFile().existsAsFile());
+    makeMusic();
+    const auto file = folder("songs").getChildFile("mine.corvel");
+    window().saveProject(file, {});
+    window().setPlayerNotes(6, { { 0.0, 1.0, 0, 1.0f } });
+    ASSERT_TRUE(window().projects().autosave());
+    const auto autosaved = session->text();
+    const auto mine = file.loadFileAsString();
+
+    // A crash: the sentinel stays. The next start offers the autosave; restoring keeps the
+    // musician's own file out of it.
+    ASSERT_TRUE(ProjectFlow::sentinelFile().copyFileTo(appData.home().getChildFile("flag")));
+    session.reset();
+    EXPECT_FALSE(ProjectFlow::sentinelFile().exists()); // a clean quit clears it
+    ASSERT_TRUE(appData.home().getChildFile("flag").moveFileTo(ProjectFlow::sentinelFile()));
+    desktop.boxes.clear();
+    session = std::make_unique<Session>();
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    EXPECT_EQ(desktop.boxes.back().title, "Recover");
+    desktop.answer(0);
+    EXPECT_EQ(session->text(), autosaved);
+    EXPECT_EQ(window().projects().currentFile(), juce::File());
+    EXPECT_TRUE(logText().contains("recovery: restored"));
+    window().newProject(); // restored work is unsaved work
+    EXPECT_EQ(desktop.boxes.back().message, "Save the current project first?");
+    desktop.answer(2);
+    EXPECT_EQ(file.loadFileAsString(), mine);
+
+    // Declined: the autosave moves aside and is not offered again.
+    session.reset();
+    ASSERT_TRUE(ProjectFlow::sentinelFile().replaceWithText("x"));
+    desktop.boxes.clear();
+    session = std::make_unique<Session>();
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    desktop.answer(1);
+    EXPECT_FALSE(ProjectFlow::autosaveFile().exists());
+    EXPECT_TRUE(ProjectFlow::declinedFile().existsAsFile());
+
+    session.reset();
+    desktop.boxes.clear();
+    session = std::make_unique<Session>();
+    EXPECT_TRUE(desktop.boxes.empty());
+}
+} // namespace
