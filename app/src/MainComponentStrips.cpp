@@ -5,6 +5,7 @@
 
 #include "corvel/app/Diagnostics.h"
 #include "corvel/platform/Platform.h"
+#include "corvel/ui/StripHelpers.h"
 #include "corvel/ui/FileDialogs.h"
 #include "corvel/ui/InstrumentMenu.h"
 #include "corvel/ui/Theme.h"
@@ -13,7 +14,6 @@ namespace
 {
 // One row of the computer keyboard plays a piano octave and a half from the low C.
 constexpr const char* kKeyboardRow = "awsedftgyhujkolp;";
-constexpr const char* kSamplePatterns = "*.wav;*.wave;*.aif;*.aiff;*.flac;*.ogg";
 } // namespace
 
 void MainComponent::buildStrips()
@@ -28,6 +28,8 @@ void MainComponent::buildStrips()
         strip->onPickSample = [this](int index) { pickSample(index); };
         strip->onInstrumentMenu = [this](int index, juce::Rectangle<int> area) { openInstrumentMenu(index, area); };
         strip->onSlicesChanged = [this](int index) { stripPlayers.rebuildSlices(playerOfStrip(index)); };
+        strip->onSliceMove = [this](int index, int slice, float position) { moveSlice(index, slice, position); };
+        strip->onSliceDoubleClick = [this](int index, float position, int slice) { toggleSlice(index, position, slice); };
         addAndMakeVisible(*strip);
         strips[(size_t) i] = std::move(strip);
     }
@@ -49,6 +51,7 @@ void MainComponent::showPlayerOnStrip(int index)
     view.bind(player, &state);
     view.setMasterBpm(rig.transport.tempo());
     view.setSampleName(slot.sample != nullptr ? juce::String::fromUTF8(slot.sample->name.c_str()) : juce::String());
+    view.setSample(slot.sample);
     view.setNotes(slot.notes, state.seqLengthBeats(nullptr) > 0.0 && state.seqLengthBarsX100.load() > 0
                                   ? state.seqLengthBarsX100.load() / 100.0 * 4.0
                                   : 0.0);
@@ -83,7 +86,7 @@ void MainComponent::pickSample(int index)
     auto start = lastSampleFolder.isDirectory() ? lastSampleFolder : corvel::platform::musicFolder();
     juce::Component::SafePointer<MainComponent> self(this);
     corvel::ui::dialogs::chooseFileToOpen(
-        "Load a sample into strip " + juce::String(player + 1), start, kSamplePatterns,
+        "Load a sample into strip " + juce::String(player + 1), start, corvel::ui::audioFileWildcard(),
         [self, index, player](const juce::File& file) {
             // The bank may have changed while the chooser was open: the file goes to the player asked for.
             if (self == nullptr || file == juce::File())

@@ -127,6 +127,22 @@ TEST_F(Window, SlicesKeepTheirGapAndToggleOnAndOff)
     window.toggleSlice(0, 0.0f, 1);
     EXPECT_EQ(window.players()[0].manualSlices.size(), count);
     EXPECT_EQ(window.strip(0).slicePoints(), window.players()[0].slicePoints);
+    ASSERT_NE(window.strip(0).waveformView(), nullptr);
+    EXPECT_TRUE(window.strip(0).waveformView()->isVisible());
+    EXPECT_FALSE(window.strip(1).waveformView()->isVisible()); // nothing loaded: the place picks a file
+}
+
+TEST_F(Window, TheFilterKnobSweepsThePlayersFilter)
+{
+    auto& player = rig.engine.player(3);
+    window.strip(3).filter.setValue(0.1f, true);
+    EXPECT_LT(player.eqLpFreq.target(), 20000.0f);
+    EXPECT_FLOAT_EQ(player.eqHpFreq.target(), 20.0f);
+    window.strip(3).filter.setValue(0.9f, true);
+    EXPECT_GT(player.eqHpFreq.target(), 20.0f);
+    window.strip(3).filter.setValue(0.5f, true);
+    EXPECT_FLOAT_EQ(player.eqLpFreq.target(), 20000.0f);
+    EXPECT_FLOAT_EQ(player.eqHpFreq.target(), 20.0f);
 }
 
 TEST_F(Window, TranspositionFoldsTheRootChangeForMelodicPlayersOnly)
@@ -245,7 +261,7 @@ TEST_F(Window, APickedSampleGoesToThePlayerAskedForAndACancelChangesNothing)
     EXPECT_EQ(title, "Load a sample into strip 21");
     EXPECT_EQ(window.players()[20].samplePath, answer.getFullPathName());
 
-    answer = juce::File();
+    answer = juce::File(); // cancelled
     window.strip(5).onPickSample(5);
     EXPECT_EQ(window.players()[21].sample, nullptr);
     corvel::ui::dialogs::setOpenHandler({});
@@ -307,16 +323,6 @@ TEST_F(Window, KeysSwitchBanksAndMoveTheOctaveWithinItsRange)
 
 namespace
 {
-void savePng(const juce::Image& image, const juce::String& name)
-{
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile("snapshots");
-    folder.createDirectory();
-    const auto file = folder.getChildFile(name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
-}
-
 TEST_F(Window, ThreeLoadedStripsShowInBothThemes)
 {
     struct Strip
@@ -348,7 +354,7 @@ TEST_F(Window, ThreeLoadedStripsShowInBothThemes)
         const auto image = window.createComponentSnapshot(window.getLocalBounds());
         EXPECT_EQ(image.getWidth(), MainComponent::kWidth);
         EXPECT_EQ(image.getHeight(), MainComponent::kHeight);
-        savePng(image, juce::String("main-window-") + theme::modeWord(mode));
+        corvel::test::savePng(image, juce::String("main-window-") + theme::modeWord(mode));
         backgrounds[mode] = image.getPixelAt(2, MainComponent::kHeight - 2);
     }
     theme::setMode(theme::kDark);

@@ -5,6 +5,7 @@
 #include "corvel/ui/InstrumentMenu.h"
 #include "corvel/ui/MapRegistry.h"
 #include "corvel/ui/Painters.h"
+#include "corvel/ui/StripHelpers.h"
 #include "corvel/ui/Theme.h"
 
 #include <cmath>
@@ -60,6 +61,10 @@ StripComponent::StripComponent(int s, juce::Colour c)
         if (player != nullptr)
             player->volume.set(v);
     };
+    filter.onChange = [this](float v) {
+        if (player != nullptr)
+            applyFilter(*player, filterShape(2.0f * v - 1.0f, 0.0f));
+    };
     filter.valueText = [](float v) {
         const int percent = (int) std::lround((v - 0.5f) * 200.0f);
         return percent == 0 ? juce::String("OPEN") : (percent < 0 ? "LP " : "HP ") + juce::String(std::abs(percent));
@@ -100,6 +105,25 @@ void StripComponent::bind(int index, corvel::PlayerState* state)
     player = state;
     controls.strip = strip;
     controls.player = state;
+    // The view reads its player's markers directly, so each player gets a view of its own.
+    if (waveform != nullptr)
+        removeChildComponent(waveform.get());
+    waveform = std::make_unique<WaveformView>(state, colour);
+    waveform->onChange = [this] {
+        if (onSlicesChanged)
+            onSlicesChanged(strip);
+    };
+    waveform->onSliceMove = [this](int slice, float position) {
+        if (onSliceMove)
+            onSliceMove(strip, slice, position);
+    };
+    waveform->onSliceDoubleClick = [this](float position, int slice) {
+        if (onSliceDoubleClick)
+            onSliceDoubleClick(strip, position, slice);
+    };
+    addChildComponent(*waveform);
+    waveform->setBounds(wave.getBounds());
+    shownSample.reset();
     refresh();
 }
 
@@ -112,11 +136,22 @@ void StripComponent::setSampleName(const juce::String& text, bool warning)
     repaint(header);
 }
 
+void StripComponent::setSample(corvel::SamplePtr sample)
+{
+    shownSample = std::move(sample);
+    if (waveform == nullptr)
+        return;
+    waveform->setSample(shownSample);
+    // Without a sample the place underneath takes the click that picks one.
+    waveform->setVisible(shownSample != nullptr);
+}
+
 void StripComponent::setSlices(std::vector<float> points, bool sliced)
 {
     slices = std::move(points);
     slicedView = sliced;
-    wave.repaint();
+    if (waveform != nullptr)
+        waveform->setSlices(slices, sliced);
 }
 
 void StripComponent::setInstrument(int newFamily, int newInstrument, const std::string& ownName)
@@ -174,6 +209,11 @@ void StripComponent::tick(double rollBeat, bool armed, bool recording, int count
 {
     if (player != nullptr)
     {
+        if (waveform != nullptr && waveform->isVisible())
+        {
+            waveform->setMasterBpm(controls.masterBpm());
+            waveform->setPlayhead((int) player->playhead.load(std::memory_order_relaxed));
+        }
         volume.setMeter(player->meter.load(std::memory_order_relaxed));
         const bool running = player->runState.load() != corvel::PlayerState::kStopped;
         if (running != shownRunning)
@@ -193,6 +233,8 @@ void StripComponent::resized()
     badge = header.withWidth(kHeaderHeight);
     area.removeFromTop(4);
     wave.setBounds(area.removeFromTop(96));
+    if (waveform != nullptr)
+        waveform->setBounds(wave.getBounds());
     area.removeFromTop(4);
     auto modeRow = area.removeFromTop(22);
     mode.setBounds(modeRow.removeFromLeft(modeRow.getWidth() / 2 - 2));
@@ -221,14 +263,7 @@ void StripComponent::paint(juce::Graphics& g)
     auto head = header;
     head.removeFromLeft(kHeaderHeight);
     const bool running = player != nullptr && player->runState.load() != corvel::PlayerState::kStopped;
-    g.setColour(tone);
-    if (running)
-        g.fillRoundedRectangle(badge.toFloat().reduced(2.0f), 4.0f);
-    else
-        g.drawRoundedRectangle(badge.toFloat().reduced(2.5f), 4.0f, 1.0f);
-    g.setColour(running ? palette.onAccent : tone);
-    g.setFont(theme::monoFont(11.0f, 1));
-    g.drawText(juce::String(playerIndex + 1), badge, juce::Justification::centred);
+    drawNumberBadge(g, badge.reduced(2), tone, playerIndex + 1, running, 11.0f);
     head.removeFromLeft(6);
     g.setFont(theme::uiFont(12.0f, 1));
     g.setColour(name.isEmpty() ? palette.textFaint : (nameWarning ? palette.amber : palette.text));

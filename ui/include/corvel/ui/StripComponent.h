@@ -11,6 +11,7 @@
 #include "corvel/ui/PlayerControls.h"
 #include "corvel/ui/SelectField.h"
 #include "corvel/ui/StripRoll.h"
+#include "corvel/ui/WaveformView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -55,9 +56,15 @@ public:
     /** The play mode or the slice settings changed, so the player's slices are rebuilt. */
     std::function<void(int strip)> onSlicesChanged;
     std::function<bool(int strip, int bpm)> onTempoSaved;
+    /** The waveform's slice edits: a marker dragged, or a double-click (position, slice or -1). */
+    std::function<void(int strip, int slice, float position)> onSliceMove;
+    std::function<void(int strip, float position, int slice)> onSliceDoubleClick;
 
     /** Shows player `index` (0..23) with its state. */
     void bind(int index, corvel::PlayerState* state);
+    /** The sample the waveform shows (null: the drop hint instead). */
+    void setSample(corvel::SamplePtr sample);
+    WaveformView* waveformView() { return waveform.get(); }
     /** The sample's name in the header; empty shows the drop hint. */
     void setSampleName(const juce::String& name, bool warning = false);
     const juce::String& sampleName() const { return name; }
@@ -118,6 +125,8 @@ private:
         }
     };
     WaveSlot wave;
+    std::unique_ptr<WaveformView> waveform; // made for each player the strip shows
+    corvel::SamplePtr shownSample;
     struct ChildPresses : public juce::MouseListener
     {
         explicit ChildPresses(juce::Component* strip) : owner(strip) {}
