@@ -7,12 +7,14 @@
 #include "corvel/rig/Rig.h"
 #include "corvel/ui/GeneralPage.h"
 #include "corvel/ui/SettingsWindow.h"
+#include "corvel/ui/TaggerBench.h"
 #include "corvel/ui/Theme.h"
 #include "corvel/ui/UpdateCheck.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <cstdlib>
+#include <iostream>
 
 MainComponent::MainComponent(corvel::Rig& r) : rig(r)
 {
@@ -25,6 +27,7 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
 
     library.load();
     kindPass.start(library, [](int, int) {});
+    startTagBench();
 
     fxBar = std::make_unique<corvel::ui::MasterFxBar>(rig.engine.master);
     addAndMakeVisible(*fxBar);
@@ -54,6 +57,7 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
 
     projectFlow.snapshot = [this] { return snapshotSession(); };
     projectFlow.apply = [this](const corvel::SessionData& session) { return applySession(session); };
+    projectFlow.onNewProject = [this] { cancelBuild(); };
     projectFlow.showStatus = [this](const juce::String& text, bool ok) {
         bar->setStatus(text, ok ? theme::colours().green : theme::colours().amber);
     };
@@ -67,7 +71,7 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
 
     setWantsKeyboardFocus(true);
     setSize(kWidth, kHeight);
-    applyCreatePanelHooks();
+    applyCreateHooks();
     startTimer(8);
     // Late and in the background, so a slow network never holds up the first screen.
     corvel::ui::UpdateCheck::checkSoon(rig.isPlugin() ? corvel::ui::UpdateCheck::Purpose::plugin
@@ -76,7 +80,10 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
 
 MainComponent::~MainComponent()
 {
+    producer.shutDown();
     stopTimer();
+    if (tagBench.joinable())
+        tagBench.join(); // one call, bounded by the model call's time-out
     if (keyWindow != nullptr)
         keyWindow->removeKeyListener(this);
     rig.inputMatrix.onChange = nullptr;
@@ -87,6 +94,21 @@ MainComponent::~MainComponent()
         rig.stopMasterTake();
         corvel::diagnostics::log("quit: master recording stopped, the take stays in the temp folder");
     }
+}
+
+void MainComponent::startTagBench()
+{
+    const char* model = std::getenv("CORVEL_TAG_BENCH");
+    if (model == nullptr || *model == 0)
+        return;
+    const char* folder = std::getenv("CORVEL_BENCH_FOLDER");
+    // Its own freshly loaded settings and a copy of the vocabulary: it shares nothing with the window.
+    tagBench = std::thread([model = juce::String::fromUTF8(model),
+                            folder = folder == nullptr ? juce::String() : juce::String::fromUTF8(folder),
+                            vocab = library.vocab] {
+        corvel::ui::AiSettings fresh;
+        std::cout << corvel::ui::benchTagger(folder, fresh, model, vocab) << "\n" << std::flush;
+    });
 }
 
 void MainComponent::timerCallback()

@@ -6,7 +6,9 @@
 #include "SceneOperations.h"
 #include "StripPlayers.h"
 
+#include "corvel/ai/AiProducer.h"
 #include "corvel/ai/AiSettings.h"
+#include "corvel/library/Crates.h"
 #include "corvel/ui/AppMenu.h"
 #include "corvel/ui/CreatePanel.h"
 #include "corvel/ui/KindPass.h"
@@ -22,6 +24,7 @@
 #include <array>
 #include <memory>
 #include <map>
+#include <thread>
 
 namespace corvel
 {
@@ -144,6 +147,35 @@ public:
     /** Renders players (0..23) to files of a RenderKind and calls done once on the message thread. */
     std::function<void(std::vector<int> players, int kind, corvel::ui::CreatePanel::RenderDone done)> renderPlayers;
 
+    // ---- builds ----
+    /** A sample a strip can step to: the full path, the pitch bringing its root to C, and whether
+        it came from the picker's wild pass. */
+    struct CrateEntry
+    {
+        juce::String path;
+        int semitones = 0;
+        bool wild = false;
+    };
+    /** CREATE with a brief: refuses with a status, fills RND strips at once, then starts the
+        producer, or asks for a key and builds by name. */
+    void buildTrack(const juce::String& brief);
+    /** The RND fill of CREATE slot 0..7 of the shown bank; true when a sample was placed. */
+    bool randomizeStrip(int slot);
+    /** Picks by name alone for the plan's target and lands the patterns that have notes. */
+    void buildByName(const corvel::library::SheetHead& plan, const std::array<corvel::Pattern, kStrips>& patterns);
+    /** Steps strip 0..7 to the next (+1) or previous (-1) sample of its crate, or of its family. */
+    void stepCrate(int strip, int step);
+    /** The tempo (rounded), key and scale the window holds now, as a target. */
+    corvel::library::Target keyContext() const;
+    /** The served history when avoid-repeats is on in ai.json, else null. */
+    const corvel::library::ServedHistory* repeatHistory();
+    /** The master bar's root against the strips' root, folded into -6..+6. */
+    int keyFold() const;
+    const std::vector<CrateEntry>& crateOf(int player) const { return crates[(size_t) juce::jlimit(0, 23, player)]; }
+    corvel::ui::AiProducer& aiProducer() { return producer; }
+    /** A new project: the running build stops at its next step and the prompt empties. */
+    void cancelBuild();
+
     /** The one-line status in the master bar; the newest message wins. */
     void setStatus(const juce::String& text, juce::Colour colour);
 
@@ -165,6 +197,9 @@ private:
     std::unique_ptr<corvel::ui::MasterFxBar> fxBar; // built just before the strips
     corvel::ui::CreateSettings createSet;           // the next CREATE's; never saved
     std::unique_ptr<corvel::ui::CreatePanel> create;
+    std::array<std::vector<CrateEntry>, 24> crates;
+    std::array<int, 24> cratePos {};
+    juce::String lastBrief;
     int bank = 0;
     int selected = 0;
     int octave = 0;
@@ -176,6 +211,7 @@ private:
     MasterTakeFlow takes{ rig };
     corvel::SceneGrid sceneGrid;
     ProjectFlow projectFlow{ sceneGrid, rig.isPlugin() };
+    std::thread tagBench; // the "CORVEL_TAG_BENCH" hook's one call, joined at close
     SceneOperations sceneOps{ rig, stripPlayers, sceneGrid };
     std::unique_ptr<corvel::ui::ScenesPanel> scenesView;
     bool dragOpenedScenes = false; // the panel shows only for the player drag under way
@@ -185,8 +221,12 @@ private:
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
     bool keyStateChanged(bool isKeyDown, juce::Component* origin) override;
     juce::Component::SafePointer<juce::Component> keyWindow; // the window whose keys this hears
+    corvel::ui::AiProducer producer; // last: it stops before anything a model hook may reach
 
     void buildMasterBar();
+    /** The developer hook "CORVEL_TAG_BENCH" (the model; "CORVEL_BENCH_FOLDER" the folder): one
+        tagging call on a thread of its own, its report line printed to standard output. */
+    void startTagBench();
     /** The device line: news while a device plays, a warning while none does. */
     void showDeviceLine();
     static juce::Colour toneColour(MasterTakeFlow::Tone tone);
@@ -195,9 +235,16 @@ private:
     void layOutScenesPanel();
     void buildCreatePanel();
     /** The CREATE hooks of the environment: the settings, then opening the panel and rendering through it. */
-    void applyCreatePanelHooks();
+    void applyCreateHooks();
     /** The CREATE button's dot: lit while the settings differ from the defaults. */
     void showCreateSettingsChanged();
+    void buildStatus(const juce::String& text);
+    /** The RND-only road's report, and the transport started when something was placed. */
+    void finishRandomOnly(int served, int placed);
+    void startProducer(const juce::String& brief, const corvel::library::Target& target);
+    void askForKey(const corvel::library::Target& target);
+    /** Loads the file into the strip and sets its pitch; false when the file is not there. */
+    bool placeSample(int strip, const juce::String& path, int semitones);
     /** Brings strip i in line with the player it shows. */
     void showPlayerOnStrip(int index);
     void tickStrips(bool refresh);

@@ -43,6 +43,7 @@ void MainComponent::buildCreatePanel()
     };
     addChildComponent(*create);
     bar->onCreateSettings = [this] { toggleCreatePanel(); };
+    bar->onCreate = [this](const juce::String& brief) { buildTrack(brief); };
     showCreateSettingsChanged();
 }
 
@@ -69,7 +70,7 @@ void MainComponent::toggleCreatePanel()
         grabKeyboardFocus();
 }
 
-void MainComponent::applyCreatePanelHooks()
+void MainComponent::applyCreateHooks()
 {
     // The settings first, so the panel opens on them.
     corvel::ui::readCreateHooks(createSet, &library.vocab);
@@ -89,4 +90,6 @@ void MainComponent::applyCreatePanelHooks()
         create->startRender();
     }
     showCreateSettingsChanged();
+    if (const auto brief = environment("CORVEL_BUILD"); brief.isNotEmpty())
+        buildTrack(brief);
 }

@@ -26,6 +26,7 @@ void MainComponent::buildStrips()
         strip->onRecord = [this](int index) { recordArm(index); };
         strip->onLaunch = [this](int index) { launchOrStop(index); };
         strip->onPickSample = [this](int index) { pickSample(index); };
+        strip->onCrateStep = [this](int index, int step) { stepCrate(index, step); };
         strip->onInstrumentMenu = [this](int index, juce::Rectangle<int> area) { openInstrumentMenu(index, area); };
         strip->onSlicesChanged = [this](int index) { stripPlayers.rebuildSlices(playerOfStrip(index)); };
         strip->onSliceMove = [this](int index, int slice, float position) { moveSlice(index, slice, position); };

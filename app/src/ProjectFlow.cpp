@@ -72,6 +72,8 @@ void ProjectFlow::newProject()
 
 void ProjectFlow::startNew()
 {
+    if (onNewProject)
+        onNewProject();
     corvel::SessionData fresh;
     fresh.players.resize((size_t) corvel::kPlayerCount);
     grid = corvel::SceneGrid();

@@ -25,6 +25,8 @@ public:
     std::function<juce::String(const corvel::SessionData&)> apply;
     /** The one-line status: the text and whether it went well. */
     std::function<void(const juce::String&, bool)> showStatus;
+    /** A new project begins, before the fresh session is applied. */
+    std::function<void()> onNewProject;
 
     /** `grid` is the window's scene grid (outliving this). A plug-in neither autosaves nor
         leaves a sentinel. */

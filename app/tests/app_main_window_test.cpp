@@ -2,6 +2,7 @@
 // test's thread, no device. Samples are generated WAV files.
 
 #include "StandInWindow.h"
+#include "../../ui/tests/support/RecordingSystem.h"
 #include "../../ui/tests/support/WidgetTesting.h"
 
 #include "corvel/app/Diagnostics.h"
@@ -482,5 +483,255 @@ TEST(WindowHooks, TheCreateHooksSetTheSlotsOpenThePanelAndRenderThroughIt)
     EXPECT_EQ(window.createPanel().status(), "rendering players to files is not in this build yet");
     EXPECT_FALSE(window.createPanel().isRenderBusy());
     EXPECT_TRUE(corvel::diagnostics::logFile().loadFileAsString().contains("create panel: render 7 players (midi)"));
+}
+} // namespace
+
+namespace
+{
+/** The window with a small library of generated WAVs and the builds' stand-ins. */
+struct Builds : public Window
+{
+    /** A row for a new WAV: the instrument, loop (0) or one-shot (1), and a root. */
+    juce::String addRow(const juce::String& name, int instrument, int kind = 1, const char* root = "D")
+    {
+        const auto file = wav(name, 4800);
+        corvel::library::SampleTags row;
+        row.path = file.getFullPathName().toStdString();
+        row.instrument.value = instrument;
+        row.kind.value = kind;
+        row.root.value = root;
+        window.tagLibrary().upsert({ row });
+        return file.getFullPathName();
+    }
+
+    void slots(int mode, int count = 8)
+    {
+        for (int k = 0; k < 8; ++k)
+        {
+            window.createSettings().slots[(size_t) k].on = k < count;
+            window.createSettings().slots[(size_t) k].mode = mode;
+        }
+    }
+
+    juce::String log() const { return corvel::diagnostics::logFile().loadFileAsString(); }
+    float pitch(int player) { return rig.engine.player(player).pitchSemitones.value.load(); }
+};
+
+TEST_F(Builds, RefusalsComeInOrderAndCloseThePanelFirst)
+{
+    slots(corvel::ui::CreateMode::Ai, 0);
+    window.toggleCreatePanel();
+    window.buildTrack("dark disco");
+    EXPECT_FALSE(window.createPanel().isVisible());
+    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("no samples indexed — analyse a folder in ⚙"));
+    EXPECT_EQ(window.masterBar().statusTone(), theme::colours().green);
+
+    addRow("bass", 11);
+    window.buildTrack("dark disco");
+    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("every player is kept — switch one on under CREATE ▾"));
+}
+
+TEST_F(Builds, RndStripsAreFilledAtOnceAndReportWhatHadNothingIndexed)
+{
+    for (int i = 0; i < 12; ++i)
+        addRow("bass" + juce::String(i), 11);
+    addRow("lead", 14);
+    addRow("pad", 12);
+    for (int k = 0; k < 8; ++k)
+        window.players()[k].instrument = k < 3 ? std::vector<int> { 11, 14, 12 }[(size_t) k] : 16;
+    for (int k = 0; k < 8; ++k)
+        window.players()[k].family = corvel::library::familyOf(window.players()[k].instrument);
+    slots(corvel::ui::CreateMode::Rnd);
+    window.masterBar().setKey(7, "minor"); // 7 above the strips' root: the fold is -5
+    window.buildTrack("anything");
+    EXPECT_EQ(window.statusText(), "3 strips randomized, 5 with nothing indexed");
+    EXPECT_EQ(window.masterBar().statusTone(), theme::colours().green);
+    EXPECT_TRUE(log().contains(juce::String::fromUTF8("build: RND only — 3 strips randomized, 5 with nothing indexed")));
+    EXPECT_TRUE(log().contains("rnd strip 1: bass"));
+    EXPECT_TRUE(rig.transport.isPlaying());
+
+    const auto& crate = window.crateOf(0);
+    ASSERT_EQ(crate.size(), 10u);
+    EXPECT_EQ(crate[0].path, window.players()[0].samplePath);
+    EXPECT_EQ(crate[0].semitones, -2);
+    EXPECT_FLOAT_EQ(pitch(0), -2.0f - 5.0f);
+
+    // The key fold, from the bar's root against the strips'.
+    struct Fold
+    {
+        int bar, strips, fold;
+    };
+    for (const Fold& f : { Fold { 7, 0, -5 }, Fold { 11, 0, -1 }, Fold { 0, 7, 5 }, Fold { 6, 0, 6 }, Fold { 0, 6, -6 } })
+    {
+        window.masterBar().setKey(f.bar, "minor");
+        window.currentRoot = f.strips;
+        EXPECT_EQ(window.keyFold(), f.fold) << f.bar << " over " << f.strips;
+    }
+    window.masterBar().setKey(0, "minor");
+    window.currentRoot = 0;
+
+    // Two candidates: never the one the strip holds; a sole one reloads.
+    slots(corvel::ui::CreateMode::Rnd, 3);
+    window.createSettings().slots[1].on = false;
+    window.createSettings().slots[2].on = false;
+    window.createSettings().slots[0].instrument = 12;
+    window.createSettings().slots[0].family = 5;
+    addRow("keys", 12);
+    for (int run = 0; run < 20; ++run)
+    {
+        render(1); // the engine takes the handed-over sample
+        tick();
+        const auto before = window.players()[0].samplePath;
+        ASSERT_TRUE(window.randomizeStrip(0));
+        EXPECT_NE(window.players()[0].samplePath, before) << run;
+    }
+    window.createSettings().slots[0].instrument = 14;
+    window.createSettings().slots[0].family = 6;
+    for (int run = 0; run < 2; ++run)
+    {
+        render(1);
+        tick();
+        EXPECT_TRUE(window.randomizeStrip(0));
+    }
+    EXPECT_TRUE(window.players()[0].samplePath.endsWith("lead.wav"));
+
+    // A loop player with only one-shot rows still gets one; nothing indexed gives nothing.
+    rig.engine.player(0).mode.store(corvel::kLoop);
+    render(1);
+    tick();
+    EXPECT_TRUE(window.randomizeStrip(0));
+    window.createSettings().slots[0].instrument = 17;
+    window.createSettings().slots[0].family = 7;
+    EXPECT_FALSE(window.randomizeStrip(0));
+}
+
+TEST_F(Builds, NothingToRandomizeLeavesTheTransportAlone)
+{
+    addRow("bass", 11);
+    for (int k = 0; k < 8; ++k)
+        window.players()[k].instrument = 16;
+    slots(corvel::ui::CreateMode::Rnd, 2);
+    window.buildTrack("");
+    EXPECT_TRUE(window.statusText().startsWith(juce::String::fromUTF8("nothing to randomize — ")));
+    EXPECT_FALSE(rig.transport.isPlaying());
+
+    window.players()[0].instrument = 11;
+    window.buildTrack("");
+    EXPECT_EQ(window.statusText(), "1 strip randomized, 1 with nothing indexed");
+}
+
+TEST_F(Builds, WithoutAKeyTheDialogLeadsToABuildByName)
+{
+    corvel::test::RecordingSystem desktop;
+    corvel::ui::ScopedSystem seam(desktop);
+    ::setenv("CORVEL_NO_KEYCHAIN", "1", 1);
+    const auto bass = addRow("bass", 11, 1, "A");
+    slots(corvel::ui::CreateMode::Ai);
+    window.createSettings().slots[2].mode = corvel::ui::CreateMode::Midi;
+    window.buildTrack("deep 128 bpm in A minor");
+    ::unsetenv("CORVEL_NO_KEYCHAIN");
+    EXPECT_TRUE(log().contains(juce::String::fromUTF8("build: \"deep 128 bpm in A minor\" — no API key, name parser only")));
+    EXPECT_TRUE(log().contains(juce::String::fromUTF8("build: settings — 1:ai 2:ai 3:midi 4:ai")));
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    EXPECT_EQ(desktop.boxes[0].title, "The producer needs an AI key");
+    EXPECT_TRUE(desktop.boxes[0].message.endsWith("This build will pick samples by name and write no patterns."));
+    EXPECT_EQ(desktop.boxes[0].buttons, juce::StringArray({ "Open AI settings", "Build by name" }));
+
+    desktop.answer(1);
+    render(1); // the transport takes the new tempo at the next block
+    // Pick 5 is the Bass family's: strip 5 gets the bass, unfolded, at the brief's tempo and key.
+    EXPECT_EQ(window.players()[4].samplePath, bass);
+    EXPECT_FLOAT_EQ(pitch(4), 3.0f); // A to C
+    EXPECT_DOUBLE_EQ(rig.transport.tempo(), 128.0);
+    EXPECT_EQ(window.masterBar().keyRoot(), 9);
+    EXPECT_EQ(window.currentRoot, 9);
+    const auto report = juce::String::fromUTF8("1 of 8 at 128 — no model, name parser only, 1 MIDI-only strips need a key");
+    EXPECT_EQ(window.statusText(), report);
+    EXPECT_TRUE(log().contains(juce::String::fromUTF8("build: done — ") + report));
+    EXPECT_EQ(window.tagLibrary().served.back(), bass.toStdString()); // recorded though repeats are allowed
+    EXPECT_TRUE(window.tagLibrary().servedFile().existsAsFile());
+    EXPECT_TRUE(rig.transport.isPlaying());
+}
+
+TEST_F(Builds, StepCrateWalksTheCrateSkippingVanishedFilesThenTheRankedFamily)
+{
+    for (int i = 0; i < 3; ++i)
+        addRow("bass" + juce::String(i), 11);
+    window.players()[0].instrument = 11;
+    window.players()[0].family = 4;
+    slots(corvel::ui::CreateMode::Rnd, 1);
+    ASSERT_TRUE(window.randomizeStrip(0));
+    render(1);
+    tick();
+    window.stepCrate(0, -1);
+    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("3 of 3 in the crate · ranked"));
+    EXPECT_EQ(window.players()[0].samplePath, window.crateOf(0)[2].path);
+
+    juce::File(window.crateOf(0)[0].path).deleteFile();
+    render(1);
+    tick();
+    window.stepCrate(0, 1); // 3 -> 1 is gone -> 2
+    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("2 of 3 in the crate · ranked"));
+
+    // Strip 2 has no crate: it walks its family, ranked against the key the window holds.
+    window.players()[1].instrument = 11;
+    window.players()[1].family = 4;
+    render(1);
+    tick();
+    window.stepCrate(1, 1);
+    // Equal scores rank by path: position 2 of the three is bass1, unless that one was deleted.
+    if (juce::File(samples().getChildFile("bass1.wav")).existsAsFile())
+    {
+        EXPECT_EQ(window.statusText(), "2 of 3");
+        EXPECT_TRUE(window.players()[1].samplePath.endsWith("bass1.wav"));
+    }
+    else
+        EXPECT_EQ(window.statusText(), "missing: bass1.wav");
+    window.players()[2].instrument = 17;
+    window.stepCrate(2, 1);
+    EXPECT_EQ(window.statusText(), "nothing indexed for fx");
+}
+
+TEST_F(Builds, WithAKeyTheProducerStartsAndABusyBuildRefusesAnother)
+{
+    corvel::ui::AiSettings keys;
+    ASSERT_TRUE(keys.setKey(corvel::ui::AiProvider::openAI, "sk-proj-AbCdEfGhIjKlMnOpQrStUvWxYz0123456789"));
+    addRow("bass", 11);
+    std::atomic<bool> release{ false };
+    std::atomic<int> calls{ 0 };
+    window.aiProducer().retryWait = [](int) { return false; };
+    window.aiProducer().fakeModel = [&](const juce::String&, const juce::String&, const juce::String& user,
+                                        juce::String&, juce::String& error) {
+        ++calls;
+        while (! release.load())
+            juce::Thread::sleep(1);
+        error = "no answer in this test";
+        juce::ignoreUnused(user);
+        return false;
+    };
+    rig.transport.setTempo(123.5);
+    window.buildTrack("warm");
+    EXPECT_TRUE(window.masterBar().createButton().isBusy());
+    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("the producer is thinking…"));
+    EXPECT_TRUE(log().contains(juce::String::fromUTF8("build: \"warm\" — asking OpenAI ")));
+    EXPECT_TRUE(log().contains(" against 1 rows"));
+    EXPECT_FALSE(log().contains(juce::String::fromUTF8("build: settings —"))); // default settings
+    EXPECT_EQ(window.keyContext().bpm, 124);
+
+    window.buildTrack("again");
+    EXPECT_EQ(window.statusText(), "still thinking about the last one");
+
+    // A new project while the call is blocked: the build ends and CREATE works again.
+    window.masterBar().setPromptText("warm");
+    window.cancelBuild();
+    EXPECT_TRUE(window.masterBar().promptBar().editor.getText().isEmpty());
+    release = true;
+    ASSERT_TRUE(corvel::test::pumpUntil([&] { return ! window.masterBar().createButton().isBusy(); }, 10000));
+    release = false;
+    window.buildTrack("warm again");
+    EXPECT_TRUE(window.masterBar().createButton().isBusy());
+    release = true;
+    ASSERT_TRUE(corvel::test::pumpUntil([&] { return ! window.masterBar().createButton().isBusy(); }, 10000));
+    EXPECT_GE(calls.load(), 2);
 }
 } // namespace

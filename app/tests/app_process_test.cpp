@@ -5,6 +5,9 @@
 #include "CorvelRun.h"
 #include "JackClientTurn.h"
 #include "TempAppData.h"
+#include "TestWav.h"
+
+#include "corvel/ui/TagLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +214,32 @@ TEST_F(CorvelProcess, WithoutAnyDeviceItStartsAndQuitsCleanly)
     ASSERT_EQ(audioLines.size(), 1) << log();
     EXPECT_TRUE(audioLines[0].startsWith("audio: no audio device")) << audioLines[0];
     EXPECT_TRUE(lastLine(log()).endsWith(kLastLine)) << log();
+}
+
+TEST_F(CorvelProcess, AStartUpBuildWithEveryStripOnRndFillsThemWithoutAModel)
+{
+    corvel::test::NoAudioDevices none;
+    {
+        const auto file = appData.home().getChildFile("bass.wav");
+        ASSERT_TRUE(corvel::test::writeSineWav(file, 48000.0, 2, 4800));
+        corvel::ui::TagLibrary library;
+        corvel::library::SampleTags row;
+        row.path = file.getFullPathName().toStdString();
+        row.instrument.value = 11;
+        library.upsert({ row });
+        ASSERT_TRUE(library.saveTags());
+    }
+    setenv("CORVEL_CREATE_SET", "rnd:bass,rnd,rnd,rnd,rnd,rnd,rnd,rnd", 1);
+    setenv("CORVEL_BUILD", "anything", 1);
+    juce::ChildProcess app;
+    const bool started = start(app);
+    unsetenv("CORVEL_CREATE_SET");
+    unsetenv("CORVEL_BUILD");
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(waitForLog(juce::String::fromUTF8("build: RND only \xe2\x80\x94 1 strip randomized, 7 with nothing indexed")))
+        << log();
+    chooseFileExit();
+    ASSERT_TRUE(app.waitForProcessToFinish(10000)) << log();
 }
 
 TEST_F(CorvelProcess, ASecondCopyMayStart)

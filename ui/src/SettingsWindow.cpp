@@ -1,6 +1,7 @@
 #include "corvel/ui/SettingsWindow.h"
 
 #include "corvel/ui/AboutPage.h"
+#include "corvel/ui/AiPanel.h"
 #include "corvel/ui/AudioPage.h"
 #include "corvel/ui/IoPage.h"
 #include "corvel/ui/MidiPage.h"
@@ -38,6 +39,25 @@ SettingsWindow::SettingsWindow()
 SettingsWindow::~SettingsWindow()
 {
     clearContentComponent();
+    // The tabs show the panel and its page without owning them: take them off before they go.
+    if (ai != nullptr)
+    {
+        tabs.removeTab(kSamples);
+        tabs.removeTab(kAi);
+    }
+}
+
+void SettingsWindow::attachAiPages(TagLibrary& library)
+{
+    if (ai != nullptr)
+        return;
+    const int shown = tabs.getCurrentTabIndex();
+    ai = std::make_unique<AiPanel>(library);
+    tabs.removeTab(kAi);
+    tabs.addTab(kPageNames[kAi], theme::colours().panel, ai.get(), false, kAi);
+    tabs.removeTab(kSamples);
+    tabs.addTab(kPageNames[kSamples], theme::colours().panel, &ai->samples(), false, kSamples);
+    tabs.setCurrentTabIndex(shown);
 }
 
 void SettingsWindow::showPage(int page)
@@ -75,6 +95,8 @@ void SettingsWindow::showAndRefresh()
     }
     setVisible(true);
     toFront(true);
+    if (ai != nullptr && tabs.getCurrentTabIndex() == kAi)
+        ai->activate();
 }
 
 int SettingsWindow::currentPage() const

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace juce
 {
@@ -12,6 +13,8 @@ class AudioDeviceManager;
 namespace corvel::ui
 {
 class AboutPage;
+class AiPanel;
+class TagLibrary;
 class AudioPage;
 class GeneralPage;
 class InputMatrix;
@@ -68,6 +71,12 @@ public:
     AudioPage* audioPage() const { return audio; }
     MidiPage* midiPage() const { return midi; }
 
+    /** Puts the AI panel on the AI tab and its samples page on the SAMPLES tab, over the library
+        (which outlives the window). Only the first call does anything. */
+    void attachAiPages(TagLibrary& library);
+    /** Null until attachAiPages. */
+    AiPanel* aiPanel() const { return ai.get(); }
+
     void closeButtonPressed() override;
 
 private:
@@ -75,6 +84,7 @@ private:
     AudioPage* audio = nullptr;
     MidiPage* midi = nullptr;
     InputMatrix* inputs = nullptr;
+    std::unique_ptr<AiPanel> ai; // its samples page is shown on the SAMPLES tab, not owned by it
     juce::TabbedComponent tabs{ juce::TabbedButtonBar::TabsAtTop };
 };
 } // namespace corvel::ui

@@ -1,0 +1,152 @@
+#pragma once
+// The AI settings tab and its SAMPLES page. The AI tab chooses the model provider, the tagger's
+// and the producer's models and the provider's API key, then the folder to analyse; everything
+// on it stays hidden behind a one-time unlock per session. The SAMPLES page (shown by the
+// settings window, owned here) holds the avoid-repeats switch, the folder chips and the three
+// vocabulary bands over the library table.
+
+#include "corvel/ai/AiSettings.h"
+#include "corvel/ui/Look.h"
+#include "corvel/ui/Pill.h"
+#include "corvel/ui/TagLibrary.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+namespace corvel::ui
+{
+/** How many of a band's chips (their widths, in order) fit in `room` pixels: each needs room for
+    itself and 70 more for the overflow chip, except the last, which needs only itself; 6 pixels
+    follow every chip. The first that does not fit ends the walk. */
+int fittingBandChips(const std::vector<int>& widths, int room);
+
+/** "+<hidden> ▾", the overflow chip's caption. */
+juce::String overflowCaption(int hidden);
+
+class AiPanel : public juce::Component
+{
+public:
+    /** A folder or vocabulary chip: a Pill that may also answer a right click. */
+    class Chip : public Pill, public juce::SettableTooltipClient
+    {
+    public:
+        Chip(juce::String caption, juce::Colour colour) : Pill(std::move(caption), colour) {}
+        std::function<void()> onRightClick;
+        void mouseUp(const juce::MouseEvent& e) override;
+    };
+
+    /** One vocabulary band: its word chips, the overflow chip and the "+" chip. */
+    struct BandRow
+    {
+        std::vector<std::unique_ptr<Chip>> chips;
+        std::unique_ptr<Chip> moreChip, addChip;
+        juce::Rectangle<int> label;
+    };
+
+    /** The SAMPLES tab's content; its painting and layout are the panel's. */
+    class SamplesPage : public juce::Component
+    {
+    public:
+        explicit SamplesPage(AiPanel& owner) : panel(owner) {}
+        void paint(juce::Graphics& g) override { panel.paintSamplesPage(g); }
+        void resized() override { panel.layoutSamplesPage(); }
+
+    private:
+        AiPanel& panel;
+    };
+
+    explicit AiPanel(TagLibrary& library);
+    ~AiPanel() override;
+
+    SamplesPage& samples() { return *samplesPage; }
+
+    void setStatus(const juce::String& text, juce::Colour colour, bool idle);
+    const juce::String& statusText() const { return status; }
+    juce::Colour statusColourNow() const { return statusColour; }
+    const juce::String& summaryText() const { return runSummary; }
+
+    void repaintAll();
+    void applyLockState();
+    void updateSetup();
+    void setSetupOpen(bool open);
+    void setAvoidRepeats(bool on);
+
+    void selectProvider(int provider);
+    void pickModel(Job job);
+    /** The job's model menu: "id  ·  note", "  ·  needs ID check" where asked, the current one ticked. */
+    juce::PopupMenu modelMenu(Job job);
+    /** The menu's answer r (1 = the first choice; others do nothing). */
+    void modelPicked(Job job, int r);
+    void keyEdited();
+    int commitKey();
+    void requestUnlock();
+    void activate();
+
+    /** Shows the idle advice: a key-store refusal, else what is wrong with the key, else nothing. */
+    void updateRunState();
+
+    bool isUnlocked() const { return unlocked; }
+    bool isUnlockPending() const { return unlockPending; }
+    bool isSetupOpen() const { return setupOpen; }
+    bool isKeyLoaded() const { return keyLoaded; }
+    const AiSettings& settings() const { return aiSettings; }
+
+    /** The closed section's one-line summary ("OpenAI  ·  gpt-4.1-mini  ·  no key"). */
+    juce::String setupSummary();
+
+    /** The samples page's avoid-repeats text, ending with the served-history count. */
+    juce::String repeatsLine() const;
+
+    void paintSamplesPage(juce::Graphics& g);
+    void layoutSamplesPage();
+
+    /** The width of a chip on the samples page: its caption in 9-point bold plus 20, in 56..260. */
+    static int chipWidth(const juce::String& caption);
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+
+    std::unique_ptr<Pill> providerButtons[kProviderCount];
+    std::unique_ptr<Pill> setupButton, chooseFolderButton, analyzeButton, cancelButton, importButton, getKeyButton,
+        avoidRepeatsButton, tagModelPick, aiModelPick, forgetButton, clearButton, pageForgetButton, pageClearButton,
+        unlockButton;
+    std::vector<std::unique_ptr<Chip>> folderChips;
+    BandRow bands[3];
+    juce::TextEditor tagModelField, aiModelField, keyField;
+    juce::String chosenFolder;
+
+private:
+    juce::Rectangle<int> pageStatusArea, pageSummaryArea;
+    bool statusIdle = false;
+    TagLibrary& library;
+    AiSettings aiSettings;
+    bool setupOpen = true;
+    juce::String status;
+    juce::Colour statusColour{ 0xFFB0A8C6 };
+    juce::String runSummary;
+    juce::Colour runSummaryColour{ 0xFFB0A8C6 };
+    bool keyLoaded = false;
+    int keyFieldProvider = 0;
+    bool unlocked = false, unlockPending = false;
+    theme::Look look;
+
+    // Where paint draws, set by the layouts.
+    juce::Rectangle<int> summaryBox, providerLabel, tagLabel, aiLabel, keyLabel, tagHint, aiHint, keyForm, folderLabel,
+        folderBox, statusBox, noticeBox;
+    juce::Rectangle<int> repeatsLabel, repeatsText, libraryLabel, tableArea;
+
+    std::unique_ptr<SamplesPage> samplesPage;
+
+    juce::TextEditor& fieldFor(Job job) { return job == Job::tagger ? tagModelField : aiModelField; }
+    Pill& pickFor(Job job) { return job == Job::tagger ? *tagModelPick : *aiModelPick; }
+    void styleField(juce::TextEditor& field);
+    void lightProvider(int provider);
+    void loadKeyField(int provider);
+    void loadModelFields();
+    void layoutBand(BandRow& band, juce::Rectangle<int> row);
+};
+} // namespace corvel::ui
