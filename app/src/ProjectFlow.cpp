@@ -219,6 +219,8 @@ bool ProjectFlow::autosave()
 
 void ProjectFlow::tick(juce::int64 nowMs)
 {
+    if (recoveryPending)
+        showRecoveryOffer();
     if (nextAutosaveMs < 0)
         nextAutosaveMs = nowMs + kAutosaveSeconds * 1000;
     if (nowMs < nextAutosaveMs)
@@ -234,8 +236,12 @@ void ProjectFlow::offerRecoveryAndStart()
     const bool crashed = sentinelFile().existsAsFile() && autosaveFile().existsAsFile();
     recoveryFolder().createDirectory();
     sentinelWritten = sentinelFile().replaceWithText(juce::Time::getCurrentTime().toISO8601(true) + "\r\n");
-    if (! crashed)
-        return;
+    recoveryPending = crashed;
+}
+
+void ProjectFlow::showRecoveryOffer()
+{
+    recoveryPending = false;
     corvel::ui::systemSeam().showMessage(
         juce::MessageBoxIconType::QuestionIcon, "Recover",
         "Corvel did not close properly last time. Restore the project it autosaved?", { "Restore", "Discard" },
@@ -258,7 +264,7 @@ void ProjectFlow::restoreAutosave()
     autosavedText = currentText();
     corvel::diagnostics::log("recovery: restored");
     if (showStatus)
-        showStatus("restored the autosaved project — save it to keep it", true);
+        showStatus(juce::String::fromUTF8("restored the autosaved project — save it to keep it"), true);
 }
 
 void ProjectFlow::declineAutosave()

@@ -54,8 +54,9 @@ public:
     /** From the window's timer: autosaves once the interval since the last look has passed. */
     void tick(juce::int64 nowMs);
 
-    /** Start-up: offers the autosave back when the last run left its sentinel, then writes the
-        sentinel for this run. */
+    /** Start-up: when the last run left its sentinel and an autosave, the first tick offers the
+        autosave back (by then the window is on screen, so the box is not hidden behind it); then
+        writes the sentinel for this run. */
     void offerRecoveryAndStart();
 
     const juce::File& currentFile() const { return current; }
@@ -76,8 +77,10 @@ private:
     juce::int64 nextAutosaveMs = -1;
     bool autosaveFailureLogged = false;
     bool sentinelWritten = false;
+    bool recoveryPending = false;
 
     void startNew();
+    void showRecoveryOffer();
     void restoreAutosave();
     void declineAutosave();
     void remember(const juce::File& path);

@@ -292,12 +292,15 @@ TEST_F(Projects, AfterACrashRecoveryIsOfferedAndACleanQuitOffersNothing)
     ASSERT_TRUE(appData.home().getChildFile("flag").moveFileTo(ProjectFlow::sentinelFile()));
     desktop.boxes.clear();
     session = std::make_unique<Session>();
+    EXPECT_TRUE(desktop.boxes.empty()); // the box waits for the window's first tick
+    window().timerTick();
     ASSERT_EQ(desktop.boxes.size(), 1u);
     EXPECT_EQ(desktop.boxes.back().title, "Recover");
     desktop.answer(0);
     EXPECT_EQ(session->text(), autosaved);
     EXPECT_EQ(window().projects().currentFile(), juce::File());
     EXPECT_TRUE(logText().contains("recovery: restored"));
+    EXPECT_EQ(window().statusText(), juce::String::fromUTF8("restored the autosaved project — save it to keep it"));
     window().newProject(); // restored work is unsaved work
     EXPECT_EQ(desktop.boxes.back().message, "Save the current project first?");
     desktop.answer(2);
@@ -308,6 +311,8 @@ TEST_F(Projects, AfterACrashRecoveryIsOfferedAndACleanQuitOffersNothing)
     ASSERT_TRUE(ProjectFlow::sentinelFile().replaceWithText("x"));
     desktop.boxes.clear();
     session = std::make_unique<Session>();
+    EXPECT_TRUE(desktop.boxes.empty()); // the box waits for the window's first tick
+    window().timerTick();
     ASSERT_EQ(desktop.boxes.size(), 1u);
     desktop.answer(1);
     EXPECT_FALSE(ProjectFlow::autosaveFile().exists());
@@ -316,6 +321,7 @@ TEST_F(Projects, AfterACrashRecoveryIsOfferedAndACleanQuitOffersNothing)
     session.reset();
     desktop.boxes.clear();
     session = std::make_unique<Session>();
+    window().timerTick();
     EXPECT_TRUE(desktop.boxes.empty());
 }
 } // namespace
