@@ -12,6 +12,8 @@
 #include "corvel/ui/FileDialogs.h"
 #include "corvel/ui/GeneralPage.h"
 #include "corvel/ui/SettingsWindow.h"
+#include "corvel/ui/EqPopup.h"
+#include "corvel/ui/StripHelpers.h"
 #include "corvel/ui/Theme.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +73,16 @@ TEST_F(Window, ABadFileGivesAClearStatusAndKeepsWhatWasLoaded)
         EXPECT_EQ(window.players()[0].sample, kept) << file.getFullPathName();
         EXPECT_EQ(window.strip(0).sampleName(), "kept");
     }
+
+    // A drop loads its first audio file; with none the window still says why and keeps the sample.
+    window.strip(0).filesDropped({ folder.getFullPathName(), text.getFullPathName() }, 10, 10);
+    EXPECT_TRUE(window.statusText().startsWith("could not decode ")) << window.statusText();
+    EXPECT_EQ(window.players()[0].sample, kept);
+    window.strip(0).filesDropped({ folder.getFullPathName(), samples().getChildFile("notes.txt").getFullPathName(),
+                                   wav("picked").getFullPathName() },
+                                 10, 10);
+    EXPECT_EQ(window.strip(0).sampleName(), "picked");
+    EXPECT_EQ(window.strip(0).nameLabel.getFullName(), "picked");
 }
 
 TEST_F(Window, AFullSampleRingSaysTryAgainAndChangesNothing)
@@ -144,6 +156,69 @@ TEST_F(Window, TheFilterKnobSweepsThePlayersFilter)
     window.strip(3).filter.setValue(0.5f, true);
     EXPECT_FLOAT_EQ(player.eqLpFreq.target(), 20000.0f);
     EXPECT_FLOAT_EQ(player.eqHpFreq.target(), 20.0f);
+}
+
+TEST_F(Window, TheRailGainsAndTheGearMenuWriteThePlayersEq)
+{
+    auto& strip = window.strip(3);
+    auto& player = rig.engine.player(3);
+    const struct
+    {
+        corvel::ui::Knob& knob;
+        PlayerState::FloatParam& gain;
+    } rail[] = { { strip.eqLow, player.eqLowGainDb }, { strip.eqMid, player.eqMidGainDb },
+                 { strip.eqHigh, player.eqHighGainDb } };
+    for (const auto& row : rail)
+    {
+        row.knob.setValue(1.0f, true);
+        EXPECT_FLOAT_EQ(row.gain.target(), 6.0f);
+        row.knob.setValue(0.0f, true);
+        EXPECT_FLOAT_EQ(row.gain.target(), -40.0f);
+        row.gain.set(-12.0f); // a project or the producer set it: the knob follows on refresh
+        strip.refresh();
+        EXPECT_NEAR(row.knob.getValue(), corvel::ui::eqGainPosition(-12.0f), 1.0e-4f);
+    }
+    EXPECT_FLOAT_EQ(player.eqMidFreq.target(), 1000.0f); // the gains leave the EQ's shape alone
+
+    const auto menu = strip.gearMenu();
+    juce::PopupMenu::MenuItemIterator items(menu);
+    ASSERT_TRUE(items.next());
+    EXPECT_EQ(items.getItem().text, juce::String::fromUTF8("EQ shape…"));
+    EXPECT_TRUE(items.getItem().isEnabled);
+    EXPECT_EQ(items.getItem().itemID, corvel::ui::StripComponent::kEqShapeItem);
+
+    strip.gearMenuPicked(corvel::ui::StripComponent::kEqShapeItem);
+    auto findBox = []() -> juce::CallOutBox* {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::CallOutBox*>(juce::Desktop::getInstance().getComponent(i)))
+                return box;
+        return nullptr;
+    };
+    auto* box = findBox();
+    ASSERT_NE(box, nullptr);
+    auto* popup = dynamic_cast<corvel::ui::EqPopup*>(box->getChildComponent(0));
+    ASSERT_NE(popup, nullptr);
+    popup->knobs()[1]->setValue(1.0f, true); // MID fully up: the player's mid moves to 8 kHz
+    EXPECT_FLOAT_EQ(player.eqMidFreq.target(), 8000.0f);
+    box->dismiss();
+    EXPECT_TRUE(corvel::test::pumpUntil([&] { return findBox() == nullptr; }));
+}
+
+TEST_F(Window, TheHeaderNameFlashesTheOutcomeOfSavingATempo)
+{
+    window.loadSample(5, wav("groove"));
+    auto& strip = window.strip(5);
+    EXPECT_EQ(strip.nameLabel.getFullName(), "groove");
+    EXPECT_FALSE(strip.controls.onTempoSaved(128)); // nobody to save it: no flash
+    EXPECT_TRUE(strip.nameLabel.flashText().isEmpty());
+    for (const bool saved : { true, false })
+    {
+        strip.onTempoSaved = [saved](int, int) { return saved; };
+        EXPECT_EQ(strip.controls.onTempoSaved(128), saved);
+        EXPECT_EQ(strip.nameLabel.flashText(), saved ? "saved 128 BPM" : "could not write tags.csv");
+    }
+    window.loadSample(5, wav("next"));
+    EXPECT_TRUE(strip.nameLabel.flashText().isEmpty()); // a new name ends the flash
 }
 
 TEST_F(Window, TranspositionFoldsTheRootChangeForMelodicPlayersOnly)

@@ -2,6 +2,8 @@
 
 #include "corvel/audio/PlayerState.h"
 #include "corvel/project/PlayerDrag.h"
+#include "corvel/ui/EqPopup.h"
+#include "corvel/ui/Icons.h"
 #include "corvel/ui/InstrumentMenu.h"
 #include "corvel/ui/MapRegistry.h"
 #include "corvel/ui/Painters.h"
@@ -19,10 +21,20 @@ const juce::StringArray& modeNames()
     static const juce::StringArray names{ "LOOP", "ONE-SHOT", "SLICE" };
     return names;
 }
+
+juce::String gainText(float position)
+{
+    const float dB = eqGainDb(position);
+    if (std::abs(dB) < 0.05f)
+        return "0 dB";
+    return (dB > 0.0f ? "+" : "") + juce::String(dB, std::abs(dB) < 10.0f ? 1 : 0) + " dB";
+}
 } // namespace
 
 StripComponent::StripComponent(int s, juce::Colour c)
-    : strip(s), colour(c), roll(c), controls(*this, s, c), mode(c), volume(c), filter("FILTER", 0.0f, 1.0f, 0.5f, c)
+    : strip(s), colour(c), roll(c), controls(*this, s, c), mode(c), volume(c), filter("FILTER", 0.0f, 1.0f, 0.5f, c),
+      eqLow("LO", 0.0f, 1.0f, 0.5f, c), eqMid("MID", 0.0f, 1.0f, 0.5f, c), eqHigh("HI", 0.0f, 1.0f, 0.5f, c),
+      nameLabel(c), gear({}, 12.0f, c)
 {
     // A press anywhere on the strip, its controls included, selects it.
     childPresses.onPress = [this] {
@@ -48,6 +60,29 @@ StripComponent::StripComponent(int s, juce::Colour c)
     addAndMakeVisible(mode);
     addAndMakeVisible(volume);
     addAndMakeVisible(filter);
+    addAndMakeVisible(nameLabel);
+    addAndMakeVisible(gear);
+    gear.setIcon(drawGearIcon, 3.0f);
+    gear.setTooltip("Strip settings");
+    gear.onClick = [this] {
+        gearMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&gear),
+                                 [safe = juce::Component::SafePointer<StripComponent>(this)](int id) {
+                                     if (safe != nullptr)
+                                         safe->gearMenuPicked(id);
+                                 });
+    };
+    // Param stores only: the audio thread reads the gains without a lock.
+    auto gain = [this](Knob& knob, corvel::PlayerState::FloatParam corvel::PlayerState::*param) {
+        addAndMakeVisible(knob);
+        knob.valueText = gainText;
+        knob.onChange = [this, param](float v) {
+            if (player != nullptr)
+                (player->*param).set(eqGainDb(v));
+        };
+    };
+    gain(eqLow, &corvel::PlayerState::eqLowGainDb);
+    gain(eqMid, &corvel::PlayerState::eqMidGainDb);
+    gain(eqHigh, &corvel::PlayerState::eqHighGainDb);
     mode.setItems(modeNames());
     mode.onChange = [this](int index) {
         if (player == nullptr || index < 0 || index > 2)
@@ -84,7 +119,14 @@ StripComponent::StripComponent(int s, juce::Colour c)
         if (onRecord)
             onRecord(strip);
     };
-    controls.onTempoSaved = [this](int bpm) { return onTempoSaved ? onTempoSaved(strip, bpm) : false; };
+    controls.onTempoSaved = [this](int bpm) {
+        if (! onTempoSaved)
+            return false;
+        const bool saved = onTempoSaved(strip, bpm);
+        nameLabel.flash(saved ? "saved " + juce::String(bpm) + " BPM" : juce::String("could not write tags.csv"),
+                        kFlashMs);
+        return saved;
+    };
 }
 
 StripComponent::~StripComponent()
@@ -97,6 +139,20 @@ void StripComponent::ChildPresses::mouseDown(const juce::MouseEvent& e)
     // The strip's own presses reach its mouseDown; this hears those of its controls.
     if (e.eventComponent != owner && onPress)
         onPress();
+    // The name fills the header, so the header's press that picks the player up arrives here.
+    auto* strip = owner;
+    if (e.eventComponent == &strip->nameLabel)
+    {
+        strip->dragArmed = true;
+        strip->dragStarted = false;
+    }
+}
+
+void StripComponent::ChildPresses::mouseDrag(const juce::MouseEvent& e)
+{
+    auto* strip = owner;
+    if (e.eventComponent == &strip->nameLabel)
+        strip->mouseDrag(e.getEventRelativeTo(owner));
 }
 
 void StripComponent::bind(int index, corvel::PlayerState* state)
@@ -133,6 +189,7 @@ void StripComponent::setSampleName(const juce::String& text, bool warning)
         return;
     name = text;
     nameWarning = warning;
+    nameLabel.setName(text, warning);
     repaint(header);
 }
 
@@ -186,6 +243,9 @@ void StripComponent::registerMapTargets(MapRegistry& registry, const std::string
 {
     registry.addFader(prefix + "vol", "VOLUME", group, volume);
     registry.addKnob(prefix + "filter", "FILTER", group, filter);
+    registry.addKnob(prefix + "eqlo", "EQ LOW", group, eqLow);
+    registry.addKnob(prefix + "eqmid", "EQ MID", group, eqMid);
+    registry.addKnob(prefix + "eqhi", "EQ HIGH", group, eqHigh);
     registry.addChoice(prefix + "mode", "MODE", group, mode);
     registry.addAction(prefix + "play", "PLAY", group, [this] {
         if (onLaunch)
@@ -200,6 +260,9 @@ void StripComponent::refresh()
     {
         mode.setSelected(juce::jlimit(0, 2, (int) player->mode.load()));
         volume.setValue(player->volume.target(), false);
+        eqLow.setValue(eqGainPosition(player->eqLowGainDb.target()), false);
+        eqMid.setValue(eqGainPosition(player->eqMidGainDb.target()), false);
+        eqHigh.setValue(eqGainPosition(player->eqHighGainDb.target()), false);
         controls.refresh();
     }
     repaint();
@@ -231,6 +294,13 @@ void StripComponent::resized()
     auto area = getLocalBounds().reduced(6, 4);
     header = area.removeFromTop(kHeaderHeight);
     badge = header.withWidth(kHeaderHeight);
+    {
+        auto row = header;
+        row.removeFromLeft(kHeaderHeight + 6);
+        gear.setBounds(row.removeFromRight(kHeaderHeight).reduced(2));
+        row.removeFromRight(4);
+        nameLabel.setBounds(row);
+    }
     area.removeFromTop(4);
     wave.setBounds(area.removeFromTop(96));
     if (waveform != nullptr)
@@ -249,7 +319,12 @@ void StripComponent::resized()
     roll.setBounds(area);
     bottom.removeFromTop(6);
     volume.setBounds(bottom.removeFromLeft(bottom.getWidth() / 2).reduced(8, 0));
-    filter.setBounds(bottom.removeFromTop(juce::jmin(80, bottom.getHeight())).reduced(2));
+    // The rail: FILTER over the three EQ gains, high to low as on a mixing desk.
+    const int each = bottom.getHeight() / 4;
+    filter.setBounds(bottom.removeFromTop(each).reduced(2));
+    eqHigh.setBounds(bottom.removeFromTop(each).reduced(2));
+    eqMid.setBounds(bottom.removeFromTop(each).reduced(2));
+    eqLow.setBounds(bottom.reduced(2));
 }
 
 void StripComponent::paint(juce::Graphics& g)
@@ -264,10 +339,6 @@ void StripComponent::paint(juce::Graphics& g)
     head.removeFromLeft(kHeaderHeight);
     const bool running = player != nullptr && player->runState.load() != corvel::PlayerState::kStopped;
     drawNumberBadge(g, badge.reduced(2), tone, playerIndex + 1, running, 11.0f);
-    head.removeFromLeft(6);
-    g.setFont(theme::uiFont(12.0f, 1));
-    g.setColour(name.isEmpty() ? palette.textFaint : (nameWarning ? palette.amber : palette.text));
-    g.drawFittedText(name.isEmpty() ? juce::String("no sample") : name, head, juce::Justification::centredLeft, 1);
 
     // Until the waveform view fills the slot, the slot shows where the sample goes.
     const auto slot = wave.getBounds().toFloat();
@@ -368,6 +439,30 @@ void StripComponent::filesDropped(const juce::StringArray& files, int, int)
     dropHover = false;
     repaint();
     if (onFileDropped && files.size() > 0)
-        onFileDropped(strip, juce::File(files[0]));
+        onFileDropped(strip, juce::File(fileToLoad(files)));
+}
+
+juce::String StripComponent::fileToLoad(const juce::StringArray& files)
+{
+    for (const auto& path : files)
+        if (isAudioFileName(path) && ! juce::File(path).isDirectory())
+            return path;
+    return files.isEmpty() ? juce::String() : files[0];
+}
+
+juce::PopupMenu StripComponent::gearMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addItem(kEqShapeItem, juce::String::fromUTF8("EQ shape…"), player != nullptr);
+    return menu;
+}
+
+void StripComponent::gearMenuPicked(int itemId)
+{
+    if (itemId != kEqShapeItem || player == nullptr)
+        return;
+    // The call-out owns the pop-up and closes with it; the pop-up writes the player directly.
+    juce::CallOutBox::launchAsynchronously(std::make_unique<EqPopup>(*player, colour), gear.getScreenBounds(),
+                                           nullptr);
 }
 } // namespace corvel::ui

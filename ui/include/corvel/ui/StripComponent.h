@@ -5,7 +5,9 @@
 // window (loading, recording, the crate, slices) goes out through the callbacks.
 
 #include "corvel/session/Note.h"
+#include "corvel/ui/CopyableName.h"
 #include "corvel/ui/Fader.h"
+#include "corvel/ui/IconButton.h"
 #include "corvel/ui/InstrumentButton.h"
 #include "corvel/ui/Knob.h"
 #include "corvel/ui/PlayerControls.h"
@@ -68,6 +70,8 @@ public:
     /** The sample's name in the header; empty shows the drop hint. */
     void setSampleName(const juce::String& name, bool warning = false);
     const juce::String& sampleName() const { return name; }
+    /** How long the header shows "saved … BPM" or a failed save over the name. */
+    static constexpr int kFlashMs = 1800;
     void setNotes(const NoteList& notes, double loopBeats) { roll.setNotes(notes, loopBeats); }
     /** The slice points for the waveform view (fractions of the sample); sliced: editable. */
     void setSlices(std::vector<float> points, bool sliced);
@@ -87,6 +91,14 @@ public:
     /** Registers the strip's controls (and its player controls) as prefix + suffix in the group;
         every strip uses the same suffixes. */
     void registerMapTargets(MapRegistry& registry, const std::string& prefix, const std::string& group);
+    /** The gear menu's items ("EQ shape…"); what a pick does is `gearMenuPicked`. */
+    juce::PopupMenu gearMenu() const;
+    void gearMenuPicked(int itemId);
+    static constexpr int kEqShapeItem = 1;
+    /** Of the dropped paths, the first with an audio extension, else the first: a folder or a
+        file that is not audio still reaches the window, which says why it cannot load it. */
+    static juce::String fileToLoad(const juce::StringArray& files);
+
     /** Brings every control in line with the player and repaints. */
     void refresh();
     /** From the window's timer: meter, playhead and the record button's state. */
@@ -100,6 +112,10 @@ public:
     SelectField mode;
     Fader volume;
     Knob filter;
+    /** The rail's EQ gains, low, mid and high (positions through eqGainDb). */
+    Knob eqLow, eqMid, eqHigh;
+    CopyableName nameLabel;
+    IconButton gear;
     InstrumentButton instrumentButton;
 
     void paint(juce::Graphics& g) override;
@@ -129,10 +145,11 @@ private:
     corvel::SamplePtr shownSample;
     struct ChildPresses : public juce::MouseListener
     {
-        explicit ChildPresses(juce::Component* strip) : owner(strip) {}
-        juce::Component* owner;
+        explicit ChildPresses(StripComponent* strip) : owner(strip) {}
+        StripComponent* owner;
         std::function<void()> onPress;
         void mouseDown(const juce::MouseEvent& e) override;
+        void mouseDrag(const juce::MouseEvent& e) override;
     };
     ChildPresses childPresses{ this };
     juce::String name;
