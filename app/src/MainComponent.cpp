@@ -282,6 +282,7 @@ void MainComponent::ensureSettings()
     settings->generalPage().onApply = [this] { applyGeneralSettings(); };
     if (auto* devices = rig.deviceManager())
         settings->attachDevicePages(*devices, rig.midiRouter, rig.midiMatrix, rig.inputMatrix);
+    settings->attachAiPages(library);
 }
 
 void MainComponent::applyGeneralSettings()

@@ -452,6 +452,8 @@ TEST_F(Window, ApplyingTheGeneralPageGivesEveryStripItsSnapGrid)
     }
     // A stand-in rig has no device manager, so the device pages stay off their tabs.
     EXPECT_EQ(window.settingsWindow()->ioPage(), nullptr);
+    // The AI pages need only the library, so they are there on every rig.
+    EXPECT_NE(window.settingsWindow()->aiPanel(), nullptr);
 }
 
 TEST(WindowOnADevice, TheSettingsWindowCarriesTheDevicePages)

@@ -126,9 +126,9 @@ void Engine::render(Transport& transport, float* outL, float* outR, int numSampl
     applyLaunch(transport, blockStart, n);
     applyCommands(transport, blockStart, n);
 
-    blockTransport = &transport;
-    blockFrames = n;
-    blockInputs = inputs;
+    blockTransport.store(&transport, std::memory_order_relaxed);
+    blockFrames.store(n, std::memory_order_relaxed);
+    blockInputs.store(inputs, std::memory_order_relaxed);
     if (pool != nullptr)
     {
         const double blockNanos = double(n) / sampleRate * 1e9;
@@ -150,7 +150,8 @@ void Engine::render(Transport& transport, float* outL, float* outR, int numSampl
 void Engine::renderPlayerTask(void* engine, int index)
 {
     auto& e = *static_cast<Engine*>(engine);
-    e.renderPlayer(index, *e.blockTransport, e.blockFrames, e.blockInputs);
+    e.renderPlayer(index, *e.blockTransport.load(std::memory_order_relaxed),
+                   e.blockFrames.load(std::memory_order_relaxed), e.blockInputs.load(std::memory_order_relaxed));
 }
 
 void Engine::renderPlayer(int index, Transport& transport, int n, const PlayerInputs* inputs)

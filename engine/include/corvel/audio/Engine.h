@@ -146,11 +146,13 @@ public:
 
 private:
     // The players' own stages run on the pool's workers and the audio thread; what they need of
-    // the block is set before the pool runs and read only while it does.
+    // the block is set before the pool runs. A worker that overran a block's deadline has read
+    // them already but is not yet ordered before the next block's writes, so they are atomics;
+    // the pool's own hand-over orders them for every worker that is on time.
     std::unique_ptr<RenderPool> pool;
-    Transport* blockTransport = nullptr;
-    int blockFrames = 0;
-    const PlayerInputs* blockInputs = nullptr;
+    std::atomic<Transport*> blockTransport{ nullptr };
+    std::atomic<int> blockFrames{ 0 };
+    std::atomic<const PlayerInputs*> blockInputs{ nullptr };
     uint32_t latePlayers = 0; // players a worker still renders: left alone in this block
     PlayerHook playerHook = nullptr;
     void* playerHookContext = nullptr;
