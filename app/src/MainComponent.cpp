@@ -50,6 +50,7 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
         strips[(size_t) i]->registerMapTargets(registry, "s" + std::to_string(i) + ".",
                                                "SCREEN POSITION " + std::to_string(i + 1));
     fxBar->registerMapTargets(registry);
+    buildScenesPanel();
     rig.onMasterTake = [this](corvel::Rig::MasterTake take) { takes.takeFinished(std::move(take)); };
     if (const char* bounce = std::getenv("CORVEL_BOUNCE"))
         takes.readBounceHook(juce::String::fromUTF8(bounce));
@@ -132,6 +133,7 @@ void MainComponent::timerTick()
     if (refresh)
         refreshTicks = 0;
     tickStrips(refresh);
+    sceneOps.tick();
     if (rig.statusText() != shownStatus)
         showDeviceLine();
     projectFlow.tick(juce::Time::currentTimeMillis());
@@ -214,6 +216,7 @@ void MainComponent::resized()
         const int h = juce::jmin(getHeight() - kCreatePanelTop, corvel::ui::CreatePanel::kHeight);
         create->setBounds(getWidth() - w, kCreatePanelTop, w, juce::jmax(0, h));
     }
+    layOutScenesPanel();
 }
 
 void MainComponent::setStatus(const juce::String& text, juce::Colour colour)
@@ -255,6 +258,7 @@ juce::String MainComponent::applySession(const corvel::SessionData& session)
 {
     static const juce::StringArray scales{ "minor", "major", "dorian", "phrygian", "mixolydian" };
     const auto gone = stripPlayers.applySession(session);
+    sceneOps.gridReplaced();
     keyRoot = ((session.root % 12) + 12) % 12;
     keyScale = juce::jlimit(0, scales.size() - 1, session.mode);
     currentRoot = session.writtenRoot >= 0 ? session.writtenRoot : keyRoot;

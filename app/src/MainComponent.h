@@ -3,6 +3,7 @@
 #include "MasterTakeFlow.h"
 #include "ProjectFlow.h"
 #include "RigLink.h"
+#include "SceneOperations.h"
 #include "StripPlayers.h"
 
 #include "corvel/ai/AiProducer.h"
@@ -14,6 +15,7 @@
 #include "corvel/ui/MapRegistry.h"
 #include "corvel/ui/MasterBar.h"
 #include "corvel/ui/MasterFxBar.h"
+#include "corvel/ui/ScenesPanel.h"
 #include "corvel/ui/StripComponent.h"
 #include "corvel/ui/TagLibrary.h"
 
@@ -113,6 +115,18 @@ public:
     void transposeStrips(int oldRoot, int newRoot);
     corvel::SessionData snapshotSession();
 
+    // ---- scenes ----
+    /** The current moment into a grid cell. */
+    void storeCell(int row, int col);
+    /** Fires a used cell (scope 1: only the players' parts); -1 as the step outside a song. */
+    void playCell(int row, int col, int scope, int songStep);
+    /** Shows or hides the scenes panel; hiding gives the keys back to the window. */
+    void toggleScenesPanel();
+    SceneOperations& scenes() { return sceneOps; }
+    corvel::ui::ScenesPanel* scenesPanel() { return scenesView.get(); }
+    void dragOperationStarted(const juce::DragAndDropTarget::SourceDetails& details) override;
+    void dragOperationEnded(const juce::DragAndDropTarget::SourceDetails& details) override;
+
     StripPlayers& players() { return stripPlayers; }
     corvel::ui::TagLibrary& tagLibrary() { return library; }
     const juce::String& statusText() const { return bar->statusText(); }
@@ -198,6 +212,10 @@ private:
     corvel::SceneGrid sceneGrid;
     ProjectFlow projectFlow{ sceneGrid, rig.isPlugin() };
     std::thread tagBench; // the "CORVEL_TAG_BENCH" hook's one call, joined at close
+    SceneOperations sceneOps{ rig, stripPlayers, sceneGrid };
+    std::unique_ptr<corvel::ui::ScenesPanel> scenesView;
+    bool dragOpenedScenes = false; // the panel shows only for the player drag under way
+    bool dragLanded = false;       // a drop onto the grid took the dragged player
 
     void timerCallback() override;
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
@@ -213,6 +231,8 @@ private:
     void showDeviceLine();
     static juce::Colour toneColour(MasterTakeFlow::Tone tone);
     void buildStrips();
+    void buildScenesPanel();
+    void layOutScenesPanel();
     void buildCreatePanel();
     /** The CREATE hooks of the environment: the settings, then opening the panel and rendering through it. */
     void applyCreateHooks();

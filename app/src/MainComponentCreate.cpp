@@ -55,6 +55,8 @@ void MainComponent::showCreateSettingsChanged()
 void MainComponent::toggleCreatePanel()
 {
     const bool show = ! create->isVisible();
+    if (show && scenesView != nullptr && scenesView->isVisible())
+        toggleScenesPanel(); // both hang at the top right
     create->setVisible(show);
     bar->setCreateSettingsOpen(show);
     if (show)

@@ -131,6 +131,8 @@ void MainComponent::switchBank(int newBank)
     }
     releaseHeldKeys();
     bank = newBank;
+    if (scenesView != nullptr)
+        scenesView->setBank(bank);
     for (int i = 0; i < kStrips; ++i)
         showPlayerOnStrip(i);
     if (create != nullptr)

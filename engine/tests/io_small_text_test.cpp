@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace io = corvel::io;
 
 namespace
@@ -54,4 +56,38 @@ TEST_F(SmallText, FirstLinesStopAtTheCountAndTheSize)
     write("/one.corvel\n/two.corvel\n/three-and-longer.corvel\n");
     EXPECT_EQ(io::readFirstLines(file, 10, 30), juce::StringArray({ "/one.corvel", "/two.corvel" }));
     EXPECT_EQ(io::readFirstLines(file, 10, 1000).size(), 3);
+}
+
+TEST_F(SmallText, TailKeepsOnlyWholeLinesInsideTheWindow)
+{
+    struct Case
+    {
+        const char* bytes;
+        int64_t window;
+        const char* tail;
+    };
+    const Case cases[] = {
+        { "a\nbb\ncc\n", 100, "a\nbb\ncc\n" },  // all of it fits
+        { "a\nbb\ncc\n", 8, "a\nbb\ncc\n" },    // exactly
+        { "a\nbb\ncc\n", 6, "bb\ncc\n" },       // the byte before the window is a line feed
+        { "a\nbb\ncc\n", 5, "cc\n" },           // "b\ncc\n" starts inside a line
+        { "a\nbb\ncc", 4, "cc" },               // no line feed at the end: the last line still counts
+        { "abcdefgh", 4, "" },                  // one line longer than the window
+        { "", 4, "" },
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(file.replaceWithData(c.bytes, std::strlen(c.bytes)));
+        EXPECT_EQ(io::readTail(file, c.window), c.tail) << c.bytes << " / " << c.window;
+    }
+    EXPECT_EQ(io::readTail(dir.home().getChildFile("missing.txt"), 100), "");
+}
+
+TEST_F(SmallText, BytesWithinALimitOrNone)
+{
+    const std::string bytes("a\0b\r\n", 5); // as they are: a NUL and a CR stay
+    ASSERT_TRUE(file.replaceWithData(bytes.data(), bytes.size()));
+    EXPECT_EQ(io::readBytesWithin(file, 5), std::optional<std::string>(bytes));
+    EXPECT_EQ(io::readBytesWithin(file, 4), std::nullopt);
+    EXPECT_EQ(io::readBytesWithin(dir.home().getChildFile("missing.txt"), 4), std::optional<std::string>(""));
 }

@@ -1,6 +1,8 @@
 #include "corvel/ui/TagLibrary.h"
 
 #include "corvel/app/AppData.h"
+#include "corvel/app/Diagnostics.h"
+#include "corvel/io/SmallText.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/library/FolderGroups.h"
 #include "corvel/library/Paths.h"
@@ -33,7 +35,47 @@ std::string keyOf(const juce::File& folder)
 {
     return library::pathKey(folder.getFullPathName());
 }
+
+juce::String sizeText(int64_t bytes)
+{
+    constexpr int64_t kKb = 1024, kMb = 1024 * 1024;
+    if (bytes >= kMb)
+        return juce::String(double(bytes) / double(kMb), 1) + " MB";
+    return juce::String((bytes + kKb - 1) / kKb) + " KB";
+}
 } // namespace
+
+std::string TagLibrary::readWithin(const juce::File& file, int64_t maxBytes, bool& refused) const
+{
+    refused = false;
+    if (! file.existsAsFile())
+        return {};
+    if (auto bytes = io::readBytesWithin(file, maxBytes))
+        return std::move(*bytes);
+    refused = true;
+    diagnostics::log("library: " + file.getFileName() + " not read: " + sizeText(file.getSize())
+                     + ", larger than the " + sizeText(maxBytes) + " it may be; kept as it is");
+    return {};
+}
+
+bool TagLibrary::clearForSave(const juce::File& file, bool& refused) const
+{
+    if (! refused || ! file.existsAsFile())
+    {
+        refused = false;
+        return true;
+    }
+    const juce::File aside = file.getSiblingFile(file.getFileName() + ".refused").getNonexistentSibling(false);
+    if (! file.moveFileTo(aside))
+    {
+        diagnostics::log("library: " + file.getFileName() + " not saved: the refused file could not be moved aside");
+        return false;
+    }
+    refused = false;
+    diagnostics::log("library: the refused " + file.getFileName() + " moved aside as " + aside.getFileName()
+                     + " before saving");
+    return true;
+}
 
 TagLibrary::TagLibrary(juce::File folder) : home(std::move(folder)) {}
 
@@ -50,7 +92,7 @@ void TagLibrary::load()
     // keeps what its file holds.
     if (tagsFile().existsAsFile())
     {
-        index = library::SampleIndex::fromCsv(io::readBytes(tagsFile()));
+        index = library::SampleIndex::fromCsv(readWithin(tagsFile(), kMaxTagsBytes, tagsRefused));
         loadVocab();
         std::vector<library::SampleTags> copy = index.rows;
         bool changed = false;
@@ -77,7 +119,7 @@ void TagLibrary::load()
 bool TagLibrary::saveTags()
 {
     const juce::File target = tagsFile();
-    if (target == juce::File())
+    if (target == juce::File() || ! clearForSave(target, tagsRefused))
         return false;
     const juce::File staging = target.getSiblingFile(target.getFileName() + ".writing");
     if (! io::writeBytesReplacing(staging, io::toCrlf(std::string_view(index.toCsv()))))
@@ -90,7 +132,7 @@ void TagLibrary::saveFolders()
     std::string text;
     for (const juce::File& folder : folders)
         text.append(folder.getFullPathName().toStdString()).append("\n");
-    if (const juce::File target = foldersFile(); target != juce::File())
+    if (const juce::File target = foldersFile(); target != juce::File() && clearForSave(target, foldersRefused))
         io::writeBytesReplacing(target, io::toCrlf(std::string_view(text)));
 }
 
@@ -98,7 +140,7 @@ void TagLibrary::loadFolders()
 {
     folders.clear();
     juce::StringArray lines;
-    lines.addLines(fromBytes(io::readBytes(foldersFile()))); // LF, CR LF and CR alike
+    lines.addLines(fromBytes(readWithin(foldersFile(), kMaxFolderListBytes, foldersRefused))); // LF, CR LF and CR alike
     for (const juce::String& line : lines)
     {
         const juce::String path = line.trim();
@@ -111,14 +153,14 @@ void TagLibrary::loadFolders()
 
 bool TagLibrary::saveVocab()
 {
+    if (! clearForSave(vocabFile(), vocabRefused))
+        return false;
     return writeOrDelete(vocabFile(), vocab.empty() ? std::string {} : library::formatVocabulary(vocab));
 }
 
 void TagLibrary::loadVocab()
 {
-    vocab = {};
-    if (vocabFile().existsAsFile())
-        vocab = library::parseVocabulary(io::readBytes(vocabFile()));
+    vocab = library::parseVocabulary(readWithin(vocabFile(), kMaxVocabularyBytes, vocabRefused));
 }
 
 bool TagLibrary::saveServed()
@@ -128,9 +170,11 @@ bool TagLibrary::saveServed()
 
 void TagLibrary::loadServed()
 {
-    served.clear();
-    if (servedFile().existsAsFile())
-        served = library::parseServed(io::readBytes(servedFile()));
+    // Only the newest kServedHistoryLimit entries are kept: the file's end holds them (a path is at
+    // most 4096 bytes, with a CR LF). An older, longer history is Corvel's own and is dropped at
+    // the next save, as it always was.
+    constexpr int64_t kTail = int64_t(library::kServedHistoryLimit) * (4096 + 2);
+    served = library::parseServed(io::readTail(servedFile(), kTail));
 }
 
 int TagLibrary::reapplyVocab()
@@ -155,7 +199,11 @@ int64_t TagLibrary::importTags(const juce::File& file)
 {
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return -1;
-    const auto added = int64_t(index.upsert(library::SampleIndex::fromCsv(io::readBytes(file)).rows));
+    bool refused = false;
+    const std::string text = readWithin(file, kMaxTagsBytes, refused);
+    if (refused)
+        return -1;
+    const auto added = int64_t(index.upsert(library::SampleIndex::fromCsv(text).rows));
     saveTags();
     adoptFolders();
     return added;

@@ -1,6 +1,7 @@
 #include "FileBytes.h"
 #include "TempAppData.h"
 
+#include "corvel/app/Diagnostics.h"
 #include "corvel/library/NameParser.h"
 #include "corvel/library/Paths.h"
 #include "corvel/library/TagsCsv.h"
@@ -8,6 +9,8 @@
 #include "corvel/ui/TagLibrary.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace corvel;
 using namespace corvel::library;
@@ -236,4 +239,115 @@ TEST(TagLibrary, ImportAdoptsOnlyFoldersThatExistHere)
     EXPECT_TRUE(isCrlf(fx.file("tags.csv")));
     EXPECT_EQ(library.importTags(foreign), 0) << "known paths merge";
     EXPECT_EQ(library.folders.size(), 2u);
+}
+
+namespace
+{
+/** The bytes, then zeros up to `size` (a sparse file: no time or disk spent on them), then `after`. */
+void writeLarge(const juce::File& file, const std::string& bytes, int64_t size, const std::string& after = {})
+{
+    write(file, bytes);
+    ASSERT_EQ(::truncate(file.getFullPathName().toRawUTF8(), off_t(size)), 0);
+    if (! after.empty())
+    {
+        juce::FileOutputStream out(file);
+        ASSERT_TRUE(out.openedOk() && out.write(after.data(), after.size()));
+    }
+}
+
+/** The file's first and last bytes, for comparing large files without reading them whole. */
+std::string endsOf(const juce::File& file)
+{
+    juce::FileInputStream in(file);
+    std::string head(64, '\0'), tail(64, '\0');
+    head.resize(size_t(std::max(0, in.read(head.data(), int(head.size())))));
+    in.setPosition(std::max<int64_t>(0, in.getTotalLength() - 64));
+    tail.resize(size_t(std::max(0, in.read(tail.data(), int(tail.size())))));
+    return head + "|" + tail;
+}
+} // namespace
+
+TEST(TagLibrary, OversizedFilesAreRefusedAndKeptThroughTheNextSave)
+{
+    constexpr int64_t kFiftyMb = 50 * 1024 * 1024;
+    Fixture fx;
+    struct Case
+    {
+        const char* name;
+        std::string head;
+        int64_t size;
+        std::function<void(TagLibrary&)> save; // the change that would have written over the file
+    };
+    const Case cases[] = {
+        { "vocabulary.txt", "instrument juno parent=chords\n", ui::kMaxVocabularyBytes + 1,
+          [](TagLibrary& l) { EXPECT_TRUE(l.saveVocab()); } }, // an empty vocabulary deletes its file
+        { "library-folders.txt", fx.kits.getFullPathName().toStdString() + "\n", kFiftyMb,
+          [&fx](TagLibrary& l) { l.addFolder(fx.loops); } },
+        { "tags.csv", writeTagsCsv(fx.rows()), ui::kMaxTagsBytes + 1,
+          [&fx](TagLibrary& l) { l.upsert(fx.rows()); EXPECT_TRUE(l.saveTags()); } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const juce::File file = fx.file(c.name);
+        writeLarge(file, c.head, c.size);
+        const std::string before = endsOf(file);
+
+        TagLibrary library;
+        library.load();
+        EXPECT_TRUE(library.vocab.empty());
+        EXPECT_TRUE(library.folders.empty());
+        EXPECT_EQ(library.index.count(), 0u);
+        EXPECT_EQ(file.getSize(), c.size) << "the load writes nothing";
+        EXPECT_TRUE(diagnostics::readAll().contains(juce::String("library: ") + c.name + " not read: "));
+
+        library.load(); // a second load still knows the file as refused
+        c.save(library);
+        const juce::File aside = fx.file((std::string(c.name) + ".refused").c_str());
+        ASSERT_TRUE(aside.existsAsFile());
+        EXPECT_EQ(aside.getSize(), c.size);
+        EXPECT_EQ(endsOf(aside), before) << "moved, not rewritten";
+        EXPECT_LT(file.getSize(), 100 * 1024) << "the new save took its place";
+        EXPECT_TRUE(diagnostics::readAll().contains(juce::String("moved aside as ") + c.name + ".refused"));
+        file.deleteFile();
+        aside.deleteFile();
+    }
+
+    // A table from elsewhere that is too large merges nothing and touches nothing.
+    const juce::File foreign = fx.home.getChildFile("huge.csv");
+    writeLarge(foreign, writeTagsCsv(fx.rows()), ui::kMaxTagsBytes + 1);
+    TagLibrary library;
+    EXPECT_EQ(library.importTags(foreign), -1);
+    EXPECT_EQ(library.index.count(), 0u);
+    EXPECT_FALSE(fx.file("tags.csv").exists());
+}
+
+TEST(TagLibrary, TheServedHistoryIsReadFromTheEndOfALargeFile)
+{
+    Fixture fx;
+    std::string newest;
+    for (int i = 0; i < 150; ++i)
+        newest += "/s/" + std::to_string(i) + ".wav\r\n";
+    struct Case
+    {
+        const char* name;
+        std::string after;
+        size_t entries;
+        const char* last;
+    };
+    const Case cases[] = {
+        { "a long history after 50 MB with no line end", newest, 100, "/s/149.wav" },
+        { "50 MB of one line", "", 0, nullptr },
+        { "one line after the long one", "\n/s/only.wav", 1, "/s/only.wav" },
+    };
+    for (const Case& c : cases)
+    {
+        writeLarge(fx.file("samples-served.txt"), "/first.wav\n", 50 * 1024 * 1024, c.after);
+        TagLibrary library;
+        library.load();
+        ASSERT_EQ(library.served.size(), c.entries) << c.name;
+        if (c.last != nullptr)
+            EXPECT_EQ(library.served.back(), c.last) << c.name;
+        EXPECT_FALSE(wasServed(library.served, "/first.wav")) << c.name;
+    }
 }

@@ -5,6 +5,8 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace corvel::io
 {
@@ -15,6 +17,14 @@ juce::String readFirstLine(const juce::File& file, int64_t maxBytes = 1024);
 /** The first `maxLines` non-empty lines (line ends removed), reading at most `maxBytes`; a line
     the limit cuts is left out. */
 juce::StringArray readFirstLines(const juce::File& file, int maxLines, int64_t maxBytes);
+
+/** The file's bytes as they are, or nothing when it holds more than `maxBytes` (judged by its
+    length, and never read further than that); empty when missing or unreadable. */
+std::optional<std::string> readBytesWithin(const juce::File& file, int64_t maxBytes);
+
+/** The file's last `maxBytes` bytes as they are; when that cuts into the file, the cut line
+    before the first line feed is left out. Empty when missing or unreadable. */
+std::string readTail(const juce::File& file, int64_t maxBytes);
 
 /** The recent projects "recent-projects.txt" keeps, and the most ever read from it. */
 inline constexpr int kRecentProjectsKept = 8;

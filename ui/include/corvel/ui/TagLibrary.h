@@ -2,7 +2,9 @@
 // The musician's sample library as the program keeps it: the tagged rows ("tags.csv"), the
 // library folders ("library-folders.txt"), the musician's vocabulary ("vocabulary.txt") and the
 // samples recently served to strips ("samples-served.txt"), all in the app-data folder.
-// Message thread only; every change writes its file before it returns.
+// Message thread only; every change writes its file before it returns. The files are outside
+// input: one larger than its limit is refused unread and kept as it is (moved aside, never
+// written over, before the first save of that file), with a line in the diagnostics log.
 
 #include "corvel/library/Crates.h"
 #include "corvel/library/SampleIndex.h"
@@ -18,6 +20,14 @@
 
 namespace corvel::ui
 {
+/** Far above what Corvel writes: a table of some 100,000 rows is a few tens of MB. */
+inline constexpr int64_t kMaxTagsBytes = 256 * 1024 * 1024;
+/** The folder list is a few KB even for a large library; this is some 2,500 long paths. */
+inline constexpr int64_t kMaxFolderListBytes = 256 * 1024;
+/** Over a thousand entries, typed one by one. The reading checks each entry against those before
+    it, so the cost grows with the square of the size: 64 KB reads in tens of milliseconds. */
+inline constexpr int64_t kMaxVocabularyBytes = 64 * 1024;
+
 class TagLibrary
 {
 public:
@@ -66,7 +76,8 @@ public:
 
     /** Applies the vocabulary to every row again; saves the table when rows changed. */
     int reapplyVocab();
-    /** Merges a tag table from elsewhere; the rows added, or -1 when the file is no file. */
+    /** Merges a tag table from elsewhere; the rows added, or -1 when the file is no file or is
+        larger than kMaxTagsBytes. */
     int64_t importTags(const juce::File& file);
     /** Adds folders (that exist here) for the rows under none of the library's folders. */
     void adoptFolders();
@@ -89,8 +100,12 @@ public:
 private:
     juce::File fileNamed(const char* name) const;
     bool hasFolder(const juce::File& folder) const;
+    std::string readWithin(const juce::File& file, int64_t maxBytes, bool& refused) const;
+    bool clearForSave(const juce::File& file, bool& refused) const;
 
     juce::File home;
+    // A file refused at its last load, still where it was: the next save moves it aside first.
+    bool tagsRefused = false, foldersRefused = false, vocabRefused = false;
 };
 
 /** The crates of a build from this library's rows. */

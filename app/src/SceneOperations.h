@@ -1,0 +1,113 @@
+#pragma once
+// The main window's scene grid and what the musician does with it: storing the moment into a
+// cell, firing cells on the next bar, playing a row as a song that steps by itself, HOLD, the
+// fill button and player drops onto the grid. Message thread only; the engine gets each fired
+// cell as one launch and applies it at its bar.
+
+#include "StripPlayers.h"
+
+#include "corvel/session/SceneGrid.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace corvel
+{
+class Rig;
+}
+namespace corvel::ui
+{
+class ScenesPanel;
+}
+
+class SceneOperations
+{
+public:
+    using Cells = std::vector<std::pair<int, int>>;
+
+    /** `grid` is the window's scene grid (the one projects save), outliving this. */
+    SceneOperations(corvel::Rig& rig, StripPlayers& players, corvel::SceneGrid& grid);
+
+    /** The live moment of the window (the engine plus what only the window knows). */
+    std::function<corvel::SessionData()> snapshot;
+    std::function<void(const juce::String&, juce::Colour)> showStatus;
+    /** After the strips took a fired cell's parts and sounds, and again once it applied at its bar. */
+    std::function<void()> onStripsChanged;
+
+    corvel::SceneGrid& grid() { return sceneGrid; }
+    /** The panel that mirrors the running, queued and song state; may be null. */
+    void attach(corvel::ui::ScenesPanel* panel);
+
+    /** The current moment into the cell: used, its name kept, the running players flagged, knobs set. */
+    void storeCell(int row, int col);
+    /** Fires a used cell at the next bar (`scope` 1: only the players' parts); a fill cell arms
+        its fill instead. `songStep` is the plan step that fires it, -1 from the musician. False
+        when nothing was launched; a refused launch changes nothing. */
+    bool playCell(int row, int col, int scope, int songStep = -1);
+    /** Every running player of the cell has its sample in the cache or on the player now. */
+    bool isCellReady(const corvel::SceneCell& cell) const;
+
+    /** Plays the row's plan from its first step, or stops the song when that row plays. */
+    void playSong(int row);
+    void stopSong();
+    int songRow() const { return song.row; }
+    int songStep() const { return song.step; }
+    void setHold(bool on);
+    bool hold() const { return holding; }
+    void fillPressed(bool pressed);
+    /** The grid was edited: songs and fills stop following, the panel's marks go. */
+    void gridChanged();
+    /** A project or a new one replaced the grid: no song, no marks, the panel bound again. */
+    void gridReplaced();
+
+    juce::String dropOnCell(int player, int row, int col, corvel::SceneScope scope);
+    juce::String dropOnHeader(int player, const Cells& cells);
+
+    /** From the window's timer: song bar counting and stepping, held fills, the panel's marks. */
+    void tick();
+
+    int currentRow() const { return current.first; }
+    int currentColumn() const { return current.second; }
+    /** Set by an edit the project keeps; the owner clears it after saving. */
+    bool projectChanged = false;
+
+    /** The sample a player's path plays, from the players or the cache, else decoded (and cached). */
+    corvel::SamplePtr sampleFor(const std::string& path);
+
+private:
+    struct Song
+    {
+        int row = -1;
+        int step = -1;
+        std::int64_t stepStart = 0; // the bar the current step began on
+        int queuedStep = -1;        // fired for the end of the current step
+    };
+
+    corvel::Rig& rig;
+    StripPlayers& players;
+    corvel::SceneGrid& sceneGrid;
+    corvel::ui::ScenesPanel* panel = nullptr;
+    std::map<std::string, corvel::SamplePtr> sampleCache;
+    std::pair<int, int> current{ -1, -1 };
+    std::pair<int, int> queued{ -1, -1 };
+    std::int64_t queuedBar = -1;
+    Song song;
+    int songRows = 0; // the grid's rows when the song started
+    bool holding = false;
+    bool fillHeld = false;
+    std::int64_t fillPressBar = -1;
+    std::pair<int, int> activeFill{ -1, -1 };
+
+    std::int64_t currentBar() const;
+    bool launch(const corvel::SceneCell& cell, bool playersOnly, std::int64_t bar, bool variant);
+    void armFill(const corvel::SceneCell& cell);
+    void cancelFillsAfter(std::int64_t bar);
+    void stepSong();
+    void showSongPosition();
+    juce::String applyDrop(int player, int row, int col, corvel::SceneScope scope);
+};

@@ -1,0 +1,296 @@
+// Scenes on the main window: storing and firing cells, a song row stepping on a driven
+// transport, HOLD, jumps within the song, and player drops onto the grid.
+
+#include "StandInWindow.h"
+
+#include "corvel/audio/PlayerVoices.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using corvel::PlayerState;
+using corvel::test::StandInRig;
+using Scenes = corvel::test::StandInWindow;
+
+bool same(const corvel::NoteList& a, const corvel::NoteList& b) { return corvel::notes::sameNotes(a, b); }
+
+corvel::NoteList notesOf(int semi) { return { { 0.0, 0.5, semi, 0.8f }, { 2.0, 0.5, semi + 2, 0.8f } }; }
+
+struct SceneFixture : public Scenes
+{
+    SceneOperations& ops() { return window.scenes(); }
+    corvel::SceneGrid& grid() { return ops().grid(); }
+
+    /** Renders until the player runs, ticking the window as its timer would. */
+    void startPlayer(int player)
+    {
+        rig.engine.player(player).command.store(PlayerState::kCommandLaunch);
+        for (int i = 0; i < 2000 && rig.engine.player(player).runState.load() != PlayerState::kRunning; ++i)
+            step();
+        ASSERT_EQ(rig.engine.player(player).runState.load(), PlayerState::kRunning);
+    }
+    void step()
+    {
+        render(1);
+        tick();
+    }
+    std::int64_t bar() const { return rig.transport.barAt(rig.transport.position.load()); }
+    void stepToBar(std::int64_t target)
+    {
+        for (int i = 0; i < 20000 && bar() < target; ++i)
+            step();
+        for (int i = 0; i < 4; ++i)
+            step();
+    }
+    const corvel::NoteList& playingNotes(int player)
+    {
+        static const corvel::NoteList none;
+        const auto& pattern = rig.engine.voicesOf(player).cursor.pattern;
+        return pattern != nullptr ? pattern->notes : none;
+    }
+};
+
+TEST_F(SceneFixture, AStoredCellBringsItsMomentBackAtTheNextBar)
+{
+    const auto first = wav("first");
+    window.loadSample(0, first);
+    window.setPlayerNotes(0, notesOf(0));
+    rig.engine.player(0).volume.set(0.5f);
+    rig.transport.setPlaying(true);
+    startPlayer(0);
+    window.storeCell(1, 2);
+    const auto* cell = grid().cellAt(1, 2);
+    ASSERT_TRUE(cell->used);
+    EXPECT_TRUE(cell->knobs);
+    EXPECT_TRUE(cell->running[0]);
+    EXPECT_FALSE(cell->running[1]);
+
+    // The strip moves on: another sample, other notes, another level.
+    window.loadSample(0, wav("second"));
+    window.setPlayerNotes(0, notesOf(5));
+    rig.engine.player(0).volume.set(0.2f);
+    step();
+    ASSERT_TRUE(window.scenesPanel() != nullptr);
+
+    const auto launchedAt = bar();
+    window.playCell(1, 2, 0, -1);
+    step();
+    EXPECT_FLOAT_EQ(rig.engine.player(0).volume.target(), 0.2f) << "nothing changes before the bar";
+    stepToBar(launchedAt + 1);
+    EXPECT_FLOAT_EQ(rig.engine.player(0).volume.target(), 0.5f);
+    EXPECT_NEAR(window.strip(0).volume.getValue(), 0.5f, 1.0e-4f) << "the fader follows the cell";
+    EXPECT_TRUE(same(playingNotes(0), notesOf(0)));
+    const auto now = window.snapshotSession();
+    EXPECT_EQ(now.players[0].samplePath, first.getFullPathName().toStdString());
+    EXPECT_TRUE(same(now.players[0].notes, notesOf(0)));
+    corvel::SessionData engineNow;
+    corvel::Engine::snapshot(engineNow, rig.engine, rig.transport);
+    EXPECT_FLOAT_EQ(engineNow.players[0].volume, cell->session.players[0].volume);
+    EXPECT_EQ(ops().currentRow(), 1);
+    EXPECT_EQ(ops().currentColumn(), 2);
+}
+
+TEST_F(SceneFixture, APartsOnlyLaunchKeepsTheSoundsAndTheTempo)
+{
+    window.loadSample(0, wav("kept"));
+    window.setPlayerNotes(0, notesOf(0));
+    rig.transport.setPlaying(true);
+    startPlayer(0);
+    window.storeCell(0, 0);
+    grid().cellAt(0, 0)->session.bpm = 90.0; // a full launch would bring this tempo
+
+    const auto now = wav("now");
+    window.loadSample(0, now);
+    window.setPlayerNotes(0, notesOf(7));
+    rig.engine.player(0).volume.set(0.3f);
+    step();
+    const double tempo = rig.transport.tempo();
+
+    const auto launchedAt = bar();
+    window.playCell(0, 0, 1, -1);
+    stepToBar(launchedAt + 1);
+    EXPECT_TRUE(same(playingNotes(0), notesOf(0)));
+    EXPECT_EQ(window.snapshotSession().players[0].samplePath, now.getFullPathName().toStdString());
+    EXPECT_FLOAT_EQ(rig.engine.player(0).volume.target(), 0.3f);
+    EXPECT_DOUBLE_EQ(rig.transport.tempo(), tempo);
+}
+
+TEST_F(SceneFixture, ARefusedLaunchLeavesTheGridAndTheStripsAlone)
+{
+    window.setPlayerNotes(0, notesOf(0));
+    window.storeCell(0, 0);
+    grid().cellAt(0, 0)->running[0] = true;
+    grid().cellAt(0, 0)->session.players[0].notes = notesOf(9);
+    window.setPlayerNotes(0, notesOf(3));
+    const auto cellBefore = grid().cellAt(0, 0)->session.players[0].notes;
+
+    // No block renders, so the engine's launch ring stays full.
+    for (int i = 0; i < 8; ++i)
+    {
+        auto launch = std::make_unique<corvel::SceneLaunch>();
+        rig.engine.pushLaunch(launch);
+    }
+    EXPECT_FALSE(ops().playCell(0, 0, 0, -1));
+    EXPECT_TRUE(same(grid().cellAt(0, 0)->session.players[0].notes, cellBefore));
+    EXPECT_TRUE(same(window.players()[0].notes, notesOf(3)));
+    EXPECT_EQ(ops().currentRow(), -1);
+    EXPECT_TRUE(window.statusText().contains("try again")) << window.statusText();
+}
+
+TEST_F(SceneFixture, ASongRowPlaysItsStepsOnTheirBarLines)
+{
+    // Three cells told apart by player 1's level; the middle one has variant notes.
+    const float levels[3] = { 0.3f, 0.5f, 0.7f };
+    rig.transport.setTempo(120.0);
+    rig.transport.setPlaying(true);
+    window.setPlayerNotes(0, notesOf(0));
+    startPlayer(0);
+    for (int c = 0; c < 3; ++c)
+    {
+        rig.engine.player(0).volume.set(levels[c]);
+        window.setPlayerNotes(0, notesOf(c * 2));
+        step();
+        window.storeCell(0, c);
+    }
+    grid().cellAt(0, 1)->variant[0] = notesOf(11);
+    grid().setStepBars(0, 0, 2);
+    grid().setStepBars(0, 1, 1);
+    grid().setStepBars(0, 2, 4);
+    grid().plans[0][1].variant = true;
+    rig.transport.setPlaying(false);
+    step();
+    ASSERT_DOUBLE_EQ(rig.transport.tempo(), 120.0);
+
+    struct Case
+    {
+        const char* what;
+        int holdAtBar;                 // -1: never
+        int fireAtBar, fireColumn;     // -1: the musician fires nothing
+        std::vector<int> columnPerBar; // bars 0..
+    };
+    const Case cases[] = {
+        { "plain", -1, -1, -1, { 0, 0, 1, 2, 2, 2, 2, 0, 0, 1 } },
+        { "HOLD from bar 0", 0, -1, -1, { 0, 0, 0, 0, 0, 0 } },
+        { "a fire of column 1 in bar 4 goes on after it", -1, 4, 1, { 0, 0, 1, 2, 2, 1, 2, 2, 2, 2, 0 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ops().stopSong();
+        ops().setHold(false);
+        rig.transport.setPlaying(false);
+        step();
+        ops().playSong(0);
+        ASSERT_EQ(ops().songRow(), 0);
+        for (int b = 0; b < (int) c.columnPerBar.size(); ++b)
+        {
+            // Half way into each bar.
+            const auto middle = rig.transport.sampleAtBar(b) + (std::int64_t) (rig.transport.samplesPerBar() / 2);
+            for (int i = 0; i < 100000 && rig.transport.position.load() < middle; ++i)
+                step();
+            const float level = rig.engine.player(0).volume.target();
+            int column = -1;
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(level - levels[k]) < 1.0e-4f)
+                    column = k;
+            EXPECT_EQ(column, c.columnPerBar[(size_t) b]) << "bar " << b;
+            if (column == 1 && c.holdAtBar < 0)
+                EXPECT_TRUE(same(playingNotes(0), notesOf(11))) << "the variant step plays the variant notes";
+            if (b == c.holdAtBar)
+                ops().setHold(true);
+            if (b == c.fireAtBar)
+                window.playCell(0, c.fireColumn, 0, -1);
+        }
+    }
+}
+
+TEST_F(SceneFixture, DropsOfAPlayerAnswerWithWhatTheyChanged)
+{
+    auto* panel = window.scenesPanel();
+    ASSERT_NE(panel, nullptr);
+    window.setPlayerNotes(4, notesOf(4));
+    window.storeCell(0, 0); // used, player 5 not running
+    grid().cellAt(0, 1)->used = true;
+    grid().cellAt(0, 1)->running.fill(true);
+    grid().cellAt(0, 3)->used = true;
+    grid().cellAt(0, 3)->fill = true;
+
+    struct Case
+    {
+        int player, row, col;
+        corvel::SceneScope scope;
+        const char* word;
+    };
+    const Case cases[] = {
+        { 4, 0, 0, corvel::SceneScope::Full, "ADDED" }, { 4, 0, 1, corvel::SceneScope::Full, "FULL" },
+        { 4, 0, 1, corvel::SceneScope::Midi, "MIDI" },  { 4, 2, 2, corvel::SceneScope::Midi, "ADDED" },
+        { 4, 0, 3, corvel::SceneScope::Full, "" },      { 24, 0, 0, corvel::SceneScope::Full, "" },
+        { 4, 9, 0, corvel::SceneScope::Full, "" },
+    };
+    for (const auto& c : cases)
+    {
+        ops().projectChanged = false;
+        EXPECT_EQ(panel->onDropOnCell(c.player, c.row, c.col, c.scope), c.word) << c.row << "," << c.col;
+        EXPECT_EQ(ops().projectChanged, juce::String(c.word).isNotEmpty());
+    }
+    const auto* added = grid().cellAt(2, 2);
+    EXPECT_TRUE(added->used);
+    for (int p = 0; p < corvel::kPlayerCount; ++p)
+        EXPECT_EQ(added->running[(size_t) p], p == 4);
+    EXPECT_TRUE(same(grid().cellAt(0, 1)->session.players[4].notes, notesOf(4)));
+    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("SCREENSHOT 3\xc2\xb7" "3"));
+
+    EXPECT_EQ(panel->onDropOnHeader(4, corvel::ui::ScenesPanel::DropOn::Row, 0, { { 0, 0 }, { 0, 1 } }),
+              "player 5 ADDED to 2 screenshots");
+    EXPECT_EQ(panel->onDropOnHeader(4, corvel::ui::ScenesPanel::DropOn::Row, 0, { { 0, 3 } }), "");
+}
+
+TEST_F(SceneFixture, TheScreenshotsButtonShowsThePanelBelowTheBarAtTheRight)
+{
+    auto* panel = window.scenesPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isVisible());
+    window.masterBar().onScreenshots();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->getY(), 53);
+    EXPECT_EQ(panel->getRight(), window.getWidth());
+    EXPECT_EQ(panel->getWidth(), juce::jmin(window.getWidth(), panel->preferredWidth()));
+    panel->onEscape();
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(SceneFixture, TheWindowWithTheGridOpenShowsTheRunningCell)
+{
+    window.loadSample(0, wav("loop", 96000));
+    window.setPlayerNotes(0, notesOf(0));
+    rig.transport.setPlaying(true);
+    startPlayer(0);
+    window.storeCell(0, 0);
+    window.storeCell(1, 1);
+    window.playCell(1, 1, 0, -1);
+    stepToBar(bar() + 1);
+    ASSERT_EQ(ops().currentRow(), 1);
+    window.toggleScenesPanel();
+    auto* panel = window.scenesPanel();
+    ASSERT_TRUE(panel->isVisible());
+
+    const auto image = window.createComponentSnapshot(window.getLocalBounds());
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile("snapshots");
+    folder.createDirectory();
+    const auto file = folder.getChildFile("main-window-scenes.png");
+    file.deleteFile();
+    {
+        juce::FileOutputStream out(file);
+        juce::PNGImageFormat().writeImageToStream(image, out);
+    }
+    // The panel covers the strips under it: its own face, not a strip's, at its centre.
+    const auto centre = panel->getBounds().getCentre();
+    const auto alone = panel->createComponentSnapshot(panel->getLocalBounds());
+    EXPECT_EQ(image.getPixelAt(centre.x, centre.y),
+              alone.getPixelAt(centre.x - panel->getX(), centre.y - panel->getY()));
+}
+} // namespace
