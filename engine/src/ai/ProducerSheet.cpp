@@ -19,37 +19,7 @@ using namespace corvel::library;
 
 constexpr int kMaxChords = 8;
 constexpr int kMaxIntent = 200; // characters
-constexpr int kMaxJsonNesting = 64;
-
-// JUCE's JSON parser recurses once per level with no bound of its own: a model's answer is
-// outside input, so a deeper text is refused before it is parsed.
-bool nestingWithin(const juce::String& text, int limit)
-{
-    // Byte by byte: the marks are ASCII, and no byte of a longer UTF-8 character looks like one.
-    int depth = 0;
-    bool quoted = false;
-    bool escaped = false;
-    for (const char* p = text.toRawUTF8(); *p != 0; ++p)
-    {
-        const char c = *p;
-        if (quoted)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                quoted = false;
-        }
-        else if (c == '"')
-            quoted = true;
-        else if ((c == '[' || c == '{') && ++depth > limit)
-            return false;
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-    return true;
-}
+constexpr int kMaxJsonNesting = 64; // a model's answer needs far fewer levels than a project
 
 const juce::var& member(const juce::var& object, const char* key)
 {
@@ -250,7 +220,7 @@ Progression AiProducer::readProgression(const juce::var& value, int keyRoot)
 
 Progression AiProducer::readProgression(const juce::String& json, int keyRoot)
 {
-    return nestingWithin(json, kMaxJsonNesting) ? readProgression(project::parseReplyJson(json), keyRoot) : Progression {};
+    return readProgression(project::parseReplyJson(json, kMaxJsonNesting), keyRoot);
 }
 
 SongBlock AiProducer::readSongBlock(const juce::var& value, int keyRoot)
@@ -309,9 +279,7 @@ AiProducer::Sheet AiProducer::parseMasterReply(const juce::String& reply, const 
 {
     Sheet sheet;
     sheet.target = target;
-    if (! nestingWithin(reply, kMaxJsonNesting))
-        return sheet;
-    const juce::var v = project::parseReplyJson(reply);
+    const juce::var v = project::parseReplyJson(reply, kMaxJsonNesting);
     if (v.getDynamicObject() == nullptr)
         return sheet;
     Target& t = sheet.target;

@@ -46,7 +46,7 @@ juce::Result tooLarge(int64_t maxBytes) { return juce::Result::fail("larger than
 class Mender
 {
 public:
-    Mender(const char* text, size_t size) : s(text), n(size) {}
+    Mender(const char* text, size_t size, int deepest) : s(text), n(size), maxDepth(deepest) {}
 
     juce::Result run()
     {
@@ -59,8 +59,8 @@ public:
                 i = skipString(i + 1, c);
             else if (c == '[' || c == '{')
             {
-                if (++depth > kMaxJsonDepth)
-                    return juce::Result::fail("nested deeper than " + juce::String(kMaxJsonDepth) + " levels");
+                if (++depth > maxDepth)
+                    return juce::Result::fail("nested deeper than " + juce::String(maxDepth) + " levels");
                 ++i;
             }
             else if (c == ']' || c == '}')
@@ -244,18 +244,19 @@ private:
 
     const char* s;
     size_t n;
+    int maxDepth;
     size_t copied = 0;
     bool mended = false;
     std::string out;
 };
 } // namespace
 
-juce::Result mendJsonText(const juce::String& text, juce::String& mended, int64_t maxBytes)
+juce::Result mendJsonText(const juce::String& text, juce::String& mended, int64_t maxBytes, int maxDepth)
 {
     const size_t size = text.getNumBytesAsUTF8();
     if (int64_t(size) > maxBytes)
         return tooLarge(maxBytes);
-    Mender mender(text.toRawUTF8(), size);
+    Mender mender(text.toRawUTF8(), size, maxDepth);
     if (const auto checked = mender.run(); checked.failed())
         return checked;
     if (! mender.changed())
@@ -268,11 +269,11 @@ juce::Result mendJsonText(const juce::String& text, juce::String& mended, int64_
     return juce::Result::ok();
 }
 
-juce::Result parseJson(const juce::String& text, juce::var& out, int64_t maxBytes)
+juce::Result parseJson(const juce::String& text, juce::var& out, int64_t maxBytes, int maxDepth)
 {
     out = juce::var();
     juce::String mended;
-    if (const auto checked = mendJsonText(text, mended, maxBytes); checked.failed())
+    if (const auto checked = mendJsonText(text, mended, maxBytes, maxDepth); checked.failed())
         return checked;
     juce::var parsed;
     const auto result = juce::JSON::parse(mended, parsed);
@@ -281,10 +282,10 @@ juce::Result parseJson(const juce::String& text, juce::var& out, int64_t maxByte
     return result;
 }
 
-juce::var parseReplyJson(const juce::String& text)
+juce::var parseReplyJson(const juce::String& text, int maxDepth)
 {
     juce::var v;
-    parseJson(text, v, kMaxReplyBytes);
+    parseJson(text, v, kMaxReplyBytes, maxDepth);
     return v;
 }
 

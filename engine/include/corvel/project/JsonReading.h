@@ -23,19 +23,20 @@ inline constexpr int64_t kMaxTableBytes = 1024 * 1024;
 inline constexpr int64_t kMaxReplyBytes = 16 * 1024 * 1024;
 
 /** Parses an object or array as juce::JSON::parse does, after refusing text longer than
-    `maxBytes` (UTF-8) or nested deeper than kMaxJsonDepth. Escaped surrogate pairs become the
+    `maxBytes` (UTF-8) or nested deeper than `maxDepth`. Escaped surrogate pairs become the
     one character they stand for (a lone one becomes U+FFFD), and a number too large for JUCE's
     integer reading is handed over as the double it means, so it reads back clamped. On failure
     `out` is void and the result says why in one line. */
-juce::Result parseJson(const juce::String& text, juce::var& out, int64_t maxBytes);
+juce::Result parseJson(const juce::String& text, juce::var& out, int64_t maxBytes, int maxDepth = kMaxJsonDepth);
 
 /** A model reply's JSON through parseJson (up to kMaxReplyBytes); void when refused or malformed. */
-juce::var parseReplyJson(const juce::String& text);
+juce::var parseReplyJson(const juce::String& text, int maxDepth = kMaxJsonDepth);
 
 /** The same for a whole file, which is refused unread when it is larger than `maxBytes`. The
     file is only read, never changed. */
 juce::Result readJsonFile(const juce::File& file, juce::var& out, int64_t maxBytes);
 
 /** The text as parseJson hands it to JUCE, or a failed result. Exposed for tests. */
-juce::Result mendJsonText(const juce::String& text, juce::String& mended, int64_t maxBytes);
+juce::Result mendJsonText(const juce::String& text, juce::String& mended, int64_t maxBytes,
+                          int maxDepth = kMaxJsonDepth);
 } // namespace corvel::project
