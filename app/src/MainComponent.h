@@ -76,6 +76,8 @@ public:
     /** Puts a read session on the strips and the engine; returns what the musician must hear
         about (samples that are gone), else empty. */
     juce::String applySession(const corvel::SessionData& session);
+    /** The key a saved moment was in becomes the window's and the master bar's. */
+    void showSessionKey(const corvel::SessionData& session);
 
     /** Puts a project path first in "recent-projects.txt", one path a line, without repeats. */
     static void addRecentProject(const juce::String& path) { ProjectFlow::addRecentProject(path); }
