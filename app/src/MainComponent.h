@@ -237,6 +237,8 @@ public:
     bool cellSamplesReady(const corvel::SceneCell& cell) const { return sceneOps.isCellReady(cell); }
     /** A row into the grid before `index`; every row index the window holds moves with it. */
     void insertSceneRow(int index);
+    /** Another grid came in: a late result of a build finds no song row of its own there. */
+    void forgetBuildRows();
 
     juce::String lastBrief; // the brief of the build the producer runs
     Sheet landedSheet;

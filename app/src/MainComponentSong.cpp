@@ -71,6 +71,12 @@ void MainComponent::insertSceneRow(int index)
     sceneOps.projectChanged = true;
 }
 
+void MainComponent::forgetBuildRows()
+{
+    songState.songRow = fillsRow = transitionsRow = transitionColumn = -1;
+    fillCell = { -1, -1 };
+}
+
 void MainComponent::showScenesForSong()
 {
     if (scenesView == nullptr)

@@ -422,6 +422,7 @@ TEST_F(Landing, FillsGoOnThePlayersAndArmOnlyWhenTheirSamplesAreReady)
     window.armFill(t, 1, 1);
     EXPECT_TRUE(log().contains("fill: \"CRASH\" armed at bar 1")) << log();
     EXPECT_TRUE(window.fillArm.armed);
+    EXPECT_EQ(rig.engine.player(0).fillBar.load(), 1) << "its notes play as the player's fill from the next bar";
     EXPECT_EQ(window.backCell.name, "back");
     EXPECT_EQ(window.fillCell, std::make_pair(t, 1));
     EXPECT_EQ(window.players()[0].fill.size(), 1u);
@@ -481,5 +482,15 @@ TEST_F(Builds, ASongBuildLaysOutItsRows)
     EXPECT_TRUE(grid.rowHasCells(row));
     EXPECT_EQ(grid.rowNames[(size_t) row + 1], "FILLS");
     EXPECT_TRUE(window.statusText().contains("song on row " + juce::String(row + 1))) << window.statusText();
+
+    auto* panel = window.scenesPanel();
+    ASSERT_TRUE(panel->isVisible());
+    const auto image = panel->createComponentSnapshot(panel->getLocalBounds());
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile("snapshots");
+    folder.createDirectory();
+    juce::FileOutputStream out(folder.getChildFile("scenes-after-song-build.png"));
+    out.setPosition(0);
+    out.truncate();
+    juce::PNGImageFormat().writeImageToStream(image, out);
 }
 } // namespace
