@@ -24,17 +24,9 @@ juce::String u(const char* text) { return juce::String::fromUTF8(text); }
 
 struct Landing : public corvel::test::StandInWindow
 {
-    /** A tagged WAV of the instrument: loop (0) or one-shot (1), rooted at `root`. */
     juce::String sample(const juce::String& name, int instrument, int kind, const char* root = "D")
     {
-        const auto file = wav(name, 4800);
-        corvel::library::SampleTags row;
-        row.path = file.getFullPathName().toStdString();
-        row.instrument.value = instrument;
-        row.kind.value = kind;
-        row.root.value = root;
-        window.tagLibrary().upsert({ row });
-        return file.getFullPathName();
+        return taggedWav(name, instrument, kind, root);
     }
 
     juce::String log() const { return corvel::diagnostics::logFile().loadFileAsString(); }
