@@ -6,6 +6,7 @@
 #include "corvel/app/GeneralSettings.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/ui/GeneralPage.h"
+#include "corvel/ui/MappingPage.h"
 #include "corvel/ui/SettingsWindow.h"
 #include "corvel/ui/TaggerBench.h"
 #include "corvel/ui/Theme.h"
@@ -301,7 +302,15 @@ void MainComponent::ensureSettings()
     settings = std::make_unique<corvel::ui::SettingsWindow>();
     settings->generalPage().onApply = [this] { applyGeneralSettings(); };
     if (auto* devices = rig.deviceManager())
+    {
         settings->attachDevicePages(*devices, rig.midiRouter, rig.midiMatrix, rig.inputMatrix);
+        auto& mapping = settings->attachMappingPage(registry, rig.midiMap);
+        mapping.onMapMode = [this] {
+            settings->setVisible(false);
+            setMapMode(true);
+        };
+        mapping.onPadsChanged = [this] { updatePadWindow(); };
+    }
     settings->attachAiPages(library);
 }
 
