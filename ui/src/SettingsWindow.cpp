@@ -6,6 +6,7 @@
 #include "corvel/ui/IoPage.h"
 #include "corvel/ui/MidiPage.h"
 #include "corvel/ui/GeneralPage.h"
+#include "corvel/ui/RenderPage.h"
 #include "corvel/ui/Theme.h"
 #include "corvel/ui/UpdateCheck.h"
 
@@ -83,6 +84,18 @@ void SettingsWindow::attachDevicePages(juce::AudioDeviceManager& devices, MidiRo
         tabs.addTab(kPageNames[page], theme::colours().panel, pages[page], true, page);
     }
     tabs.setCurrentTabIndex(shown);
+}
+
+RenderPage& SettingsWindow::attachRenderPage(Engine& engine, Transport& transport)
+{
+    if (render != nullptr)
+        return *render;
+    const int shown = tabs.getCurrentTabIndex();
+    render = new RenderPage(engine, transport);
+    tabs.removeTab(kRender);
+    tabs.addTab(kPageNames[kRender], theme::colours().panel, render, true, kRender);
+    tabs.setCurrentTabIndex(shown);
+    return *render;
 }
 
 void SettingsWindow::showAndRefresh()

@@ -57,7 +57,10 @@ public:
     };
 
     /** Set up for 48000 Hz and 512-frame blocks, with 24 default players. */
+    /** Render workers as `RenderPool::workersFromEnvironment` gives them. */
     Engine();
+    /** With `renderWorkers` threads beside the renderer (0: every player on the rendering thread). */
+    explicit Engine(int renderWorkers);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;

@@ -10,6 +10,12 @@ namespace juce
 class AudioDeviceManager;
 }
 
+namespace corvel
+{
+class Engine;
+class Transport;
+} // namespace corvel
+
 namespace corvel::ui
 {
 class AboutPage;
@@ -22,6 +28,7 @@ class IoPage;
 class MidiMatrix;
 class MidiPage;
 class MidiRouter;
+class RenderPage;
 
 /** The separate settings window: one tab per page, numbered as the application menu opens them. */
 class SettingsWindow : public juce::DocumentWindow
@@ -77,6 +84,12 @@ public:
     /** Null until attachAiPages. */
     AiPanel* aiPanel() const { return ai.get(); }
 
+    /** Puts the RENDER page on its tab, over the engine and transport (both outliving the
+        window). Only the first call does anything. */
+    RenderPage& attachRenderPage(Engine& engine, Transport& transport);
+    /** Null until attachRenderPage. */
+    RenderPage* renderPage() const { return render; }
+
     void closeButtonPressed() override;
 
 private:
@@ -84,6 +97,7 @@ private:
     AudioPage* audio = nullptr;
     MidiPage* midi = nullptr;
     InputMatrix* inputs = nullptr;
+    RenderPage* render = nullptr; // owned by its tab
     std::unique_ptr<AiPanel> ai; // its samples page is shown on the SAMPLES tab, not owned by it
     juce::TabbedComponent tabs{ juce::TabbedButtonBar::TabsAtTop };
 };
