@@ -72,6 +72,7 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     setWantsKeyboardFocus(true);
     setSize(kWidth, kHeight);
     applyCreateHooks();
+    applyRenderHook();
     startTimer(8);
     // Late and in the background, so a slow network never holds up the first screen.
     corvel::ui::UpdateCheck::checkSoon(rig.isPlugin() ? corvel::ui::UpdateCheck::Purpose::plugin
@@ -283,6 +284,7 @@ void MainComponent::ensureSettings()
     if (auto* devices = rig.deviceManager())
         settings->attachDevicePages(*devices, rig.midiRouter, rig.midiMatrix, rig.inputMatrix);
     settings->attachAiPages(library);
+    attachRenderPage();
 }
 
 void MainComponent::applyGeneralSettings()

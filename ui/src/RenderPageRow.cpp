@@ -43,7 +43,7 @@ void RenderPage::Row::paint(juce::Graphics& g)
     const juce::Rectangle<int> infoArea(infoRight - kInfoWidth, y, kInfoWidth, h);
     g.setColour(p.textFaint);
     g.setFont(theme::monoFont(9.0f, juce::Font::plain));
-    g.drawText(info, infoArea, juce::Justification::centredRight, true);
+    g.drawText(info, infoArea.withTrimmedRight(6), juce::Justification::centredRight, true);
 
     const juce::Rectangle<int> nameArea(kNameX, y, juce::jmax(0, infoArea.getX() - kNameX), h);
     g.setColour(loaded ? p.text : p.textFaint);
