@@ -119,6 +119,13 @@ public:
         playerHook = hook;
         playerHookContext = context;
     }
+    /** While no block renders (the device has stopped): returns once no worker is inside a
+        player, so none still reads the input buffers the last blocks were given. */
+    void settleWorkers()
+    {
+        if (pool != nullptr)
+            pool->settle();
+    }
     /** Blocks mixed without a player that a worker had not finished in time. */
     int64_t lateBlocks() const { return pool != nullptr ? pool->lateBlocks() : 0; }
 
