@@ -45,12 +45,8 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
         bar->setStatus(text, colour);
     });
     buildCreatePanel();
-    bar->registerMapTargets(registry);
-    for (int i = 0; i < kStrips; ++i)
-        strips[(size_t) i]->registerMapTargets(registry, "s" + std::to_string(i) + ".",
-                                               "SCREEN POSITION " + std::to_string(i + 1));
-    fxBar->registerMapTargets(registry);
     buildScenesPanel();
+    buildMapTargets();
     rig.onMasterTake = [this](corvel::Rig::MasterTake take) { takes.takeFinished(std::move(take)); };
     if (const char* bounce = std::getenv("CORVEL_BOUNCE"))
         takes.readBounceHook(juce::String::fromUTF8(bounce));
@@ -83,6 +79,8 @@ MainComponent::~MainComponent()
 {
     producer.shutDown();
     stopTimer();
+    rigLink.onMapEvent = nullptr;
+    rig.midiMap.setDiscreteTest(nullptr); // the map outlives the window's registry
     if (tagBench.joinable())
         tagBench.join(); // one call, bounded by the model call's time-out
     if (keyWindow != nullptr)
@@ -143,6 +141,7 @@ void MainComponent::timerTick()
         bar->refresh();
         bar->setDropped(static_cast<std::uint64_t>(juce::jmax<std::int64_t>(0, rig.engine.stallCount())));
         fxBar->tick();
+        mapTargets.sendPadLights();
     }
 }
 
@@ -218,6 +217,8 @@ void MainComponent::resized()
         create->setBounds(getWidth() - w, kCreatePanelTop, w, juce::jmax(0, h));
     }
     layOutScenesPanel();
+    if (overlay != nullptr)
+        overlay->setBounds(getLocalBounds());
 }
 
 void MainComponent::setStatus(const juce::String& text, juce::Colour colour)
@@ -257,13 +258,9 @@ void MainComponent::openProject(const juce::File& path, bool remember)
 
 juce::String MainComponent::applySession(const corvel::SessionData& session)
 {
-    static const juce::StringArray scales{ "minor", "major", "dorian", "phrygian", "mixolydian" };
     const auto gone = stripPlayers.applySession(session);
     sceneOps.gridReplaced();
-    keyRoot = ((session.root % 12) + 12) % 12;
-    keyScale = juce::jlimit(0, scales.size() - 1, session.mode);
-    currentRoot = session.writtenRoot >= 0 ? session.writtenRoot : keyRoot;
-    bar->setKey(keyRoot, scales[keyScale]);
+    showSessionKey(session);
     fxBar->refresh();
     for (int i = 0; i < kStrips; ++i)
         showPlayerOnStrip(i);
@@ -273,6 +270,15 @@ juce::String MainComponent::applySession(const corvel::SessionData& session)
     for (const auto& path : gone)
         names.add(juce::File::isAbsolutePath(path) ? juce::File(path).getFileName() : path);
     return juce::String::fromUTF8("sample gone — left empty: ") + names.joinIntoString(", ");
+}
+
+void MainComponent::showSessionKey(const corvel::SessionData& session)
+{
+    static const juce::StringArray scales{ "minor", "major", "dorian", "phrygian", "mixolydian" };
+    keyRoot = ((session.root % 12) + 12) % 12;
+    keyScale = juce::jlimit(0, scales.size() - 1, session.mode);
+    currentRoot = session.writtenRoot >= 0 ? session.writtenRoot : keyRoot;
+    bar->setKey(keyRoot, scales[keyScale]);
 }
 
 void MainComponent::ensureSettings()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MapTargets.h"
 #include "MasterTakeFlow.h"
 #include "ProjectFlow.h"
 #include "RigLink.h"
@@ -12,6 +13,7 @@
 #include "corvel/ui/AppMenu.h"
 #include "corvel/ui/CreatePanel.h"
 #include "corvel/ui/KindPass.h"
+#include "corvel/ui/MapOverlay.h"
 #include "corvel/ui/MapRegistry.h"
 #include "corvel/ui/MasterBar.h"
 #include "corvel/ui/MasterFxBar.h"
@@ -76,6 +78,8 @@ public:
     /** Puts a read session on the strips and the engine; returns what the musician must hear
         about (samples that are gone), else empty. */
     juce::String applySession(const corvel::SessionData& session);
+    /** The key a saved moment was in becomes the window's and the master bar's. */
+    void showSessionKey(const corvel::SessionData& session);
 
     /** Puts a project path first in "recent-projects.txt", one path a line, without repeats. */
     static void addRecentProject(const juce::String& path) { ProjectFlow::addRecentProject(path); }
@@ -104,6 +108,12 @@ public:
 
     /** Loads a file into the player of strip 0..7 of the shown bank and says so in the status line. */
     void loadSample(int strip, const juce::File& file);
+    /** The library row of the sample on strip 0..7 of the shown bank, else null. */
+    const corvel::library::SampleTags* libraryRowOf(int strip) const;
+    /** Merges one row into the library and rewrites "tags.csv"; the status line says which. */
+    bool storeSampleTags(const corvel::library::SampleTags& row, const juce::String& okText);
+    /** Stores a typed tempo (40..300) as the musician's for the strip's sample; false without a row. */
+    bool saveSampleBpm(int strip, int bpm);
     void setPlayerNotes(int player, std::vector<corvel::Note> notes, int oneShot = 0);
     void setPlayerFill(int player, std::vector<corvel::Note> notes);
     void moveSlice(int strip, int slice, float position);
@@ -133,6 +143,15 @@ public:
     corvel::ui::MasterBar& masterBar() { return *bar; }
     corvel::ui::MasterFxBar& masterFxBar() { return *fxBar; }
     const corvel::ui::MapRegistry& mapRegistry() const { return registry; }
+
+    // ---- MIDI learn ----
+    /** One queued controller event: completes a pending learn, else drives the bound controls. */
+    void applyMapEvent(const corvel::ui::MidiMap::Event& ev) { mapTargets.applyMapEvent(ev); }
+    void setMapMode(bool on) { mapTargets.setMapMode(on); }
+    /** Outlines the pads' block on the scenes panel while any pad is bound. */
+    void updatePadWindow() { mapTargets.updatePadWindow(); }
+    MapTargets& controllerMap() { return mapTargets; }
+    corvel::ui::MapOverlay* mapOverlay() { return overlay.get(); }
     int keyboardOctave() const { return octave; }
 
     /** One tick of the 8 ms timer: what the audio thread gave back, the recorders' takes,
@@ -193,6 +212,8 @@ private:
     StripPlayers stripPlayers{ rig, library };
     std::array<std::unique_ptr<corvel::ui::StripComponent>, kStrips> strips;
     corvel::ui::MapRegistry registry;
+    MapTargets mapTargets{ registry, rig.midiMap, rig.midiRouter };
+    std::unique_ptr<corvel::ui::MapOverlay> overlay; // over the whole window, in front
     std::unique_ptr<corvel::ui::MasterBar> bar; // built before every other panel
     std::unique_ptr<corvel::ui::MasterFxBar> fxBar; // built just before the strips
     corvel::ui::CreateSettings createSet;           // the next CREATE's; never saved
@@ -231,6 +252,11 @@ private:
     void showDeviceLine();
     static juce::Colour toneColour(MasterTakeFlow::Tone tone);
     void buildStrips();
+    /** The window's map targets in their order, the learn overlay, then the map file and the
+        router's use of it. */
+    void buildMapTargets();
+    /** Flags strip `index` alone as selected, lets go of held keys and routes the MIDI keyboard. */
+    void showSelectedStrip(int index);
     void buildScenesPanel();
     void layOutScenesPanel();
     void buildCreatePanel();

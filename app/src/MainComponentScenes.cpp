@@ -20,6 +20,7 @@ void MainComponent::buildScenesPanel()
             showPlayerOnStrip(i);
         fxBar->refresh();
     };
+    sceneOps.onKeyApplied = [this](const corvel::SessionData& moment) { showSessionKey(moment); };
 
     scenesView = std::make_unique<corvel::ui::ScenesPanel>();
     auto& panel = *scenesView;
@@ -47,7 +48,6 @@ void MainComponent::buildScenesPanel()
     };
     sceneOps.attach(&panel);
     panel.setBank(bank);
-    panel.registerMapTargets(registry);
     addChildComponent(panel);
     bar->onScreenshots = [this] { toggleScenesPanel(); };
 }
@@ -72,6 +72,7 @@ void MainComponent::toggleScenesPanel()
     bar->setScenesOpen(show);
     if (show)
     {
+        updatePadWindow();
         layOutScenesPanel();
         scenesView->toFront(false);
         if (scenesView->isShowing())
