@@ -298,7 +298,8 @@ bool RenderPage::launchJob(const std::vector<int>& players, const std::vector<in
         return false;
     }
 
-    current.reset(); // a finished worker: its thread has ended
+    deliverFinished(); // the last request's caller hears of it even when the poll has not yet
+    current.reset();   // a finished worker: its thread has ended
     current = std::make_unique<Worker>(std::move(snapshot), std::move(jobs), destination, rate());
     onDone = std::move(done);
     current->startThread();
@@ -318,14 +319,18 @@ void RenderPage::timerCallback()
     {
         stopTimer();
         refreshButtons();
-        if (onDone)
-        {
-            const auto done = std::move(onDone);
-            onDone = nullptr;
-            done(current->written(), current->status());
-        }
+        deliverFinished();
     }
     repaint(progress);
+}
+
+void RenderPage::deliverFinished()
+{
+    if (current == nullptr || !current->isFinished() || !onDone)
+        return;
+    const auto done = std::move(onDone); // it runs once
+    onDone = nullptr;
+    done(current->written(), current->status());
 }
 
 void RenderPage::chooseFolder()

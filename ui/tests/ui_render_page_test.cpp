@@ -309,3 +309,20 @@ TEST_F(RenderPageTest, AShotShowsWhatGoesWhere)
     const auto idle = at(page->row(4).renderPill, 3, 4);
     corvel::test::expectPixel(image, idle.x, idle.y, p.raised, "idle RENDER pill");
 }
+
+TEST_F(RenderPageTest, ARequestStartedBeforeThePollStillReportsTheOneBefore)
+{
+    load(2, "kick");
+    auto page = makePage();
+    Result first, second;
+    ASSERT_TRUE(page->startRender({ 2 }, RenderKind::Copies, first.callback()));
+    while (!page->worker()->isFinished()) // finished, but the page's poll has not run yet
+        juce::Thread::yield();
+    ASSERT_TRUE(page->startRender({ 2 }, RenderKind::Copies, second.callback()));
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_EQ(first.status, "1 file written");
+    ASSERT_TRUE(corvel::test::pumpUntil([&] { return second.calls > 0; }, 20000));
+    EXPECT_EQ(first.calls, 1);
+    ASSERT_EQ(second.files.size(), 1);
+    EXPECT_EQ(juce::File(second.files[0]).getFileName(), "03 kick (2).wav");
+}

@@ -109,6 +109,8 @@ private:
     juce::Rectangle<int> destinationLabel, playersLabel, hint, progress;
 
     void timerCallback() override;
+    /** A finished worker's files and status to the waiting caller, once. */
+    void deliverFinished();
     void chooseFolder();
     void startFromRows();
     bool launchJob(const std::vector<int>& players, const std::vector<int>& kinds, Done done);
