@@ -6,6 +6,7 @@
 #include "corvel/app/GeneralSettings.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/ui/GeneralPage.h"
+#include "corvel/ui/MappingPage.h"
 #include "corvel/ui/SettingsWindow.h"
 #include "corvel/ui/TaggerBench.h"
 #include "corvel/ui/Theme.h"
@@ -260,6 +261,7 @@ juce::String MainComponent::applySession(const corvel::SessionData& session)
 {
     const auto gone = stripPlayers.applySession(session);
     sceneOps.gridReplaced();
+    forgetBuildRows();
     showSessionKey(session);
     fxBar->refresh();
     for (int i = 0; i < kStrips; ++i)
@@ -288,17 +290,27 @@ void MainComponent::ensureSettings()
     settings = std::make_unique<corvel::ui::SettingsWindow>();
     settings->generalPage().onApply = [this] { applyGeneralSettings(); };
     if (auto* devices = rig.deviceManager())
+    {
         settings->attachDevicePages(*devices, rig.midiRouter, rig.midiMatrix, rig.inputMatrix);
+        auto& mapping = settings->attachMappingPage(registry, rig.midiMap);
+        mapping.onMapMode = [this] {
+            settings->setVisible(false);
+            setMapMode(true);
+        };
+        mapping.onPadsChanged = [this] { updatePadWindow(); };
+    }
     settings->attachAiPages(library);
     attachRenderPage();
 }
 
 void MainComponent::applyGeneralSettings()
 {
-    // The strips have no edit row of their own yet; the snap grid is what they can take now.
     const auto& general = corvel::GeneralSettings::get();
     for (auto& shown : strips)
+    {
+        shown->setEditRowOpen(general.editRowOpen);
         shown->setSnap(true, general.gridIndex);
+    }
 }
 
 void MainComponent::openSettings(int page)
