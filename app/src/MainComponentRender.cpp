@@ -10,7 +10,7 @@
 
 void MainComponent::attachRenderPage()
 {
-    auto& page = settings->attachRenderPage(rig.engine, rig.transport);
+    auto& page = *settings->renderPage();
     page.getSession = [this] { return snapshotSession(); };
     page.getSample = [this](int player) { return stripPlayers[player].sample; };
     page.getName = [this](int player) {
