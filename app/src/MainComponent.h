@@ -176,6 +176,16 @@ public:
     /** A new project: the running build stops at its next step and the prompt empties. */
     void cancelBuild();
 
+    // ---- a sample's tags ----
+    /** The library row of the sample on strip 0..7 of the shown bank, or null. */
+    const corvel::library::SampleTags* libraryRowOf(int strip) const;
+    /** Opens "Sample metadata" for the strip's sample (nothing without a row). A genre presets
+        GENRE and saves at once (the window's test hook). */
+    void editSampleMeta(int strip, const juce::String& genre);
+    /** Merges one row into the library by path and rewrites "tags.csv"; the status line says how
+        it went. False when the table could not be written (the row in memory has changed). */
+    bool storeSampleTags(const corvel::library::SampleTags& row, const juce::String& okText);
+
     /** The one-line status in the master bar; the newest message wins. */
     void setStatus(const juce::String& text, juce::Colour colour);
 
