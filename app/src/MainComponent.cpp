@@ -256,13 +256,9 @@ void MainComponent::openProject(const juce::File& path, bool remember)
 
 juce::String MainComponent::applySession(const corvel::SessionData& session)
 {
-    static const juce::StringArray scales{ "minor", "major", "dorian", "phrygian", "mixolydian" };
     const auto gone = stripPlayers.applySession(session);
     sceneOps.gridReplaced();
-    keyRoot = ((session.root % 12) + 12) % 12;
-    keyScale = juce::jlimit(0, scales.size() - 1, session.mode);
-    currentRoot = session.writtenRoot >= 0 ? session.writtenRoot : keyRoot;
-    bar->setKey(keyRoot, scales[keyScale]);
+    showSessionKey(session);
     fxBar->refresh();
     for (int i = 0; i < kStrips; ++i)
         showPlayerOnStrip(i);
@@ -272,6 +268,15 @@ juce::String MainComponent::applySession(const corvel::SessionData& session)
     for (const auto& path : gone)
         names.add(juce::File::isAbsolutePath(path) ? juce::File(path).getFileName() : path);
     return juce::String::fromUTF8("sample gone — left empty: ") + names.joinIntoString(", ");
+}
+
+void MainComponent::showSessionKey(const corvel::SessionData& session)
+{
+    static const juce::StringArray scales{ "minor", "major", "dorian", "phrygian", "mixolydian" };
+    keyRoot = ((session.root % 12) + 12) % 12;
+    keyScale = juce::jlimit(0, scales.size() - 1, session.mode);
+    currentRoot = session.writtenRoot >= 0 ? session.writtenRoot : keyRoot;
+    bar->setKey(keyRoot, scales[keyScale]);
 }
 
 void MainComponent::ensureSettings()

@@ -76,6 +76,8 @@ public:
     /** Puts a read session on the strips and the engine; returns what the musician must hear
         about (samples that are gone), else empty. */
     juce::String applySession(const corvel::SessionData& session);
+    /** The key a saved moment was in becomes the window's and the master bar's. */
+    void showSessionKey(const corvel::SessionData& session);
 
     /** Puts a project path first in "recent-projects.txt", one path a line, without repeats. */
     static void addRecentProject(const juce::String& path) { ProjectFlow::addRecentProject(path); }
@@ -104,6 +106,12 @@ public:
 
     /** Loads a file into the player of strip 0..7 of the shown bank and says so in the status line. */
     void loadSample(int strip, const juce::File& file);
+    /** The library row of the sample on strip 0..7 of the shown bank, else null. */
+    const corvel::library::SampleTags* libraryRowOf(int strip) const;
+    /** Merges one row into the library and rewrites "tags.csv"; the status line says which. */
+    bool storeSampleTags(const corvel::library::SampleTags& row, const juce::String& okText);
+    /** Stores a typed tempo (40..300) as the musician's for the strip's sample; false without a row. */
+    bool saveSampleBpm(int strip, int bpm);
     void setPlayerNotes(int player, std::vector<corvel::Note> notes, int oneShot = 0);
     void setPlayerFill(int player, std::vector<corvel::Note> notes);
     void moveSlice(int strip, int slice, float position);

@@ -20,6 +20,7 @@ void MainComponent::buildScenesPanel()
             showPlayerOnStrip(i);
         fxBar->refresh();
     };
+    sceneOps.onKeyApplied = [this](const corvel::SessionData& moment) { showSessionKey(moment); };
 
     scenesView = std::make_unique<corvel::ui::ScenesPanel>();
     auto& panel = *scenesView;

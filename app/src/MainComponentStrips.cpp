@@ -4,6 +4,8 @@
 #include "MainComponent.h"
 
 #include "corvel/app/Diagnostics.h"
+#include "corvel/app/GeneralSettings.h"
+#include "corvel/library/Paths.h"
 #include "corvel/platform/Platform.h"
 #include "corvel/ui/StripHelpers.h"
 #include "corvel/ui/FileDialogs.h"
@@ -31,6 +33,9 @@ void MainComponent::buildStrips()
         strip->onSlicesChanged = [this](int index) { stripPlayers.rebuildSlices(playerOfStrip(index)); };
         strip->onSliceMove = [this](int index, int slice, float position) { moveSlice(index, slice, position); };
         strip->onSliceDoubleClick = [this](int index, float position, int slice) { toggleSlice(index, position, slice); };
+        strip->hasLibraryRow = [this](int index) { return libraryRowOf(index) != nullptr; };
+        strip->onTempoSaved = [this](int index, int bpm) { return saveSampleBpm(index, bpm); };
+        strip->setSnap(true, corvel::GeneralSettings::get().gridIndex); // a new strip's grid
         addAndMakeVisible(*strip);
         strips[(size_t) i] = std::move(strip);
     }
@@ -181,6 +186,37 @@ void MainComponent::loadSample(int stripIndex, const juce::File& file)
     corvel::diagnostics::log(report.ok ? report.text : "load: " + report.text);
     if (report.ok)
         showPlayerOnStrip(juce::jlimit(0, kStrips - 1, stripIndex));
+}
+
+const corvel::library::SampleTags* MainComponent::libraryRowOf(int stripIndex) const
+{
+    if (stripIndex < 0 || stripIndex >= kStrips)
+        return nullptr;
+    const auto& path = stripPlayers[playerOfStrip(stripIndex)].samplePath;
+    return path.isEmpty() ? nullptr : library.find(corvel::library::pathKey(path));
+}
+
+bool MainComponent::storeSampleTags(const corvel::library::SampleTags& row, const juce::String& okText)
+{
+    library.upsert({ row });
+    const bool ok = library.saveTags();
+    setStatus(ok ? okText : juce::String("could not write tags.csv"),
+              ok ? theme::colours().green : theme::colours().red);
+    return ok;
+}
+
+bool MainComponent::saveSampleBpm(int stripIndex, int bpm)
+{
+    const auto* row = libraryRowOf(stripIndex);
+    if (row == nullptr || bpm < 40 || bpm > 300)
+        return false;
+    auto copy = *row;
+    // Stored as the musician's even when the value is the same, so no analysis overwrites it.
+    copy.bpm.value = bpm;
+    copy.bpm.confidence = 1.0f;
+    copy.bpm.source = corvel::library::TagSource::user;
+    return storeSampleTags(copy, "saved " + juce::String(bpm) + " BPM for "
+                                     + juce::String::fromUTF8(copy.fileName().c_str()));
 }
 
 void MainComponent::setPlayerNotes(int player, std::vector<corvel::Note> notes, int oneShot)

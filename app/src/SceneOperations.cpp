@@ -131,6 +131,13 @@ bool SceneOperations::launch(const corvel::SceneCell& cell, bool playersOnly, st
     }
     if (onStripsChanged)
         onStripsChanged();
+    // Only a whole cell carries its key; a later launch replaces an earlier one's.
+    keyQueued = ! playersOnly;
+    if (keyQueued)
+    {
+        queuedKey = fired.session;
+        queuedKey.players.clear();
+    }
     return true;
 }
 
@@ -354,6 +361,7 @@ void SceneOperations::gridChanged()
 {
     current = queued = activeFill = { -1, -1 };
     queuedBar = -1;
+    keyQueued = false;
     if (song.row >= 0 && sceneGrid.rows() != songRows)
         stopSong();
     projectChanged = true;
@@ -456,6 +464,9 @@ void SceneOperations::tick()
         // The engine has applied the cell at its bar: the views show its levels now.
         if (onStripsChanged)
             onStripsChanged();
+        if (keyQueued && onKeyApplied)
+            onKeyApplied(queuedKey);
+        keyQueued = false;
         if (panel != nullptr)
         {
             panel->setQueued(-1, -1);
@@ -467,4 +478,16 @@ void SceneOperations::tick()
         for (int i = 0; i < StripPlayers::kPlayers; ++i)
             rig.engine.player(i).fillBar.exchange(currentBar() + 1);
     showSongPosition();
+    if (panel != nullptr)
+        panel->setFillAvailable(fillAvailable());
+}
+
+bool SceneOperations::fillAvailable() const
+{
+    if (const auto* cell = sceneGrid.cellAt(activeFill.first, activeFill.second); cell != nullptr && cell->used)
+        return true;
+    for (int i = 0; i < StripPlayers::kPlayers; ++i)
+        if (! players[i].fill.empty())
+            return true;
+    return false;
 }

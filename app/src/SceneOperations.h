@@ -38,6 +38,8 @@ public:
     std::function<void(const juce::String&, juce::Colour)> showStatus;
     /** After the strips took a fired cell's parts and sounds, and again once it applied at its bar. */
     std::function<void()> onStripsChanged;
+    /** A whole cell applied at its bar: the window shows the key its moment was in. */
+    std::function<void(const corvel::SessionData&)> onKeyApplied;
 
     corvel::SceneGrid& grid() { return sceneGrid; }
     /** The panel that mirrors the running, queued and song state; may be null. */
@@ -102,6 +104,8 @@ private:
     bool fillHeld = false;
     std::int64_t fillPressBar = -1;
     std::pair<int, int> activeFill{ -1, -1 };
+    corvel::SessionData queuedKey; // of the waiting whole-cell launch (players are not kept)
+    bool keyQueued = false;
 
     std::int64_t currentBar() const;
     bool launch(const corvel::SceneCell& cell, bool playersOnly, std::int64_t bar, bool variant);
@@ -109,5 +113,7 @@ private:
     void cancelFillsAfter(std::int64_t bar);
     void stepSong();
     void showSongPosition();
+    /** FILL has something to play: a fill cell chosen, or a player holding a fill. */
+    bool fillAvailable() const;
     juce::String applyDrop(int player, int row, int col, corvel::SceneScope scope);
 };

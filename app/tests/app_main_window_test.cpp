@@ -9,7 +9,9 @@
 #include "corvel/audio/PlayerVoices.h"
 #include "corvel/project/ProjectFile.h"
 #include "corvel/rig/Rig.h"
+#include "corvel/library/Paths.h"
 #include "corvel/ui/FileDialogs.h"
+#include "corvel/ui/LengthLabels.h"
 #include "corvel/ui/GeneralPage.h"
 #include "corvel/ui/SettingsWindow.h"
 #include "corvel/ui/EqPopup.h"
@@ -204,21 +206,117 @@ TEST_F(Window, TheRailGainsAndTheGearMenuWriteThePlayersEq)
     EXPECT_TRUE(corvel::test::pumpUntil([&] { return findBox() == nullptr; }));
 }
 
-TEST_F(Window, TheHeaderNameFlashesTheOutcomeOfSavingATempo)
+// Types a tempo into a strip's field as the musician does.
+void typeTempo(corvel::ui::StripComponent& strip, const juce::String& text)
+{
+    strip.controls.tempo.beginTyping();
+    strip.controls.tempo.textEditor().setText(text, juce::dontSendNotification);
+    strip.controls.tempo.commitTyping(true);
+}
+
+TEST_F(Window, ATypedTempoIsSavedToTheLibraryAndTheNameFlashesTheOutcome)
 {
     window.loadSample(5, wav("groove"));
     auto& strip = window.strip(5);
     EXPECT_EQ(strip.nameLabel.getFullName(), "groove");
-    EXPECT_FALSE(strip.controls.onTempoSaved(128)); // nobody to save it: no flash
+    typeTempo(strip, "128"); // not in the library: nothing to save, no flash
     EXPECT_TRUE(strip.nameLabel.flashText().isEmpty());
-    for (const bool saved : { true, false })
-    {
-        strip.onTempoSaved = [saved](int, int) { return saved; };
-        EXPECT_EQ(strip.controls.onTempoSaved(128), saved);
-        EXPECT_EQ(strip.nameLabel.flashText(), saved ? "saved 128 BPM" : "could not write tags.csv");
-    }
+    EXPECT_EQ(window.saveSampleBpm(5, 128), false);
+
+    corvel::library::SampleTags row;
+    row.path = corvel::library::pathKey(window.players()[5].samplePath);
+    row.bpm.value = 128; // the same value still becomes the musician's
+    window.tagLibrary().upsert({ row });
+    ASSERT_NE(window.libraryRowOf(5), nullptr);
+    EXPECT_EQ(window.libraryRowOf(6), nullptr);
+    // The gear menu offers the metadata editor once there is a row and someone to open it.
+    auto editItemEnabled = [&strip] {
+        for (juce::PopupMenu::MenuItemIterator it(strip.gearMenu()); it.next();)
+            if (it.getItem().itemID == corvel::ui::StripComponent::kEditMetaItem)
+                return it.getItem().isEnabled;
+        return false;
+    };
+    EXPECT_FALSE(editItemEnabled());
+    int opened = -1;
+    strip.onEditSampleMeta = [&opened](int index) { opened = index; };
+    EXPECT_TRUE(editItemEnabled());
+    strip.gearMenuPicked(corvel::ui::StripComponent::kEditMetaItem);
+    EXPECT_EQ(opened, 5);
+    EXPECT_FALSE(window.saveSampleBpm(5, 39));
+    EXPECT_FALSE(window.saveSampleBpm(5, 301));
+
+    // A drag moves the player's tempo but writes nothing.
+    corvel::test::pressDragRelease(strip.controls.tempo, { 10, 5 }, { 40, 5 });
+    EXPECT_FALSE(window.tagLibrary().tagsFile().exists());
+    EXPECT_TRUE(rig.engine.player(5).bpmManual.load());
+
+    typeTempo(strip, "128");
+    EXPECT_EQ(strip.nameLabel.flashText(), "saved 128 BPM");
+    EXPECT_EQ(window.statusText(), "saved 128 BPM for groove.wav");
+    const auto* saved = window.libraryRowOf(5);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->bpm.value, 128);
+    EXPECT_TRUE(saved->bpm.isUserSet());
+    EXPECT_TRUE(window.tagLibrary().tagsFile().loadFileAsString().contains("groove.wav"));
+
+    // A double-click brings the field back to the saved tempo.
+    strip.controls.tempo.setValue(90.0f, true);
+    strip.controls.tempo.mouseDoubleClick(corvel::test::mouseAt(strip.controls.tempo, { 5, 5 }, { 5, 5 }, {}, 2));
+    EXPECT_FLOAT_EQ(strip.controls.tempo.getValue(), 128.0f);
+    EXPECT_FLOAT_EQ(rig.engine.player(5).sampleBpm.target(), 128.0f);
+
+    // A table that cannot be written: the row in memory is updated, the musician is told.
+    window.tagLibrary().tagsFile().deleteFile();
+    ASSERT_TRUE(window.tagLibrary().tagsFile().createDirectory());
+    typeTempo(strip, "131");
+    EXPECT_EQ(strip.nameLabel.flashText(), "could not write tags.csv");
+    EXPECT_EQ(window.statusText(), "could not write tags.csv");
+    EXPECT_EQ(window.libraryRowOf(5)->bpm.value, 131);
+    EXPECT_FLOAT_EQ(*strip.controls.tempo.doubleClickValue, 128.0f); // only a save moves it
+
+    typeTempo(strip, "fast"); // no number: the field drops to its floor but nothing is saved
+    EXPECT_EQ(window.libraryRowOf(5)->bpm.value, 131);
     window.loadSample(5, wav("next"));
     EXPECT_TRUE(strip.nameLabel.flashText().isEmpty()); // a new name ends the flash
+}
+
+TEST_F(Window, TheViewChipsZoomAndSetTheWaveformsGrid)
+{
+    window.loadSample(1, wav("beat", 96000));
+    auto& strip = window.strip(1);
+    auto* view = strip.waveformView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(strip.gridField.isVisible());
+    EXPECT_EQ(strip.gridField.getItems(), corvel::ui::gridChoices());
+    EXPECT_TRUE(strip.gridField.chipStyle);
+
+    const float bars[] = { 0.25f, 0.125f, 0.0625f, 1.0f / 3.0f, 1.0f / 6.0f, 1.0f };
+    for (int i = 0; i < 6; ++i)
+    {
+        strip.gridField.onChange(i);
+        EXPECT_FLOAT_EQ(view->getGridStepBars(), bars[i]) << i;
+    }
+    strip.snapChip.onClick();
+    EXPECT_FALSE(view->getSnap());
+    EXPECT_FALSE(strip.snapChip.on);
+    strip.setSnap(true, 2);
+    EXPECT_TRUE(view->getSnap());
+    EXPECT_FLOAT_EQ(view->getGridStepBars(), 0.0625f);
+    EXPECT_EQ(strip.gridField.getSelected(), 2);
+
+    // A slice player snaps to its slice step.
+    auto& player = rig.engine.player(1);
+    player.sliceGridDiv32.store(16);
+    strip.mode.onChange(corvel::kSlice);
+    EXPECT_FLOAT_EQ(view->getGridStepBars(), 0.5f);
+
+    player.markerS.set(0.5f);
+    strip.zoomInChip.onClick();
+    EXPECT_FLOAT_EQ(view->getZoom(), 1.6f);
+    EXPECT_NEAR(view->getViewStart(), 0.5f - 0.5f / 1.6f, 1e-5f); // the start marker in the middle
+    strip.zoomOutChip.onClick();
+    EXPECT_FLOAT_EQ(view->getZoom(), 1.0f);
+    EXPECT_FLOAT_EQ(view->getViewStart(), 0.0f);
 }
 
 TEST_F(Window, TranspositionFoldsTheRootChangeForMelodicPlayersOnly)

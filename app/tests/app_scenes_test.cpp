@@ -4,6 +4,7 @@
 #include "StandInWindow.h"
 
 #include "corvel/audio/PlayerVoices.h"
+#include "corvel/project/PlayerDrag.h"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +64,10 @@ TEST_F(SceneFixture, AStoredCellBringsItsMomentBackAtTheNextBar)
     rig.transport.setPlaying(true);
     startPlayer(0);
     window.storeCell(1, 2);
-    const auto* cell = grid().cellAt(1, 2);
+    auto* cell = grid().cellAt(1, 2);
     ASSERT_TRUE(cell->used);
+    cell->session.root = 7; // the moment was in G major
+    cell->session.mode = 1;
     EXPECT_TRUE(cell->knobs);
     EXPECT_TRUE(cell->running[0]);
     EXPECT_FALSE(cell->running[1]);
@@ -92,6 +95,9 @@ TEST_F(SceneFixture, AStoredCellBringsItsMomentBackAtTheNextBar)
     EXPECT_FLOAT_EQ(engineNow.players[0].volume, cell->session.players[0].volume);
     EXPECT_EQ(ops().currentRow(), 1);
     EXPECT_EQ(ops().currentColumn(), 2);
+    EXPECT_EQ(window.masterBar().keyRoot(), 7) << "the bar shows the cell's key";
+    EXPECT_EQ(window.masterBar().scaleName(), "major");
+    EXPECT_EQ(window.keyRoot, 7);
 }
 
 TEST_F(SceneFixture, APartsOnlyLaunchKeepsTheSoundsAndTheTempo)
@@ -101,7 +107,9 @@ TEST_F(SceneFixture, APartsOnlyLaunchKeepsTheSoundsAndTheTempo)
     rig.transport.setPlaying(true);
     startPlayer(0);
     window.storeCell(0, 0);
-    grid().cellAt(0, 0)->session.bpm = 90.0; // a full launch would bring this tempo
+    grid().cellAt(0, 0)->session.bpm = 90.0; // a full launch would bring this tempo and key
+    grid().cellAt(0, 0)->session.root = 9;
+    const int key = window.masterBar().keyRoot();
 
     const auto now = wav("now");
     window.loadSample(0, now);
@@ -117,6 +125,7 @@ TEST_F(SceneFixture, APartsOnlyLaunchKeepsTheSoundsAndTheTempo)
     EXPECT_EQ(window.snapshotSession().players[0].samplePath, now.getFullPathName().toStdString());
     EXPECT_FLOAT_EQ(rig.engine.player(0).volume.target(), 0.3f);
     EXPECT_DOUBLE_EQ(rig.transport.tempo(), tempo);
+    EXPECT_EQ(window.masterBar().keyRoot(), key);
 }
 
 TEST_F(SceneFixture, ARefusedLaunchLeavesTheGridAndTheStripsAlone)
@@ -247,6 +256,48 @@ TEST_F(SceneFixture, DropsOfAPlayerAnswerWithWhatTheyChanged)
     EXPECT_EQ(panel->onDropOnHeader(4, corvel::ui::ScenesPanel::DropOn::Row, 0, { { 0, 0 }, { 0, 1 } }),
               "player 5 ADDED to 2 screenshots");
     EXPECT_EQ(panel->onDropOnHeader(4, corvel::ui::ScenesPanel::DropOn::Row, 0, { { 0, 3 } }), "");
+}
+
+TEST_F(SceneFixture, FillIsOfferedOnceSomethingCanBePlayedByIt)
+{
+    auto* panel = window.scenesPanel();
+    step();
+    EXPECT_FALSE(panel->isFillAvailable());
+    window.setPlayerFill(3, notesOf(0));
+    step();
+    EXPECT_TRUE(panel->isFillAvailable());
+    window.setPlayerFill(3, {});
+    step();
+    EXPECT_FALSE(panel->isFillAvailable());
+    grid().cellAt(0, 0)->used = grid().cellAt(0, 0)->fill = true;
+    window.playCell(0, 0, 1, -1); // a fill cell becomes the one FILL plays
+    step();
+    EXPECT_TRUE(panel->isFillAvailable());
+}
+
+TEST_F(SceneFixture, APlayerDragShowsTheGridUntilItEndsWithoutADrop)
+{
+    auto* panel = window.scenesPanel();
+    const juce::DragAndDropTarget::SourceDetails player(corvel::project::playerDragDescription(4, 0xff00ff00u),
+                                                        &window.strip(4), {});
+    const juce::DragAndDropTarget::SourceDetails other(juce::var("files"), &window.strip(4), {});
+
+    window.dragOperationStarted(other);
+    EXPECT_FALSE(panel->isVisible()) << "only a player drag opens the grid";
+
+    window.dragOperationStarted(player);
+    EXPECT_TRUE(panel->isVisible());
+    window.dragOperationEnded(player);
+    EXPECT_FALSE(panel->isVisible()) << "nothing landed: the grid goes again";
+
+    window.dragOperationStarted(player);
+    EXPECT_EQ(panel->onDropOnCell(4, 0, 0, corvel::SceneScope::Full), "ADDED");
+    window.dragOperationEnded(player);
+    EXPECT_TRUE(panel->isVisible()) << "the grid stays to show what the drop did";
+
+    window.dragOperationStarted(player); // already open: the drag's end leaves it open
+    window.dragOperationEnded(player);
+    EXPECT_TRUE(panel->isVisible());
 }
 
 TEST_F(SceneFixture, TheScreenshotsButtonShowsThePanelBelowTheBarAtTheRight)

@@ -79,6 +79,8 @@ void NumField::mouseDoubleClick(const juce::MouseEvent&)
         return;
     if (onDoubleClick)
         onDoubleClick();
+    else if (doubleClickValue)
+        setValue(*doubleClickValue, true);
     else if (hasReset)
         setValue(resetValue, true);
 }
@@ -118,7 +120,12 @@ void NumField::commitTyping(bool apply)
     const auto text = editor.getText();
     editor.setVisible(false);
     if (apply && text.trim().isNotEmpty())
+    {
         setValue(static_cast<float>(text.trim().getDoubleValue()), true);
+        // A text with no number in it only moves the field to its floor; nothing more may follow.
+        if (onTyped && text.containsAnyOf("0123456789"))
+            onTyped(value);
+    }
     repaint();
 }
 

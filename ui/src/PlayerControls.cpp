@@ -30,13 +30,16 @@ void PlayerControls::build(juce::Component& parent)
     tempo.onChange = [this](float bpm) {
         if (player == nullptr)
             return;
-        const int whole = (int) std::lround(bpm);
         player->sampleBpm.set(bpm);
         player->bpmManual.store(true);
-        if (whole >= 40 && whole <= 300 && onTempoSaved)
-            onTempoSaved(whole);
         if (onWaveformRepaint)
             onWaveformRepaint();
+    };
+    // Only a typed tempo goes to the library: a drag would rewrite the tags table at every step.
+    tempo.onTyped = [this](float bpm) {
+        const int whole = (int) std::lround(bpm);
+        if (player != nullptr && whole >= 40 && whole <= 300 && onTempoSaved)
+            onTempoSaved(whole);
     };
 
     length.setItems(lengthChoices());

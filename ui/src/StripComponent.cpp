@@ -5,6 +5,7 @@
 #include "corvel/ui/EqPopup.h"
 #include "corvel/ui/Icons.h"
 #include "corvel/ui/InstrumentMenu.h"
+#include "corvel/ui/LengthLabels.h"
 #include "corvel/ui/MapRegistry.h"
 #include "corvel/ui/Painters.h"
 #include "corvel/ui/StripHelpers.h"
@@ -34,7 +35,8 @@ juce::String gainText(float position)
 StripComponent::StripComponent(int s, juce::Colour c)
     : strip(s), colour(c), roll(c), controls(*this, s, c), mode(c), volume(c), filter("FILTER", 0.0f, 1.0f, 0.5f, c),
       eqLow("LO", 0.0f, 1.0f, 0.5f, c), eqMid("MID", 0.0f, 1.0f, 0.5f, c), eqHigh("HI", 0.0f, 1.0f, 0.5f, c),
-      nameLabel(c), gear({}, 12.0f, c)
+      nameLabel(c), gear({}, 12.0f, c), zoomOutChip(juce::String::fromUTF8("−"), theme::colours().blue),
+      zoomInChip("+", theme::colours().blue), snapChip("G", theme::colours().blue), gridField(theme::colours().blue)
 {
     // A press anywhere on the strip, its controls included, selects it.
     childPresses.onPress = [this] {
@@ -88,6 +90,7 @@ StripComponent::StripComponent(int s, juce::Colour c)
         if (player == nullptr || index < 0 || index > 2)
             return;
         player->mode.store(index);
+        applyWaveformGrid();
         if (onSlicesChanged)
             onSlicesChanged(strip);
         repaint();
@@ -108,6 +111,7 @@ StripComponent::StripComponent(int s, juce::Colour c)
     controls.onRepaint = [this] { repaint(); };
     controls.onWaveformRepaint = [this] { wave.repaint(); };
     controls.onSliceGridChanged = [this] {
+        applyWaveformGrid();
         if (onSlicesChanged)
             onSlicesChanged(strip);
     };
@@ -120,13 +124,37 @@ StripComponent::StripComponent(int s, juce::Colour c)
             onRecord(strip);
     };
     controls.onTempoSaved = [this](int bpm) {
-        if (! onTempoSaved)
+        // A sample outside the library has nowhere to keep a tempo: no save, and no false alarm.
+        if (! onTempoSaved || (hasLibraryRow && ! hasLibraryRow(strip)))
             return false;
         const bool saved = onTempoSaved(strip, bpm);
         nameLabel.flash(saved ? "saved " + juce::String(bpm) + " BPM" : juce::String("could not write tags.csv"),
                         kFlashMs);
+        if (saved)
+            controls.tempo.doubleClickValue = (float) bpm;
         return saved;
     };
+
+    gridField.setTooltip("The waveform's grid");
+    zoomInChip.onClick = [this] { zoomIn(); };
+    zoomOutChip.onClick = [this] { zoomOut(); };
+    snapChip.on = snap;
+    snapChip.onClick = [this] {
+        snap = ! snap;
+        snapChip.on = snap;
+        snapChip.repaint();
+        applyWaveformGrid();
+    };
+    gridField.chipStyle = true;
+    gridField.setItems(gridChoices());
+    gridField.setSelected(grid);
+    gridField.onChange = [this](int index) {
+        grid = juce::jlimit(0, 5, index);
+        applyWaveformGrid();
+    };
+    for (juce::Component* chip : { (juce::Component*) &zoomOutChip, (juce::Component*) &zoomInChip,
+                                   (juce::Component*) &snapChip, (juce::Component*) &gridField })
+        addChildComponent(chip);
 }
 
 StripComponent::~StripComponent()
@@ -180,6 +208,7 @@ void StripComponent::bind(int index, corvel::PlayerState* state)
     addChildComponent(*waveform);
     waveform->setBounds(wave.getBounds());
     shownSample.reset();
+    showViewChips();
     refresh();
 }
 
@@ -201,6 +230,19 @@ void StripComponent::setSample(corvel::SamplePtr sample)
     waveform->setSample(shownSample);
     // Without a sample the place underneath takes the click that picks one.
     waveform->setVisible(shownSample != nullptr);
+    showViewChips();
+    applyWaveformGrid();
+}
+
+void StripComponent::showViewChips()
+{
+    const bool shown = waveform != nullptr && waveform->isVisible();
+    for (juce::Component* chip : { (juce::Component*) &zoomOutChip, (juce::Component*) &zoomInChip,
+                                   (juce::Component*) &snapChip, (juce::Component*) &gridField })
+    {
+        chip->setVisible(shown);
+        chip->toFront(false); // over the waveform, which is made anew for each player
+    }
 }
 
 void StripComponent::setSlices(std::vector<float> points, bool sliced)
@@ -237,6 +279,40 @@ void StripComponent::setSnap(bool on, int gridIndex)
 {
     snap = on;
     grid = juce::jlimit(0, 5, gridIndex);
+    snapChip.on = snap;
+    snapChip.repaint();
+    gridField.setSelected(grid);
+    applyWaveformGrid();
+}
+
+float StripComponent::gridStepBars(int gridIndex)
+{
+    static constexpr float steps[] = { 0.25f, 0.125f, 0.0625f, 1.0f / 3.0f, 1.0f / 6.0f, 1.0f };
+    return steps[juce::jlimit(0, 5, gridIndex)];
+}
+
+void StripComponent::applyWaveformGrid()
+{
+    if (waveform == nullptr)
+        return;
+    const bool sliced = player != nullptr && player->mode.load() == corvel::kSlice;
+    const float step = sliced ? (float) juce::jmax(1, (int) player->sliceGridDiv32.load()) / 32.0f : gridStepBars(grid);
+    waveform->setGrid(snap, step);
+}
+
+void StripComponent::zoomIn()
+{
+    if (waveform != nullptr)
+        waveform->zoomIn();
+}
+
+void StripComponent::zoomOut()
+{
+    if (waveform == nullptr)
+        return;
+    const float old = waveform->getZoom();
+    const float z = old / 1.6f;
+    waveform->setView(z, waveform->getViewStart() + 0.5f / old - 0.5f / z);
 }
 
 void StripComponent::registerMapTargets(MapRegistry& registry, const std::string& prefix, const std::string& group)
@@ -264,6 +340,7 @@ void StripComponent::refresh()
         eqMid.setValue(eqGainPosition(player->eqMidGainDb.target()), false);
         eqHigh.setValue(eqGainPosition(player->eqHighGainDb.target()), false);
         controls.refresh();
+        applyWaveformGrid(); // the mode or the slice step may have changed elsewhere
     }
     repaint();
 }
@@ -305,6 +382,17 @@ void StripComponent::resized()
     wave.setBounds(area.removeFromTop(96));
     if (waveform != nullptr)
         waveform->setBounds(wave.getBounds());
+    {
+        // The chips sit in the waveform's lower right corner, clear of the slice numbers on top.
+        auto chips = wave.getBounds().reduced(3).removeFromBottom(14);
+        gridField.setBounds(chips.removeFromRight(34));
+        chips.removeFromRight(2);
+        snapChip.setBounds(chips.removeFromRight(16));
+        chips.removeFromRight(2);
+        zoomInChip.setBounds(chips.removeFromRight(16));
+        chips.removeFromRight(2);
+        zoomOutChip.setBounds(chips.removeFromRight(16));
+    }
     area.removeFromTop(4);
     auto modeRow = area.removeFromTop(22);
     mode.setBounds(modeRow.removeFromLeft(modeRow.getWidth() / 2 - 2));
@@ -454,11 +542,15 @@ juce::PopupMenu StripComponent::gearMenu() const
 {
     juce::PopupMenu menu;
     menu.addItem(kEqShapeItem, juce::String::fromUTF8("EQ shape…"), player != nullptr);
+    menu.addItem(kEditMetaItem, juce::String::fromUTF8("Edit sample metadata…"),
+                 onEditSampleMeta && hasLibraryRow && hasLibraryRow(strip));
     return menu;
 }
 
 void StripComponent::gearMenuPicked(int itemId)
 {
+    if (itemId == kEditMetaItem && onEditSampleMeta)
+        onEditSampleMeta(strip);
     if (itemId != kEqShapeItem || player == nullptr)
         return;
     // The call-out owns the pop-up and closes with it; the pop-up writes the player directly.

@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 namespace corvel::ui
 {
@@ -19,6 +20,11 @@ public:
     std::function<void(float)> onChange;
     /** When set, a double-click calls it instead of resetting. */
     std::function<void()> onDoubleClick;
+    /** After a typed number was applied (not after drags, nor a text without digits). */
+    std::function<void(float)> onTyped;
+    /** Without onDoubleClick, a double-click sets this value (with notification) when there is
+        one, ahead of the reset value. */
+    std::optional<float> doubleClickValue;
 
     /** Set these, then repaint. */
     float resetValue = 0.0f;

@@ -40,7 +40,7 @@ public:
 
     /** A step through the player's crate (-1 back, +1 on). */
     std::function<void(int step)> onCrateStep;
-    /** A typed tempo that rounds to 40..300; returns whether it was saved to the library. */
+    /** A typed tempo (not a dragged one) that rounds to 40..300; returns whether it was saved to the library. */
     std::function<bool(int bpm)> onTempoSaved;
     /** The record button. */
     std::function<void()> onRecord;

@@ -150,6 +150,7 @@ public:
     // Read-back for the owner and for tests.
     bool hold() const { return holdOn; }
     bool fillHeld() const { return fillIsHeld; }
+    bool isFillAvailable() const { return fillAvailable; }
     int selectedRow() const { return selectedRowName; }
     int selectedColumn() const { return selectedColumnName; }
     int cursorRow() const { return curRow; }

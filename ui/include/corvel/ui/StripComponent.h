@@ -13,6 +13,7 @@
 #include "corvel/ui/PlayerControls.h"
 #include "corvel/ui/SelectField.h"
 #include "corvel/ui/StripRoll.h"
+#include "corvel/ui/ViewChip.h"
 #include "corvel/ui/WaveformView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -57,7 +58,12 @@ public:
     std::function<void(int strip, int step)> onCrateStep;
     /** The play mode or the slice settings changed, so the player's slices are rebuilt. */
     std::function<void(int strip)> onSlicesChanged;
+    /** A typed tempo for the library; asked only while `hasLibraryRow` says the sample has a row. */
     std::function<bool(int strip, int bpm)> onTempoSaved;
+    /** Whether the strip's sample has a row in the library (unset: taken as yes). */
+    std::function<bool(int strip)> hasLibraryRow;
+    /** The gear menu's "Edit sample metadata…" (enabled with a library row). */
+    std::function<void(int strip)> onEditSampleMeta;
     /** The waveform's slice edits: a marker dragged, or a double-click (position, slice or -1). */
     std::function<void(int strip, int slice, float position)> onSliceMove;
     std::function<void(int strip, float position, int slice)> onSliceDoubleClick;
@@ -85,16 +91,22 @@ public:
     const juce::String& inputBadge() const { return inputText; }
     const juce::String& midiBadge() const { return midiText; }
     void setMasterBpm(double bpm) { controls.setMasterBpm(bpm); }
+    /** The waveform's snapping and its grid (an index of gridChoices, clamped to 0..5). */
     void setSnap(bool on, int gridIndex);
     bool snapOn() const { return snap; }
     int gridIndex() const { return grid; }
+    /** The grid choices in bars: 1/4, 1/8, 1/16, 1/3, 1/6 and 1 bar. */
+    static float gridStepBars(int gridIndex);
+    /** The waveform's zoom chips: in by 1.6 around the start marker, out by 1.6 around the middle. */
+    void zoomIn();
+    void zoomOut();
     /** Registers the strip's controls (and its player controls) as prefix + suffix in the group;
         every strip uses the same suffixes. */
     void registerMapTargets(MapRegistry& registry, const std::string& prefix, const std::string& group);
     /** The gear menu's items ("EQ shape…"); what a pick does is `gearMenuPicked`. */
     juce::PopupMenu gearMenu() const;
     void gearMenuPicked(int itemId);
-    static constexpr int kEqShapeItem = 1;
+    static constexpr int kEqShapeItem = 1, kEditMetaItem = 2;
     /** Of the dropped paths, the first with an audio extension, else the first: a folder or a
         file that is not audio still reaches the window, which says why it cannot load it. */
     static juce::String fileToLoad(const juce::StringArray& files);
@@ -117,6 +129,9 @@ public:
     CopyableName nameLabel;
     IconButton gear;
     InstrumentButton instrumentButton;
+    /** The view-chip row over the waveform: zoom out, zoom in, snap ("G") and the grid. */
+    ViewChip zoomOutChip, zoomInChip, snapChip;
+    SelectField gridField;
 
     void paint(juce::Graphics& g) override;
     void paintOverChildren(juce::Graphics& g) override;
@@ -161,8 +176,11 @@ private:
     bool inputHeard = false, midiMissingShown = false;
     juce::Rectangle<int> routingRow;
     std::string ownInstrument;
-    bool snap = false;
+    bool snap = true;
     int grid = 2;
+    /** Slice players snap to their slice step, the others to the chosen grid. */
+    void applyWaveformGrid();
+    void showViewChips();
     bool shownRunning = false;
     bool dragArmed = false, dragStarted = false, dropHover = false;
     juce::Rectangle<int> header, badge;

@@ -50,6 +50,8 @@ public:
 
     float getZoom() const { return zoom; }
     float getViewStart() const { return viewStart; }
+    bool getSnap() const { return snap; }
+    float getGridStepBars() const { return gridStepBars; }
 
     /** The grab zone at x: 0 the start edge, 1 the middle (moves the range), 2 the end edge. */
     int zoneAt(int x) const;
