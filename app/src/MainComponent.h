@@ -112,6 +112,9 @@ public:
     bool storeSampleTags(const corvel::library::SampleTags& row, const juce::String& okText);
     /** Stores a typed tempo (40..300) as the musician's for the strip's sample; false without a row. */
     bool saveSampleBpm(int strip, int bpm);
+    /** Opens "Sample metadata" for the strip's sample (nothing without a row). A genre presets
+        GENRE and saves at once (the window's test hook). */
+    void editSampleMeta(int strip, const juce::String& genre);
     void setPlayerNotes(int player, std::vector<corvel::Note> notes, int oneShot = 0);
     void setPlayerFill(int player, std::vector<corvel::Note> notes);
     void moveSlice(int strip, int slice, float position);
@@ -183,16 +186,6 @@ public:
     corvel::ui::AiProducer& aiProducer() { return producer; }
     /** A new project: the running build stops at its next step and the prompt empties. */
     void cancelBuild();
-
-    // ---- a sample's tags ----
-    /** The library row of the sample on strip 0..7 of the shown bank, or null. */
-    const corvel::library::SampleTags* libraryRowOf(int strip) const;
-    /** Opens "Sample metadata" for the strip's sample (nothing without a row). A genre presets
-        GENRE and saves at once (the window's test hook). */
-    void editSampleMeta(int strip, const juce::String& genre);
-    /** Merges one row into the library by path and rewrites "tags.csv"; the status line says how
-        it went. False when the table could not be written (the row in memory has changed). */
-    bool storeSampleTags(const corvel::library::SampleTags& row, const juce::String& okText);
 
     /** The one-line status in the master bar; the newest message wins. */
     void setStatus(const juce::String& text, juce::Colour colour);

@@ -35,6 +35,7 @@ void MainComponent::buildStrips()
         strip->onSliceDoubleClick = [this](int index, float position, int slice) { toggleSlice(index, position, slice); };
         strip->hasLibraryRow = [this](int index) { return libraryRowOf(index) != nullptr; };
         strip->onTempoSaved = [this](int index, int bpm) { return saveSampleBpm(index, bpm); };
+        strip->onEditSampleMeta = [this](int index) { editSampleMeta(index, {}); };
         strip->setSnap(true, corvel::GeneralSettings::get().gridIndex); // a new strip's grid
         addAndMakeVisible(*strip);
         strips[(size_t) i] = std::move(strip);

@@ -1,22 +1,8 @@
-// The main window's side of a sample's tags: the row of a strip's sample, the metadata dialog
-// opened for it, and storing an edited row.
+// The main window's side of the metadata dialog: opened for a strip's sample, its answer stored.
 
 #include "MainComponent.h"
 
-#include "corvel/library/Paths.h"
 #include "corvel/ui/SampleMetaEditor.h"
-#include "corvel/ui/Theme.h"
-
-const corvel::library::SampleTags* MainComponent::libraryRowOf(int stripIndex) const
-{
-    const int player = stripIndex + kStrips * bank;
-    if (player < 0 || player >= kStrips * kBanks)
-        return nullptr;
-    const auto& path = stripPlayers[player].samplePath;
-    if (path.isEmpty())
-        return nullptr;
-    return library.find(corvel::library::pathKey(path));
-}
 
 void MainComponent::editSampleMeta(int stripIndex, const juce::String& genre)
 {
@@ -34,7 +20,7 @@ void MainComponent::editSampleMeta(int stripIndex, const juce::String& genre)
             // The bank may have changed while the dialog was open: only the strip still showing the
             // player takes the tempo.
             if (tags.bpm.value && self->playerOfStrip(stripIndex) == player)
-                self->strip(stripIndex).controls.tempo.resetValue = (float) *tags.bpm.value;
+                self->strip(stripIndex).controls.tempo.doubleClickValue = (float) *tags.bpm.value;
         },
         &strip(stripIndex), &library.vocab);
     if (genre.isNotEmpty())
@@ -42,15 +28,4 @@ void MainComponent::editSampleMeta(int stripIndex, const juce::String& genre)
         editor->setGenreByName(genre);
         editor->save();
     }
-}
-
-bool MainComponent::storeSampleTags(const corvel::library::SampleTags& row, const juce::String& okText)
-{
-    library.upsert({ row });
-    const bool ok = library.saveTags();
-    if (ok)
-        setStatus(okText, theme::colours().green);
-    else
-        setStatus("could not write tags.csv", theme::colours().red);
-    return ok;
 }

@@ -56,12 +56,12 @@ TEST_F(SampleTagsWindow, TheDialogsAnswerIsStoredAndTheTempoGoesOnlyToTheSameStr
     EXPECT_EQ(window.statusText(), "saved tags for kick.wav");
     EXPECT_EQ(window.masterBar().statusTone(), theme::colours().green);
     EXPECT_TRUE(tagsFile().loadFileAsString().contains("house"));
-    EXPECT_EQ(window.strip(1).controls.tempo.resetValue, 120.0f);
+    EXPECT_EQ(window.strip(1).controls.tempo.doubleClickValue, std::optional<float>(120.0f));
 
     // The answer after a bank switch: the library takes it, the strip now showing another player does not.
-    window.strip(1).controls.tempo.resetValue = 0.0f;
+    window.strip(1).controls.tempo.doubleClickValue.reset();
     juce::Component::SafePointer<corvel::ui::SampleMetaEditor> editor;
-    window.editSampleMeta(1, {});
+    window.strip(1).gearMenuPicked(corvel::ui::StripComponent::kEditMetaItem);
     if (auto* dialog = dynamic_cast<juce::DialogWindow*>(juce::Component::getCurrentlyModalComponent()))
         editor = dynamic_cast<corvel::ui::SampleMetaEditor*>(dialog->getContentComponent());
     ASSERT_NE(editor, nullptr);
@@ -70,7 +70,7 @@ TEST_F(SampleTagsWindow, TheDialogsAnswerIsStoredAndTheTempoGoesOnlyToTheSameStr
     editor->save();
     window.switchBank(0);
     EXPECT_EQ(window.libraryRowOf(1)->bpm.value, std::optional<int32_t>(128));
-    EXPECT_EQ(window.strip(1).controls.tempo.resetValue, 0.0f);
+    EXPECT_FALSE(window.strip(1).controls.tempo.doubleClickValue.has_value());
     EXPECT_TRUE(corvel::test::pumpUntil([&] { return editor == nullptr; }));
 }
 
