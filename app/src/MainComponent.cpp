@@ -6,6 +6,7 @@
 #include "corvel/app/GeneralSettings.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/ui/GeneralPage.h"
+#include "corvel/ui/MappingPage.h"
 #include "corvel/ui/SettingsWindow.h"
 #include "corvel/ui/TaggerBench.h"
 #include "corvel/ui/Theme.h"
@@ -45,12 +46,8 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
         bar->setStatus(text, colour);
     });
     buildCreatePanel();
-    bar->registerMapTargets(registry);
-    for (int i = 0; i < kStrips; ++i)
-        strips[(size_t) i]->registerMapTargets(registry, "s" + std::to_string(i) + ".",
-                                               "SCREEN POSITION " + std::to_string(i + 1));
-    fxBar->registerMapTargets(registry);
     buildScenesPanel();
+    buildMapTargets();
     rig.onMasterTake = [this](corvel::Rig::MasterTake take) { takes.takeFinished(std::move(take)); };
     if (const char* bounce = std::getenv("CORVEL_BOUNCE"))
         takes.readBounceHook(juce::String::fromUTF8(bounce));
@@ -82,6 +79,8 @@ MainComponent::~MainComponent()
 {
     producer.shutDown();
     stopTimer();
+    rigLink.onMapEvent = nullptr;
+    rig.midiMap.setDiscreteTest(nullptr); // the map outlives the window's registry
     if (tagBench.joinable())
         tagBench.join(); // one call, bounded by the model call's time-out
     if (keyWindow != nullptr)
@@ -142,6 +141,7 @@ void MainComponent::timerTick()
         bar->refresh();
         bar->setDropped(static_cast<std::uint64_t>(juce::jmax<std::int64_t>(0, rig.engine.stallCount())));
         fxBar->tick();
+        mapTargets.sendPadLights();
     }
 }
 
@@ -217,6 +217,8 @@ void MainComponent::resized()
         create->setBounds(getWidth() - w, kCreatePanelTop, w, juce::jmax(0, h));
     }
     layOutScenesPanel();
+    if (overlay != nullptr)
+        overlay->setBounds(getLocalBounds());
 }
 
 void MainComponent::setStatus(const juce::String& text, juce::Colour colour)
@@ -286,7 +288,15 @@ void MainComponent::ensureSettings()
     settings = std::make_unique<corvel::ui::SettingsWindow>();
     settings->generalPage().onApply = [this] { applyGeneralSettings(); };
     if (auto* devices = rig.deviceManager())
+    {
         settings->attachDevicePages(*devices, rig.midiRouter, rig.midiMatrix, rig.inputMatrix);
+        auto& mapping = settings->attachMappingPage(registry, rig.midiMap);
+        mapping.onMapMode = [this] {
+            settings->setVisible(false);
+            setMapMode(true);
+        };
+        mapping.onPadsChanged = [this] { updatePadWindow(); };
+    }
     settings->attachAiPages(library);
 }
 

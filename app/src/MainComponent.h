@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MapTargets.h"
 #include "MasterTakeFlow.h"
 #include "ProjectFlow.h"
 #include "RigLink.h"
@@ -12,6 +13,7 @@
 #include "corvel/ui/AppMenu.h"
 #include "corvel/ui/CreatePanel.h"
 #include "corvel/ui/KindPass.h"
+#include "corvel/ui/MapOverlay.h"
 #include "corvel/ui/MapRegistry.h"
 #include "corvel/ui/MasterBar.h"
 #include "corvel/ui/MasterFxBar.h"
@@ -144,6 +146,15 @@ public:
     corvel::ui::MasterBar& masterBar() { return *bar; }
     corvel::ui::MasterFxBar& masterFxBar() { return *fxBar; }
     const corvel::ui::MapRegistry& mapRegistry() const { return registry; }
+
+    // ---- MIDI learn ----
+    /** One queued controller event: completes a pending learn, else drives the bound controls. */
+    void applyMapEvent(const corvel::ui::MidiMap::Event& ev) { mapTargets.applyMapEvent(ev); }
+    void setMapMode(bool on) { mapTargets.setMapMode(on); }
+    /** Outlines the pads' block on the scenes panel while any pad is bound. */
+    void updatePadWindow() { mapTargets.updatePadWindow(); }
+    MapTargets& controllerMap() { return mapTargets; }
+    corvel::ui::MapOverlay* mapOverlay() { return overlay.get(); }
     int keyboardOctave() const { return octave; }
 
     /** One tick of the 8 ms timer: what the audio thread gave back, the recorders' takes,
@@ -204,6 +215,8 @@ private:
     StripPlayers stripPlayers{ rig, library };
     std::array<std::unique_ptr<corvel::ui::StripComponent>, kStrips> strips;
     corvel::ui::MapRegistry registry;
+    MapTargets mapTargets{ registry, rig.midiMap, rig.midiRouter };
+    std::unique_ptr<corvel::ui::MapOverlay> overlay; // over the whole window, in front
     std::unique_ptr<corvel::ui::MasterBar> bar; // built before every other panel
     std::unique_ptr<corvel::ui::MasterFxBar> fxBar; // built just before the strips
     corvel::ui::CreateSettings createSet;           // the next CREATE's; never saved
@@ -242,6 +255,11 @@ private:
     void showDeviceLine();
     static juce::Colour toneColour(MasterTakeFlow::Tone tone);
     void buildStrips();
+    /** The window's map targets in their order, the learn overlay, then the map file and the
+        router's use of it. */
+    void buildMapTargets();
+    /** Flags strip `index` alone as selected, lets go of held keys and routes the MIDI keyboard. */
+    void showSelectedStrip(int index);
     void buildScenesPanel();
     void layOutScenesPanel();
     void buildCreatePanel();

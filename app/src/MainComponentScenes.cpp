@@ -48,7 +48,6 @@ void MainComponent::buildScenesPanel()
     };
     sceneOps.attach(&panel);
     panel.setBank(bank);
-    panel.registerMapTargets(registry);
     addChildComponent(panel);
     bar->onScreenshots = [this] { toggleScenesPanel(); };
 }
@@ -73,6 +72,7 @@ void MainComponent::toggleScenesPanel()
     bar->setScenesOpen(show);
     if (show)
     {
+        updatePadWindow();
         layOutScenesPanel();
         scenesView->toFront(false);
         if (scenesView->isShowing())

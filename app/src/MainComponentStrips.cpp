@@ -146,7 +146,7 @@ void MainComponent::switchBank(int newBank)
     rig.midiRouter.setKeyboardTarget(playerOfStrip(selected));
 }
 
-void MainComponent::selectStrip(int index)
+void MainComponent::showSelectedStrip(int index)
 {
     index = juce::jlimit(0, kStrips - 1, index);
     if (index != selected)

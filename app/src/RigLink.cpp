@@ -48,7 +48,6 @@ RigLink::RigLink(corvel::Rig& r) : rig(r)
 
     auto& router = rig.midiRouter;
     router.setMidiMatrix(&rig.midiMatrix);
-    router.setMidiMap(&rig.midiMap);
     if (! rig.isPlugin())
     {
         juce::StringArray names;
@@ -61,6 +60,12 @@ RigLink::RigLink(corvel::Rig& r) : rig(r)
     rig.setOnBlock([&router](std::int64_t blockStart, std::int32_t numSamples, double sampleRate) {
         router.scheduleClockTicks(blockStart, numSamples, sampleRate);
     });
+}
+
+void RigLink::attachMap()
+{
+    // Only once the map file is read: the router learns from the map which notes it takes.
+    rig.midiRouter.setMidiMap(&rig.midiMap);
 }
 
 RigLink::~RigLink()
@@ -122,12 +127,11 @@ void RigLink::tick(bool inFront)
     // A note take begins and ends with the transport, which only this tick watches.
     rig.inputRecorder.update(rig.transport);
 
-    // Mapped controls reach the controls once MIDI learn is wired; until then the ring is kept
-    // empty so that stale moves never replay later.
+    // Oldest first; without a taker the ring is still emptied, so stale moves never replay later.
     corvel::ui::MidiMap::Event event;
     while (rig.midiRouter.popMapEvent(event))
-    {
-    }
+        if (onMapEvent)
+            onMapEvent(event);
 
     if (wasInFront && ! inFront)
         rig.midiRouter.releaseKeyboard(rig.midiRouter.keyboardTarget());

@@ -1,12 +1,15 @@
 #pragma once
 // The main window's side of the rig on the message thread: at start it loads the routing
-// tables, opens the MIDI inputs they name and hooks the router to the tables, the map and the
-// audio thread's blocks; on every tick of the window's timer it takes back what the audio thread
-// handed over and keeps the tables and the computer keyboard in step with the machine.
+// tables, opens the MIDI inputs they name and hooks the router to the tables and the audio
+// thread's blocks (and to the map once the window has read it); on every tick of the window's
+// timer it takes back what the audio thread handed over, passes on the controller events and
+// keeps the tables and the computer keyboard in step with the machine.
 
 #include "corvel/rig/Rig.h"
 
 #include <juce_core/juce_core.h>
+
+#include <functional>
 
 class RigLink
 {
@@ -18,6 +21,11 @@ public:
     ~RigLink();
     RigLink(const RigLink&) = delete;
     RigLink& operator=(const RigLink&) = delete;
+
+    /** Hands the router the MIDI map; called once the map file is loaded. */
+    void attachMap();
+    /** Takes each queued controller event on the tick, oldest first. */
+    std::function<void(const corvel::ui::MidiMap::Event&)> onMapEvent;
 
     /** One tick of the window's 8 ms timer. inFront: this program has the focus; keys held on
         the computer keyboard are let go when another program takes it, which would never pass

@@ -13,6 +13,7 @@
 #include "corvel/ui/FileDialogs.h"
 #include "corvel/ui/LengthLabels.h"
 #include "corvel/ui/GeneralPage.h"
+#include "corvel/ui/MappingPage.h"
 #include "corvel/ui/SettingsWindow.h"
 #include "corvel/ui/EqPopup.h"
 #include "corvel/ui/StripHelpers.h"
@@ -550,6 +551,7 @@ TEST_F(Window, ApplyingTheGeneralPageGivesEveryStripItsSnapGrid)
     }
     // A stand-in rig has no device manager, so the device pages stay off their tabs.
     EXPECT_EQ(window.settingsWindow()->ioPage(), nullptr);
+    EXPECT_EQ(window.settingsWindow()->mappingPage(), nullptr);
     // The AI pages need only the library, so they are there on every rig.
     EXPECT_NE(window.settingsWindow()->aiPanel(), nullptr);
 }
@@ -567,6 +569,21 @@ TEST(WindowOnADevice, TheSettingsWindowCarriesTheDevicePages)
     EXPECT_NE(window.settingsWindow()->ioPage(), nullptr);
     EXPECT_NE(window.settingsWindow()->audioPage(), nullptr);
     EXPECT_NE(window.settingsWindow()->midiPage(), nullptr);
+
+    // The MAPPING page enters map mode with the settings window out of the way, and its pad
+    // size reaches the scenes panel's outline.
+    auto* mapping = window.settingsWindow()->mappingPage();
+    ASSERT_NE(mapping, nullptr);
+    window.settingsWindow()->setVisible(true);
+    mapping->mapButton.onClick();
+    EXPECT_FALSE(window.settingsWindow()->isVisible());
+    EXPECT_TRUE(window.mapOverlay()->isActive());
+    window.setMapMode(false);
+    corvel::ui::MidiMap::Binding pad;
+    pad.type = corvel::ui::MidiMapType::Note;
+    rig.midiMap.assign(pad, "g.pad.0.0");
+    mapping->rowsField.menuResultHandler()(2);
+    EXPECT_EQ(window.scenesPanel()->padWindow(), juce::Rectangle<int>(0, 0, 4, 2));
 }
 
 namespace

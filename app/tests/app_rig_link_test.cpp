@@ -86,12 +86,20 @@ TEST(RigLink, StartUpOpensTheSavedInputsAndWiresTheRouter)
     EXPECT_EQ(events[0].type, PlayerEvent::kNoteOn);
     EXPECT_FLOAT_EQ(events[0].b, 4.0f);
 
-    // Controllers go to the map's ring, which the tick keeps empty.
+    // Controllers reach the map's ring only once the map is attached; the tick hands them on,
+    // oldest first, and empties the ring even without a taker.
     corvel::ui::MidiMap::Event event;
+    rig.midiRouter.handleMessage(0, MidiMessage::controllerEvent(1, 7, 89));
+    EXPECT_FALSE(rig.midiRouter.popMapEvent(event));
+    link->attachMap();
     rig.midiRouter.handleMessage(0, MidiMessage::controllerEvent(1, 7, 90));
-    EXPECT_TRUE(rig.midiRouter.popMapEvent(event));
-    EXPECT_EQ(event.number, 7);
-    rig.midiRouter.handleMessage(0, MidiMessage::controllerEvent(1, 7, 91));
+    rig.midiRouter.handleMessage(0, MidiMessage::controllerEvent(1, 8, 91));
+    std::vector<int> taken;
+    link->onMapEvent = [&taken](const corvel::ui::MidiMap::Event& e) { taken.push_back(e.number); };
+    link->tick(true);
+    EXPECT_EQ(taken, (std::vector<int>{ 7, 8 }));
+    link->onMapEvent = nullptr;
+    rig.midiRouter.handleMessage(0, MidiMessage::controllerEvent(1, 7, 92));
     link->tick(true);
     EXPECT_FALSE(rig.midiRouter.popMapEvent(event));
     EXPECT_TRUE(drain(rig, 3).empty());

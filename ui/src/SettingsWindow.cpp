@@ -4,6 +4,7 @@
 #include "corvel/ui/AiPanel.h"
 #include "corvel/ui/AudioPage.h"
 #include "corvel/ui/IoPage.h"
+#include "corvel/ui/MappingPage.h"
 #include "corvel/ui/MidiPage.h"
 #include "corvel/ui/GeneralPage.h"
 #include "corvel/ui/Theme.h"
@@ -83,6 +84,19 @@ void SettingsWindow::attachDevicePages(juce::AudioDeviceManager& devices, MidiRo
         tabs.addTab(kPageNames[page], theme::colours().panel, pages[page], true, page);
     }
     tabs.setCurrentTabIndex(shown);
+}
+
+MappingPage& SettingsWindow::attachMappingPage(MapRegistry& registry, MidiMap& map)
+{
+    if (mapping != nullptr)
+        return *mapping;
+    const int shown = tabs.getCurrentTabIndex();
+    auto page = std::make_unique<MappingPage>(registry, map);
+    mapping = page.get();
+    tabs.removeTab(kMapping);
+    tabs.addTab(kPageNames[kMapping], theme::colours().panel, new MappingScroller(std::move(page)), true, kMapping);
+    tabs.setCurrentTabIndex(shown);
+    return *mapping;
 }
 
 void SettingsWindow::showAndRefresh()

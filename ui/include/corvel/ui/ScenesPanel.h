@@ -158,6 +158,8 @@ public:
     int rowDragTarget() const { return rowDrag.target; }
     int columnDragTarget() const { return columnDrag.target; }
     bool blinkOn() const { return blink; }
+    /** The outlined pad block: x the column, y the row, width columns, height rows; empty: none. */
+    juce::Rectangle<int> padWindow() const { return { padCol, padRow, padCols, padRows }; }
 
     // juce::Component
     void paint(juce::Graphics& g) override;

@@ -19,6 +19,9 @@ class AudioPage;
 class GeneralPage;
 class InputMatrix;
 class IoPage;
+class MapRegistry;
+class MappingPage;
+class MidiMap;
 class MidiMatrix;
 class MidiPage;
 class MidiRouter;
@@ -71,6 +74,12 @@ public:
     AudioPage* audioPage() const { return audio; }
     MidiPage* midiPage() const { return midi; }
 
+    /** Puts the MAPPING page, in its scroller, on its tab over the window's registry and the
+        rig's MIDI map (both outliving the window). Only the first call builds it. */
+    MappingPage& attachMappingPage(MapRegistry& registry, MidiMap& map);
+    /** Null until attachMappingPage. */
+    MappingPage* mappingPage() const { return mapping; }
+
     /** Puts the AI panel on the AI tab and its samples page on the SAMPLES tab, over the library
         (which outlives the window). Only the first call does anything. */
     void attachAiPages(TagLibrary& library);
@@ -83,6 +92,7 @@ private:
     IoPage* io = nullptr;
     AudioPage* audio = nullptr;
     MidiPage* midi = nullptr;
+    MappingPage* mapping = nullptr; // inside its scroller, which the tab owns
     InputMatrix* inputs = nullptr;
     std::unique_ptr<AiPanel> ai; // its samples page is shown on the SAMPLES tab, not owned by it
     juce::TabbedComponent tabs{ juce::TabbedButtonBar::TabsAtTop };

@@ -1,0 +1,112 @@
+// MIDI learn through the whole window: the registry it builds, and a controller message on fake
+// MIDI ports travelling through the router's ring and the window's own timer into a learn, the
+// map file and the transport.
+
+#include "FakeMidiPorts.h"
+#include "MainComponent.h"
+#include "TempAppData.h"
+
+#include "../../ui/tests/support/WidgetTesting.h"
+
+#include "corvel/rig/Rig.h"
+#include "corvel/ui/MapOverlay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+using corvel::ui::MidiMap;
+using juce::MidiMessage;
+
+struct PortsRig : public corvel::Rig
+{
+    explicit PortsRig(std::unique_ptr<corvel::test::FakeMidiPorts> ports) : Rig(std::move(ports))
+    {
+        prepareForDevice(48000.0, 256, 0, 0);
+    }
+    juce::String statusText() const override { return "no audio device"; }
+    bool canRecordMaster() const override { return true; } // the effects bar shows its record controls
+};
+
+std::unique_ptr<corvel::test::FakeMidiPorts> fakePorts()
+{
+    auto ports = std::make_unique<corvel::test::FakeMidiPorts>();
+    ports->inputs = { "Pads" };
+    return ports;
+}
+
+struct MapWindow : public ::testing::Test
+{
+    corvel::test::TempAppData appData;
+    PortsRig rig{ fakePorts() };
+    MainComponent window{ rig };
+
+    bool mapFileSays(const char* query) const
+    {
+        const auto command = juce::String("jq -e '") + query + "' " + MidiMap::file().getFullPathName().quoted() + " > /dev/null";
+        return std::system(command.toRawUTF8()) == 0;
+    }
+};
+
+TEST_F(MapWindow, RegistersEveryWindowTargetInItsOrder)
+{
+    std::vector<std::string> ids;
+    for (const auto& t : window.mapRegistry().targets())
+        ids.push_back(t.id);
+    auto count = [&ids](const std::string& prefix) {
+        return std::count_if(ids.begin(), ids.end(), [&](const std::string& id) { return id.rfind(prefix, 0) == 0; });
+    };
+    auto at = [&ids](const std::string& id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
+
+    ASSERT_EQ(ids.front().rfind("t.", 0), 0u) << "the bar's targets come first";
+    const auto perStrip = count("s0.");
+    EXPECT_GT(perStrip, 0);
+    for (int i = 1; i < 8; ++i)
+        EXPECT_EQ(count("s" + std::to_string(i) + "."), perStrip);
+    EXPECT_EQ(count("sel."), perStrip);
+    EXPECT_EQ(count("m."), 34);
+    EXPECT_EQ(count("g.pad."), 64);
+    EXPECT_LT(at("s7.vol"), at("sel.vol"));
+    EXPECT_LT(at("sel.vol"), at("focus.1"));
+    EXPECT_EQ(at("focus.8") + 1, at("win.edit"));
+    EXPECT_EQ(at("g.pad.0.0") - at("win.edit") - 1, 34) << "the effects bar's targets sit between";
+    EXPECT_EQ(ids[(size_t) at("win.edit") + 1].rfind("m.", 0), 0u);
+    EXPECT_EQ(at("g.pad.7.7") + 1, at("g.up"));
+    const std::vector<std::string> tail{ "g.up", "g.down", "g.left", "g.right", "t.hold", "t.fill", "mod.shift" };
+    EXPECT_EQ(std::vector<std::string>(ids.end() - 7, ids.end()), tail);
+}
+
+TEST_F(MapWindow, AControllerLearntInMapModeThenPlaysAndStops)
+{
+    ASSERT_EQ(rig.midiRouter.openInputs({ "Pads" }), "MIDI in: Pads");
+    auto* overlay = window.mapOverlay();
+    ASSERT_NE(overlay, nullptr);
+    window.setMapMode(true);
+    ASSERT_TRUE(overlay->isActive());
+    overlay->onPick("t.play");
+    ASSERT_TRUE(rig.midiMap.learnArmed());
+
+    rig.midiRouter.handleMessage(0, MidiMessage::controllerEvent(1, 20, 64));
+    ASSERT_TRUE(corvel::test::pumpUntil([&] { return ! rig.midiMap.learning(); }));
+    EXPECT_TRUE(mapFileSays(R"(.bindings[0] | .target == "t.play" and .type == "cc" and .number == 20 and .device == "Pads")"));
+    EXPECT_TRUE(overlay->selectedId().empty());
+    EXPECT_FALSE(rig.transport.isPlaying());
+
+    window.setMapMode(false);
+    rig.midiRouter.handleMessage(0, MidiMessage::controllerEvent(1, 20, 127));
+    EXPECT_TRUE(corvel::test::pumpUntil([&] { return rig.transport.isPlaying(); }));
+    rig.midiRouter.handleMessage(0, MidiMessage::controllerEvent(1, 20, 0));
+    EXPECT_TRUE(corvel::test::pumpUntil([&] { return ! rig.transport.isPlaying(); }));
+
+    // A pad learnt from a note outlines the pad window on the scenes panel.
+    auto* panel = window.scenesPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->padWindow().isEmpty());
+    rig.midiMap.startLearn("g.pad.0.0");
+    rig.midiRouter.handleMessage(0, MidiMessage::noteOn(1, 36, (juce::uint8) 100));
+    ASSERT_TRUE(corvel::test::pumpUntil([&] { return ! rig.midiMap.learning(); }));
+    EXPECT_EQ(panel->padWindow(), juce::Rectangle<int>(0, 0, 4, 4));
+}
+} // namespace
