@@ -1,6 +1,10 @@
 // Time to turn a full project (24 players with parts, a 5 x 5 grid of used cells) into its
-// document text and back. The main window compares these texts to notice changes, so the
-// writer's cost matters. Run: build/bench/bench_project_text
+// document text and back, and what an autosave of it costs the message thread (the copy it hands
+// to the autosave thread; target below 50 ms) against the thread's own time (text, comparison,
+// write). Run: build/bench/bench_project_text
+#include "AutosaveWriter.h"
+#include "BenchTiming.h"
+
 #include "corvel/project/ProjectFile.h"
 
 #include <chrono>
@@ -42,5 +46,17 @@ int main()
     const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
     std::printf("project text: %.1f MB, write %.1f ms, read %.1f ms, read %s\n", text.getNumBytesAsUTF8() / 1.0e6,
                 ms(t1 - t0), ms(t2 - t1), ok ? "ok" : error.toRawUTF8());
-    return ok ? 0 : 1;
+
+    const auto file = juce::File::createTempFile(".corvel");
+    AutosaveWriter writer;
+    double messageThread = 0.0;
+    const double whole = corvel::bench::millis([&] {
+        messageThread = corvel::bench::millis([&] { writer.post(session, grid, file); });
+        writer.finish();
+    });
+    const bool written = file.getSize() > 0;
+    file.deleteFile();
+    std::printf("autosave: message thread %.1f ms (target below 50), autosave thread %.1f ms, %s\n", messageThread,
+                whole - messageThread, written ? "written" : "NOT written");
+    return ok && written ? 0 : 1;
 }

@@ -260,6 +260,7 @@ juce::String MainComponent::applySession(const corvel::SessionData& session)
 {
     const auto gone = stripPlayers.applySession(session);
     sceneOps.gridReplaced();
+    forgetBuildRows();
     showSessionKey(session);
     fxBar->refresh();
     for (int i = 0; i < kStrips; ++i)

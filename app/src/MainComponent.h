@@ -198,6 +198,65 @@ public:
     /** A new project: the running build stops at its next step and the prompt empties. */
     void cancelBuild();
 
+    // ---- the producer's results landing ----
+    using Sheet = corvel::ui::AiProducer::Sheet;
+    /** The song a build lays out in the scene grid. */
+    struct SongState
+    {
+        int songRow = -1;
+        std::vector<int> sectionColumn; // per song section its cell's column, -1 none
+        bool anchorCaptured = false;
+        corvel::SessionData anchorSnapshot;
+        std::array<bool, corvel::kPlayerCount> anchorRunning{};
+        std::vector<corvel::ui::SectionParts> songParts;    // the arranger's, per section
+        std::vector<corvel::ui::SectionParts> songVariants; // second visits, per section
+        int arrangerCount = 0;
+    };
+    /** A fill armed on the players and what it was armed from. */
+    struct FillArm
+    {
+        bool armed = false;
+        int mode = 0;
+        bool playing = false;
+        int songStep = -1;
+    };
+    void onPlanLanded(const Sheet& sheet);
+    void onSectionLanded(const corvel::ui::SectionResult& result);
+    /** The producer could not run: the warning, then a build by name for the build's target. */
+    void onProducerFailed(const juce::String& error, const corvel::library::Target& target);
+    void applyWrittenPart(int player, int slot, const corvel::ui::SectionResult& result);
+    /** The build's progress line into the status (and the log once no writer is pending). */
+    void reportBuild(const juce::String& extra);
+    void writeSongRows(const Sheet& sheet);
+    void captureAnchor();
+    void writeSongCell(int section);
+    void onSongLanded(const corvel::ui::SongResult& result);
+    void onFillsLanded(const corvel::ui::FillsResult& result);
+    void onTransitionsLanded(const corvel::ui::TransResult& result);
+    void putFillOnPlayers(int row, int column);
+    /** The transition of the section now playing becomes the visible players' fill. */
+    void selectCell(int column);
+    void armFill(int row, int column, int mode);
+    bool cellSamplesReady(const corvel::SceneCell& cell) const { return sceneOps.isCellReady(cell); }
+    /** A row into the grid before `index`; every row index the window holds moves with it. */
+    void insertSceneRow(int index);
+    /** Another grid came in: a late result of a build finds no song row of its own there. */
+    void forgetBuildRows();
+
+    juce::String lastBrief; // the brief of the build the producer runs
+    Sheet landedSheet;
+    juce::uint32 buildStartMs = 0;
+    int loadedCount = 0, sequencedCount = 0, parkedCount = 0, grooveCount = 0;
+    int writingMask = 0, arrangingMask = 0;
+    juce::String buildDetail;
+    SongState songState;
+    std::pair<int, int> fillCell{ -1, -1 };
+    int fillsRow = -1; // this build's FILLS row, -1 before its fills landed
+    int transitionsRow = -1;
+    int transitionColumn = -1;
+    corvel::SceneCell backCell;
+    FillArm fillArm;
+
     /** The one-line status in the master bar; the newest message wins. */
     void setStatus(const juce::String& text, juce::Colour colour);
 
@@ -223,7 +282,6 @@ private:
     std::unique_ptr<corvel::ui::CreatePanel> create;
     std::array<std::vector<CrateEntry>, 24> crates;
     std::array<int, 24> cratePos {};
-    juce::String lastBrief;
     int bank = 0;
     int selected = 0;
     int octave = 0;
@@ -272,6 +330,11 @@ private:
     void finishRandomOnly(int served, int placed);
     void startProducer(const juce::String& brief, const corvel::library::Target& target);
     void askForKey(const corvel::library::Target& target);
+    /** A written part on the player (lengths, notes, poly for one-shots); true for a one-shot player. */
+    bool landPart(int player, const corvel::Pattern& part);
+    /** The plan's root (and scale) becomes the key; the strips are transposed to it. */
+    void landKey(const corvel::library::Target& target);
+    void showScenesForSong();
     /** Loads the file into the strip and sets its pitch; false when the file is not there. */
     bool placeSample(int strip, const juce::String& path, int semitones);
     /** Brings strip i in line with the player it shows. */

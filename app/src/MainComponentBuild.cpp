@@ -3,6 +3,8 @@
 
 #include "MainComponent.h"
 
+#include "BuildText.h"
+
 #include "corvel/app/Diagnostics.h"
 #include "corvel/library/CanonicalWords.h"
 #include "corvel/library/Families.h"
@@ -15,39 +17,12 @@
 #include <algorithm>
 #include <random>
 
+using namespace buildtext;
+
 namespace
 {
 const char* const kNoteNames[12] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
-juce::String utf8(const char* text)
-{
-    return juce::String::fromUTF8(text);
-}
-
-/** The part of a path after its last "/" or "\"; the whole path without either. */
-juce::String fileNameOf(const juce::String& path)
-{
-    const int cut = juce::jmax(path.lastIndexOfChar('/'), path.lastIndexOfChar('\\'));
-    return path.substring(cut + 1);
-}
-
-bool isFile(const juce::String& path)
-{
-    return path.isNotEmpty() && juce::File::isAbsolutePath(path) && juce::File(path).existsAsFile();
-}
-
-juce::String instrumentName(int instrument)
-{
-    if (instrument < 0 || instrument >= corvel::library::kInstrumentCount)
-        return {};
-    const auto& name = corvel::library::kInstruments[instrument].name;
-    return juce::String(name.data(), name.size());
-}
-
-juce::String quoted(const juce::String& brief)
-{
-    return "\"" + brief + "\"";
-}
 } // namespace
 
 void MainComponent::buildStatus(const juce::String& text)
@@ -198,17 +173,42 @@ void MainComponent::startProducer(const juce::String& brief, const corvel::libra
                              + aiSettings.model(corvel::ui::Job::producer) + " against "
                              + juce::String((int) library.index.count()) + " rows");
 
-    // The landing of plans, parts, songs, fills and transitions hangs on these; until it is built
-    // only the end of a build is seen.
+    // The last build's plan must not speak for this one (its done line, its rows).
+    landedSheet = Sheet{};
     juce::Component::SafePointer<MainComponent> self(this);
     corvel::ui::AiProducer::Callbacks callbacks;
+    callbacks.plan = [self](const Sheet& sheet) {
+        if (self != nullptr)
+            self->onPlanLanded(sheet);
+    };
+    callbacks.section = [self](const corvel::ui::SectionResult& result) {
+        if (self != nullptr)
+            self->onSectionLanded(result);
+    };
+    callbacks.song = [self](const corvel::ui::SongResult& result) {
+        if (self != nullptr)
+            self->onSongLanded(result);
+    };
+    callbacks.fills = [self](const corvel::ui::FillsResult& result) {
+        if (self != nullptr)
+            self->onFillsLanded(result);
+    };
+    callbacks.transitions = [self](const corvel::ui::TransResult& result) {
+        if (self != nullptr)
+            self->onTransitionsLanded(result);
+    };
     callbacks.failed = [self, target](juce::String failure) {
         if (self != nullptr)
-            corvel::diagnostics::log("build: the producer failed: " + failure);
+            self->onProducerFailed(failure, target);
     };
     callbacks.done = [self] {
-        if (self != nullptr)
-            self->bar->createButton().setBusy(false);
+        if (self == nullptr)
+            return;
+        auto& busyButton = self->bar->createButton();
+        if (busyButton.isBusy())
+            busyButton.setBusy(false);
+        if (self->landedSheet.ok)
+            self->reportBuild({});
     };
     if (! producer.start(brief, library, aiSettings, target, request, library.vocab, library.folderList(),
                          std::move(callbacks)))
@@ -332,14 +332,7 @@ void MainComponent::buildByName(const corvel::library::SheetHead& plan,
         }
     if (plan.target.bpm)
         rig.transport.setTempo((double) *plan.target.bpm);
-    if (plan.target.root)
-        if (const int root = corvel::library::pitchClass(*plan.target.root); root >= 0)
-        {
-            const int old = bar->keyRoot();
-            bar->setKey(root, plan.target.scale ? juce::String(*plan.target.scale) : bar->scaleName());
-            transposeStrips(old, root);
-            currentRoot = keyRoot = root;
-        }
+    landKey(plan.target);
 
     int loaded = 0, sequenced = 0, parked = 0, midiOnly = 0;
     std::vector<std::string> servedPaths;
@@ -353,30 +346,9 @@ void MainComponent::buildByName(const corvel::library::SheetHead& plan,
             continue;
         ++loaded;
         const int player = playerOfStrip(k);
-        auto& state = rig.engine.player(player);
         const auto& pattern = patterns[(size_t) k];
         if (! pattern.notes.empty())
-        {
-            const int bars = juce::jlimit(1, 8, (int) std::lround(pattern.lengthBeats / 4.0));
-            state.loopLengthBarsX100.store(bars * 100);
-            state.seqLengthBarsX100.store(bars * 100);
-            const bool oneShot = state.mode.load() == corvel::kOneShot;
-            setPlayerNotes(player, pattern.notes, oneShot ? 1 : 0);
-            if (oneShot)
-            {
-                bool chords = false;
-                for (size_t a = 0; a < pattern.notes.size() && ! chords; ++a)
-                    for (size_t b = a + 1; b < pattern.notes.size() && ! chords; ++b)
-                        chords = std::abs(pattern.notes[a].start - pattern.notes[b].start) < 1.0 / 64.0;
-                state.poly.store(chords);
-                if (! chords)
-                    for (auto& word : state.heldNotes)
-                        word.store(0);
-                ++sequenced;
-            }
-            else
-                ++parked;
-        }
+            ++(landPart(player, pattern) ? sequenced : parked);
         strip(k).refresh();
         servedPaths.push_back(pick->path);
     }

@@ -21,6 +21,8 @@ void MainComponent::buildScenesPanel()
         fxBar->refresh();
     };
     sceneOps.onKeyApplied = [this](const corvel::SessionData& moment) { showSessionKey(moment); };
+    sceneOps.armFillCell = [this](int row, int col, int mode) { armFill(row, col, mode); };
+    sceneOps.onSongColumn = [this](int column) { selectCell(column); };
 
     scenesView = std::make_unique<corvel::ui::ScenesPanel>();
     auto& panel = *scenesView;

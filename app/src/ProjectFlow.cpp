@@ -8,6 +8,8 @@
 #include "corvel/ui/FileDialogs.h"
 #include "corvel/ui/SystemSeam.h"
 
+#include <cstdlib>
+
 namespace
 {
 const juce::String kPatterns = "*.corvel";
@@ -17,13 +19,23 @@ void warn(const juce::String& title, const juce::String& text)
     corvel::ui::systemSeam().showMessage(juce::MessageBoxIconType::WarningIcon, title, text, {}, {});
 }
 
+juce::int64 autosaveInterval()
+{
+    const char* hook = std::getenv("CORVEL_AUTOSAVE_SECONDS");
+    const int seconds = hook != nullptr ? juce::String(hook).getIntValue() : 0;
+    return (seconds >= 1 && seconds <= 3600 ? seconds : ProjectFlow::kAutosaveSeconds) * juce::int64(1000);
+}
+
 juce::File withExtension(const juce::File& file)
 {
     return file.hasFileExtension(".corvel") ? file : file.withFileExtension(".corvel");
 }
 } // namespace
 
-ProjectFlow::ProjectFlow(corvel::SceneGrid& g, bool isPlugin) : grid(g), plugin(isPlugin) {}
+ProjectFlow::ProjectFlow(corvel::SceneGrid& g, bool isPlugin)
+    : grid(g), plugin(isPlugin), autosaveIntervalMs(autosaveInterval())
+{
+}
 
 ProjectFlow::~ProjectFlow()
 {
@@ -45,6 +57,7 @@ juce::String ProjectFlow::currentText()
 void ProjectFlow::markClean()
 {
     cleanText = currentText();
+    writer.setCleanText(cleanText);
 }
 
 bool ProjectFlow::hasUnsavedChanges()
@@ -198,22 +211,10 @@ void ProjectFlow::addRecentProject(const juce::String& path)
 
 bool ProjectFlow::autosave()
 {
-    if (plugin || recoveryFolder() == juce::File())
+    if (plugin || recoveryFolder() == juce::File() || ! snapshot)
         return false;
-    const auto text = currentText();
-    if (text == autosavedText || text == cleanText)
-        return false;
-    const auto file = autosaveFile();
-    if (! file.getParentDirectory().createDirectory() || ! corvel::io::writeTextReplacing(file, corvel::io::toCrlf(text)))
-    {
-        // Once is enough: the musician is playing, and the previous autosave stays as it was.
-        if (! autosaveFailureLogged)
-            corvel::diagnostics::log("autosave: could not write " + file.getFullPathName());
-        autosaveFailureLogged = true;
-        return false;
-    }
-    autosaveFailureLogged = false;
-    autosavedText = text;
+    // Copies only: the text of a full project takes far longer than a frame.
+    writer.post(snapshot(), grid, autosaveFile());
     return true;
 }
 
@@ -222,10 +223,10 @@ void ProjectFlow::tick(juce::int64 nowMs)
     if (recoveryPending)
         showRecoveryOffer();
     if (nextAutosaveMs < 0)
-        nextAutosaveMs = nowMs + kAutosaveSeconds * 1000;
+        nextAutosaveMs = nowMs + autosaveIntervalMs;
     if (nowMs < nextAutosaveMs)
         return;
-    nextAutosaveMs = nowMs + kAutosaveSeconds * 1000;
+    nextAutosaveMs = nowMs + autosaveIntervalMs;
     autosave();
 }
 
@@ -242,6 +243,7 @@ void ProjectFlow::offerRecoveryAndStart()
 void ProjectFlow::showRecoveryOffer()
 {
     recoveryPending = false;
+    corvel::diagnostics::log("recovery: the last run did not close; its autosave is offered");
     corvel::ui::systemSeam().showMessage(
         juce::MessageBoxIconType::QuestionIcon, "Recover",
         "Corvel did not close properly last time. Restore the project it autosaved?", { "Restore", "Discard" },
@@ -261,7 +263,7 @@ void ProjectFlow::restoreAutosave()
     // and counts as unsaved until then.
     current = juce::File();
     savedText.clear();
-    autosavedText = currentText();
+    writer.setAutosavedText(currentText());
     corvel::diagnostics::log("recovery: restored");
     if (showStatus)
         showStatus(juce::String::fromUTF8("restored the autosaved project — save it to keep it"), true);

@@ -5,6 +5,8 @@
 // choosers, so tests answer. Nothing the musician made is dropped: a failed save keeps the old
 // file, a project that fails to read leaves the session as it was.
 
+#include "AutosaveWriter.h"
+
 #include "corvel/session/SceneGrid.h"
 #include "corvel/session/SessionData.h"
 
@@ -15,7 +17,7 @@
 class ProjectFlow
 {
 public:
-    /** Autosave looks for a change this often. */
+    /** Autosave looks for a change this often ("CORVEL_AUTOSAVE_SECONDS" shortens it for tests). */
     static constexpr int kAutosaveSeconds = 30;
 
     /** The window's state as a session. */
@@ -48,9 +50,12 @@ public:
     /** False, with the session untouched, when the file is missing or does not read. */
     bool openProject(const juce::File& path, bool remember);
 
-    /** Writes "autosave.corvel" when the state differs from the last autosave and the clean
-        state; true when it wrote. */
+    /** Hands a copy of the state to the autosave thread, which writes "autosave.corvel" when
+        its text differs from the last autosave and the clean state. False in a plug-in or
+        without an application-data folder. */
     bool autosave();
+    /** Waits for the autosave thread; what became of the last state handed to it. */
+    AutosaveWriter::Outcome finishAutosave() { return writer.finish(); }
     /** From the window's timer: autosaves once the interval since the last look has passed. */
     void tick(juce::int64 nowMs);
 
@@ -73,9 +78,9 @@ private:
     corvel::SceneGrid& grid;
     bool plugin;
     juce::File current;
-    juce::String cleanText, savedText, autosavedText;
+    juce::String cleanText, savedText;
     juce::int64 nextAutosaveMs = -1;
-    bool autosaveFailureLogged = false;
+    juce::int64 autosaveIntervalMs;
     bool sentinelWritten = false;
     bool recoveryPending = false;
 
@@ -84,4 +89,6 @@ private:
     void restoreAutosave();
     void declineAutosave();
     void remember(const juce::File& path);
+
+    AutosaveWriter writer; // last: its thread is joined before the rest goes
 };

@@ -148,10 +148,10 @@ bool SceneOperations::playCell(int row, int col, int scope, int songStepIndex)
         return false;
     if (cell->fill)
     {
-        armFill(*cell);
-        activeFill = { row, col };
-        if (panel != nullptr)
-            panel->setActiveFill(row, col);
+        if (armFillCell)
+            armFillCell(row, col, scope);
+        else
+            fireFill(row, col);
         return true;
     }
     const bool playing = rig.transport.isPlaying();
@@ -197,6 +197,47 @@ bool SceneOperations::playCell(int row, int col, int scope, int songStepIndex)
     if (panel != nullptr)
         panel->setQueued(row, col);
     return true;
+}
+
+void SceneOperations::fireFill(int row, int col)
+{
+    const auto* cell = sceneGrid.cellAt(row, col);
+    if (cell == nullptr || ! cell->used || ! cell->fill)
+        return;
+    armFill(*cell);
+    setActiveFill(row, col);
+}
+
+void SceneOperations::setActiveFill(int row, int col)
+{
+    activeFill = { row, col };
+    if (panel != nullptr)
+        panel->setActiveFill(row, col);
+}
+
+void SceneOperations::cacheSample(const juce::String& path, corvel::SamplePtr sample)
+{
+    if (path.isNotEmpty() && sample != nullptr)
+        sampleCache[path.toStdString()] = std::move(sample);
+}
+
+void SceneOperations::rowInserted(int index)
+{
+    for (int* row : { &current.first, &queued.first, &activeFill.first, &song.row })
+        if (*row >= index)
+            ++*row;
+    if (song.row >= 0)
+        songRows = sceneGrid.rows();
+    attach(panel);
+    if (panel != nullptr)
+        panel->setActiveFill(activeFill.first, activeFill.second);
+}
+
+void SceneOperations::songColumnStarted()
+{
+    const auto plan = sceneGrid.planFor(song.row);
+    if (onSongColumn && song.step >= 0 && song.step < (int) plan.size())
+        onSongColumn(plan[(size_t) song.step].column);
 }
 
 void SceneOperations::armFill(const corvel::SceneCell& cell)
@@ -266,6 +307,7 @@ void SceneOperations::playSong(int row)
         panel->setSongRow(row);
     }
     songRows = sceneGrid.rows();
+    songColumnStarted();
 }
 
 void SceneOperations::stopSong()
@@ -310,6 +352,7 @@ void SceneOperations::stepSong()
         song.step = song.queuedStep >= 0 ? song.queuedStep : (holding ? song.step : corvel::library::nextStep(plan, song.step));
         song.stepStart = endBar;
         song.queuedStep = -1;
+        songColumnStarted();
     }
 }
 

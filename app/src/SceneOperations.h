@@ -38,6 +38,10 @@ public:
     std::function<void(const juce::String&, juce::Colour)> showStatus;
     /** After the strips took a fired cell's parts and sounds, and again once it applied at its bar. */
     std::function<void()> onStripsChanged;
+    /** Arms a fill cell fired from the grid (row, column, scope); unset, the cell's fill plays at once. */
+    std::function<void(int, int, int)> armFillCell;
+    /** A song step began on this column of the playing row. */
+    std::function<void(int)> onSongColumn;
     /** A whole cell applied at its bar: the window shows the key its moment was in. */
     std::function<void(const corvel::SessionData&)> onKeyApplied;
 
@@ -51,6 +55,14 @@ public:
         its fill instead. `songStep` is the plan step that fires it, -1 from the musician. False
         when nothing was launched; a refused launch changes nothing. */
     bool playCell(int row, int col, int scope, int songStep = -1);
+    /** The players of a fill cell play their fills from the next bar; it becomes the active fill. */
+    void fireFill(int row, int col);
+    /** The cell FILL plays (none with -1). */
+    void setActiveFill(int row, int col);
+    /** A row went into the grid before `index`: every row this holds at or below it moves down. */
+    void rowInserted(int index);
+    /** Keeps a player's sample so cells naming its path fire without a reload. */
+    void cacheSample(const juce::String& path, corvel::SamplePtr sample);
     /** Every running player of the cell has its sample in the cache or on the player now. */
     bool isCellReady(const corvel::SceneCell& cell) const;
 
@@ -110,6 +122,7 @@ private:
     std::int64_t currentBar() const;
     bool launch(const corvel::SceneCell& cell, bool playersOnly, std::int64_t bar, bool variant);
     void armFill(const corvel::SceneCell& cell);
+    void songColumnStarted();
     void cancelFillsAfter(std::int64_t bar);
     void stepSong();
     void showSongPosition();

@@ -42,6 +42,19 @@ struct StandInWindow : public ::testing::Test
         return file;
     }
 
+    /** A short WAV with its library row: the instrument, loop (0) or one-shot (1), and a root. */
+    juce::String taggedWav(const juce::String& name, int instrument, int kind = 1, const char* root = "D")
+    {
+        const auto file = wav(name, 4800);
+        corvel::library::SampleTags row;
+        row.path = file.getFullPathName().toStdString();
+        row.instrument.value = instrument;
+        row.kind.value = kind;
+        row.root.value = root;
+        window.tagLibrary().upsert({ row });
+        return file.getFullPathName();
+    }
+
     /** Renders blocks the way the device would; `input`, when given, feeds every block's first channel. */
     void render(int blocks, const float* input = nullptr)
     {

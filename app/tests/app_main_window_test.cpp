@@ -683,17 +683,9 @@ namespace
 /** The window with a small library of generated WAVs and the builds' stand-ins. */
 struct Builds : public Window
 {
-    /** A row for a new WAV: the instrument, loop (0) or one-shot (1), and a root. */
     juce::String addRow(const juce::String& name, int instrument, int kind = 1, const char* root = "D")
     {
-        const auto file = wav(name, 4800);
-        corvel::library::SampleTags row;
-        row.path = file.getFullPathName().toStdString();
-        row.instrument.value = instrument;
-        row.kind.value = kind;
-        row.root.value = root;
-        window.tagLibrary().upsert({ row });
-        return file.getFullPathName();
+        return taggedWav(name, instrument, kind, root);
     }
 
     void slots(int mode, int count = 8)

@@ -7,6 +7,8 @@
 #include "TempAppData.h"
 #include "TestWav.h"
 
+#include "corvel/project/NoteJson.h"
+#include "corvel/project/ProjectFile.h"
 #include "corvel/ui/TagLibrary.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +163,39 @@ protected:
         }
     }
 
+    /** The id of the mapped top-level window with this title, or empty. */
+    static juce::String mappedWindowId(const juce::String& title)
+    {
+        for (const auto& line : juce::StringArray::fromLines(run({ "xwininfo", "-root", "-children" })))
+            if (line.contains("\"" + title + "\":"))
+            {
+                const auto id = line.trim().upToFirstOccurrenceOf(" ", false, false);
+                if (run({ "xwininfo", "-id", id }).contains("Map State: IsViewable"))
+                    return id;
+            }
+        return {};
+    }
+
+    /** Presses a key in the top-level window with this title (a message box) until it goes:
+        the window takes the input focus first, as there is no window manager to give it, and a
+        key that came before the box took input is pressed again. False when no such window
+        showed within 10 s or it stayed. */
+    static bool pressInWindow(const juce::String& title, const juce::String& key)
+    {
+        juce::String id;
+        for (int i = 0; i < 200 && (id = mappedWindowId(title)).isEmpty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (id.isEmpty())
+            return false;
+        for (int press = 0; press < 10 && id.isNotEmpty(); ++press)
+        {
+            run({ "xdotool", "windowfocus", id, "key", key });
+            for (int i = 0; i < 20 && (id = mappedWindowId(title)).isNotEmpty(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return id.isEmpty();
+    }
+
     static juce::String lastLine(const juce::String& text)
     {
         auto lines = juce::StringArray::fromLines(text.trimEnd());
@@ -240,6 +275,85 @@ TEST_F(CorvelProcess, AStartUpBuildWithEveryStripOnRndFillsThemWithoutAModel)
         << log();
     chooseFileExit();
     ASSERT_TRUE(app.waitForProcessToFinish(10000)) << log();
+}
+
+TEST_F(CorvelProcess, AfterAKillTheNextStartOffersTheAutosaveBack)
+{
+    corvel::test::NoAudioDevices none;
+    const auto recovery = appData.appData().getChildFile("Recovery");
+    const auto autosave = recovery.getChildFile("autosave.corvel");
+    const auto sentinel = recovery.getChildFile("running.flag");
+    const juce::String offered = "recovery: the last run did not close";
+
+    // The musician's work: a project opened at start, unlike a fresh one, so it is autosaved.
+    corvel::SessionData work;
+    work.players.resize(corvel::kPlayerCount);
+    work.bpm = 97.0;
+    work.players[3].notes = { { 0.0, 0.5, 2, 0.9f }, { 1.0, 0.5, 5, 0.7f } };
+    const auto project = appData.home().getChildFile("mine.corvel");
+    juce::String error;
+    ASSERT_TRUE(corvel::project::save(project, work, error, nullptr)) << error;
+    setenv("CORVEL_AUTOSAVE_SECONDS", "1", 1);
+    setenv("CORVEL_OPEN", project.getFullPathName().toRawUTF8(), 1);
+    {
+        corvel::test::CorvelRun killed;
+        ASSERT_TRUE(killed.start());
+        for (int i = 0; i < 400 && ! autosave.existsAsFile(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(autosave.existsAsFile()) << log();
+        killed.sendSignal(SIGKILL);
+        EXPECT_EQ(killed.waitForExit(10000), 128 + SIGKILL);
+    }
+    unsetenv("CORVEL_OPEN");
+    EXPECT_TRUE(sentinel.existsAsFile());
+    const auto autosaved = autosave.loadFileAsString();
+    corvel::SessionData kept;
+    ASSERT_TRUE(corvel::project::fromJson(autosaved, kept, error, nullptr)) << error;
+    EXPECT_DOUBLE_EQ(kept.bpm, 97.0);
+    ASSERT_EQ(kept.players.size(), work.players.size());
+    EXPECT_EQ(juce::JSON::toString(corvel::project::notesToJson(kept.players[3].notes)),
+              juce::JSON::toString(corvel::project::notesToJson(work.players[3].notes)));
+
+    // Restore (Return, the first button); then killed again, so the offer comes back.
+    {
+        corvel::test::CorvelRun restoring;
+        ASSERT_TRUE(restoring.start());
+        ASSERT_TRUE(waitForLog(offered)) << log();
+        ASSERT_TRUE(pressInWindow("Recover", "Return"));
+        ASSERT_TRUE(waitForLog("recovery: restored")) << log();
+        EXPECT_TRUE(log().contains("project: opened autosave.corvel")) << log();
+        restoring.sendSignal(SIGKILL);
+        EXPECT_EQ(restoring.waitForExit(10000), 128 + SIGKILL);
+    }
+    EXPECT_EQ(autosave.loadFileAsString(), autosaved); // the restored state needs no new autosave
+
+    // Discard (Escape): the autosave moves aside; a clean quit takes the sentinel with it.
+    {
+        corvel::test::CorvelRun declining;
+        ASSERT_TRUE(declining.start());
+        ASSERT_TRUE(waitForLog(offered, 2)) << log();
+        ASSERT_TRUE(pressInWindow("Recover", "Escape"));
+        ASSERT_TRUE(waitForLog("recovery: declined")) << log();
+        declining.sendSignal(SIGTERM);
+        EXPECT_EQ(declining.waitForExit(10000), 0);
+    }
+    EXPECT_FALSE(autosave.exists());
+    EXPECT_EQ(recovery.getChildFile("autosave-declined.corvel").loadFileAsString(), autosaved);
+    EXPECT_FALSE(sentinel.exists());
+
+    // After a clean quit nothing is offered.
+    {
+        corvel::test::CorvelRun clean;
+        ASSERT_TRUE(clean.start());
+        ASSERT_FALSE(windowGeometries().isEmpty());
+        chooseFileExit(); // a box would hold the menu off
+        EXPECT_EQ(clean.waitForExit(10000), 0) << log();
+    }
+    unsetenv("CORVEL_AUTOSAVE_SECONDS");
+    int offers = 0;
+    for (const auto& line : juce::StringArray::fromLines(log()))
+        offers += line.contains(offered) ? 1 : 0;
+    EXPECT_EQ(offers, 2) << log();
 }
 
 TEST_F(CorvelProcess, ASecondCopyMayStart)

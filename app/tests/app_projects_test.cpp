@@ -242,32 +242,38 @@ TEST_F(Projects, RecentProjectsKeepTheNewestEightOnceEachInCrLf)
 
 TEST_F(Projects, AutosaveWritesOnlyAChangeAndAtMostEachInterval)
 {
+    using Outcome = AutosaveWriter::Outcome;
     auto& flow = window().projects();
-    EXPECT_FALSE(flow.autosave()); // the clean state is not worth keeping
+    const auto autosaveNow = [&flow] {
+        EXPECT_TRUE(flow.autosave());
+        return flow.finishAutosave();
+    };
+    EXPECT_EQ(autosaveNow(), Outcome::unchanged); // the clean state is not worth keeping
     EXPECT_FALSE(ProjectFlow::autosaveFile().exists());
 
     makeMusic();
-    EXPECT_TRUE(flow.autosave());
+    EXPECT_EQ(autosaveNow(), Outcome::written);
     EXPECT_EQ(ProjectFlow::autosaveFile().loadFileAsString(), corvel::io::toCrlf(session->text()));
-    EXPECT_FALSE(flow.autosave()); // nothing new since
+    EXPECT_EQ(autosaveNow(), Outcome::unchanged); // nothing new since
 
     window().setPlayerNotes(7, { { 0.0, 1.0, 0, 1.0f } });
     const juce::int64 start = 1000000;
     flow.tick(start);
     flow.tick(start + ProjectFlow::kAutosaveSeconds * 1000 - 1);
+    flow.finishAutosave();
     const auto beforeDue = ProjectFlow::autosaveFile().loadFileAsString();
     EXPECT_NE(beforeDue, corvel::io::toCrlf(session->text())); // not due yet
     flow.tick(start + ProjectFlow::kAutosaveSeconds * 1000);
-    EXPECT_NE(ProjectFlow::autosaveFile().loadFileAsString(), beforeDue);
+    EXPECT_EQ(flow.finishAutosave(), Outcome::written);
     EXPECT_EQ(ProjectFlow::autosaveFile().loadFileAsString(), corvel::io::toCrlf(session->text()));
 
     // An autosave that cannot be written logs once and never interrupts: the same folder trick.
     ASSERT_TRUE(ProjectFlow::autosaveFile().deleteFile());
     ASSERT_TRUE(ProjectFlow::autosaveFile().getChildFile("inside.txt").create());
     window().setPlayerNotes(8, { { 0.0, 1.0, 0, 1.0f } });
-    EXPECT_FALSE(flow.autosave());
+    EXPECT_EQ(autosaveNow(), Outcome::failed);
     window().setPlayerNotes(9, { { 0.0, 1.0, 0, 1.0f } });
-    EXPECT_FALSE(flow.autosave());
+    EXPECT_EQ(autosaveNow(), Outcome::failed);
     EXPECT_TRUE(desktop.boxes.empty());
     EXPECT_TRUE(logText().contains("autosave: could not write"));
     EXPECT_EQ(logText().indexOf("autosave: could not write"), logText().lastIndexOf("autosave: could not write"));
@@ -281,6 +287,7 @@ TEST_F(Projects, AfterACrashRecoveryIsOfferedAndACleanQuitOffersNothing)
     window().saveProject(file, {});
     window().setPlayerNotes(6, { { 0.0, 1.0, 0, 1.0f } });
     ASSERT_TRUE(window().projects().autosave());
+    ASSERT_EQ(window().projects().finishAutosave(), AutosaveWriter::Outcome::written);
     const auto autosaved = session->text();
     const auto mine = file.loadFileAsString();
 

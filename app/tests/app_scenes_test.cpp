@@ -208,7 +208,9 @@ TEST_F(SceneFixture, ASongRowPlaysItsStepsOnTheirBarLines)
                     column = k;
             EXPECT_EQ(column, c.columnPerBar[(size_t) b]) << "bar " << b;
             if (column == 1 && c.holdAtBar < 0)
+            {
                 EXPECT_TRUE(same(playingNotes(0), notesOf(11))) << "the variant step plays the variant notes";
+            }
             if (b == c.holdAtBar)
                 ops().setHold(true);
             if (b == c.fireAtBar)

@@ -130,8 +130,10 @@ TEST(EngineSetup, SnapshotGivesBackWhatWasRestored)
     Engine engine;
     Transport transport;
     Engine::restore(saved, engine, transport);
-    transport.applyPendingTempo();
     SessionData back;
+    Engine::snapshot(back, engine, transport); // no block yet (no device): the asked-for tempo counts
+    EXPECT_EQ(asJson(back), asJson(saved));
+    transport.applyPendingTempo();
     Engine::snapshot(back, engine, transport);
     EXPECT_EQ(asJson(back), asJson(saved));
 }

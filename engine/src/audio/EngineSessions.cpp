@@ -78,7 +78,9 @@ PlayerSettings savedFormOf(const PlayerState& p)
 void Engine::snapshot(SessionData& out, Engine& engine, Transport& transport)
 {
     out = SessionData{};
-    out.bpm = transport.tempo();
+    // A tempo asked for but not yet taken by a block (no device running) is the musician's.
+    const double pending = transport.pendingBpm.load();
+    out.bpm = pending > 0.0 ? pending : transport.tempo();
     snapshotMaster(engine.master, out);
     out.players.clear();
     for (int i = 0; i < kPlayers; ++i)

@@ -14,9 +14,12 @@ bool canWriteBeside(const juce::File& target)
 }
 } // namespace
 
+// Through the bytes: juce::String::replace rebuilds the string at every line, which takes
+// minutes on a full project's text.
 juce::String toCrlf(const juce::String& text)
 {
-    return text.replace("\r\n", "\n").replace("\n", "\r\n");
+    const auto bytes = toCrlf(std::string_view(text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    return juce::String::fromUTF8(bytes.data(), (int) bytes.size());
 }
 
 std::string toCrlf(std::string_view bytes)

@@ -1,0 +1,488 @@
+// A build's results landing on the window: the plan, the writers' parts with samples from their
+// crates, the progress line, a failed producer, and a song with its FILLS and TRANSITIONS rows.
+// Hand-built results on the stand-in rig, then whole builds through the fake model.
+
+#include "StandInWindow.h"
+
+#include "../../ui/tests/support/RecordingSystem.h"
+#include "../../ui/tests/support/WidgetTesting.h"
+
+#include "corvel/app/Diagnostics.h"
+#include "corvel/library/Families.h"
+#include "corvel/session/PlanText.h"
+#include "corvel/ui/AiDryRun.h"
+#include "corvel/ai/AiSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Sheet = MainComponent::Sheet;
+const juce::String kDot = juce::String::fromUTF8(" \xc2\xb7 ");
+
+juce::String u(const char* text) { return juce::String::fromUTF8(text); }
+
+struct Landing : public corvel::test::StandInWindow
+{
+    juce::String sample(const juce::String& name, int instrument, int kind, const char* root = "D")
+    {
+        return taggedWav(name, instrument, kind, root);
+    }
+
+    juce::String log() const { return corvel::diagnostics::logFile().loadFileAsString(); }
+    int countInLog(const juce::String& text) const
+    {
+        int n = 0;
+        for (int at = log().indexOf(text); at >= 0; at = log().indexOf(at + 1, text))
+            ++n;
+        return n;
+    }
+
+    /** A plan giving slot k the instrument and writer role. */
+    static Sheet plan(std::initializer_list<std::tuple<int, int, int>> slots)
+    {
+        Sheet sheet;
+        for (const auto& [k, instrument, role] : slots)
+        {
+            sheet.slots[(size_t) k].instrument = instrument;
+            sheet.roles[(size_t) k] = role;
+        }
+        sheet.ok = true;
+        return sheet;
+    }
+
+    static corvel::ui::SectionResult written(int role, int slot, corvel::NoteList notes, double beats = 16.0,
+                                             const char* error = "")
+    {
+        corvel::ui::SectionResult result;
+        result.role = role;
+        result.strips[(size_t) slot] = true;
+        result.parts[(size_t) slot].notes = std::move(notes);
+        result.parts[(size_t) slot].lengthBeats = beats;
+        result.error = error;
+        return result;
+    }
+
+    /** A song of verse, chorus, verse, bridge over slots 0 (drums) and 1 (bass), anchored on the verse. */
+    static Sheet songPlan()
+    {
+        auto sheet = plan({ { 0, 0, 0 }, { 1, 11, 1 } });
+        for (const char* name : { "verse", "chorus", "bridge" })
+        {
+            corvel::library::SongSection section;
+            section.name = name;
+            section.bars = 4;
+            section.plays = { true, true };
+            sheet.song.sections.push_back(section);
+        }
+        sheet.song.sections[2].plays[1] = false; // the bridge drops the bass
+        sheet.song.anchor = 0;
+        sheet.song.order = { 0, 1, 0, 2 };
+        return sheet;
+    }
+
+    static corvel::library::Fill fill(const char* name, int slot, int notes)
+    {
+        corvel::library::Fill made;
+        made.name = name;
+        for (int i = 0; i < notes; ++i)
+            made.notes[(size_t) slot].push_back({ i * 0.25, 0.25, 0, 0.9f });
+        return made;
+    }
+};
+
+corvel::NoteList at(std::initializer_list<double> starts)
+{
+    corvel::NoteList notes;
+    for (const double start : starts)
+        notes.push_back({ start, 0.25, 0, 0.8f });
+    return notes;
+}
+
+TEST_F(Landing, APlanSetsTempoKeyAndInstrumentsAndLogsItsPieces)
+{
+    // Crates from an earlier build on strips 1 to 3.
+    sample("bass", 11, 0);
+    sample("kick", 0, 1);
+    sample("keys", 15, 0);
+    window.onPlanLanded(plan({ { 0, 11, -1 }, { 1, 0, -1 }, { 2, 15, -1 } }));
+    auto earlier = written(-1, 0, {});
+    earlier.strips = { true, true, true };
+    window.onSectionLanded(earlier);
+    for (int p : { 0, 1, 2 })
+        ASSERT_EQ(window.crateOf(p).size(), 1u);
+    window.songState.songRow = 3;
+
+    auto sheet = plan({ { 0, 11, 1 }, { 1, 0, 0 }, { 2, 15, 3 } });
+    sheet.kept[1] = true;
+    sheet.notesOnly[2] = true;
+    sheet.target.bpm = 100;
+    sheet.target.root = "A";
+    sheet.target.scale = "minor";
+    sheet.hero = 0;
+    sheet.hero2 = 3;
+    window.onPlanLanded(sheet);
+    render(1);
+
+    EXPECT_DOUBLE_EQ(rig.transport.tempo(), 100.0);
+    EXPECT_EQ(window.masterBar().keyRoot(), 9);
+    EXPECT_EQ(window.masterBar().scaleName(), "minor");
+    EXPECT_EQ(window.currentRoot, 9);
+    EXPECT_EQ(window.players()[0].instrument, 11);
+    EXPECT_EQ(window.players()[0].family, corvel::library::familyOf(11));
+    EXPECT_TRUE(window.crateOf(0).empty()) << "a slot the plan gave an instrument starts a new crate";
+    EXPECT_EQ(window.crateOf(1).size(), 1u) << "kept";
+    EXPECT_EQ(window.crateOf(2).size(), 1u) << "notes only";
+    EXPECT_EQ(window.writingMask, 0b1011);
+    EXPECT_EQ(window.arrangingMask, 0);
+    EXPECT_EQ(window.songState.songRow, -1);
+    EXPECT_TRUE(log().contains("build: plan landed" + kDot + "100 bpm" + kDot + "A minor" + kDot + "swing 50 (stored)"
+                               + kDot + "energy 3" + kDot + "hero strip 1 + 4" + kDot + "slots: bass kick"))
+        << log();
+    EXPECT_TRUE(log().contains(" - - - - -"));
+    EXPECT_EQ(window.statusText(), "0 of 8 at 100" + u(" \xc2\xb7 writing: drums bass melody"));
+
+    // Without tempo or root both stay as they are.
+    window.onPlanLanded(plan({ { 0, 11, 1 } }));
+    render(1);
+    EXPECT_DOUBLE_EQ(rig.transport.tempo(), 100.0);
+    EXPECT_EQ(window.masterBar().keyRoot(), 9);
+}
+
+TEST_F(Landing, AWritersPartsLandWithSamplesFromTheirCrates)
+{
+    const auto loop = sample("bassloop", 11, 0);
+    window.onPlanLanded(plan({ { 0, 11, 1 }, { 1, 0, 0 } }));
+
+    window.onSectionLanded(written(1, 0, at({ 0.0, 1.0 }), 6.5));
+    EXPECT_EQ(window.players()[0].samplePath, loop);
+    ASSERT_EQ(window.crateOf(0).size(), 1u);
+    EXPECT_EQ(window.crateOf(0)[0].path, loop);
+    EXPECT_FLOAT_EQ(rig.engine.player(0).pitchSemitones.value.load(), (float) window.crateOf(0)[0].semitones);
+    EXPECT_FALSE(rig.engine.player(0).pitchMode.load()) << "a bass loop keeps its own time";
+    EXPECT_EQ(rig.engine.player(0).loopLengthBarsX100.load(), 200);
+    EXPECT_EQ(window.players()[0].notes.size(), 2u);
+    EXPECT_EQ(window.tagLibrary().served.back(), loop.toStdString());
+    EXPECT_TRUE(window.tagLibrary().servedFile().existsAsFile());
+    EXPECT_TRUE(rig.transport.isPlaying());
+    EXPECT_EQ(window.parkedCount, 1);
+    EXPECT_TRUE(log().contains("build: bass (wave 1) landed" + kDot + "strip 1: 2 notes (loop strip, parked)"));
+
+    // One-shots: chords turn poly on; the part's length sets both lengths.
+    sample("kick", 0, 1);
+    struct Case
+    {
+        corvel::NoteList notes;
+        double beats;
+        bool poly;
+        int lengths;
+    };
+    const Case cases[] = { { at({ 0.0, 0.01 }), 16.0, true, 400 }, { at({ 0.0, 0.25 }), 40.0, false, 800 } };
+    for (const auto& c : cases)
+    {
+        window.onSectionLanded(written(0, 1, c.notes, c.beats));
+        EXPECT_EQ(rig.engine.player(1).mode.load(), corvel::kOneShot);
+        EXPECT_EQ(rig.engine.player(1).poly.load(), c.poly);
+        EXPECT_EQ(rig.engine.player(1).seqLengthBarsX100.load(), c.lengths);
+        EXPECT_TRUE(rig.engine.player(1).pitchMode.load());
+    }
+    EXPECT_EQ(window.sequencedCount, 2);
+    EXPECT_TRUE(log().contains("strip 2: 2 notes (1-shot, playing)"));
+}
+
+TEST_F(Landing, AnEmptyPartIsGrooveAndAFailedWriterLandsSearchOnly)
+{
+    const auto loop = sample("bassloop", 11, 0);
+    auto sheet = plan({ { 0, 11, 1 }, { 2, 15, 3 } });
+    sheet.notesOnly[2] = true;
+    window.onPlanLanded(sheet);
+    window.setPlayerNotes(2, at({ 1.0 }));
+
+    window.onSectionLanded(written(3, 2, {}));
+    EXPECT_EQ(window.grooveCount, 1);
+    EXPECT_EQ(window.players()[2].notes.size(), 1u) << "the strip keeps its pattern";
+
+    window.onSectionLanded(written(1, 0, {}, 16.0, "timeout"));
+    EXPECT_EQ(window.players()[0].samplePath, loop) << "its strip still gets a sample";
+    EXPECT_TRUE(window.players()[0].notes.empty());
+    EXPECT_EQ(window.grooveCount, 1);
+    EXPECT_TRUE(log().contains(u("build: bass (wave 1) FAILED \xe2\x80\x94 timeout")));
+    EXPECT_TRUE(window.statusText().endsWith("bass agent failed; its strips are search-only")) << window.statusText();
+}
+
+TEST_F(Landing, TheProgressLineFollowsTheWritersThenTheArrangers)
+{
+    sample("kick", 0, 1);
+    sample("bassloop", 11, 0);
+    window.onPlanLanded(songPlan());
+    EXPECT_TRUE(window.statusText().endsWith(u("\xc2\xb7 writing: drums bass")));
+    window.onSectionLanded(written(0, 0, at({ 0.0 })));
+    EXPECT_TRUE(window.statusText().endsWith(u("\xc2\xb7 writing: bass")));
+    EXPECT_EQ(countInLog(u("build: done \xe2\x80\x94")), 0);
+    window.onSectionLanded(written(1, 1, at({ 0.0 })));
+    EXPECT_TRUE(window.statusText().endsWith(u("\xc2\xb7 arranging the song: drums bass"))) << window.statusText();
+    EXPECT_EQ(countInLog(u("build: done \xe2\x80\x94")), 1);
+    EXPECT_TRUE(window.songState.anchorCaptured) << "the last writer captured the anchor";
+
+    corvel::ui::SongResult song;
+    song.role = 0;
+    song.parts.resize(3);
+    window.onSongLanded(song);
+    song.role = 1;
+    window.onSongLanded(song);
+    EXPECT_TRUE(window.statusText().endsWith(u("\xc2\xb7 song on row 1"))) << window.statusText();
+    EXPECT_EQ(countInLog(u("build: done \xe2\x80\x94")), 3);
+}
+
+TEST_F(Landing, AProducerThatCouldNotRunWarnsThenBuildsByName)
+{
+    corvel::test::RecordingSystem desktop;
+    corvel::ui::ScopedSystem seam(desktop);
+    window.landedSheet.ok = true;
+    window.onProducerFailed("no answer\x1b[2J", {});
+    EXPECT_FALSE(window.landedSheet.ok) << "the done call must not report the old build";
+    EXPECT_TRUE(log().contains(u("build: the master producer failed \xe2\x80\x94 no answer [2J")));
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    EXPECT_EQ(desktop.boxes[0].icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ(desktop.boxes[0].title, "The producer could not run");
+    EXPECT_TRUE(desktop.boxes[0].message.contains("Samples were picked by name instead"));
+    EXPECT_TRUE(window.statusText().contains("no model, name parser only")) << "then the build by name";
+}
+
+TEST_F(Landing, ASongRowIsNamedFromTheBriefAndHoldsACellPerSection)
+{
+    struct Case
+    {
+        const char* brief;
+        const char* name;
+    };
+    // 30 characters: the last blank inside the first 22 at index 15, then at index 6.
+    const Case cases[] = { { "deep house with rolling basses", "deep house with" },
+                           { "deep h ouserollingbassesandsuch", "deep h ouserollingbass" } };
+    for (const auto& c : cases)
+    {
+        window.lastBrief = c.brief;
+        window.onPlanLanded(songPlan());
+        const int row = window.songState.songRow;
+        EXPECT_EQ(juce::String(window.scenes().grid().rowNames[(size_t) row]), c.name);
+    }
+    auto& grid = window.scenes().grid();
+    const int row = window.songState.songRow;
+    EXPECT_EQ(row, 1) << "the first row with nothing in it";
+    EXPECT_EQ(grid.cellAt(row, 0)->name, "VERSE");
+    EXPECT_EQ(grid.cellAt(row, 1)->name, "CHORUS");
+    EXPECT_EQ(grid.cellAt(row, 2)->name, "BRIDGE");
+    EXPECT_EQ(corvel::library::formatPlan(grid.plans[(size_t) row]), corvel::library::formatPlan(songPlan().song.planSteps({ 0, 1, 2 })));
+    EXPECT_TRUE(window.scenesPanel()->isVisible());
+}
+
+TEST_F(Landing, TheAnchorAndTheArrangersPartsFillTheSongCells)
+{
+    sample("kick", 0, 1);
+    sample("bassloop", 11, 0);
+    window.onPlanLanded(songPlan());
+    window.onSectionLanded(written(0, 0, at({ 0.0 })));
+    window.onSectionLanded(written(1, 1, at({ 0.0, 2.0 })));
+    auto& grid = window.scenes().grid();
+    const int row = window.songState.songRow;
+    const auto* anchor = grid.cellAt(row, 0);
+    ASSERT_TRUE(anchor->used);
+    EXPECT_FALSE(anchor->knobs);
+    EXPECT_TRUE(anchor->running[0] && anchor->running[1]);
+    EXPECT_TRUE(window.cellSamplesReady(*anchor));
+    EXPECT_TRUE(log().contains(u("song: the anchor is on the strips \xe2\x80\x94 cell VERSE captured")));
+
+    corvel::ui::SongResult song;
+    song.role = 1;
+    song.parts.resize(3);
+    song.variants.resize(3);
+    song.parts[1].parts[1] = { at({ 0.0, 1.0, 2.0 }), 8.0 };
+    song.parts[1].written[1] = true;
+    song.variants[0].parts[1] = { at({ 3.0 }), 16.0 };
+    song.variants[0].written[1] = true;
+    window.onSongLanded(song);
+    const auto* chorus = grid.cellAt(row, 1);
+    ASSERT_TRUE(chorus->used);
+    EXPECT_EQ(chorus->session.players[1].notes.size(), 3u);
+    EXPECT_EQ(chorus->session.players[1].loopLengthBarsX100, 200);
+    EXPECT_EQ(grid.cellAt(row, 0)->variant[1].size(), 1u);
+    EXPECT_EQ(grid.cellAt(row, 0)->session.players[1].notes.size(), 2u) << "the anchor keeps the strips' part";
+    EXPECT_FALSE(grid.cellAt(row, 2)->running[1]) << "the bridge drops the bass";
+    EXPECT_TRUE(log().contains("song: bass arranged" + kDot + "VERSE 0 notes" + kDot + "CHORUS 3 notes"));
+}
+
+TEST_F(Landing, FillsAndTransitionsRowsGoUnderTheSongInEitherOrder)
+{
+    sample("kick", 0, 1);
+    sample("bassloop", 11, 0);
+    corvel::ui::FillsResult fills;
+    fills.fills = { fill("ROLL", 0, 4), fill("STOP", 1, 2) };
+    fills.fromProducer = true;
+    corvel::ui::TransResult transitions;
+    transitions.transitions = { { 1, fill("CRASH", 0, 1) }, { 5, fill("LOST", 0, 1) } };
+
+    std::vector<std::vector<std::string>> names;
+    for (const bool fillsFirst : { true, false })
+    {
+        window.scenes().grid() = corvel::SceneGrid{};
+        window.scenes().gridReplaced();
+        window.scenes().grid().rowNames[0] = "kept"; // a named row is not free
+        window.onPlanLanded(songPlan());
+        window.onSectionLanded(written(0, 0, at({ 0.0 })));
+        window.onSectionLanded(written(1, 1, at({ 0.0 })));
+        if (fillsFirst)
+        {
+            window.onFillsLanded(fills);
+            window.onTransitionsLanded(transitions);
+        }
+        else
+        {
+            window.onTransitionsLanded(transitions);
+            window.onFillsLanded(fills);
+        }
+        names.push_back(window.scenes().grid().rowNames);
+        const int song = window.songState.songRow;
+        EXPECT_EQ(song, 1);
+        EXPECT_EQ(window.fillCell, std::make_pair(song + 1, 0));
+        EXPECT_EQ(window.transitionsRow, song + 2);
+    }
+    EXPECT_EQ(names[0], names[1]);
+    EXPECT_EQ(names[0][2], "FILLS");
+    EXPECT_EQ(names[0][3], "TRANSITIONS");
+
+    auto& grid = window.scenes().grid();
+    const auto* roll = grid.cellAt(2, 0);
+    EXPECT_TRUE(roll->fill && roll->used);
+    EXPECT_TRUE(roll->running[0]);
+    EXPECT_FALSE(roll->running[1]) << "no notes for the bass in this fill";
+    EXPECT_EQ(roll->session.players[0].loopLengthBarsX100, 100);
+    EXPECT_TRUE(grid.cellAt(3, 1)->used) << "the chorus's transition sits in its column";
+    EXPECT_EQ(window.players()[0].fill.size(), 4u) << "the first fill is on the players";
+    EXPECT_TRUE(log().contains("fills: row 3" + kDot + "2 from the producer: ROLL(4) STOP(2)"));
+    EXPECT_TRUE(log().contains("transitions: row 3" + kDot + "2: CRASH(1)")); // arrived first: under the song
+}
+
+TEST_F(Landing, AFillRowInsertedUnderRowZeroMovesEveryKeptRow)
+{
+    sample("kick", 0, 1);
+    window.onPlanLanded(songPlan());
+    window.onSectionLanded(written(0, 0, at({ 0.0 })));
+    window.onSectionLanded(written(1, 1, at({ 0.0 })));
+    ASSERT_EQ(window.songState.songRow, 0);
+    window.transitionsRow = 3;
+    window.fillCell = { 1, 2 };
+    rig.transport.setPlaying(true);
+    window.scenes().playSong(0);
+    corvel::ui::FillsResult fills;
+    fills.fills = { fill("ROLL", 0, 2) };
+    window.onFillsLanded(fills);
+    EXPECT_EQ(window.songState.songRow, 0);
+    EXPECT_EQ(window.transitionsRow, 4);
+    EXPECT_EQ(window.fillCell.first, 1) << "the new fill cell";
+    EXPECT_EQ(window.scenes().songRow(), 0);
+    EXPECT_EQ(window.scenes().grid().rowNames[1], "FILLS");
+}
+
+TEST_F(Landing, FillsGoOnThePlayersAndArmOnlyWhenTheirSamplesAreReady)
+{
+    sample("kick", 0, 1);
+    window.onPlanLanded(songPlan());
+    window.onSectionLanded(written(0, 0, at({ 0.0 })));
+    window.onSectionLanded(written(1, 1, at({ 0.0 })));
+    corvel::ui::TransResult transitions;
+    transitions.transitions = { { 0, fill("CUT", 0, 3) }, { 1, fill("CRASH", 0, 1) } };
+    window.onTransitionsLanded(transitions);
+    const int t = window.transitionsRow;
+
+    window.selectCell(1);
+    EXPECT_EQ(window.players()[0].fill.size(), 1u);
+    window.setPlayerFill(0, {});
+    window.selectCell(1);
+    EXPECT_TRUE(window.players()[0].fill.empty()) << "the selected column again: nothing";
+    window.selectCell(0);
+    EXPECT_EQ(window.players()[0].fill.size(), 3u);
+
+    // A cell whose player's sample is neither loaded nor cached.
+    auto& grid = window.scenes().grid();
+    *grid.cellAt(t, 2) = *grid.cellAt(t, 0);
+    grid.cellAt(t, 2)->session.players[0].samplePath = "/gone/kick.wav";
+    grid.cellAt(t, 2)->name = "GONE";
+    window.armFill(t, 2, 1);
+    EXPECT_FALSE(log().contains("fill: \"GONE\""));
+    EXPECT_FALSE(window.fillArm.armed);
+
+    window.armFill(t, 1, 1);
+    EXPECT_TRUE(log().contains("fill: \"CRASH\" armed at bar 1")) << log();
+    EXPECT_TRUE(window.fillArm.armed);
+    EXPECT_EQ(rig.engine.player(0).fillBar.load(), 1) << "its notes play as the player's fill from the next bar";
+    EXPECT_EQ(window.backCell.name, "back");
+    EXPECT_EQ(window.fillCell, std::make_pair(t, 1));
+    EXPECT_EQ(window.players()[0].fill.size(), 1u);
+    EXPECT_TRUE(window.scenesPanel()->isFillAvailable());
+}
+
+/** Whole builds through the producer with the dry run's canned answers. */
+struct Builds : public Landing
+{
+    void build(const juce::String& brief, bool song)
+    {
+        corvel::ui::AiSettings keys;
+        ASSERT_TRUE(keys.setKey(corvel::ui::AiProvider::openAI, "sk-proj-AbCdEfGhIjKlMnOpQrStUvWxYz0123456789"));
+        for (int k = 0; k < 8; ++k)
+            window.createSettings().slots[(size_t) k].on = true;
+        window.createSettings().song = song;
+        corvel::ui::AiDryRun::FakeRequest request;
+        request.brief = brief;
+        request.song.sections = window.createSettings().sections;
+        window.aiProducer().retryWait = [](int) { return false; };
+        window.aiProducer().fakeModel = [request](const juce::String& label, const juce::String&,
+                                                  const juce::String& user, juce::String& reply, juce::String&) {
+            reply = corvel::ui::AiDryRun::cannedAnswer(request, label, user);
+            return true;
+        };
+        window.buildTrack(brief);
+        ASSERT_TRUE(window.masterBar().createButton().isBusy());
+        ASSERT_TRUE(corvel::test::pumpUntil([&] { return ! window.masterBar().createButton().isBusy(); }, 20000));
+    }
+};
+
+TEST_F(Builds, ALoopBuildLandsSamplesAndParts)
+{
+    sample("kick", 0, 1);
+    sample("bass", 11, 1, "C"); // in the plan's key
+    sample("keys", 12, 1, "C");
+    build("disco 120 bpm", false);
+    EXPECT_TRUE(window.landedSheet.ok);
+    EXPECT_EQ(window.writingMask, 0);
+    EXPECT_EQ(window.loadedCount, 3) << log();
+    EXPECT_TRUE(log().contains(u("build: done \xe2\x80\x94 ")));
+    EXPECT_EQ(window.songState.songRow, -1);
+    EXPECT_TRUE(rig.transport.isPlaying());
+}
+
+TEST_F(Builds, ASongBuildLaysOutItsRows)
+{
+    sample("kick", 0, 1);
+    sample("bass", 11, 1, "C"); // in the plan's key
+    sample("keys", 12, 1, "C");
+    build("disco song", true);
+    const int row = window.songState.songRow;
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(window.songState.anchorCaptured);
+    EXPECT_EQ(window.arrangingMask, 0);
+    const auto& grid = window.scenes().grid();
+    EXPECT_TRUE(grid.rowHasCells(row));
+    EXPECT_EQ(grid.rowNames[(size_t) row + 1], "FILLS");
+    EXPECT_TRUE(window.statusText().contains("song on row " + juce::String(row + 1))) << window.statusText();
+
+    auto* panel = window.scenesPanel();
+    ASSERT_TRUE(panel->isVisible());
+    const auto image = panel->createComponentSnapshot(panel->getLocalBounds());
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile("snapshots");
+    folder.createDirectory();
+    juce::FileOutputStream out(folder.getChildFile("scenes-after-song-build.png"));
+    out.setPosition(0);
+    out.truncate();
+    juce::PNGImageFormat().writeImageToStream(image, out);
+}
+} // namespace
