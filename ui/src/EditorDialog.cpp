@@ -46,6 +46,32 @@ void styleField(juce::TextEditor& field, bool digits, const juce::String& hint)
         field.setInputRestrictions(3, "0123456789");
     if (hint.isNotEmpty())
         field.setTextToShowWhenEmpty(hint, c.textDim);
+    field.onEscapeKey = [&field] { close(field); };
+}
+
+juce::Rectangle<int> column(juce::Rectangle<int>& row, int width, juce::Rectangle<int>& label)
+{
+    auto area = width > 0 ? row.removeFromLeft(width) : row;
+    row.removeFromLeft(8);
+    label = area.removeFromTop(10);
+    return area;
+}
+
+juce::Rectangle<int> layOutButtons(juce::Rectangle<int>& area, juce::Component& ok, juce::Component& cancel)
+{
+    auto buttons = area.removeFromBottom(24);
+    ok.setBounds(buttons.removeFromRight(90));
+    buttons.removeFromRight(8);
+    cancel.setBounds(buttons.removeFromRight(90));
+    buttons.removeFromRight(8);
+    return buttons;
+}
+
+std::optional<std::string> chosenItem(const SelectField& field)
+{
+    if (field.getSelected() < 1 || field.getSelected() >= field.getItems().size())
+        return std::nullopt;
+    return field.getItems()[field.getSelected()].toStdString();
 }
 
 void paintLabel(juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area)

@@ -12,24 +12,8 @@ namespace corvel::ui
 {
 namespace
 {
-constexpr int kRow = 34, kLabel = 10, kGap = 8, kButton = 90, kStyleLimit = 5;
+constexpr int kRow = 34, kLabel = 10, kGap = 8, kStyleLimit = 5;
 const char* const kDash = "\xe2\x80\x94";
-
-/** A field row's label strip and field, taken from the left of `row`. */
-juce::Rectangle<int> column(juce::Rectangle<int>& row, int width, juce::Rectangle<int>& label)
-{
-    auto area = row.removeFromLeft(width);
-    row.removeFromLeft(kGap);
-    label = area.removeFromTop(kLabel);
-    return area;
-}
-
-std::optional<std::string> itemOf(const SelectField& field)
-{
-    if (field.getSelected() < 1 || field.getSelected() >= field.getItems().size())
-        return std::nullopt;
-    return field.getItems()[field.getSelected()].toStdString();
-}
 
 int kindIndex(const library::TagField<int32_t>& kind)
 {
@@ -171,9 +155,9 @@ bool SampleMetaEditor::readTags(library::SampleTags& out, juce::String& message)
     if (kind.getSelected() != openedKind)
         out.kind.setByUser(kind.getSelected() == 0 ? std::nullopt : std::optional<int32_t>(kind.getSelected() == 1 ? 0 : 1));
     if (root.getSelected() != openedRoot)
-        out.root.setByUser(itemOf(root));
+        out.root.setByUser(editor::chosenItem(root));
     if (scale.getSelected() != openedScale)
-        out.scale.setByUser(itemOf(scale));
+        out.scale.setByUser(editor::chosenItem(scale));
     if (chosenInstrument != openedInstrument || chosenName != openedName)
     {
         out.instrument.setByUser(chosenInstrument >= 0 ? std::optional<int32_t>(chosenInstrument) : std::nullopt);
@@ -185,9 +169,9 @@ bool SampleMetaEditor::readTags(library::SampleTags& out, juce::String& message)
         out.userInstrument.setByUser(std::nullopt); // a name of the musician's means nothing without its instrument
     const bool genreChanged = genre.getSelected() != openedGenre, genre2Changed = genre2.getSelected() != openedGenre2;
     if (genreChanged)
-        out.genre.setByUser(itemOf(genre));
+        out.genre.setByUser(editor::chosenItem(genre));
     if (genre2Changed)
-        out.genre2.setByUser(itemOf(genre2));
+        out.genre2.setByUser(editor::chosenItem(genre2));
     if ((genreChanged || genre2Changed) && out.genre.value && out.genre.value == out.genre2.value)
         out.genre2.setByUser(std::nullopt);
     if (picker.selected != openedStyle)
@@ -223,25 +207,20 @@ void SampleMetaEditor::resized()
     titleArea = area.removeFromTop(16);
     area.removeFromTop(kGap);
     auto row = area.removeFromTop(kRow);
-    bpmField.setBounds(column(row, 70, bpmLabel));
-    kind.setBounds(column(row, 110, kindLabel));
-    root.setBounds(column(row, 70, rootLabel));
-    scale.setBounds(column(row, 90, scaleLabel));
+    bpmField.setBounds(editor::column(row, 70, bpmLabel));
+    kind.setBounds(editor::column(row, 110, kindLabel));
+    root.setBounds(editor::column(row, 70, rootLabel));
+    scale.setBounds(editor::column(row, 90, scaleLabel));
     area.removeFromTop(kGap);
     row = area.removeFromTop(kRow);
-    instrumentButton.setBounds(column(row, 220, instrumentLabelArea));
+    instrumentButton.setBounds(editor::column(row, 220, instrumentLabelArea));
     clearButton.setBounds(instrumentButton.getRight() + kGap, instrumentButton.getY(), 24, 24);
     area.removeFromTop(kGap);
     row = area.removeFromTop(kRow);
-    genre.setBounds(column(row, 150, genreLabel));
-    genre2.setBounds(column(row, 150, genre2Label));
+    genre.setBounds(editor::column(row, 150, genreLabel));
+    genre2.setBounds(editor::column(row, 150, genre2Label));
     area.removeFromTop(kGap);
-    auto buttons = area.removeFromBottom(24);
-    okButton.setBounds(buttons.removeFromRight(kButton));
-    buttons.removeFromRight(kGap);
-    cancelButton.setBounds(buttons.removeFromRight(kButton));
-    buttons.removeFromRight(kGap);
-    messageArea = buttons;
+    messageArea = editor::layOutButtons(area, okButton, cancelButton);
     area.removeFromBottom(kGap);
     styleLabel = area.removeFromTop(kLabel);
     area.removeFromTop(2);

@@ -11,25 +11,9 @@ namespace corvel::ui
 {
 namespace
 {
-constexpr int kRow = 34, kLabel = 10, kGap = 8, kButton = 90;
+constexpr int kRow = 34, kLabel = 10, kGap = 8;
 constexpr int kHarmony = 5; // the family of keys/piano and chords: asked as MONO or POLY
 static_assert(library::kFamilies[kHarmony].first == 12 && library::kFamilies[kHarmony].last == 13);
-
-/** A field row's label strip and field, taken from the left of `row`. */
-juce::Rectangle<int> column(juce::Rectangle<int>& row, int width, juce::Rectangle<int>& label)
-{
-    auto area = width > 0 ? row.removeFromLeft(width) : row;
-    row.removeFromLeft(kGap);
-    label = area.removeFromTop(kLabel);
-    return area;
-}
-
-std::optional<std::string> chosenGenre(const SelectField& field)
-{
-    if (field.getSelected() < 1 || field.getSelected() >= field.getItems().size())
-        return std::nullopt;
-    return field.getItems()[field.getSelected()].toStdString();
-}
 
 std::optional<int32_t> bound(const juce::TextEditor& field)
 {
@@ -193,8 +177,8 @@ bool VocabEditor::buildEntry(Entry& out, juce::String& message)
     word->name = name;
     word->band = entryKind == genreWord ? 0 : 1;
     word->aliases = aliases;
-    word->genre = chosenGenre(genre);
-    word->genre2 = chosenGenre(genre2);
+    word->genre = editor::chosenItem(genre);
+    word->genre2 = editor::chosenItem(genre2);
     word->style = picker.selected;
     word->bpmLow = bound(bpmFromField);
     word->bpmHigh = bound(bpmToField);
@@ -236,29 +220,24 @@ void VocabEditor::resized()
 {
     auto area = getLocalBounds().reduced(16, 14);
     auto row = area.removeFromTop(kRow);
-    nameField.setBounds(column(row, 180, nameLabel));
-    aliasesField.setBounds(column(row, 0, aliasesLabel));
+    nameField.setBounds(editor::column(row, 180, nameLabel));
+    aliasesField.setBounds(editor::column(row, 0, aliasesLabel));
     area.removeFromTop(kGap);
     row = area.removeFromTop(kRow);
     if (isWord())
     {
-        genre.setBounds(column(row, 150, genreLabel));
-        genre2.setBounds(column(row, 150, genre2Label));
-        bpmFromField.setBounds(column(row, 70, fromLabel));
-        bpmToField.setBounds(column(row, 70, toLabel));
+        genre.setBounds(editor::column(row, 150, genreLabel));
+        genre2.setBounds(editor::column(row, 150, genre2Label));
+        bpmFromField.setBounds(editor::column(row, 70, fromLabel));
+        bpmToField.setBounds(editor::column(row, 70, toLabel));
     }
     else
     {
-        family.setBounds(column(row, 160, familyLabel));
-        kindOf.setBounds(column(row, 0, kindOfLabel));
+        family.setBounds(editor::column(row, 160, familyLabel));
+        kindOf.setBounds(editor::column(row, 0, kindOfLabel));
     }
     area.removeFromTop(kGap);
-    auto buttons = area.removeFromBottom(24);
-    okButton.setBounds(buttons.removeFromRight(kButton));
-    buttons.removeFromRight(kGap);
-    cancelButton.setBounds(buttons.removeFromRight(kButton));
-    buttons.removeFromRight(kGap);
-    messageArea = buttons;
+    messageArea = editor::layOutButtons(area, okButton, cancelButton);
     if (isWord())
     {
         area.removeFromBottom(kGap);

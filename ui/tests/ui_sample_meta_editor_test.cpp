@@ -156,6 +156,10 @@ TEST(SampleMetaEditor, TheDialogSavesOnReturnAndEscapeOrCancelGiveNoAnswer)
     EXPECT_TRUE(pumpUntil([&] { return editor == nullptr; }));
 
     editor = open();
+    // Escape while the BPM field has the keys (a text field would otherwise keep the key).
+    editor->bpmField.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+    EXPECT_TRUE(pumpUntil([&] { return editor == nullptr; }));
+    editor = open();
     static_cast<juce::Component*>(editor->findParentComponentOfClass<juce::DialogWindow>())
         ->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
     EXPECT_TRUE(pumpUntil([&] { return editor == nullptr; }));
