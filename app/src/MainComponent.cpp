@@ -303,10 +303,12 @@ void MainComponent::ensureSettings()
 
 void MainComponent::applyGeneralSettings()
 {
-    // The strips have no edit row of their own yet; the snap grid is what they can take now.
     const auto& general = corvel::GeneralSettings::get();
     for (auto& shown : strips)
+    {
+        shown->setEditRowOpen(general.editRowOpen);
         shown->setSnap(true, general.gridIndex);
+    }
 }
 
 void MainComponent::openSettings(int page)
