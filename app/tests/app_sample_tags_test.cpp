@@ -4,6 +4,8 @@
 #include "StandInWindow.h"
 
 #include "corvel/library/Paths.h"
+#include "corvel/ui/AiPanel.h"
+#include "corvel/ui/SettingsWindow.h"
 #include "corvel/ui/SampleMetaEditor.h"
 #include "corvel/ui/Theme.h"
 
@@ -77,11 +79,15 @@ TEST_F(SampleTagsWindow, TheDialogsAnswerIsStoredAndTheTempoGoesOnlyToTheSameStr
 TEST_F(SampleTagsWindow, AFailedWriteIsSaidInRedWhileTheRowInMemoryChanged)
 {
     auto row = place(0, 0, "snare");
+    window.ensureSettings(); // its sample table follows the stored row
     ASSERT_TRUE(appData.appData().getChildFile("tags.csv.writing").createDirectory());
     row.genre = corvel::library::tagField<std::string>("funk", 1.0f, TagSource::user);
     EXPECT_FALSE(window.storeSampleTags(row, "saved tags for snare.wav"));
     EXPECT_EQ(window.statusText(), "could not write tags.csv");
     EXPECT_EQ(window.masterBar().statusTone(), theme::colours().red);
     EXPECT_EQ(window.libraryRowOf(0)->genre.value, std::optional<std::string>("funk"));
+    const auto& shown = window.settingsWindow()->aiPanel()->tableRows();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].genre.value, std::optional<std::string>("funk"));
 }
 } // namespace
