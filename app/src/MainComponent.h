@@ -344,6 +344,9 @@ private:
     /** The window published a part or fill of its own for the player: the edit window drops
         what it still holds for it and, when it shows the player, takes the new part. */
     void partReplaced(int player, bool part, bool fill);
+    /** A fired scene gave players other parts: waiting edits of those players are dropped and
+        the edit window shows the new part. */
+    void partsChangedByScene();
     /** The window's map targets in their order, the learn overlay, then the map file and the
         router's use of it. */
     void buildMapTargets();
@@ -354,6 +357,10 @@ private:
     void buildCreatePanel();
     /** The CREATE hooks of the environment: the settings, then opening the panel and rendering through it. */
     void applyCreateHooks();
+    /** The RENDER page on the settings window, fed from the strips. */
+    void attachRenderPage();
+    /** "CORVEL_RENDER": '1' renders, '2' copies every loaded player from the RENDER page. */
+    void applyRenderHook();
     /** The CREATE button's dot: lit while the settings differ from the defaults. */
     void showCreateSettingsChanged();
     void buildStatus(const juce::String& text);
