@@ -121,9 +121,11 @@ AiPanel::AiPanel(TagLibrary& lib) : library(lib)
     tagModelPick = addPill(*this, utf8("PICK \xe2\x96\xbe"), c.blue, [this] { pickModel(Job::tagger); });
     aiModelPick = addPill(*this, utf8("PICK \xe2\x96\xbe"), c.blue, [this] { pickModel(Job::producer); });
     chooseFolderButton = addPill(*this, "CHOOSE FOLDER", c.blue, {});
-    analyzeButton = addPill(*this, "ANALYZE", c.accent, {});
+    // Alt held at the click sends rows the model answered before again.
+    analyzeButton = addPill(*this, "ANALYZE", c.accent,
+                            [this] { startRun(juce::ModifierKeys::currentModifiers.isAltDown()); });
     analyzeButton->setLit(true);
-    cancelButton = addPill(*this, "CANCEL", c.red, {});
+    cancelButton = addPill(*this, "CANCEL", c.red, [this] { cancelRun(); });
     importButton = addPill(*samplesPage, "IMPORT tags.csv", c.green, {});
     forgetButton = addPill(*this, "FORGET FOLDER", c.red, {});
     clearButton = addPill(*this, "CLEAR LIBRARY", c.red, {});
@@ -164,12 +166,20 @@ AiPanel::AiPanel(TagLibrary& lib) : library(lib)
         samplesPage->addAndMakeVisible(*band.addChip);
     }
 
+    buildTable();
+    rebuildChips();
+    refreshRows();
     updateRunState();
     applyLockState();
 }
 
 AiPanel::~AiPanel()
 {
+    // The run ends before anything it reports to goes; its queued posts then find no panel.
+    tagger->cancel();
+    tagger.reset();
+    table.getVerticalScrollBar().removeListener(this);
+    table.getHorizontalScrollBar().removeListener(this);
     setLookAndFeel(nullptr);
     samplesPage->setLookAndFeel(nullptr);
     samplesPage.reset();
@@ -353,7 +363,18 @@ void AiPanel::paint(juce::Graphics& g)
         drawLine(g, chosenFolder, folderBox, c.text, 11.0f, 0, juce::Justification::centredRight);
     else
         drawLine(g, "no folder chosen", folderBox, c.textFaint, 11.0f, 0, juce::Justification::centredRight);
-    drawLine(g, status, statusBox, statusColour, 11.0f, 0);
+    auto statusText = statusBox;
+    if (progressTotal > 0 && isRunning())
+    {
+        auto copy = statusBox;
+        const auto bar = copy.removeFromRight(200).withSizeKeepingCentre(200, 6);
+        statusText = copy;
+        g.setColour(theme::adapt(juce::Colour(0xFF08070C)));
+        g.fillRect(bar);
+        g.setColour(c.accent);
+        g.fillRect(bar.withWidth(juce::jmax(0, int(double(progressDone) / progressTotal * 200))));
+    }
+    drawLine(g, status, statusText, statusColour, 11.0f, 0);
     drawLine(g, utf8("only file and folder NAMES are sent \xe2\x80\x94 no audio ever leaves this machine"),
              noticeBox, c.textDim, 9.0f, 0);
 }
@@ -413,6 +434,7 @@ void AiPanel::layoutSamplesPage()
     buttons.removeFromRight(6);
     place(*pageForgetButton, buttons.removeFromRight(126), 126, 24);
     tableArea = area;
+    table.setBounds(tableArea);
 }
 
 void AiPanel::layoutBand(BandRow& band, juce::Rectangle<int> row)
@@ -460,6 +482,7 @@ void AiPanel::paintSamplesPage(juce::Graphics& g)
     drawLine(g, repeatsLine(), repeatsText, c.textDim, 9.0f, 0);
     if (! statusIdle)
         drawLine(g, status, pageStatusArea, statusColour, 11.0f, 0);
+    paintLibrarySummary(g, pageSummaryArea);
 }
 
 void AiPanel::visibilityChanged()

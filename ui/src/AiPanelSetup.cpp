@@ -129,21 +129,6 @@ void AiPanel::keyEdited()
               juce::Colour(kAmber), false);
 }
 
-void AiPanel::updateRunState()
-{
-    // The idle line: a refused key first, then what looks wrong with the current key.
-    if (runSummary.isNotEmpty())
-    {
-        setStatus(runSummary, runSummaryColour, true);
-        return;
-    }
-    if (keyLoaded)
-    {
-        const auto problem = keyProblem(aiSettings.provider, aiSettings.key(aiSettings.provider));
-        setStatus(problem, juce::Colour(kRed), true);
-    }
-}
-
 void AiPanel::requestUnlock()
 {
     if (unlocked || unlockPending)

@@ -248,7 +248,7 @@ std::vector<std::string> TagLibrary::folderList() const
 bool TagLibrary::hasFolder(const juce::File& folder) const
 {
     return std::any_of(folders.begin(), folders.end(), [&folder](const juce::File& f) {
-        return f.getFullPathName().equalsIgnoreCase(folder.getFullPathName());
+        return library::sameFolder(f.getFullPathName(), folder.getFullPathName());
     });
 }
 
@@ -265,7 +265,7 @@ void TagLibrary::removeFolder(const juce::File& folder)
     const size_t before = folders.size();
     folders.erase(std::remove_if(folders.begin(), folders.end(),
                                  [&folder](const juce::File& f) {
-                                     return f.getFullPathName().equalsIgnoreCase(folder.getFullPathName());
+                                     return library::sameFolder(f.getFullPathName(), folder.getFullPathName());
                                  }),
                   folders.end());
     if (folders.size() < before)

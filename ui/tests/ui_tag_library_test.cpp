@@ -200,13 +200,15 @@ TEST(TagLibrary, FolderListChanges)
         size_t folders;
         bool written;
     };
+    // Linux paths are case-sensitive, so another spelling names another folder.
     const juce::File upper(fx.kits.getFullPathName().toUpperCase());
     const Case cases[] = {
-        { "the same folder in other letter case", [&] { library.addFolder(upper); }, 1, false },
-        { "an empty path", [&] { library.addFolder(juce::File()); }, 1, false },
-        { "removing a folder not listed", [&] { library.removeFolder(fx.loops); }, 1, false },
+        { "the same folder again", [&] { library.addFolder(fx.kits); }, 1, false },
+        { "another letter case is another folder", [&] { library.addFolder(upper); }, 2, true },
+        { "an empty path", [&] { library.addFolder(juce::File()); }, 2, false },
+        { "removing a folder not listed", [&] { library.removeFolder(fx.loops); }, 2, false },
+        { "removing by its own spelling", [&] { library.removeFolder(upper); }, 1, true },
         { "a new folder", [&] { library.addFolder(fx.loops); }, 2, true },
-        { "removing ignores case", [&] { library.removeFolder(upper); }, 1, true },
     };
     for (const Case& c : cases)
     {
@@ -215,7 +217,7 @@ TEST(TagLibrary, FolderListChanges)
         EXPECT_EQ(library.folders.size(), c.folders) << c.name;
         EXPECT_EQ(list.existsAsFile(), c.written) << c.name;
     }
-    EXPECT_EQ(library.folderList(), std::vector<std::string> { key(fx.loops) });
+    EXPECT_EQ(library.folderList(), (std::vector<std::string> { key(fx.kits), key(fx.loops) }));
 }
 
 TEST(TagLibrary, ImportAdoptsOnlyFoldersThatExistHere)

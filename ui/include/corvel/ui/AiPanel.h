@@ -6,6 +6,8 @@
 // vocabulary bands over the library table.
 
 #include "corvel/ai/AiSettings.h"
+#include "corvel/library/TagFilter.h"
+#include "corvel/ui/AiTagger.h"
 #include "corvel/ui/Look.h"
 #include "corvel/ui/Pill.h"
 #include "corvel/ui/TagLibrary.h"
@@ -25,7 +27,32 @@ int fittingBandChips(const std::vector<int>& widths, int room);
 /** "+<hidden> ▾", the overflow chip's caption. */
 juce::String overflowCaption(int hidden);
 
-class AiPanel : public juce::Component
+/** The sample table's columns, by id (0: library order). */
+enum SampleColumn
+{
+    kColumnFile = 1,
+    kColumnInstrument,
+    kColumnKind,
+    kColumnBpm,
+    kColumnKey,
+    kColumnGenre,
+    kColumnStyle
+};
+
+/** A path as the FILE column shows it: the whole path without "/", the file name after a single
+    one, else the parent folder's name, "/" and the file name. */
+juce::String sampleFileText(const std::string& path);
+
+/** What a column's cell reads for a row; empty where the table shows a dash. */
+juce::String sampleCellText(const library::SampleTags& row, int column);
+
+/** The column's fields count as the musician's (amber in the table). */
+bool cellSetByMusician(const library::SampleTags& row, int column);
+
+/** The column id a scripted hook's word names ("file" or "name", "bpm", ...), or 0. */
+int columnOfWord(const juce::String& word);
+
+class AiPanel : public juce::Component, public juce::TableListBoxModel, private juce::ScrollBar::Listener
 {
 public:
     /** A folder or vocabulary chip: a Pill that may also answer a right click. */
@@ -84,8 +111,62 @@ public:
     void requestUnlock();
     void activate();
 
-    /** Shows the idle advice: a key-store refusal, else what is wrong with the key, else nothing. */
+    /** Enables the run buttons and shows the idle line: the last run's summary, else advice. */
     void updateRunState();
+
+    // The sample table.
+    int getNumRows() override;
+    void paintRowBackground(juce::Graphics& g, int row, int width, int height, bool selected) override;
+    void paintCell(juce::Graphics& g, int row, int column, int width, int height, bool selected) override;
+    void cellClicked(int row, int column, const juce::MouseEvent& e) override;
+    void cellDoubleClicked(int, int, const juce::MouseEvent&) override {}
+    void sortOrderChanged(int column, bool forwards) override;
+
+    /** Rebuilds the table's rows from the library, then the bands, the layout and the table. */
+    void refreshRows();
+    /** Opens the sample-metadata dialog for a table row. */
+    void editRow(int row);
+    /** The dialog's answer: the edited row is merged, tags.csv rewritten, the table refreshed. */
+    void metaEdited(const library::SampleTags& row);
+    void paintLibrarySummary(juce::Graphics& g, juce::Rectangle<int> area);
+    void sortByWord(const juce::String& word, bool forwards);
+    const std::vector<library::SampleTags>& tableRows() const { return visibleRows; }
+
+    // Analysis runs.
+    /** ANALYZE: tags `chosenFolder`; resendAll sends rows the model answered before again. */
+    void startRun(bool resendAll);
+    void cancelRun();
+    bool isRunning() const;
+    void takeParsedRows(const juce::String& folder, std::vector<library::SampleTags> rows, AiTagger::Progress p);
+    void takeBatch(std::vector<library::SampleTags> rows, AiTagger::Progress p);
+    void takeProgress(AiTagger::Progress p);
+    void takeResult(AiTagger::Result result);
+    /** "model: 3 of 10 · 2 in flight · ~70 s left". */
+    static juce::String progressText(const AiTagger::Progress& p);
+    /** count of total as a rounded percentage; "0%" for no total. */
+    static juce::String percentText(int count, int total);
+    struct Summary
+    {
+        juce::String text;
+        juce::Colour colour;
+    };
+    /** The line a finished run leaves on the status line. */
+    static Summary finishSummary(const AiTagger::Result& result);
+    /** The line under the table: how many samples the library holds. */
+    Summary librarySummary() const;
+    int doneCount() const { return progressDone; }
+    int totalCount() const { return progressTotal; }
+    /** The tagger's waits and call bounds (tests shorten them). */
+    AiTagger::Pacing& taggerPacing() { return tagger->pacing; }
+
+    /** Rebuilds the three vocabulary bands from the library under the current filter. */
+    void rebuildBands();
+
+    // Folder chips.
+    void rebuildChips();
+    void setFolderFilter(const juce::String& folder);
+    const juce::String& shownFolder() const { return folderFilter; }
+    std::unique_ptr<Chip> allChip;
 
     bool isUnlocked() const { return unlocked; }
     bool isUnlockPending() const { return unlockPending; }
@@ -140,6 +221,27 @@ private:
     juce::Rectangle<int> repeatsLabel, repeatsText, libraryLabel, tableArea;
 
     std::unique_ptr<SamplesPage> samplesPage;
+
+    std::vector<library::SampleTags> visibleRows;
+    library::TagFilter tagFilter;
+    juce::String folderFilter;
+    int sortColumn = 0;
+    bool sortForwards = true;
+    int bpmEditRow = -1;
+    std::unique_ptr<AiTagger> tagger = std::make_unique<AiTagger>();
+    int progressDone = 0, progressTotal = 0, batchesMerged = 0;
+
+    void scrollBarMoved(juce::ScrollBar*, double) override;
+    /** Opens the metadata dialog on a copy of the row; a non-empty bpmText goes into its BPM
+        field and the dialog saves at once. The answer reaches metaEdited while the panel lives. */
+    void openMetaEditor(const library::SampleTags& row, const juce::String& bpmText);
+    void buildTable();
+    void showRunProgress(const AiTagger::Progress& p);
+
+public:
+    juce::TableListBox table{ "samples", this };
+
+private:
 
     juce::TextEditor& fieldFor(Job job) { return job == Job::tagger ? tagModelField : aiModelField; }
     Pill& pickFor(Job job) { return job == Job::tagger ? *tagModelPick : *aiModelPick; }

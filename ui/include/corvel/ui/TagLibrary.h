@@ -36,7 +36,7 @@ public:
     explicit TagLibrary(juce::File folder = {});
 
     library::SampleIndex index;
-    std::vector<juce::File> folders; // in the order added; equal when the paths match ignoring case
+    std::vector<juce::File> folders; // in the order added; one entry per folder (library::sameFolder)
     library::UserVocab vocab;
     library::ServedHistory served;
 
@@ -44,6 +44,8 @@ public:
     unsigned int upsert(const std::vector<library::SampleTags>& rows) { return index.upsert(rows); }
     const library::SampleTags* find(std::string_view path) const { return index.find(path); }
     void clear() { index.clear(); }
+    /** Removes the rows whose path starts with `prefix` (byte for byte); how many went. */
+    int removeUnder(std::string_view prefix) { return index.removeUnder(prefix); }
     std::vector<const library::SampleTags*> candidates(int family, int instrument, std::string_view name) const
     {
         return index.candidates(family, instrument, name);
