@@ -42,6 +42,7 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     takes.showStatus = [this](const juce::String& text, MasterTakeFlow::Tone tone) {
         bar->setStatus(text, toneColour(tone));
     };
+    takes.projectFile = [this] { return projectFlow.currentFile(); };
     wireRecordControls(*fxBar, takes, rig, [this](const juce::String& text, juce::Colour colour) {
         bar->setStatus(text, colour);
     });

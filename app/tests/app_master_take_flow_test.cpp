@@ -5,6 +5,7 @@
 #include "AudioTestEnv.h"
 #include "FakeAudioDevice.h"
 #include "MasterTakeFlow.h"
+#include "StandInWindow.h"
 #include "TempAppData.h"
 #include "TestWav.h"
 #include "../../ui/tests/support/RecordingSystem.h"
@@ -274,5 +275,30 @@ TEST_F(TakeFlow, ATakeThatArrivesEndsTheRecordingStatus)
     recordingFlow.takeFinished(recorded("Corvel master 1.wav"));
     EXPECT_TRUE(recordingFlow.dialogOpen());
     EXPECT_EQ(shown.back().first, ""); // the save dialog is open; nothing records any more
+}
+
+using WindowTakes = corvel::test::StandInWindow;
+
+TEST_F(WindowTakes, ATakeIsNamedAfterTheSavedProject)
+{
+    corvel::test::RecordingSystem desktop;
+    corvel::ui::ScopedSystem seam{ desktop };
+    std::vector<juce::File> proposed;
+    corvel::ui::dialogs::setSaveHandler(
+        [&proposed](const juce::String&, const juce::File& start, const juce::String&, corvel::ui::dialogs::FileCallback) {
+            proposed.push_back(start);
+        });
+    bool saved = false;
+    window.projects().saveProject(appData.home().getChildFile("Friday Jam.corvel"), [&saved](bool ok) { saved = ok; });
+    ASSERT_TRUE(saved);
+
+    corvel::Rig::MasterTake take;
+    take.file = samples().getChildFile("Corvel master 1.wav");
+    take.seconds = 0.1;
+    ASSERT_TRUE(corvel::test::writeSineWav(take.file, 48000, 2, 4800));
+    window.masterTakes().takeFinished(take);
+    corvel::ui::dialogs::setSaveHandler({});
+    ASSERT_EQ(proposed.size(), 1u);
+    EXPECT_TRUE(proposed[0].getFileName().startsWith("Friday Jam 20")) << proposed[0].getFullPathName();
 }
 } // namespace

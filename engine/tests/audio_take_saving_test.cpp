@@ -1,6 +1,7 @@
 // Keeping a take: proposed names, titles, the chosen format, and saves that never lose the old
 // file of that name or the take itself.
 
+#include "TempAppData.h"
 #include "TestWav.h"
 #include "ToolRun.h"
 
@@ -98,6 +99,13 @@ TEST(TakeNames, TheSaveFolderFallsBackToTheMusicFolder)
     EXPECT_EQ(corvel::takeSaveFolder(temp.getFullPathName()), temp);
     EXPECT_EQ(corvel::takeSaveFolder(temp.getChildFile("no such folder").getFullPathName()), corvel::platform::musicFolder());
     EXPECT_EQ(corvel::takeSaveFolder(""), corvel::platform::musicFolder());
+
+    // An account without a music folder saves into its home rather than into a folder that is not there.
+    corvel::test::TempAppData appData;
+    ASSERT_FALSE(appData.home().getChildFile("Music").exists());
+    EXPECT_EQ(corvel::takeSaveFolder(""), appData.home());
+    ASSERT_TRUE(appData.home().getChildFile("Music").createDirectory());
+    EXPECT_EQ(corvel::takeSaveFolder(""), appData.home().getChildFile("Music"));
 }
 
 TEST_F(TakeSaving, AWavReplacesTheOldFileInOneStep)

@@ -35,7 +35,9 @@ juce::File userProfileFolder()
 
 juce::File musicFolder()
 {
-    return juce::File::getSpecialLocation(juce::File::userMusicDirectory);
+    // A fresh account may have no music folder yet; a dialog started there saves nowhere.
+    const auto music = juce::File::getSpecialLocation(juce::File::userMusicDirectory);
+    return music.isDirectory() ? music : juce::File::getSpecialLocation(juce::File::userHomeDirectory);
 }
 
 juce::File tempFolder()
