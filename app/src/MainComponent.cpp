@@ -7,6 +7,7 @@
 #include "corvel/rig/Rig.h"
 #include "corvel/ui/GeneralPage.h"
 #include "corvel/ui/MappingPage.h"
+#include "corvel/ui/ProjectsPage.h"
 #include "corvel/ui/SettingsWindow.h"
 #include "corvel/ui/TaggerBench.h"
 #include "corvel/ui/Theme.h"
@@ -16,6 +17,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 MainComponent::MainComponent(corvel::Rig& r) : rig(r)
 {
@@ -66,6 +68,8 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
         openProject(juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File(), true);
     }
     projectFlow.offerRecoveryAndStart();
+    if (const char* page = std::getenv("CORVEL_SETTINGS"))
+        settingsAtStart = juce::jlimit(0, corvel::ui::SettingsWindow::kPageCount - 1, juce::String(page).getIntValue());
 
     setWantsKeyboardFocus(true);
     setSize(kWidth, kHeight);
@@ -137,6 +141,11 @@ void MainComponent::timerTick()
     if (rig.statusText() != shownStatus)
         showDeviceLine();
     projectFlow.tick(juce::Time::currentTimeMillis());
+    if (settingsAtStart >= 0) // on the first tick, so the window is not opened behind the main one
+    {
+        openSettings(std::exchange(settingsAtStart, -1));
+        corvel::diagnostics::log("settings: opened on " + settings->tabbed().getCurrentTabName());
+    }
     if (refresh)
     {
         bar->refresh();
@@ -285,29 +294,43 @@ void MainComponent::showSessionKey(const corvel::SessionData& session)
 
 void MainComponent::ensureSettings()
 {
-    if (settings != nullptr)
-        return;
-    settings = std::make_unique<corvel::ui::SettingsWindow>();
+    if (settings == nullptr)
+        buildSettings();
+    // Every road to the window passes here: the recent list is read before it shows.
+    settings->projectsPage().refresh();
+}
+
+void MainComponent::buildSettings()
+{
+    settings = std::make_unique<corvel::ui::SettingsWindow>(rig.deviceManager(), rig.midiRouter, rig.engine,
+                                                            rig.transport, library, rig.inputMatrix, rig.midiMatrix,
+                                                            registry, rig.midiMap);
     settings->generalPage().onApply = [this] { applyGeneralSettings(); };
-    if (auto* devices = rig.deviceManager())
+    if (rig.isPlugin())
+        settings->setUpdateLauncher({}); // the host updates a plug-in
+    if (auto* mapping = settings->mappingPage())
     {
-        settings->attachDevicePages(*devices, rig.midiRouter, rig.midiMatrix, rig.inputMatrix);
-        auto& mapping = settings->attachMappingPage(registry, rig.midiMap);
-        mapping.onMapMode = [this] {
+        mapping->onMapMode = [this] {
             settings->setVisible(false);
             setMapMode(true);
         };
-        mapping.onPadsChanged = [this] { updatePadWindow(); };
+        mapping->onPadsChanged = [this] { updatePadWindow(); };
     }
-    settings->attachAiPages(library);
+    auto& projects = settings->projectsPage();
+    projects.onNewProject = [this] { newProject(); };
+    projects.onSaveProject = [this] { saveProjectThen({}); };
+    projects.onOpenProject = [this] { loadProject(); };
+    projects.onOpenRecent = [this](const juce::File& file) { openProject(file, true); };
 }
 
 void MainComponent::applyGeneralSettings()
 {
-    // The strips have no edit row of their own yet; the snap grid is what they can take now.
     const auto& general = corvel::GeneralSettings::get();
     for (auto& shown : strips)
+    {
+        shown->setEditRowOpen(general.editRowOpen);
         shown->setSnap(true, general.gridIndex);
+    }
 }
 
 void MainComponent::openSettings(int page)

@@ -71,6 +71,7 @@ public:
     corvel::ui::SettingsWindow* settingsWindow() override { return settings.get(); }
     /** "APPLY TO ALL 8 NOW": every strip on screen takes the GENERAL page's snap grid. */
     void applyGeneralSettings();
+    void buildSettings();
 
     void saveProject(const juce::File& path, std::function<void(bool)> completion);
     /** The project commands, autosave and recovery. */
@@ -286,6 +287,7 @@ private:
     juce::File lastSampleFolder;
     std::map<int, int> heldKeys; // key code of the computer keyboard -> the semitone it sounds
     std::unique_ptr<corvel::ui::SettingsWindow> settings;
+    int settingsAtStart = -1; // "CORVEL_SETTINGS": the page to open on the first tick
     juce::String shownStatus;
     MasterTakeFlow takes{ rig };
     corvel::SceneGrid sceneGrid;

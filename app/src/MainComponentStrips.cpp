@@ -35,7 +35,9 @@ void MainComponent::buildStrips()
         strip->onSliceDoubleClick = [this](int index, float position, int slice) { toggleSlice(index, position, slice); };
         strip->hasLibraryRow = [this](int index) { return libraryRowOf(index) != nullptr; };
         strip->onTempoSaved = [this](int index, int bpm) { return saveSampleBpm(index, bpm); };
-        strip->setSnap(true, corvel::GeneralSettings::get().gridIndex); // a new strip's grid
+        // A new strip starts with the grid and the edit row the GENERAL page chose.
+        strip->setSnap(true, corvel::GeneralSettings::get().gridIndex);
+        strip->setEditRowOpen(corvel::GeneralSettings::get().editRowOpen);
         addAndMakeVisible(*strip);
         strips[(size_t) i] = std::move(strip);
     }
@@ -288,6 +290,11 @@ bool MainComponent::keyPressed(const juce::KeyPress& key)
     if (code == juce::KeyPress::spaceKey)
     {
         rig.transport.setPlaying(! rig.transport.isPlaying());
+        return true;
+    }
+    if (code == juce::KeyPress::returnKey)
+    {
+        launchOrStop(selected); // the selected strip's player, on the next bar while playing
         return true;
     }
     const auto lower = juce::CharacterFunctions::toLowerCase((juce::juce_wchar) code);

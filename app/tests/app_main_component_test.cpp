@@ -4,6 +4,7 @@
 
 #include "corvel/app/Diagnostics.h"
 #include "corvel/rig/Rig.h"
+#include "corvel/ui/ProjectsPage.h"
 #include "corvel/ui/SettingsWindow.h"
 #include "corvel/ui/Theme.h"
 
@@ -136,7 +137,8 @@ TEST(MainComponent, SettingsOpenOnTheAskedPageInOneWindow)
     MainComponent content(rig);
     EXPECT_EQ(content.settingsWindow(), nullptr);
 
-    const std::pair<int, int> pages[] = { { 7, 7 }, { 10, 10 }, { -1, 0 }, { 11, 0 }, { 8, 8 } };
+    // Without a device manager the device pages have no tab: they open GENERAL.
+    const std::pair<int, int> pages[] = { { 7, 7 }, { 10, 10 }, { -1, 6 }, { 3, 6 }, { 11, 6 }, { 8, 8 } };
     for (const auto& [asked, shown] : pages)
     {
         content.openSettings(asked);
@@ -150,5 +152,17 @@ TEST(MainComponent, SettingsOpenOnTheAskedPageInOneWindow)
     EXPECT_EQ(content.settingsWindow(), window);
     window->showAndRefresh();
     EXPECT_EQ(window->currentPage(), 8); // the current tab stays
+
+    // PROJECTS reads the recent list on every opening, and its buttons are the window's commands.
+    auto& projects = window->projectsPage();
+    EXPECT_TRUE(projects.recentButtons().empty());
+    const auto song = appData.home().getChildFile("song.corvel");
+    content.saveProject(song, {});
+    content.openSettings(corvel::ui::SettingsWindow::kProjects);
+    ASSERT_EQ(projects.recentButtons().size(), 1u);
+    EXPECT_EQ(projects.recentButtons()[0]->glyph, "song");
+    for (const auto* call : { &projects.onNewProject, &projects.onSaveProject, &projects.onOpenProject })
+        EXPECT_TRUE(*call != nullptr);
+    EXPECT_TRUE(projects.onOpenRecent != nullptr);
 }
 } // namespace

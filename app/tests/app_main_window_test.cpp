@@ -6,6 +6,7 @@
 #include "../../ui/tests/support/WidgetTesting.h"
 
 #include "corvel/app/Diagnostics.h"
+#include "corvel/app/GeneralSettings.h"
 #include "corvel/audio/PlayerVoices.h"
 #include "corvel/project/ProjectFile.h"
 #include "corvel/rig/Rig.h"
@@ -917,5 +918,217 @@ TEST_F(Builds, WithAKeyTheProducerStartsAndABusyBuildRefusesAnother)
     release = true;
     ASSERT_TRUE(corvel::test::pumpUntil([&] { return ! window.masterBar().createButton().isBusy(); }, 10000));
     EXPECT_GE(calls.load(), 2);
+}
+} // namespace
+
+namespace
+{
+TEST_F(Window, TheSelectedStripsKeyLaunchesOnTheNextBarAndItsBadgeStopsAtOnce)
+{
+    window.loadSample(0, wav("loop", 48000));
+    auto& player = rig.engine.player(0);
+    ASSERT_EQ(player.mode.load(), corvel::kLoop);
+    player.engine.store(corvel::kPitch); // no stretcher latency: the start is the bar line itself
+    rig.transport.setTempo(120.0);       // a bar is 96000 frames
+    rig.transport.setPlaying(true);
+    render(40); // 10240 frames into the first bar
+    window.selectStrip(0);
+    EXPECT_TRUE(window.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    render(1);
+    tick();
+    EXPECT_EQ(player.runState.load(), PlayerState::kArmed);
+    EXPECT_EQ(window.strip(0).shownPlayState(), PlayerState::kArmed);
+
+    int64_t startedIn = -1; // the first frame of the block in which it ran
+    for (int b = 41; b < 400 && startedIn < 0; ++b)
+    {
+        render(1);
+        if (player.runState.load() == PlayerState::kRunning)
+            startedIn = (int64_t) b * StandInRig::kBlock;
+    }
+    ASSERT_GE(startedIn, 0);
+    EXPECT_LE(startedIn, 96000);
+    EXPECT_GT(startedIn + StandInRig::kBlock, 96000);
+    EXPECT_DOUBLE_EQ(player.anchorBeat.load(), 4.0);
+    tick();
+    EXPECT_EQ(window.strip(0).shownPlayState(), PlayerState::kRunning);
+
+    // The badge stops it in the next block.
+    auto& strip = window.strip(0);
+    corvel::test::clickAt(strip, { 14.0f, 14.0f });
+    render(1);
+    EXPECT_EQ(player.runState.load(), PlayerState::kStopped);
+    render(32); // the voice's short release
+    const size_t from = left.size();
+    render(8);
+    float after = 0.0f;
+    for (size_t i = from; i < left.size(); ++i)
+        after = std::max(after, std::abs(left[i]));
+    EXPECT_LT(after, 1.0e-3f);
+}
+
+TEST_F(Window, EverySoundSettingHasAControlThatWritesItAndComesBackWithTheProject)
+{
+    window.loadSample(0, wav("tone", 48000));
+    auto& strip = window.strip(0);
+    auto& row = strip.editRow;
+    auto& player = rig.engine.player(0);
+    using Settings = corvel::PlayerSettings;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> set;                 // through the widget
+        float expected;
+        std::function<float()> live;               // the player's field
+        std::function<float(const Settings&)> saved; // the snapshot's field
+        std::function<float()> shown;               // what the control shows
+    };
+    auto lit = [](corvel::ui::Pill& pill) { return [&pill] { return pill.isLit() ? 1.0f : 0.0f; }; };
+    const Case cases[] = {
+        { "mode", [&] { strip.mode.onChange(1); }, 1.0f, [&] { return (float) player.mode.load(); },
+          [](const Settings& s) { return (float) s.mode; }, [&] { return (float) strip.mode.getSelected(); } },
+        { "volume", [&] { strip.volume.setValue(0.5f, true); }, 0.5f, [&] { return player.volume.target(); },
+          [](const Settings& s) { return s.volume; }, [&] { return strip.volume.getValue(); } },
+        { "delay", [&] { row.delay.setValue(0.4f, true); }, 0.4f, [&] { return player.delaySend.target(); },
+          [](const Settings& s) { return s.delaySend; }, [&] { return row.delay.getValue(); } },
+        { "reverb", [&] { row.reverb.setValue(0.3f, true); }, 0.3f, [&] { return player.reverbSend.target(); },
+          [](const Settings& s) { return s.reverbSend; }, [&] { return row.reverb.getValue(); } },
+        { "drive", [&] { row.drive.setValue(0.25f, true); }, 0.25f, [&] { return player.drive.target(); },
+          [](const Settings& s) { return s.drive; }, [&] { return row.drive.getValue(); } },
+        { "duck", [&] { row.duck.setValue(0.6f, true); }, 0.6f, [&] { return player.sidechainAmount.target(); },
+          [](const Settings& s) { return s.sidechainAmount; }, [&] { return row.duck.getValue(); } },
+        { "sidechain source", [&] { row.sidechainSource.onClick(); }, 1.0f,
+          [&] { return player.isSidechainSource.load() ? 1.0f : 0.0f; },
+          [](const Settings& s) { return s.isSidechainSource ? 1.0f : 0.0f; }, lit(row.sidechainSource) },
+        { "eq high", [&] { strip.eqHigh.setValue(corvel::ui::eqGainPosition(-6.0f), true); }, -6.0f,
+          [&] { return player.eqHighGainDb.target(); }, [](const Settings& s) { return s.eqHighGainDb; },
+          [&] { return corvel::ui::eqGainDb(strip.eqHigh.getValue()); } },
+        { "pitch", [&] { row.pitch.setValue(5.0f, true); }, 5.0f, [&] { return player.pitchSemitones.target(); },
+          [](const Settings& s) { return s.pitchSemitones; }, [&] { return row.pitch.getValue(); } },
+        { "detune", [&] { row.fine.setValue(-20.0f, true); }, -20.0f, [&] { return player.detuneCents.target(); },
+          [](const Settings& s) { return s.detuneCents; }, [&] { return row.fine.getValue(); } },
+        { "fade in", [&] { row.fadeIn.setValue(30.0f, true); }, 30.0f, [&] { return player.fadeInMs.target(); },
+          [](const Settings& s) { return s.fadeInMs; }, [&] { return row.fadeIn.getValue(); } },
+        { "fade out", [&] { row.fadeOut.setValue(120.0f, true); }, 120.0f, [&] { return player.fadeOutMs.target(); },
+          [](const Settings& s) { return s.fadeOutMs; }, [&] { return row.fadeOut.getValue(); } },
+        { "gate", [&] { row.gate.onClick(); }, 1.0f, [&] { return player.gateOn.load() ? 1.0f : 0.0f; },
+          [](const Settings& s) { return s.gateOn ? 1.0f : 0.0f; }, lit(row.gate) },
+        { "gate release", [&] { row.release.setValue(200.0f, true); }, 200.0f,
+          [&] { return player.gateReleaseMs.target(); }, [](const Settings& s) { return s.gateReleaseMs; },
+          [&] { return row.release.getValue(); } },
+        { "poly", [&] { row.poly.onClick(); }, 1.0f, [&] { return player.poly.load() ? 1.0f : 0.0f; },
+          [](const Settings& s) { return s.poly ? 1.0f : 0.0f; }, lit(row.poly) },
+        { "pitched", [&] { row.pitched.onClick(); }, 1.0f, [&] { return player.pitchMode.load() ? 1.0f : 0.0f; },
+          [](const Settings& s) { return s.pitchMode ? 1.0f : 0.0f; }, lit(row.pitched) },
+        { "loop follows roll", [&] { row.follow.onClick(); }, 1.0f,
+          [&] { return player.loopFollowsRoll.load() ? 1.0f : 0.0f; },
+          [](const Settings& s) { return s.loopFollowsRoll ? 1.0f : 0.0f; }, lit(row.follow) },
+        { "sample tempo", [&] { strip.controls.tempo.setValue(100.0f, true); }, 100.0f,
+          [&] { return player.sampleBpm.target(); }, [](const Settings& s) { return s.sampleBpm; }, nullptr },
+        { "fixed tempo", [&] {}, 1.0f, [&] { return player.bpmManual.load() ? 1.0f : 0.0f; },
+          [](const Settings& s) { return s.bpmManual ? 1.0f : 0.0f; }, lit(row.fixedTempo) },
+        { "loop length", [&] { strip.controls.length.onChange(3); }, 200.0f,
+          [&] { return (float) player.loopLengthBarsX100.load(); },
+          [](const Settings& s) { return (float) s.loopLengthBarsX100; },
+          [&] { return (float) corvel::ui::lengthValues()[strip.controls.length.getSelected()]; } },
+        { "roll length", [&] { row.rollLength.onChange(4); }, 400.0f,
+          [&] { return (float) player.seqLengthBarsX100.load(); },
+          [](const Settings& s) { return (float) s.seqLengthBarsX100; },
+          [&] { return (float) corvel::ui::StripEditRow::rollLengths()[(size_t) row.rollLength.getSelected()]; } },
+    };
+    // pitched playback starts on in a fresh player record but off in a live one: start from off.
+    player.pitchMode.store(false);
+    for (const auto& c : cases)
+    {
+        c.set();
+        EXPECT_FLOAT_EQ(c.live(), c.expected) << c.name;
+    }
+    EXPECT_FLOAT_EQ(strip.roll.loopBeats(), 16.0); // the roll shows its new four-bar loop
+    const auto snapshot = window.snapshotSession();
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(c.saved(snapshot.players[0]), c.expected) << c.name;
+
+    const auto file = samples().getChildFile("settings.corvel");
+    bool saved = false;
+    window.saveProject(file, [&saved](bool ok) { saved = ok; });
+    ASSERT_TRUE(saved);
+    corvel::PlayerSettings::applyTo(corvel::PlayerSettings{}, player, true, true); // everything back to the defaults
+    player.pitchMode.store(false);
+    window.strip(0).refresh();
+    EXPECT_FLOAT_EQ(row.delay.getValue(), 0.0f);
+    window.openProject(file, false);
+    for (const auto& c : cases)
+        if (c.shown)
+            EXPECT_FLOAT_EQ(c.shown(), c.expected) << c.name;
+    // A pitched one-shot plays at the master's tempo and its field says so; unpitched, its own.
+    EXPECT_FLOAT_EQ(strip.controls.tempo.getValue(), 124.0f);
+    row.pitched.onClick();
+    row.poly.onClick();
+    strip.refresh();
+    EXPECT_FLOAT_EQ(strip.controls.tempo.getValue(), 100.0f);
+
+    // A double-click gives each knob and field its default back; a toggle flips with one click.
+    const std::pair<juce::Component*, std::function<float()>> resets[] = {
+        { &row.delay, [&] { return player.delaySend.target(); } },
+        { &row.pitch, [&] { return player.pitchSemitones.target(); } },
+        { &row.release, [&] { return player.gateReleaseMs.target() - 60.0f; } },
+    };
+    for (const auto& [control, value] : resets)
+    {
+        control->mouseDoubleClick(corvel::test::mouseAt(*control, { 4, 4 }, { 4, 4 }, {}, 2));
+        EXPECT_FLOAT_EQ(value(), 0.0f);
+    }
+    row.fixedTempo.onClick();
+    EXPECT_FALSE(player.bpmManual.load());
+    EXPECT_FALSE(row.fixedTempo.isLit());
+
+    // The open row with its values, at the window's size, for a person to read.
+    window.setBounds(0, 0, MainComponent::kWidth, MainComponent::kHeight);
+    strip.setEditRowOpen(true);
+    row.pitch.setValue(7.0f, true);
+    row.fine.setValue(-12.0f, true);
+    const auto image = window.createComponentSnapshot(strip.getBoundsInParent());
+    corvel::test::savePng(image, "strip-edit-row");
+    EXPECT_EQ(row.pitch.shownText(), "PITCH +7");
+    EXPECT_EQ(row.fine.shownText(), "FINE -12 ct");
+    EXPECT_EQ(row.release.shownText(), "REL 60 ms");
+}
+
+TEST_F(Window, TheEditRowOpensAsTheGeneralPageSaysAndApplyBringsEveryStripToIt)
+{
+    EXPECT_FALSE(window.strip(0).isEditRowOpen()); // the default
+    const int shut = window.strip(0).roll.getHeight();
+    window.ensureSettings();
+    auto& page = window.settingsWindow()->generalPage();
+    page.openButton.onClick();
+    page.applyButton.onClick();
+    for (int i = 0; i < MainComponent::kStrips; ++i)
+    {
+        EXPECT_TRUE(window.strip(i).isEditRowOpen()) << i;
+        EXPECT_TRUE(window.strip(i).editRow.isVisible()) << i;
+        EXPECT_TRUE(window.strip(i).editToggle.isLit()) << i;
+    }
+    EXPECT_LT(window.strip(0).roll.getHeight(), shut); // the roll gives way to the open row
+
+    window.strip(2).editToggle.onClick();
+    EXPECT_FALSE(window.strip(2).isEditRowOpen());
+    page.shutButton.onClick(); // the settings are the process's: leave them as found
+    page.applyButton.onClick();
+    EXPECT_FALSE(window.strip(0).isEditRowOpen());
+}
+
+TEST(WindowStart, NewStripsStartWithTheEditRowTheSettingsSay)
+{
+    corvel::test::TempAppData appData;
+    auto& general = corvel::GeneralSettings::get();
+    const bool was = general.editRowOpen;
+    general.editRowOpen = true;
+    {
+        StandInRig rig;
+        MainComponent window{ rig };
+        for (int i = 0; i < MainComponent::kStrips; ++i)
+            EXPECT_TRUE(window.strip(i).isEditRowOpen()) << i;
+    }
+    general.editRowOpen = was;
 }
 } // namespace

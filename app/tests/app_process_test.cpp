@@ -356,6 +356,23 @@ TEST_F(CorvelProcess, AfterAKillTheNextStartOffersTheAutosaveBack)
     EXPECT_EQ(offers, 2) << log();
 }
 
+TEST_F(CorvelProcess, TheSettingsHookOpensTheWindowAtItsPage)
+{
+    corvel::test::NoAudioDevices none;
+    setenv("CORVEL_SETTINGS", "10", 1);
+    corvel::test::CorvelRun app;
+    const bool started = app.start();
+    unsetenv("CORVEL_SETTINGS");
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(waitForLog("settings: opened on SAMPLES")) << log();
+    const juce::String title = "Corvel  settings"; // as xwininfo lists it: the dash is not ASCII
+    for (int i = 0; i < 100 && mappedWindows(title).isEmpty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(mappedWindows(title).isEmpty());
+    app.sendSignal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(10000), 0) << log();
+}
+
 TEST_F(CorvelProcess, ASecondCopyMayStart)
 {
     corvel::test::NoAudioDevices none;

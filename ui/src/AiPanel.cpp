@@ -167,6 +167,12 @@ AiPanel::AiPanel(TagLibrary& lib) : library(lib)
     }
 
     buildTable();
+    styleField(bpmEditor);
+    bpmEditor.setInputRestrictions(3, "0123456789");
+    bpmEditor.onReturnKey = [this] { finishBpmEdit(true); };
+    bpmEditor.onFocusLost = [this] { finishBpmEdit(true); };
+    bpmEditor.onEscapeKey = [this] { finishBpmEdit(false); };
+    samplesPage->addChildComponent(bpmEditor);
     rebuildChips();
     refreshRows();
     updateRunState();
@@ -178,6 +184,8 @@ AiPanel::~AiPanel()
     // The run ends before anything it reports to goes; its queued posts then find no panel.
     tagger->cancel();
     tagger.reset();
+    // The tempo field loses its focus as the page goes; that must not finish an edit.
+    bpmEditor.onFocusLost = nullptr;
     table.getVerticalScrollBar().removeListener(this);
     table.getHorizontalScrollBar().removeListener(this);
     setLookAndFeel(nullptr);
@@ -435,6 +443,7 @@ void AiPanel::layoutSamplesPage()
     place(*pageForgetButton, buttons.removeFromRight(126), 126, 24);
     tableArea = area;
     table.setBounds(tableArea);
+    placeBpmEditor();
 }
 
 void AiPanel::layoutBand(BandRow& band, juce::Rectangle<int> row)

@@ -165,14 +165,6 @@ void AiPanel::paintCell(juce::Graphics& g, int row, int column, int width, int h
     g.drawText(text, 6, 0, width - 10, height, juce::Justification::centredLeft, true);
 }
 
-void AiPanel::cellClicked(int row, int column, const juce::MouseEvent& e)
-{
-    if (e.mods.isRightButtonDown())
-        return;
-    if (column == kColumnFile)
-        editRow(row);
-}
-
 void AiPanel::sortOrderChanged(int column, bool forwards)
 {
     sortColumn = column >= 1 && column <= 7 ? column : 0;
@@ -230,8 +222,6 @@ AiPanel::Summary AiPanel::librarySummary() const
         return { "no samples indexed", juce::Colour(kAmber) };
     return { juce::String(int64_t(count)) + " samples indexed", juce::Colour(kGreen) };
 }
-
-void AiPanel::scrollBarMoved(juce::ScrollBar*, double) {}
 
 void AiPanel::openMetaEditor(const library::SampleTags&, const juce::String&)
 {

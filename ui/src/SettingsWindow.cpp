@@ -3,11 +3,13 @@
 #include "corvel/ui/AboutPage.h"
 #include "corvel/ui/AiPanel.h"
 #include "corvel/ui/AudioPage.h"
+#include "corvel/ui/GeneralPage.h"
 #include "corvel/ui/IoPage.h"
 #include "corvel/ui/MappingPage.h"
 #include "corvel/ui/MidiPage.h"
-#include "corvel/ui/GeneralPage.h"
+#include "corvel/ui/ProjectsPage.h"
 #include "corvel/ui/Theme.h"
+#include "corvel/ui/TimeStretchPage.h"
 #include "corvel/ui/UpdateCheck.h"
 
 namespace corvel::ui
@@ -19,126 +21,110 @@ const char* const kPageNames[SettingsWindow::kPageCount] = {
 };
 }
 
-SettingsWindow::SettingsWindow()
-    : juce::DocumentWindow("Corvel Settings", theme::colours().window, juce::DocumentWindow::closeButton, true)
+SettingsWindow::SettingsWindow(juce::AudioDeviceManager* devices, MidiRouter& router, Engine& engine, Transport&,
+                               TagLibrary& library, InputMatrix& inputRouting, MidiMatrix& midiRouting,
+                               MapRegistry& registry, MidiMap& map)
+    : juce::DocumentWindow(juce::String::fromUTF8("Corvel \xe2\x80\x94 settings"), theme::colours().window,
+                           juce::DocumentWindow::closeButton, true),
+      inputs(inputRouting)
 {
-    setUsingNativeTitleBar(true);
-    for (int page = 0; page < kPageCount; ++page)
+    tabIndex.fill(-1);
+    tabs.setOutline(0);
+    tabs.setTabBarDepth(30);
+    tabs.setColour(juce::TabbedComponent::backgroundColourId, theme::colours().window);
+
+    ai = std::make_unique<AiPanel>(library);
+    auto ownedProjects = std::make_unique<ProjectsPage>();
+    projects = ownedProjects.get();
+    auto render = std::make_unique<juce::Component>(); // the render page takes this tab
+    auto ownedGeneral = std::make_unique<GeneralPage>();
+    general = ownedGeneral.get();
+
+    addPage(kGeneral, ownedGeneral.release(), true);
+    addPage(kAi, ai.get(), false);
+    addPage(kSamples, &ai->samples(), false);
+    if (devices != nullptr)
     {
-        juce::Component* content = page == kGeneral ? static_cast<juce::Component*>(new GeneralPage())
-                                   : page == kAbout ? static_cast<juce::Component*>(new AboutPage())
-                                                    : new juce::Component();
-        tabs.addTab(kPageNames[page], theme::colours().panel, content, true);
+        io = new IoPage(*devices, router, midiRouting);
+        addPage(kIo, io, true);
+        audio = new AudioPage(*devices, inputRouting);
+        addPage(kAudio, audio, true);
+        midi = new MidiPage(midiRouting);
+        addPage(kMidi, midi, true);
+        auto page = std::make_unique<MappingPage>(registry, map);
+        mapping = page.get();
+        addPage(kMapping, new MappingScroller(std::move(page)), true);
     }
+    timeStretch = new TimeStretchPage(engine);
+    addPage(kTimeStretch, timeStretch, true);
+    addPage(kProjects, ownedProjects.release(), true);
+    addPage(kRender, render.release(), true);
+    about = new AboutPage();
+    addPage(kAbout, about, true);
+
     setUpdateLauncher([](std::function<void()> done) { UpdateCheck::checkNow(std::move(done)); });
-    tabs.setSize(900, 640);
-    setContentNonOwned(&tabs, true);
+    setContentNonOwned(&tabs, false);
+    setUsingNativeTitleBar(true);
     setResizable(true, false);
-    centreWithSize(getWidth(), getHeight());
+    setResizeLimits(760, 540, 2200, 1600);
+    centreWithSize(900, 660);
 }
 
 SettingsWindow::~SettingsWindow()
 {
     clearContentComponent();
-    // The tabs show the panel and its page without owning them: take them off before they go.
-    if (ai != nullptr)
-    {
-        tabs.removeTab(kSamples);
-        tabs.removeTab(kAi);
-    }
+    // The tabs show the AI panel and its samples page without owning them: off they come first.
+    for (int i = tabs.getNumTabs(); --i >= 0;)
+        if (tabs.getTabContentComponent(i) == ai.get() || tabs.getTabContentComponent(i) == &ai->samples())
+            tabs.removeTab(i);
 }
 
-void SettingsWindow::attachAiPages(TagLibrary& library)
+void SettingsWindow::addPage(int page, juce::Component* content, bool owned)
 {
-    if (ai != nullptr)
-        return;
-    const int shown = tabs.getCurrentTabIndex();
-    ai = std::make_unique<AiPanel>(library);
-    tabs.removeTab(kAi);
-    tabs.addTab(kPageNames[kAi], theme::colours().panel, ai.get(), false, kAi);
-    tabs.removeTab(kSamples);
-    tabs.addTab(kPageNames[kSamples], theme::colours().panel, &ai->samples(), false, kSamples);
-    tabs.setCurrentTabIndex(shown);
+    tabIndex[(size_t) page] = tabs.getNumTabs();
+    tabs.addTab(kPageNames[page], theme::colours().window, content, owned);
 }
 
 void SettingsWindow::showPage(int page)
 {
-    tabs.setCurrentTabIndex(page >= 0 && page < kPageCount ? page : 0);
+    const int tab = tabIndexOf(page);
+    tabs.setCurrentTabIndex(tab >= 0 ? tab : 0);
     showAndRefresh();
-}
-
-void SettingsWindow::attachDevicePages(juce::AudioDeviceManager& devices, MidiRouter& router, MidiMatrix& midiRouting,
-                                       InputMatrix& inputRouting)
-{
-    if (io != nullptr)
-        return;
-    const int shown = tabs.getCurrentTabIndex();
-    io = new IoPage(devices, router, midiRouting);
-    audio = new AudioPage(devices, inputRouting);
-    midi = new MidiPage(midiRouting);
-    inputs = &inputRouting;
-    juce::Component* pages[] = { io, audio, midi };
-    for (int page = kIo; page <= kMidi; ++page)
-    {
-        tabs.removeTab(page);
-        tabs.addTab(kPageNames[page], theme::colours().panel, pages[page], true, page);
-    }
-    tabs.setCurrentTabIndex(shown);
-}
-
-MappingPage& SettingsWindow::attachMappingPage(MapRegistry& registry, MidiMap& map)
-{
-    if (mapping != nullptr)
-        return *mapping;
-    const int shown = tabs.getCurrentTabIndex();
-    auto page = std::make_unique<MappingPage>(registry, map);
-    mapping = page.get();
-    tabs.removeTab(kMapping);
-    tabs.addTab(kPageNames[kMapping], theme::colours().panel, new MappingScroller(std::move(page)), true, kMapping);
-    tabs.setCurrentTabIndex(shown);
-    return *mapping;
 }
 
 void SettingsWindow::showAndRefresh()
 {
-    if (io != nullptr)
-    {
-        io->refresh();
-        audio->refresh();
-        midi->refresh();
-    }
     setVisible(true);
     toFront(true);
-    if (ai != nullptr && tabs.getCurrentTabIndex() == kAi)
+    if (tabs.getCurrentTabIndex() == tabIndex[kAi])
         ai->activate();
+    if (audio != nullptr)
+        audio->refresh();
+    if (io != nullptr)
+        io->refresh();
+    if (midi != nullptr)
+        midi->refresh();
 }
 
 int SettingsWindow::currentPage() const
 {
-    return tabs.getCurrentTabIndex();
+    const int tab = tabs.getCurrentTabIndex();
+    for (int page = 0; page < kPageCount; ++page)
+        if (tabIndex[(size_t) page] == tab)
+            return page;
+    return kGeneral;
 }
 
 void SettingsWindow::setUpdateLauncher(std::function<void(std::function<void()>)> launcher)
 {
-    generalPage().setUpdateLauncher(launcher);
-    aboutPage().setCheckForUpdates(std::move(launcher));
-}
-
-GeneralPage& SettingsWindow::generalPage()
-{
-    return *static_cast<GeneralPage*>(tabs.getTabContentComponent(kGeneral));
-}
-
-AboutPage& SettingsWindow::aboutPage()
-{
-    return *static_cast<AboutPage*>(tabs.getTabContentComponent(kAbout));
+    general->setUpdateLauncher(launcher);
+    about->setCheckForUpdates(std::move(launcher));
 }
 
 void SettingsWindow::closeButtonPressed()
 {
     // Monitoring is for while the musician looks at the AUDIO page.
-    if (inputs != nullptr)
-        inputs->clearHear();
+    inputs.clearHear();
     setVisible(false);
 }
 } // namespace corvel::ui

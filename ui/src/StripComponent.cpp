@@ -35,7 +35,7 @@ juce::String gainText(float position)
 StripComponent::StripComponent(int s, juce::Colour c)
     : strip(s), colour(c), roll(c), controls(*this, s, c), mode(c), volume(c), filter("FILTER", 0.0f, 1.0f, 0.5f, c),
       eqLow("LO", 0.0f, 1.0f, 0.5f, c), eqMid("MID", 0.0f, 1.0f, 0.5f, c), eqHigh("HI", 0.0f, 1.0f, 0.5f, c),
-      nameLabel(c), gear({}, 12.0f, c), zoomOutChip(juce::String::fromUTF8("−"), theme::colours().blue),
+      nameLabel(c), gear({}, 12.0f, c), editRow(c), editToggle("EDIT", c), zoomOutChip(juce::String::fromUTF8("−"), theme::colours().blue),
       zoomInChip("+", theme::colours().blue), snapChip("G", theme::colours().blue), gridField(theme::colours().blue)
 {
     // A press anywhere on the strip, its controls included, selects it.
@@ -136,6 +136,18 @@ StripComponent::StripComponent(int s, juce::Colour c)
     };
 
     gridField.setTooltip("The waveform's grid");
+    addChildComponent(editRow);
+    editRow.onRollLengthChanged = [this] {
+        if (player != nullptr)
+            roll.setNotes(roll.notes(), player->seqLengthBarsX100.load() > 0
+                                            ? player->seqLengthBarsX100.load() / 100.0 * 4.0
+                                            : 0.0);
+    };
+    addAndMakeVisible(editToggle);
+    editToggle.onClick = [this] { setEditRowOpen(! editOpen); };
+    controls.tempo.hasReset = true; // without a saved tempo, a double-click gives the default back
+    controls.tempo.resetValue = 124.0f;
+
     zoomInChip.onClick = [this] { zoomIn(); };
     zoomOutChip.onClick = [this] { zoomOut(); };
     snapChip.on = snap;
@@ -176,6 +188,13 @@ void StripComponent::ChildPresses::mouseDown(const juce::MouseEvent& e)
     }
 }
 
+void StripComponent::ChildPresses::mouseDoubleClick(const juce::MouseEvent& e)
+{
+    // The fader has no default of its own; on a strip it is the player's 0.85.
+    if (e.eventComponent == &owner->volume)
+        owner->volume.setValue(0.85f, true);
+}
+
 void StripComponent::ChildPresses::mouseDrag(const juce::MouseEvent& e)
 {
     auto* strip = owner;
@@ -189,6 +208,7 @@ void StripComponent::bind(int index, corvel::PlayerState* state)
     player = state;
     controls.strip = strip;
     controls.player = state;
+    editRow.player = state;
     // The view reads its player's markers directly, so each player gets a view of its own.
     if (waveform != nullptr)
         removeChildComponent(waveform.get());
@@ -328,6 +348,19 @@ void StripComponent::registerMapTargets(MapRegistry& registry, const std::string
             onLaunch(strip);
     });
     controls.registerMapTargets(registry, prefix, group);
+    editRow.registerMapTargets(registry, prefix, group);
+    registry.addToggle(prefix + "edit", "EDIT ROW", group, editToggle);
+}
+
+void StripComponent::setEditRowOpen(bool open)
+{
+    editToggle.setLit(open);
+    if (open == editOpen)
+        return;
+    editOpen = open;
+    editRow.setVisible(open);
+    resized();
+    repaint();
 }
 
 void StripComponent::refresh()
@@ -340,6 +373,7 @@ void StripComponent::refresh()
         eqMid.setValue(eqGainPosition(player->eqMidGainDb.target()), false);
         eqHigh.setValue(eqGainPosition(player->eqHighGainDb.target()), false);
         controls.refresh();
+        editRow.refresh();
         applyWaveformGrid(); // the mode or the slice step may have changed elsewhere
     }
     repaint();
@@ -355,11 +389,11 @@ void StripComponent::tick(double rollBeat, bool armed, bool recording, int count
             waveform->setPlayhead((int) player->playhead.load(std::memory_order_relaxed));
         }
         volume.setMeter(player->meter.load(std::memory_order_relaxed));
-        const bool running = player->runState.load() != corvel::PlayerState::kStopped;
-        if (running != shownRunning)
+        const uint8_t state = player->runState.load();
+        if (state != shownRunState)
         {
-            shownRunning = running;
-            repaint(badge);
+            shownRunState = state;
+            repaint(badge.expanded(2));
         }
     }
     roll.setPlayhead(rollBeat);
@@ -400,9 +434,15 @@ void StripComponent::resized()
     instrumentButton.setBounds(modeRow);
     area.removeFromTop(4);
     routingRow = area.removeFromTop(16);
+    editToggle.setBounds(routingRow.removeFromRight(40));
     area.removeFromTop(4);
     controls.layout(area.removeFromTop(3 * 24 + 4), 24);
     area.removeFromTop(6);
+    if (editOpen)
+    {
+        editRow.setBounds(area.removeFromTop(StripEditRow::kHeight));
+        area.removeFromTop(6);
+    }
     auto bottom = area.removeFromBottom(juce::jmin(200, area.getHeight() / 2));
     roll.setBounds(area);
     bottom.removeFromTop(6);
@@ -425,8 +465,14 @@ void StripComponent::paint(juce::Graphics& g)
 
     auto head = header;
     head.removeFromLeft(kHeaderHeight);
-    const bool running = player != nullptr && player->runState.load() != corvel::PlayerState::kStopped;
-    drawNumberBadge(g, badge.reduced(2), tone, playerIndex + 1, running, 11.0f);
+    const uint8_t state = player != nullptr ? player->runState.load() : corvel::PlayerState::kStopped;
+    drawNumberBadge(g, badge.reduced(2), tone, playerIndex + 1, state == corvel::PlayerState::kRunning, 11.0f);
+    if (state == corvel::PlayerState::kArmed)
+    {
+        // Armed: waiting for the next bar (or the transport), outlined in amber until it starts.
+        g.setColour(palette.amber);
+        g.drawRoundedRectangle(badge.toFloat().reduced(0.5f), 3.0f, 1.5f);
+    }
 
     // Until the waveform view fills the slot, the slot shows where the sample goes.
     const auto slot = wave.getBounds().toFloat();

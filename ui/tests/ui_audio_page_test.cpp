@@ -7,6 +7,7 @@
 #include "corvel/midi/InputMatrix.h"
 #include "corvel/ui/AudioPage.h"
 #include "corvel/ui/Painters.h"
+#include "support/SettingsRig.h"
 #include "corvel/ui/SettingsWindow.h"
 
 #include <gtest/gtest.h>
@@ -193,18 +194,25 @@ TEST_F(AudioPageTest, TheSettingsWindowTakesTheDevicePagesAndMutesOnClose)
     if (! corvel::test::displayIsAvailable())
         GTEST_SKIP() << "needs a display (tools/test.sh runs the tests under xvfb-run)";
     corvel::test::openFakeDevice(devices, { "Mic", "2" });
-    corvel::test::RouterRig rig;
-    corvel::ui::MidiMatrix midiRouting;
-    corvel::ui::SettingsWindow window;
-    window.attachDevicePages(devices, *rig.router, midiRouting, inputs);
+    corvel::test::SettingsRig rig;
+    corvel::ui::SettingsWindow window(&devices, *rig.routing.router, rig.engine, rig.transport, rig.library, inputs,
+                                      rig.midiRouting, rig.registry, rig.map);
     ASSERT_NE(window.audioPage(), nullptr);
     ASSERT_NE(window.ioPage(), nullptr);
     ASSERT_NE(window.midiPage(), nullptr);
     window.showPage(corvel::ui::SettingsWindow::kAudio);
     EXPECT_TRUE(window.audioPage()->isShowing());
+    window.audioPage()->playerChoices[3]->onChange(3); // IN 2
+    const auto routed = inputs.link(3);
     window.audioPage()->hearButtons[0]->onClick();
+    window.audioPage()->hearButtons[23]->onClick();
     EXPECT_TRUE(inputs.isHeard(0));
     window.closeButtonPressed();
-    EXPECT_FALSE(inputs.isHeard(0));
+    for (int player = 0; player < 24; ++player)
+        EXPECT_FALSE(inputs.isHeard(player)) << player;
+    EXPECT_EQ(inputs.link(3), routed); // the routing stays
     EXPECT_FALSE(window.isVisible());
+    window.showAndRefresh();
+    EXPECT_EQ(window.currentPage(), corvel::ui::SettingsWindow::kAudio);
+    EXPECT_FALSE(window.audioPage()->hearButtons[0]->isLit());
 }

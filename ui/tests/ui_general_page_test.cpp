@@ -6,6 +6,7 @@
 #include "corvel/ui/GeneralPage.h"
 #include "corvel/ui/Painters.h"
 #include "corvel/ui/AboutPage.h"
+#include "support/SettingsRig.h"
 #include "corvel/ui/SettingsWindow.h"
 
 #include <gtest/gtest.h>
@@ -173,7 +174,9 @@ TEST_F(GeneralPageTest, TheSettingsWindowHostsThePagesWithTheMusiciansCheck)
 {
     if (! corvel::test::displayIsAvailable())
         GTEST_SKIP() << "needs a display (tools/test.sh runs the tests under xvfb-run)";
-    corvel::ui::SettingsWindow window;
+    corvel::test::SettingsRig rig;
+    auto owned = rig.window();
+    auto& window = *owned;
     EXPECT_TRUE(window.generalPage().checkButton.isVisible());
     EXPECT_TRUE(window.aboutPage().checkButton.isVisible());
     window.setUpdateLauncher(nullptr); // a plug-in

@@ -3,6 +3,7 @@
 #include "support/WidgetTesting.h"
 
 #include "corvel/ui/Look.h"
+#include "support/SettingsRig.h"
 #include "corvel/ui/SettingsWindow.h"
 #include "corvel/ui/Theme.h"
 
@@ -39,7 +40,9 @@ TEST(ThemeSwitch, RecoloursTheWindowsOnTheDesktop)
     auto* content = new Content();
     window.setContentOwned(content, true);
     window.setVisible(true);
-    corvel::ui::SettingsWindow settings;
+    corvel::test::SettingsRig rig;
+    auto owned = rig.window();
+    auto& settings = *owned;
     settings.showPage(corvel::ui::SettingsWindow::kGeneral);
     ASSERT_TRUE(corvel::test::pumpUntil([&] { return window.isShowing() && settings.isShowing(); }));
 
@@ -54,12 +57,12 @@ TEST(ThemeSwitch, RecoloursTheWindowsOnTheDesktop)
     EXPECT_TRUE(settings.isOpaque());
     auto* tabs = dynamic_cast<juce::TabbedComponent*>(settings.getContentComponent());
     ASSERT_NE(tabs, nullptr);
-    EXPECT_EQ(tabs->getTabBackgroundColour(0), light.panel);
+    EXPECT_EQ(tabs->getTabBackgroundColour(0), light.window);
     EXPECT_EQ(look.findColour(juce::PopupMenu::backgroundColourId), light.raised);
 
     theme::setMode(theme::kDark);
     EXPECT_EQ(settings.findColour(juce::ResizableWindow::backgroundColourId), theme::darkPalette().window);
     EXPECT_EQ(content->editor.findColour(juce::TextEditor::textColourId), theme::darkPalette().text);
-    EXPECT_EQ(tabs->getTabBackgroundColour(3), theme::darkPalette().panel);
+    EXPECT_EQ(tabs->getTabBackgroundColour(3), theme::darkPalette().window);
 }
 } // namespace

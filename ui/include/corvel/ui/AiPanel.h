@@ -130,6 +130,36 @@ public:
     void metaEdited(const library::SampleTags& row);
     void paintLibrarySummary(juce::Graphics& g, juce::Rectangle<int> area);
     void sortByWord(const juce::String& word, bool forwards);
+    /** For the scripted hooks: opens the cell of the column the word names as a click would; for
+        "bpm" with a text, the text is typed into the tempo field and the edit kept. */
+    void openCellByWord(int row, const juce::String& word, const juce::String& bpmText);
+    /** The metadata dialog for a row; with a BPM text it is typed in and the dialog saved at once. */
+    void editRowAt(int row, const juce::String& bpmText);
+
+    // Correcting one tag by hand: each menu as built for a row, and its answer for a copy of it.
+    void openCell(int row, int column);
+    juce::PopupMenu kindMenu(const library::SampleTags& row);
+    juce::PopupMenu keyMenu(const library::SampleTags& row);
+    juce::PopupMenu genreMenu(const library::SampleTags& row);
+    juce::PopupMenu styleMenu(const library::SampleTags& row);
+    void kindPicked(library::SampleTags row, int id);
+    void keyPicked(library::SampleTags row, int id);
+    void genrePicked(library::SampleTags row, int id);
+    void stylePicked(library::SampleTags row, int id);
+    void instrumentPicked(library::SampleTags row, int instrument, const std::string& name);
+    void pickKind(const library::SampleTags& row, juce::Rectangle<int> cellOnScreen);
+    void pickKey(const library::SampleTags& row, juce::Rectangle<int> cellOnScreen);
+    void pickGenre(const library::SampleTags& row, juce::Rectangle<int> cellOnScreen);
+    void pickStyle(const library::SampleTags& row, juce::Rectangle<int> cellOnScreen);
+    void pickInstrument(const library::SampleTags& row, juce::Rectangle<int> cellOnScreen);
+    /** The inline tempo field over a row's BPM cell. */
+    void beginBpmEdit(int row);
+    void placeBpmEditor();
+    void finishBpmEdit(bool commit);
+    int bpmEditingRow() const { return bpmEditRow; }
+    /** Merges the row by path, rewrites tags.csv and says "<message> — saved to tags.csv". */
+    void saveRow(const library::SampleTags& row, const juce::String& message);
+    juce::TextEditor bpmEditor;
     const std::vector<library::SampleTags>& tableRows() const { return visibleRows; }
 
     // Analysis runs.
@@ -228,6 +258,7 @@ private:
     int sortColumn = 0;
     bool sortForwards = true;
     int bpmEditRow = -1;
+    bool bpmFinishing = false;
     std::unique_ptr<AiTagger> tagger = std::make_unique<AiTagger>();
     int progressDone = 0, progressTotal = 0, batchesMerged = 0;
 
@@ -236,6 +267,8 @@ private:
         field and the dialog saves at once. The answer reaches metaEdited while the panel lives. */
     void openMetaEditor(const library::SampleTags& row, const juce::String& bpmText);
     void buildTable();
+    void showCellMenu(juce::PopupMenu menu, juce::Rectangle<int> cell, const library::SampleTags& row,
+                      void (AiPanel::*answer)(library::SampleTags, int));
     void showRunProgress(const AiTagger::Progress& p);
 
 public:

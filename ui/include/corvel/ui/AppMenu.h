@@ -77,6 +77,8 @@ public:
 
     /** The label of a recent project: its file name without the last extension. */
     static juce::String recentLabel(const juce::String& path);
+    /** An absolute path to a file that is there (not a folder). */
+    static bool isOpenable(const juce::String& path);
 
     juce::StringArray getMenuBarNames() override;
     juce::PopupMenu getMenuForIndex(int index, const juce::String& name) override;
@@ -95,6 +97,5 @@ private:
     juce::StringArray recent;
 
     void readRecent();
-    static bool isOpenable(const juce::String& path);
 };
 } // namespace corvel::ui

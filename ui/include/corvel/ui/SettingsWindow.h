@@ -1,13 +1,22 @@
 #pragma once
+// The program's second top-level window: every settings page in one row of tabs. The main
+// window builds it on first use, fills the pages' callbacks, and from then on shows and hides it.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
 namespace juce
 {
 class AudioDeviceManager;
+}
+
+namespace corvel
+{
+class Engine;
+class Transport;
 }
 
 namespace corvel::ui
@@ -25,11 +34,14 @@ class MidiMap;
 class MidiMatrix;
 class MidiPage;
 class MidiRouter;
+class ProjectsPage;
+class TimeStretchPage;
 
-/** The separate settings window: one tab per page, numbered as the application menu opens them. */
 class SettingsWindow : public juce::DocumentWindow
 {
 public:
+    /** Page numbers, as the application menu and the main window ask for them; the tabs on
+        screen go in another order. */
     enum Page
     {
         kIo = 0,
@@ -46,55 +58,58 @@ public:
         kPageCount = 11
     };
 
-    SettingsWindow();
+    /** Without a device manager (null) the I/O, AUDIO, MIDI and MAPPING pages are not built.
+        Everything passed in outlives the window. */
+    SettingsWindow(juce::AudioDeviceManager* devices, MidiRouter& router, Engine& engine, Transport& transport,
+                   TagLibrary& library, InputMatrix& inputRouting, MidiMatrix& midiRouting, MapRegistry& registry,
+                   MidiMap& map);
     ~SettingsWindow() override;
 
-    /** Shows the window on `page`; a page outside 0..10 shows page 0. */
+    /** Selects the page's tab (a page without one selects the first, GENERAL), then shows. The
+        page lies in 0..10. */
     void showPage(int page);
-
-    /** Makes the window visible and brings it to front on its current tab. */
+    /** Shows the window in front on its current tab; refreshes the AI panel when its tab is
+        current, and the device pages every time. */
     void showAndRefresh();
 
+    /** The page of the current tab. */
     int currentPage() const;
+    /** The tab a page sits on, -1 when it has none. */
+    int tabIndexOf(int page) const { return page >= 0 && page < kPageCount ? tabIndex[(size_t) page] : -1; }
+    juce::TabbedComponent& tabbed() { return tabs; }
 
     /** The GENERAL and ABOUT pages' update launcher; the window starts with the musician's check
         (UpdateCheck::checkNow). An empty one (a plug-in) hides both pages' buttons. */
     void setUpdateLauncher(std::function<void(std::function<void()>)> launcher);
 
-    GeneralPage& generalPage();
-    AboutPage& aboutPage();
-
-    /** Puts the I/O, AUDIO and MIDI pages on their tabs, over the rig's device manager, its MIDI
-        router and the two routing tables (all outliving the window). Shows refresh them, and
-        closing the window ends every input's monitoring. */
-    void attachDevicePages(juce::AudioDeviceManager& devices, MidiRouter& router, MidiMatrix& midiRouting,
-                           InputMatrix& inputRouting);
-    /** Null until attachDevicePages. */
+    GeneralPage& generalPage() { return *general; }
+    AboutPage& aboutPage() { return *about; }
+    ProjectsPage& projectsPage() { return *projects; }
+    TimeStretchPage& timeStretchPage() { return *timeStretch; }
+    AiPanel* aiPanel() const { return ai.get(); }
+    /** Null without a device manager. */
     IoPage* ioPage() const { return io; }
     AudioPage* audioPage() const { return audio; }
     MidiPage* midiPage() const { return midi; }
-
-    /** Puts the MAPPING page, in its scroller, on its tab over the window's registry and the
-        rig's MIDI map (both outliving the window). Only the first call builds it. */
-    MappingPage& attachMappingPage(MapRegistry& registry, MidiMap& map);
-    /** Null until attachMappingPage. */
     MappingPage* mappingPage() const { return mapping; }
 
-    /** Puts the AI panel on the AI tab and its samples page on the SAMPLES tab, over the library
-        (which outlives the window). Only the first call does anything. */
-    void attachAiPages(TagLibrary& library);
-    /** Null until attachAiPages. */
-    AiPanel* aiPanel() const { return ai.get(); }
-
+    /** Ends every input's monitoring (each HEAR off), keeps the routing, hides the window. */
     void closeButtonPressed() override;
 
 private:
+    juce::TabbedComponent tabs{ juce::TabbedButtonBar::TabsAtTop };
+    std::array<int, kPageCount> tabIndex;
+    std::unique_ptr<AiPanel> ai; // its samples page is shown on the SAMPLES tab, not owned by it
+    GeneralPage* general = nullptr;
+    AboutPage* about = nullptr;
+    ProjectsPage* projects = nullptr;
+    TimeStretchPage* timeStretch = nullptr;
     IoPage* io = nullptr;
     AudioPage* audio = nullptr;
     MidiPage* midi = nullptr;
     MappingPage* mapping = nullptr; // inside its scroller, which the tab owns
-    InputMatrix* inputs = nullptr;
-    std::unique_ptr<AiPanel> ai; // its samples page is shown on the SAMPLES tab, not owned by it
-    juce::TabbedComponent tabs{ juce::TabbedButtonBar::TabsAtTop };
+    InputMatrix& inputs;
+
+    void addPage(int page, juce::Component* content, bool owned);
 };
 } // namespace corvel::ui

@@ -11,7 +11,9 @@
 #include "corvel/ui/InstrumentButton.h"
 #include "corvel/ui/Knob.h"
 #include "corvel/ui/PlayerControls.h"
+#include "corvel/ui/Pill.h"
 #include "corvel/ui/SelectField.h"
+#include "corvel/ui/StripEditRow.h"
 #include "corvel/ui/StripRoll.h"
 #include "corvel/ui/ViewChip.h"
 #include "corvel/ui/WaveformView.h"
@@ -111,6 +113,13 @@ public:
         file that is not audio still reaches the window, which says why it cannot load it. */
     static juce::String fileToLoad(const juce::StringArray& files);
 
+    /** Opens or folds the edit row (the less used sound settings), laying the strip out again
+        when that changes. */
+    void setEditRowOpen(bool open);
+    bool isEditRowOpen() const { return editOpen; }
+    /** The badge's play state as last shown: stopped, armed (waiting for its bar) or running. */
+    uint8_t shownPlayState() const { return shownRunState; }
+
     /** Brings every control in line with the player and repaints. */
     void refresh();
     /** From the window's timer: meter, playhead and the record button's state. */
@@ -129,6 +138,8 @@ public:
     CopyableName nameLabel;
     IconButton gear;
     InstrumentButton instrumentButton;
+    StripEditRow editRow;
+    Pill editToggle;
     /** The view-chip row over the waveform: zoom out, zoom in, snap ("G") and the grid. */
     ViewChip zoomOutChip, zoomInChip, snapChip;
     SelectField gridField;
@@ -165,6 +176,7 @@ private:
         std::function<void()> onPress;
         void mouseDown(const juce::MouseEvent& e) override;
         void mouseDrag(const juce::MouseEvent& e) override;
+        void mouseDoubleClick(const juce::MouseEvent& e) override;
     };
     ChildPresses childPresses{ this };
     juce::String name;
@@ -181,7 +193,8 @@ private:
     /** Slice players snap to their slice step, the others to the chosen grid. */
     void applyWaveformGrid();
     void showViewChips();
-    bool shownRunning = false;
+    uint8_t shownRunState = 0;
+    bool editOpen = false;
     bool dragArmed = false, dragStarted = false, dropHover = false;
     juce::Rectangle<int> header, badge;
 };

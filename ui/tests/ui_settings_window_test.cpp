@@ -1,0 +1,98 @@
+// The settings window: its tabs with and without an audio device, pages opened by number, and
+// the snapshot of all eleven tabs.
+
+#include "support/FakeDeviceType.h"
+#include "support/SettingsRig.h"
+#include "support/WidgetTesting.h"
+
+#include "AudioTestEnv.h"
+#include "TempAppData.h"
+
+#include "corvel/ui/SettingsWindow.h"
+#include "corvel/ui/Theme.h"
+
+#include <gtest/gtest.h>
+
+using corvel::ui::SettingsWindow;
+
+namespace
+{
+juce::StringArray tabNames(SettingsWindow& window)
+{
+    return window.tabbed().getTabNames();
+}
+
+struct Settings : public ::testing::Test
+{
+    void SetUp() override
+    {
+        if (! corvel::test::displayIsAvailable())
+            GTEST_SKIP() << "needs a display (tools/test.sh runs the tests under xvfb-run)";
+    }
+    corvel::test::TempAppData appData;
+    corvel::test::SettingsRig rig;
+};
+
+TEST_F(Settings, WithoutADeviceSevenTabsAndTheDevicePagesOpenGeneral)
+{
+    auto window = rig.window();
+    EXPECT_EQ(tabNames(*window),
+              juce::StringArray({ "GENERAL", "AI", "SAMPLES", "TIME-STRETCH", "PROJECTS", "RENDER", "ABOUT" }));
+    EXPECT_EQ(window->getName(), juce::String::fromUTF8("Corvel \xe2\x80\x94 settings"));
+    EXPECT_EQ(window->getWidth(), 900);
+    EXPECT_EQ(window->getHeight(), 660);
+    ASSERT_NE(window->getConstrainer(), nullptr);
+    EXPECT_EQ(window->getConstrainer()->getMinimumWidth(), 760);
+    EXPECT_EQ(window->getConstrainer()->getMaximumHeight(), 1600);
+    EXPECT_EQ(window->ioPage(), nullptr);
+    EXPECT_EQ(window->mappingPage(), nullptr);
+
+    const struct
+    {
+        int page;
+        int tab;
+    } opens[] = { { SettingsWindow::kMapping, 0 }, { SettingsWindow::kIo, 0 }, { SettingsWindow::kSamples, 2 },
+                  { SettingsWindow::kTimeStretch, 3 }, { SettingsWindow::kAbout, 6 } };
+    for (const auto& o : opens)
+    {
+        window->showPage(o.page);
+        EXPECT_EQ(window->tabbed().getCurrentTabIndex(), o.tab) << o.page;
+        EXPECT_TRUE(window->isVisible());
+    }
+    window->closeButtonPressed();
+    EXPECT_FALSE(window->isVisible());
+    window->showAndRefresh(); // the tab stays
+    EXPECT_EQ(window->currentPage(), SettingsWindow::kAbout);
+}
+
+TEST_F(Settings, WithADeviceElevenTabsWithGeneralFirst)
+{
+    juce::AudioDeviceManager devices;
+    corvel::test::openFakeDevice(devices, { "Mic", "2" });
+    auto window = rig.window(&devices);
+    EXPECT_EQ(tabNames(*window), juce::StringArray({ "GENERAL", "AI", "SAMPLES", "I/O", "AUDIO", "MIDI", "MAPPING",
+                                                     "TIME-STRETCH", "PROJECTS", "RENDER", "ABOUT" }));
+    for (int page = 0; page < SettingsWindow::kPageCount; ++page)
+    {
+        window->showPage(page);
+        EXPECT_EQ(window->currentPage(), page);
+        EXPECT_EQ(window->tabbed().getCurrentTabName(), tabNames(*window)[window->tabIndexOf(page)]);
+    }
+    EXPECT_NE(window->mappingPage(), nullptr);
+
+    window->showPage(SettingsWindow::kGeneral);
+    ASSERT_TRUE(corvel::test::pumpUntil([&] { return window->isShowing(); }));
+    auto& tabs = window->tabbed();
+    const auto image = tabs.createComponentSnapshot(tabs.getLocalBounds());
+    corvel::test::savePng(image, "settings_window_eleven_tabs");
+    // The current tab's page is painted below the bar on the window's background.
+    EXPECT_TRUE(corvel::test::colourNear(image.getPixelAt(tabs.getWidth() - 4, tabs.getHeight() - 4),
+                                         theme::colours().window));
+    for (const int page : { SettingsWindow::kTimeStretch, SettingsWindow::kProjects })
+    {
+        window->showPage(page);
+        corvel::test::savePng(tabs.createComponentSnapshot(tabs.getLocalBounds()),
+                              "settings_window_" + tabs.getCurrentTabName().toLowerCase());
+    }
+}
+} // namespace
