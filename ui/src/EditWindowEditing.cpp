@@ -673,6 +673,15 @@ void EditWindow::cycleGrid()
     repaint();
 }
 
+void EditWindow::setGridStep(double beats)
+{
+    gridBeats = beats > 0.0 ? beats : 0.25;
+    for (const auto& step : kGridSteps)
+        if (near(step.beats, gridBeats))
+            gridPill.setText(step.caption);
+    repaint();
+}
+
 // ---- wheel and keys --------------------------------------------------------------------------
 
 void EditWindow::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

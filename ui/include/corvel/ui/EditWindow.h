@@ -144,6 +144,8 @@ public:
     void setRowsBy(int delta);
     void resetRows();
     void cycleGrid();
+    /** The edit grid in beats (not above 0: a sixteenth); the grid pill names it when it is one of its steps. */
+    void setGridStep(double beats);
     void growLengthToFit();
     void ensureAnchorVisible();
     int rulerHit(int x) const;
