@@ -168,6 +168,7 @@ void MasterTakeFlow::dialogAnswered(const juce::File& chosen, bool mp3)
             pendingTakes.front().file.deleteFile();
             pendingTakes.pop_front();
             status("recording discarded", Tone::warning);
+            corvel::diagnostics::log("bounce: discarded");
             takeDialogOpen = false;
             nextMasterTake();
         });

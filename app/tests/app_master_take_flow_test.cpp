@@ -224,6 +224,7 @@ TEST_F(TakeFlow, ACancelledDialogAsksBeforeTheTakeIsDiscarded)
     EXPECT_TRUE(flow.pending().empty());
     EXPECT_FALSE(flow.dialogOpen());
     EXPECT_EQ(shown.back().first, "recording discarded");
+    EXPECT_TRUE(corvel::diagnostics::readAll().contains("bounce: discarded\n"));
     EXPECT_EQ(asked.size(), 3u);
 }
 
