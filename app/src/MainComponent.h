@@ -344,6 +344,9 @@ private:
     /** The window published a part or fill of its own for the player: the edit window drops
         what it still holds for it and, when it shows the player, takes the new part. */
     void partReplaced(int player, bool part, bool fill);
+    /** A fired scene gave players other parts: waiting edits of those players are dropped and
+        the edit window shows the new part. */
+    void partsChangedByScene();
     /** The window's map targets in their order, the learn overlay, then the map file and the
         router's use of it. */
     void buildMapTargets();

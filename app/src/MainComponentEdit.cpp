@@ -180,3 +180,22 @@ void MainComponent::partReplaced(int player, bool part, bool fill)
     if (part && editWindowShows(player))
         editWindow->setPart(stripPlayers[player].notes);
 }
+
+void MainComponent::partsChangedByScene()
+{
+    if (editWindow == nullptr)
+        return;
+    for (int player = 0; player < corvel::kPlayerCount; ++player)
+    {
+        auto& state = rig.engine.player(player);
+        const auto& kept = stripPlayers[player];
+        // A waiting edit is what the window stored; once a cell put other notes there, it is stale.
+        const auto part = editWindow->pendingPattern(&state, false);
+        const auto fill = editWindow->pendingPattern(&state, true);
+        editWindow->dropPending(&state, part != nullptr && ! corvel::notes::sameNotes(part->notes, kept.notes),
+                                fill != nullptr && ! corvel::notes::sameNotes(fill->notes, kept.fill));
+        if (editWindowShows(player) && ! editWindow->isEditingFill()
+            && ! corvel::notes::sameNotes(editWindow->editedNotes(), kept.notes))
+            editWindow->setPart(kept.notes);
+    }
+}

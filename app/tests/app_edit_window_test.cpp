@@ -110,4 +110,31 @@ TEST_F(Window, TheTickRefreshesTheOpenEditorAndOnlySettlesAClosedOne)
     ASSERT_TRUE(player.patternIn.pop(out));
     EXPECT_EQ(out->notes.size(), 1u);
 }
+TEST_F(Window, AFiredSceneReplacesAWaitingEditAndTheShownPart)
+{
+    const corvel::NoteList stored{ { 0.0, 0.5, 2, 0.8f } };
+    window.loadSample(0, wav("loop"));
+    window.setPlayerNotes(0, stored);
+    rig.transport.setPlaying(true);
+    auto& player = rig.engine.player(0);
+    player.command.store(corvel::PlayerState::kCommandLaunch);
+    for (int i = 0; i < 2000 && player.runState.load() != corvel::PlayerState::kRunning; ++i)
+    {
+        render(1);
+        tick();
+    }
+    ASSERT_EQ(player.runState.load(), corvel::PlayerState::kRunning);
+    window.storeCell(0, 0);
+
+    window.openEditWindow(0, EditWindow::rollView);
+    auto& editor = window.editor();
+    for (int i = 0; i < 3; ++i)
+        player.patternIn.push(corvel::makePattern({}, 4.0)); // a full ring: the next edit waits
+    editor.writeNoteAt({ editor.xForBeat(3.0) + 1, editor.rowTop(8) + 2 });
+    ASSERT_TRUE(editor.hasPending(&player));
+
+    window.playCell(0, 0, 1, -1);
+    EXPECT_FALSE(editor.hasPending(&player)) << "the cell's part wins over the waiting edit";
+    EXPECT_TRUE(corvel::notes::sameNotes(editor.editedNotes(), stored));
+}
 } // namespace

@@ -474,6 +474,14 @@ bool EditWindow::hasPending(const corvel::PlayerState* of) const
     return found != pending.end() && (found->second.part != nullptr || found->second.fill != nullptr);
 }
 
+corvel::PatternPtr EditWindow::pendingPattern(const corvel::PlayerState* of, bool fill) const
+{
+    const auto found = pending.find(of);
+    if (found == pending.end())
+        return nullptr;
+    return fill ? found->second.fill : found->second.part;
+}
+
 void EditWindow::dropPending(const corvel::PlayerState* of, bool part, bool fill)
 {
     auto found = pending.find(of);

@@ -118,6 +118,8 @@ public:
     void settlePatterns();
     /** Whether a part or fill of this player still waits for its ring. */
     bool hasPending(const corvel::PlayerState* player) const;
+    /** The part or fill pattern of this player still waiting, else null. */
+    corvel::PatternPtr pendingPattern(const corvel::PlayerState* player, bool fill) const;
 
     // ---- editing (the roll) ----
     void writeNoteAt(juce::Point<int> at);
