@@ -93,19 +93,20 @@ TEST(TakeNames, TheChosenExtensionPicksTheFormatWhenItCan)
     }
 }
 
-TEST(TakeNames, TheSaveFolderFallsBackToTheMusicFolder)
+TEST(TakeNames, TheSaveFolderFallsBackToTheMusicFolderOrTheHomeFolder)
 {
+    corvel::test::TempAppData appData;
     const auto temp = juce::File::getSpecialLocation(juce::File::tempDirectory);
     EXPECT_EQ(corvel::takeSaveFolder(temp.getFullPathName()), temp);
-    EXPECT_EQ(corvel::takeSaveFolder(temp.getChildFile("no such folder").getFullPathName()), corvel::platform::musicFolder());
-    EXPECT_EQ(corvel::takeSaveFolder(""), corvel::platform::musicFolder());
 
     // An account without a music folder saves into its home rather than into a folder that is not there.
-    corvel::test::TempAppData appData;
-    ASSERT_FALSE(appData.home().getChildFile("Music").exists());
+    const auto music = appData.home().getChildFile("Music");
+    ASSERT_FALSE(music.exists());
     EXPECT_EQ(corvel::takeSaveFolder(""), appData.home());
-    ASSERT_TRUE(appData.home().getChildFile("Music").createDirectory());
-    EXPECT_EQ(corvel::takeSaveFolder(""), appData.home().getChildFile("Music"));
+    ASSERT_TRUE(music.createDirectory());
+    ASSERT_EQ(corvel::platform::musicFolder(), music);
+    EXPECT_EQ(corvel::takeSaveFolder(""), music);
+    EXPECT_EQ(corvel::takeSaveFolder(temp.getChildFile("no such folder").getFullPathName()), music);
 }
 
 TEST_F(TakeSaving, AWavReplacesTheOldFileInOneStep)

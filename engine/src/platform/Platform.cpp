@@ -35,9 +35,7 @@ juce::File userProfileFolder()
 
 juce::File musicFolder()
 {
-    // A fresh account may have no music folder yet; a dialog started there saves nowhere.
-    const auto music = juce::File::getSpecialLocation(juce::File::userMusicDirectory);
-    return music.isDirectory() ? music : juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    return juce::File::getSpecialLocation(juce::File::userMusicDirectory);
 }
 
 juce::File tempFolder()

@@ -14,8 +14,7 @@ juce::File userConfigBase();
     stray samples inside it two levels below it. */
 juce::File userProfileFolder();
 
-/** The user's music folder (the default place for new projects and takes), or the home folder
-    while there is none. */
+/** The user's music folder (the default place for new projects and takes). */
 juce::File musicFolder();
 
 /** The system temporary folder (master takes are recorded there). */
