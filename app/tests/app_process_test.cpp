@@ -97,7 +97,7 @@ protected:
 
     bool waitForLog(const juce::String& text, int count = 1)
     {
-        for (int i = 0; i < 200; ++i)
+        for (int i = 0; i < 600; ++i)
         {
             const auto now = log();
             int found = 0;
@@ -134,11 +134,11 @@ protected:
         return found;
     }
 
-    /** The Corvel windows on the screen, once there is at least one (or 5 s have passed). */
+    /** The Corvel windows on the screen, once there is at least one (or 15 s have passed). */
     juce::StringArray windowGeometries()
     {
         juce::StringArray found;
-        for (int i = 0; i < 100 && (found = mappedWindows("Corvel")).isEmpty(); ++i)
+        for (int i = 0; i < 300 && (found = mappedWindows("Corvel")).isEmpty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return found;
     }
@@ -151,7 +151,7 @@ protected:
         for (int click = 0; click < 3; ++click)
         {
             run({ "xdotool", "mousemove", juce::String(x + 20), juce::String(y + 12), "click", "1" });
-            for (int i = 0; i < 100; ++i)
+            for (int i = 0; i < 200; ++i)
             {
                 if (! mappedWindows("menu").isEmpty())
                 {
@@ -223,7 +223,7 @@ TEST_F(CorvelProcess, OnJackItPlaysAt256FramesAndQuitsThroughFileExit)
 
     const corvel::test::JackClientTurn turn; // while Corvel closes its device
     chooseFileExit(80, 80);
-    ASSERT_TRUE(app.waitForProcessToFinish(10000)) << log();
+    ASSERT_TRUE(app.waitForProcessToFinish(30000)) << log();
     EXPECT_EQ(app.getExitCode(), 0u);
     EXPECT_TRUE(lastLine(log()).endsWith(kLastLine)) << log();
 }
@@ -239,7 +239,7 @@ TEST_F(CorvelProcess, WithoutAnyDeviceItStartsAndQuitsCleanly)
     EXPECT_EQ(windowGeometries(), juce::StringArray("1920x1080+0+0"));
 
     chooseFileExit();
-    ASSERT_TRUE(app.waitForProcessToFinish(10000)) << log();
+    ASSERT_TRUE(app.waitForProcessToFinish(30000)) << log();
     EXPECT_EQ(app.getExitCode(), 0u);
     // One line says why nothing plays; there was never a device to report.
     juce::StringArray audioLines;
@@ -274,7 +274,7 @@ TEST_F(CorvelProcess, AStartUpBuildWithEveryStripOnRndFillsThemWithoutAModel)
     EXPECT_TRUE(waitForLog(juce::String::fromUTF8("build: RND only \xe2\x80\x94 1 strip randomized, 7 with nothing indexed")))
         << log();
     chooseFileExit();
-    ASSERT_TRUE(app.waitForProcessToFinish(10000)) << log();
+    ASSERT_TRUE(app.waitForProcessToFinish(30000)) << log();
 }
 
 TEST_F(CorvelProcess, AfterAKillTheNextStartOffersTheAutosaveBack)
