@@ -120,17 +120,17 @@ AiPanel::AiPanel(TagLibrary& lib) : library(lib)
     });
     tagModelPick = addPill(*this, utf8("PICK \xe2\x96\xbe"), c.blue, [this] { pickModel(Job::tagger); });
     aiModelPick = addPill(*this, utf8("PICK \xe2\x96\xbe"), c.blue, [this] { pickModel(Job::producer); });
-    chooseFolderButton = addPill(*this, "CHOOSE FOLDER", c.blue, {});
+    chooseFolderButton = addPill(*this, "CHOOSE FOLDER", c.blue, [this] { chooseFolder(); });
     // Alt held at the click sends rows the model answered before again.
     analyzeButton = addPill(*this, "ANALYZE", c.accent,
                             [this] { startRun(juce::ModifierKeys::currentModifiers.isAltDown()); });
     analyzeButton->setLit(true);
     cancelButton = addPill(*this, "CANCEL", c.red, [this] { cancelRun(); });
-    importButton = addPill(*samplesPage, "IMPORT tags.csv", c.green, {});
-    forgetButton = addPill(*this, "FORGET FOLDER", c.red, {});
-    clearButton = addPill(*this, "CLEAR LIBRARY", c.red, {});
-    pageForgetButton = addPill(*samplesPage, "FORGET FOLDER", c.red, {});
-    pageClearButton = addPill(*samplesPage, "CLEAR LIBRARY", c.red, {});
+    importButton = addPill(*samplesPage, "IMPORT tags.csv", c.green, [this] { chooseImport(); });
+    forgetButton = addPill(*this, "FORGET FOLDER", c.red, [this] { askForget(false, false); });
+    clearButton = addPill(*this, "CLEAR LIBRARY", c.red, [this] { askForget(true, false); });
+    pageForgetButton = addPill(*samplesPage, "FORGET FOLDER", c.red, [this] { askForget(false, true); });
+    pageClearButton = addPill(*samplesPage, "CLEAR LIBRARY", c.red, [this] { askForget(true, true); });
     unlockButton = addPill(*this, "UNLOCK AI SETTINGS", c.blue, [this] { requestUnlock(); });
     setupButton = addPill(*this, "AI SETUP", c.blue, [this] {
         setupOpen = ! setupOpen;
@@ -155,12 +155,15 @@ AiPanel::AiPanel(TagLibrary& lib) : library(lib)
     });
     avoidRepeatsButton->setLit(aiSettings.avoidRepeats);
 
-    for (auto& band : bands)
+    for (int b = 0; b < 3; ++b)
     {
+        auto& band = bands[b];
         band.moreChip = std::make_unique<Chip>("", c.blue);
         band.moreChip->outlined = true;
+        band.moreChip->onClick = [this, b] { showOverflow(b); };
         band.addChip = std::make_unique<Chip>("+", c.amber);
         band.addChip->outlined = true;
+        band.addChip->onClick = [this, b] { addVocab(b, {}, false); };
         band.addChip->setTooltip("add a word of your own to this row");
         samplesPage->addAndMakeVisible(*band.moreChip);
         samplesPage->addAndMakeVisible(*band.addChip);
@@ -410,7 +413,12 @@ void AiPanel::layoutSamplesPage()
     // Folder chips run in lines 70 pixels in, wrapping onto new lines 30 pixels apart.
     libraryLabel = { area.getX(), area.getY() + 7, 70, 9 };
     int x = 70, y = area.getY();
+    std::vector<Chip*> chips;
+    if (allChip != nullptr)
+        chips.push_back(allChip.get());
     for (auto& chip : folderChips)
+        chips.push_back(chip.get());
+    for (auto* chip : chips)
     {
         const int w = chipWidth(chip->getText());
         if (x > 70 && area.getX() + x + w > area.getRight())
@@ -448,25 +456,26 @@ void AiPanel::layoutSamplesPage()
 
 void AiPanel::layoutBand(BandRow& band, juce::Rectangle<int> row)
 {
-    band.label = { row.getX(), row.getY() + 7, 70, 9 };
+    band.labelArea = { row.getX(), row.getY() + 7, 70, 9 };
     band.addChip->setBounds(row.getRight() - 28, row.getY(), 28, 24);
     const int room = row.getWidth() - 28 - 6 - 70;
     std::vector<int> widths;
-    for (auto& chip : band.chips)
-        widths.push_back(chipWidth(chip->getText()));
+    for (auto& entry : band.entries)
+        widths.push_back(chipWidth(entry.chip->getText()));
     const int fit = fittingBandChips(widths, room);
     int x = row.getX() + 70;
-    for (size_t i = 0; i < band.chips.size(); ++i)
+    for (size_t i = 0; i < band.entries.size(); ++i)
     {
         const bool shown = static_cast<int>(i) < fit;
-        band.chips[i]->setVisible(shown);
+        band.entries[i].chip->setVisible(shown);
         if (shown)
         {
-            band.chips[i]->setBounds(x, row.getY(), widths[i], 24);
+            band.entries[i].chip->setBounds(x, row.getY(), widths[i], 24);
             x += widths[i] + 6;
         }
     }
-    const int hidden = static_cast<int>(band.chips.size()) - fit;
+    const int hidden = static_cast<int>(band.entries.size()) - fit;
+    band.hidden = hidden;
     band.moreChip->setText(overflowCaption(hidden));
     band.moreChip->setVisible(hidden > 0);
     if (hidden > 0)
@@ -487,7 +496,7 @@ void AiPanel::paintSamplesPage(juce::Graphics& g)
     drawLine(g, "REPEATS", repeatsLabel, c.textFaint, 8.0f, juce::Font::bold);
     drawLine(g, "LIBRARY", libraryLabel, c.textFaint, 8.0f, juce::Font::bold);
     for (int b = 0; b < 3; ++b)
-        drawLine(g, kLabelNames[b], bands[b].label, c.textFaint, 8.0f, juce::Font::bold);
+        drawLine(g, kLabelNames[b], bands[b].labelArea, c.textFaint, 8.0f, juce::Font::bold);
     drawLine(g, repeatsLine(), repeatsText, c.textDim, 9.0f, 0);
     if (! statusIdle)
         drawLine(g, status, pageStatusArea, statusColour, 11.0f, 0);

@@ -18,6 +18,12 @@ OpenHandler& saveHandler()
     return handler;
 }
 
+OpenHandler& folderHandler()
+{
+    static OpenHandler handler;
+    return handler;
+}
+
 // The chooser must outlive launchAsync; one open chooser at a time is all a musician uses.
 std::unique_ptr<juce::FileChooser>& openChooser()
 {
@@ -70,5 +76,21 @@ void chooseFileToSave(const juce::String& title, const juce::File& start, const 
 void setSaveHandler(OpenHandler handler)
 {
     saveHandler() = std::move(handler);
+}
+
+void chooseFolder(const juce::String& title, const juce::File& start, FileCallback done)
+{
+    if (folderHandler())
+    {
+        folderHandler()(title, start, {}, std::move(done));
+        return;
+    }
+    launch(title, start, {}, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+           std::move(done));
+}
+
+void setFolderHandler(OpenHandler handler)
+{
+    folderHandler() = std::move(handler);
 }
 } // namespace corvel::ui::dialogs

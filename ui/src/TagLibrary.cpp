@@ -118,13 +118,15 @@ void TagLibrary::load()
 
 bool TagLibrary::saveTags()
 {
+    tagsSaved = false;
     const juce::File target = tagsFile();
     if (target == juce::File() || ! clearForSave(target, tagsRefused))
         return false;
     const juce::File staging = target.getSiblingFile(target.getFileName() + ".writing");
     if (! io::writeBytesReplacing(staging, io::toCrlf(std::string_view(index.toCsv()))))
         return false;
-    return platform::replaceFile(staging, target);
+    tagsSaved = platform::replaceFile(staging, target);
+    return tagsSaved;
 }
 
 void TagLibrary::saveFolders()

@@ -273,13 +273,13 @@ TEST_F(AiPanelTest, TheSamplesPageHidesTheBandChipsThatDoNotFit)
                               "bass", "lead synth", "pads",
                               "field recordings", "risers and impacts", "foley" })
     {
-        band.chips.push_back(std::make_unique<AiPanel::Chip>(word, theme::colours().blue));
-        panel->samples().addAndMakeVisible(*band.chips.back());
+        band.entries.push_back({ word, 1, false, false, std::make_unique<AiPanel::Chip>(word, theme::colours().blue) });
+        panel->samples().addAndMakeVisible(*band.entries.back().chip);
     }
     panel->layoutSamplesPage();
     int shown = 0;
-    for (auto& chip : band.chips)
-        shown += chip->isVisible() ? 1 : 0;
+    for (auto& entry : band.entries)
+        shown += entry.chip->isVisible() ? 1 : 0;
     ASSERT_GT(shown, 0);
     ASSERT_LT(shown, 14);
     EXPECT_TRUE(band.moreChip->isVisible());

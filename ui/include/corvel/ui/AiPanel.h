@@ -64,12 +64,39 @@ public:
         void mouseUp(const juce::MouseEvent& e) override;
     };
 
+    /** The vocabulary bands: 0 instruments, 1 genres, 2 styles. */
+    enum Band : int
+    {
+        instrumentBand = 0,
+        genreBand = 1,
+        styleBand = 2
+    };
+
+    /** One word of a band with the rows carrying it under the current filter. */
+    struct BandEntry
+    {
+        std::string name; // as stored: built-in words are lower case
+        int count = 0;
+        bool selected = false;
+        bool own = false; // the musician's instrument or word
+        std::unique_ptr<Chip> chip;
+    };
+
     /** One vocabulary band: its word chips, the overflow chip and the "+" chip. */
     struct BandRow
     {
-        std::vector<std::unique_ptr<Chip>> chips;
+        std::vector<BandEntry> entries; // in display order
         std::unique_ptr<Chip> moreChip, addChip;
-        juce::Rectangle<int> label;
+        int hidden = 0; // entries that did not fit at the last layout
+        juce::Rectangle<int> labelArea;
+    };
+
+    /** What a vocabulary editor is filled with from a prefill text ("name=dusty;bpm=90-110"). */
+    struct VocabPrefill
+    {
+        std::optional<juce::String> name, aliases, genre, genre2, bpmFrom, bpmTo;
+        std::optional<int> family, parent;
+        std::optional<std::vector<std::string>> style;
     };
 
     /** The SAMPLES tab's content; its painting and layout are the panel's. */
@@ -192,9 +219,42 @@ public:
     /** Rebuilds the three vocabulary bands from the library under the current filter. */
     void rebuildBands();
 
+    void rebuildBand(int band, BandRow& row);
+    /** Selects or deselects a band's word in the filter, then refreshes the table. */
+    void chipClicked(int band, const std::string& name);
+    /** For the scripted hooks: "instrument", "genre" or "style" and a word. */
+    void toggleBandWord(const juce::String& kind, const juce::String& word);
+    /** The overflow chip's menu: the band's hidden entries, their names in `names`. */
+    juce::PopupMenu overflowMenu(int band, std::vector<std::string>& names);
+    void showOverflow(int band);
+    /** An own chip's right-click menu: "Remove " and the name in upper case. */
+    juce::PopupMenu removeMenu(const std::string& name);
+    void askRemoveVocab(const std::string& name, Chip& chip);
+    /** Removes one of the musician's words; the rows re-tagged, or -1 when there is no such word. */
+    int removeVocab(const std::string& name);
+    /** The same for a name as typed, reduced to its word key. */
+    int removeVocab(const juce::String& text);
+    /** The vocabulary editor's answer: exactly one of the two is given. */
+    void addOwnWord(const library::UserInstrument* instrument, const library::UserWord* word);
+    static VocabPrefill parsePrefill(const juce::String& prefill);
+    /** Opens the vocabulary editor for a band, filled from `prefill`, saved at once if asked. */
+    void addVocab(int band, const juce::String& prefill, bool commitAtOnce);
+    void addVocabByKind(const juce::String& kind, const juce::String& prefill, bool commitAtOnce);
+
     // Folder chips.
     void rebuildChips();
     void setFolderFilter(const juce::String& folder);
+    /** The n-th library folder (from 1); every folder for any other n. */
+    void showFolderAt(int n);
+    /** Deletes the rows under a folder, or every row for an empty one; how many went. */
+    int forgetFolder(const juce::String& folder);
+    /** FORGET FOLDER (clearAll false) and CLEAR LIBRARY, after the musician confirms. */
+    void askForget(bool clearAll, bool fromSamplesPage);
+    void analyzeFolder(const juce::String& folder, bool flag);
+    /** CHOOSE FOLDER and IMPORT tags.csv, through the file-chooser seam. */
+    void chooseFolder();
+    void chooseImport();
+    void importFrom(const juce::File& file);
     const juce::String& shownFolder() const { return folderFilter; }
     std::unique_ptr<Chip> allChip;
 
@@ -283,5 +343,11 @@ private:
     void loadKeyField(int provider);
     void loadModelFields();
     void layoutBand(BandRow& band, juce::Rectangle<int> row);
+    void reportCounts(const juce::String& counts, bool saved);
+    /** Saves the vocabulary, re-tags the library and reports "<NAME><done> — <n><rowsText>"; the rows moved. */
+    int storeVocab(const std::string& name, const char* done, const char* rowsText);
+    // A band chip's click rebuilds the bands while the chip is still answering it: the chips of
+    // the last rebuild wait here until the next one.
+    std::vector<std::unique_ptr<Chip>> retiredChips;
 };
 } // namespace corvel::ui

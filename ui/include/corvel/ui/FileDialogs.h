@@ -28,4 +28,10 @@ void chooseFileToSave(const juce::String& title, const juce::File& start, const 
 
 /** Replaces the system save chooser; an empty handler puts it back. */
 void setSaveHandler(OpenHandler handler);
+
+/** Asks for an existing folder, starting at `start`. */
+void chooseFolder(const juce::String& title, const juce::File& start, FileCallback done);
+
+/** Replaces the system folder chooser (its patterns are empty); an empty handler puts it back. */
+void setFolderHandler(OpenHandler handler);
 } // namespace corvel::ui::dialogs

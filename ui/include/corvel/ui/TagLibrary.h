@@ -67,6 +67,8 @@ public:
 
     /** "tags.csv" through "tags.csv.writing"; true only when the complete table replaced it. */
     bool saveTags();
+    /** How the last saveTags went (also the one inside importTags and reapplyVocab). */
+    bool lastTagsSaved() const { return tagsSaved; }
     void saveFolders();
     void loadFolders();
     /** Writes "vocabulary.txt", or deletes it for an empty vocabulary. */
@@ -108,6 +110,7 @@ private:
     juce::File home;
     // A file refused at its last load, still where it was: the next save moves it aside first.
     bool tagsRefused = false, foldersRefused = false, vocabRefused = false;
+    bool tagsSaved = true;
 };
 
 /** The crates of a build from this library's rows. */
