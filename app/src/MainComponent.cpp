@@ -35,6 +35,7 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     fxBar = std::make_unique<corvel::ui::MasterFxBar>(rig.engine.master);
     addAndMakeVisible(*fxBar);
     buildStrips();
+    buildEditWindow();
     rig.inputMatrix.onChange = [this] {
         for (int i = 0; i < kStrips; ++i)
             showRouting(i);
@@ -83,6 +84,7 @@ MainComponent::~MainComponent()
 {
     producer.shutDown();
     stopTimer();
+    releaseEditWindow();
     rigLink.onMapEvent = nullptr;
     rig.midiMap.setDiscreteTest(nullptr); // the map outlives the window's registry
     if (tagBench.joinable())
@@ -128,14 +130,18 @@ void MainComponent::timerTick()
     // A pattern a full ring refused goes again now; then whatever the recorders finished.
     stripPlayers.retryPending();
     for (const int player : stripPlayers.collectTakes())
+    {
         for (int i = 0; i < kStrips; ++i)
             if (playerOfStrip(i) == player)
                 showPlayerOnStrip(i);
+        partReplaced(player, true, false);
+    }
 
     const bool refresh = ++refreshTicks >= kRefreshTicks;
     if (refresh)
         refreshTicks = 0;
     tickStrips(refresh);
+    tickEditWindow(refresh);
     sceneOps.tick();
     if (rig.statusText() != shownStatus)
         showDeviceLine();
@@ -209,8 +215,12 @@ void MainComponent::resized()
 {
     auto area = getLocalBounds();
     bar->setBounds(area.removeFromTop(juce::jmin(area.getHeight(), kMasterBarHeight)));
-    // The edit drawer's tab will take the bottom left corner; until it exists the bar runs the full width.
-    fxBar->setBounds(area.removeFromBottom(juce::jmin(kMasterFxBarHeight, area.getHeight())));
+    auto bottom = area.removeFromBottom(juce::jmin(kMasterFxBarHeight, area.getHeight()));
+    if (drawerTab != nullptr)
+        drawerTab->setBounds(bottom.removeFromLeft(juce::jmin(kDrawerTabWidth, bottom.getWidth())));
+    fxBar->setBounds(bottom);
+    if (editWindow != nullptr)
+        editWindow->setBounds(area.withTop(area.getBottom() - juce::jmin(kEditWindowHeight, area.getHeight())));
     const int width = area.getWidth();
     for (int i = 0; i < kStrips; ++i)
     {
@@ -274,6 +284,10 @@ juce::String MainComponent::applySession(const corvel::SessionData& session)
     fxBar->refresh();
     for (int i = 0; i < kStrips; ++i)
         showPlayerOnStrip(i);
+    for (int player = 0; player < corvel::kPlayerCount; ++player)
+        partReplaced(player, true, true);
+    if (editWindow->isVisible())
+        bindEditWindow(editStrip);
     if (gone.isEmpty())
         return {};
     juce::StringArray names;

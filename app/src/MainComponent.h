@@ -12,6 +12,8 @@
 #include "corvel/library/Crates.h"
 #include "corvel/ui/AppMenu.h"
 #include "corvel/ui/CreatePanel.h"
+#include "corvel/ui/DrawerTab.h"
+#include "corvel/ui/EditWindow.h"
 #include "corvel/ui/KindPass.h"
 #include "corvel/ui/MapOverlay.h"
 #include "corvel/ui/MapRegistry.h"
@@ -51,7 +53,9 @@ public:
     static constexpr int kStrips = 8, kBanks = 3;
     static constexpr int kWidth = 1420, kHeight = 900;
     static constexpr int kMasterBarHeight = 52, kMasterFxBarHeight = 80;
-    static constexpr int kCreatePanelTop = 53; // the panel hangs just under the top bar's edge
+    static constexpr int kCreatePanelTop = 53;
+    /** The edit window rises over the lower part of the strips; its tab sits left of the effects bar. */
+    static constexpr int kEditWindowHeight = 420, kDrawerTabWidth = 64; // the panel hangs just under the top bar's edge
     /** The strips and the edit window are refreshed on every fifth tick of the 8 ms timer. */
     static constexpr int kRefreshTicks = 5;
     static constexpr int kLowestOctave = -3, kHighestOctave = 1;
@@ -125,6 +129,20 @@ public:
     void recordArm(int strip);
     void transposeStrips(int oldRoot, int newRoot);
     corvel::SessionData snapshotSession();
+
+    // ---- the edit window ----
+    /** Binds the edit window to strip 0..7 of the shown bank: its player, colour, label, part,
+        fill, tempo, sample, controls and slices. */
+    void bindEditWindow(int strip);
+    /** Opens the edit window on a strip in a view; again on the same strip and view it closes. */
+    void openEditWindow(int strip, corvel::ui::EditWindow::Mode view);
+    void closeEditWindow();
+    corvel::ui::EditWindow& editor() { return *editWindow; }
+    corvel::ui::DrawerTab& editorTab() { return *drawerTab; }
+    /** The strip the edit window is bound to, -1 before the first opening. */
+    int editedStrip() const { return editStrip; }
+    /** The edit window is open on this player (0..23). */
+    bool editWindowShows(int player) const;
 
     // ---- scenes ----
     /** The current moment into a grid cell. */
@@ -295,6 +313,11 @@ private:
     std::thread tagBench; // the "CORVEL_TAG_BENCH" hook's one call, joined at close
     SceneOperations sceneOps{ rig, stripPlayers, sceneGrid };
     std::unique_ptr<corvel::ui::ScenesPanel> scenesView;
+    std::unique_ptr<corvel::ui::EditWindow> editWindow;
+    std::unique_ptr<corvel::ui::DrawerTab> drawerTab;
+    std::array<std::unique_ptr<juce::MouseListener>, kStrips> rollOpeners; // double-clicks on the strips' rolls
+    int editStrip = -1;
+    std::vector<corvel::Note> recordingPeek;
     bool dragOpenedScenes = false; // the panel shows only for the player drag under way
     bool dragLanded = false;       // a drop onto the grid took the dragged player
 
@@ -312,6 +335,18 @@ private:
     void showDeviceLine();
     static juce::Colour toneColour(MasterTakeFlow::Tone tone);
     void buildStrips();
+    void buildEditWindow();
+    /** Takes the roll openers off the strips before either goes. */
+    void releaseEditWindow();
+    /** Every fifth tick: refresh while open, else only the pending patterns; a running recording. */
+    void tickEditWindow(bool refresh);
+    void showSlicesInEditWindow(int player, const std::vector<float>& points, bool sliced);
+    /** The window published a part or fill of its own for the player: the edit window drops
+        what it still holds for it and, when it shows the player, takes the new part. */
+    void partReplaced(int player, bool part, bool fill);
+    /** A fired scene gave players other parts: waiting edits of those players are dropped and
+        the edit window shows the new part. */
+    void partsChangedByScene();
     /** The window's map targets in their order, the learn overlay, then the map file and the
         router's use of it. */
     void buildMapTargets();

@@ -16,6 +16,7 @@ void MainComponent::buildScenesPanel()
     sceneOps.snapshot = [this] { return snapshotSession(); };
     sceneOps.showStatus = [this](const juce::String& text, juce::Colour colour) { setStatus(text, colour); };
     sceneOps.onStripsChanged = [this] {
+        partsChangedByScene();
         for (int i = 0; i < kStrips; ++i)
             showPlayerOnStrip(i);
         fxBar->refresh();

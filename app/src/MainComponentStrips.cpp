@@ -42,6 +42,7 @@ void MainComponent::buildStrips()
         strips[(size_t) i] = std::move(strip);
     }
     stripPlayers.onSlices = [this](int player, const std::vector<float>& points, bool sliced) {
+        showSlicesInEditWindow(player, points, sliced);
         for (int i = 0; i < kStrips; ++i)
             if (playerOfStrip(i) == player)
                 strips[(size_t) i]->setSlices(points, sliced);
@@ -142,6 +143,8 @@ void MainComponent::switchBank(int newBank)
         scenesView->setBank(bank);
     for (int i = 0; i < kStrips; ++i)
         showPlayerOnStrip(i);
+    if (editWindow != nullptr && editWindow->isVisible())
+        bindEditWindow(editStrip);
     if (create != nullptr)
         create->refresh();
     rig.midiRouter.setKeyboardTarget(playerOfStrip(selected));
@@ -223,14 +226,31 @@ bool MainComponent::saveSampleBpm(int stripIndex, int bpm)
 
 void MainComponent::setPlayerNotes(int player, std::vector<corvel::Note> notes, int oneShot)
 {
-    stripPlayers.setPlayerNotes(player, std::move(notes), oneShot != 0);
+    if (editWindowShows(player))
+    {
+        // The edit window publishes the part itself and stores it through onPartChanged.
+        if (oneShot != 0)
+            rig.engine.player(player).mode.store(corvel::kOneShot);
+        editWindow->setNotes(std::move(notes));
+    }
+    else
+    {
+        stripPlayers.setPlayerNotes(player, std::move(notes), oneShot != 0);
+        partReplaced(player, true, false);
+    }
     if (player / kStrips == bank)
         showPlayerOnStrip(player % kStrips);
 }
 
 void MainComponent::setPlayerFill(int player, std::vector<corvel::Note> notes)
 {
-    stripPlayers.setPlayerFill(player, std::move(notes));
+    if (editWindowShows(player))
+        editWindow->setFill(std::move(notes)); // published and stored through onFillChanged
+    else
+    {
+        stripPlayers.setPlayerFill(player, std::move(notes));
+        partReplaced(player, false, true);
+    }
 }
 
 void MainComponent::moveSlice(int stripIndex, int slice, float position)

@@ -105,7 +105,9 @@ TEST(MainComponent, TheEffectsBarRunsAlongTheBottomWithRecordControlsOnlyForALiv
         QuietRig rig;
         MainComponent content(rig);
         auto& fx = content.masterFxBar();
-        EXPECT_EQ(fx.getBounds(), juce::Rectangle<int>(0, 900 - 80, 1420, 80));
+        // The edit window's tab takes the bottom left corner.
+        EXPECT_EQ(content.editorTab().getBounds(), juce::Rectangle<int>(0, 900 - 80, 64, 80));
+        EXPECT_EQ(fx.getBounds(), juce::Rectangle<int>(64, 900 - 80, 1420 - 64, 80));
         EXPECT_FALSE(fx.hasRecordControls());
         EXPECT_NE(content.mapRegistry().find("m.volume"), nullptr);
         EXPECT_EQ(content.mapRegistry().find("m.record"), nullptr);

@@ -179,6 +179,23 @@ TEST(PatternCursor, FillTakesOverItsBars)
     EXPECT_EQ(rig.onsets(64 * kBeat, 65 * kBeat), everyBeat(64 * kBeat, 1, kBeat, 1));
 }
 
+TEST(PatternCursor, TheFillPositionIsTheBeatInTheFillBarOnlyWhileTheFillPlays)
+{
+    Rig rig;
+    rig.cursor.pattern = steps("x...x...x...x...", 1);
+    rig.cursor.fill = steps("x.x.x.x.x.x.x.x.", 2);
+    rig.player.fillBar = 12;
+    auto positionAt = [&](int64_t frame) {
+        ScheduledNote notes[PatternCursor::kMaxNotesPerBlock];
+        rig.cursor.schedule(rig.transport, rig.player, frame, 512, notes, PatternCursor::kMaxNotesPerBlock, 0);
+        return rig.cursor.fillBeat;
+    };
+    EXPECT_DOUBLE_EQ(positionAt(47 * kBeat), -1.0) << "the bar before the fill";
+    EXPECT_DOUBLE_EQ(positionAt(48 * kBeat), 0.0);
+    EXPECT_DOUBLE_EQ(positionAt(50 * kBeat + kBeat / 2), 2.5);
+    EXPECT_DOUBLE_EQ(positionAt(52 * kBeat), -1.0) << "the part again";
+}
+
 TEST(PatternCursor, NoteOffsFallDueAtTheirEnds)
 {
     Rig rig;

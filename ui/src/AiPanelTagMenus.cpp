@@ -357,6 +357,15 @@ void AiPanel::beginBpmEdit(int row)
     bpmEditor.grabKeyboardFocus();
     bpmEditor.selectAll();
     table.repaint();
+    // The table's row may take the focus back as the click that opened the field ends.
+    juce::Component::SafePointer<AiPanel> safe(this);
+    juce::MessageManager::callAsync([safe, row] {
+        if (safe != nullptr && safe->bpmEditRow == row && ! safe->bpmEditor.hasKeyboardFocus(false))
+        {
+            safe->bpmEditor.grabKeyboardFocus();
+            safe->bpmEditor.selectAll();
+        }
+    });
 }
 
 void AiPanel::placeBpmEditor()

@@ -40,6 +40,7 @@ void PatternCursor::reset()
     started = false;
     position = -1.0;
     barBeat = -1.0;
+    fillBeat = -1.0;
     scheduledTo = kNotScheduled;
     noteOffCount = 0;
     fillFrom = -1;
@@ -77,6 +78,7 @@ int PatternCursor::schedule(const Transport& transport, PlayerState& player, int
     }
     const double eps = kFrameSlack / spb;
     const double anchor = player.anchorBeat.load();
+    fillBeat = -1.0;
     const int lead = std::max(0, latency);
 
     const double rel0 = transport.beatAt(blockStart) - anchor;
@@ -134,6 +136,9 @@ int PatternCursor::schedule(const Transport& transport, PlayerState& player, int
 
     const bool fillActive = hasNotes(fill) && fillFrom >= 0;
     const bool mainActive = hasNotes(pattern);
+    fillBeat = fillActive && barBeat >= 0.0 && fillWindowHolds(int64_t(std::floor((rel0 + anchor + eps) / 4.0)))
+                   ? barBeat
+                   : -1.0;
     if (!mainActive && !fillActive)
         return 0;
 

@@ -88,6 +88,7 @@ void PlayerVoices::stepPattern(PlayerState& player, Transport& transport, int n)
         = cursor.schedule(transport, player, blockStart, n, notes, PatternCursor::kMaxNotesPerBlock, latency);
     player.rollPosition = cursor.position;
     player.barPosition = cursor.barBeat;
+    player.fillPosition = cursor.fillBeat;
 
     if (count > 0)
     {

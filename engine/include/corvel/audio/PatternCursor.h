@@ -53,6 +53,7 @@ struct PatternCursor
     uint32_t handOvers = 0; // counts every pattern or fill taken in (a new part may reuse an old one's memory)
     double position = -1.0; // beats into the pattern at the block start (loop start included); -1 idle
     double barBeat = -1.0;  // beat within the bar at the block start; -1 idle
+    double fillBeat = -1.0; // beat within the fill bar at the block start while the fill plays; -1 otherwise
     int64_t fillFrom = -1;  // first transport bar of the fill window, -1 none
     int64_t fillTo = -1;    // last transport bar of the fill window
     double scheduledTo = kNotScheduled; // relative to the anchor beat

@@ -127,6 +127,7 @@ struct PlayerState
     std::atomic<int64_t> playhead{ 0 };
     std::atomic<double> rollPosition{ -1.0 }; // beats into the pattern; -1 while not scheduling
     std::atomic<double> barPosition{ -1.0 };  // beat within the bar; -1 while not scheduling
+    std::atomic<double> fillPosition{ -1.0 }; // beat within the fill bar while a fill plays, else -1
 
     PlayerEventQueue events;
     HandoffQueue<SamplePtr, 4> sampleIn;
