@@ -74,6 +74,7 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     setWantsKeyboardFocus(true);
     setSize(kWidth, kHeight);
     applyCreateHooks();
+    applyRenderHook();
     startTimer(8);
     // Late and in the background, so a slow network never holds up the first screen.
     corvel::ui::UpdateCheck::checkSoon(rig.isPlugin() ? corvel::ui::UpdateCheck::Purpose::plugin
@@ -334,6 +335,7 @@ void MainComponent::buildSettings()
     projects.onSaveProject = [this] { saveProjectThen({}); };
     projects.onOpenProject = [this] { loadProject(); };
     projects.onOpenRecent = [this](const juce::File& file) { openProject(file, true); };
+    attachRenderPage();
 }
 
 void MainComponent::applyGeneralSettings()

@@ -357,6 +357,10 @@ private:
     void buildCreatePanel();
     /** The CREATE hooks of the environment: the settings, then opening the panel and rendering through it. */
     void applyCreateHooks();
+    /** The RENDER page on the settings window, fed from the strips. */
+    void attachRenderPage();
+    /** "CORVEL_RENDER": '1' renders, '2' copies every loaded player from the RENDER page. */
+    void applyRenderHook();
     /** The CREATE button's dot: lit while the settings differ from the defaults. */
     void showCreateSettingsChanged();
     void buildStatus(const juce::String& text);

@@ -5,6 +5,8 @@
 
 #include "corvel/app/Diagnostics.h"
 #include "corvel/ui/CreateHooks.h"
+#include "corvel/ui/RenderPage.h"
+#include "corvel/ui/SettingsWindow.h"
 
 #include <cstdlib>
 
@@ -37,9 +39,9 @@ void MainComponent::buildCreatePanel()
         corvel::diagnostics::log("create panel: render " + std::to_string(players.size()) + " players (" + what + ")");
         renderPlayers(std::move(players), kind, std::move(done));
     };
-    // The render page that writes the files is not part of this build yet.
-    renderPlayers = [](std::vector<int>, int, corvel::ui::CreatePanel::RenderDone done) {
-        done({}, "rendering players to files is not in this build yet");
+    renderPlayers = [this](std::vector<int> players, int kind, corvel::ui::CreatePanel::RenderDone done) {
+        ensureSettings(); // the RENDER page carries out the request, shown or not
+        settings->renderPage()->startRender(std::move(players), kind, std::move(done));
     };
     addChildComponent(*create);
     bar->onCreateSettings = [this] { toggleCreatePanel(); };

@@ -673,7 +673,7 @@ TEST(WindowHooks, TheCreateHooksSetTheSlotsOpenThePanelAndRenderThroughIt)
     EXPECT_TRUE(window.createPanel().isVisible());
     EXPECT_TRUE(window.masterBar().createButton().isSettingsOpen());
     EXPECT_EQ(window.createPanel().renderKind, corvel::ui::RenderKind::Midi);
-    EXPECT_EQ(window.createPanel().status(), "rendering players to files is not in this build yet");
+    EXPECT_EQ(window.createPanel().status(), "no parts written on those players");
     EXPECT_FALSE(window.createPanel().isRenderBusy());
     EXPECT_TRUE(corvel::diagnostics::logFile().loadFileAsString().contains("create panel: render 7 players (midi)"));
 }

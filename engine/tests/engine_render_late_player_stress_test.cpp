@@ -9,6 +9,7 @@
 #include "corvel/audio/Engine.h"
 #include "corvel/audio/RenderPool.h"
 #include "corvel/audio/Transport.h"
+#include "corvel/rig/AudioHost.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace corvel;
 
@@ -130,4 +132,35 @@ TEST(EngineRenderLatePlayer, APlayerAWorkerStillRendersIsLeftAloneUntilItIsDoneA
     EXPECT_GT(heard, 0.01f) << "the held player sounds again";
     EXPECT_TRUE(p.sampleIn.empty());
     EXPECT_EQ(engine.launchesApplied.load(), 1);
+}
+
+TEST(EngineRenderLatePlayer, AStoppedDeviceWaitsForAWorkerStillInsideAPlayer)
+{
+    Hold hold; // outlives the host, whose workers call it
+    setenv(RenderPool::kWorkersVariable, "1", 1);
+    AudioHost host;
+    setenv(RenderPool::kWorkersVariable, "0", 1);
+    ASSERT_EQ(host.engine.renderWorkers(), 1);
+    host.prepareForDevice(48000.0, kBlock, 0, 0);
+    host.engine.setPlayerHook(&Hold::hook, &hold);
+    std::vector<float> left(kBlock), right(kBlock), input(kBlock, 0.1f);
+    const float* inputs[1] = { input.data() };
+    for (int attempt = 0; attempt < 100 && !hold.held.load(); ++attempt)
+    {
+        hold.armed = true;
+        host.renderBlock(inputs, 1, left.data(), right.data(), kBlock, nullptr, nullptr);
+    }
+    ASSERT_TRUE(hold.held.load());
+
+    // The device's buffers go once it has stopped: the stop must outwait the worker.
+    std::atomic<bool> stopped{ false };
+    std::thread device([&] {
+        host.audioDeviceStopped();
+        stopped = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(stopped.load());
+    hold.release = true;
+    device.join();
+    EXPECT_TRUE(stopped.load());
 }

@@ -8,6 +8,7 @@
 #include "corvel/ui/MappingPage.h"
 #include "corvel/ui/MidiPage.h"
 #include "corvel/ui/ProjectsPage.h"
+#include "corvel/ui/RenderPage.h"
 #include "corvel/ui/Theme.h"
 #include "corvel/ui/TimeStretchPage.h"
 #include "corvel/ui/UpdateCheck.h"
@@ -21,7 +22,7 @@ const char* const kPageNames[SettingsWindow::kPageCount] = {
 };
 }
 
-SettingsWindow::SettingsWindow(juce::AudioDeviceManager* devices, MidiRouter& router, Engine& engine, Transport&,
+SettingsWindow::SettingsWindow(juce::AudioDeviceManager* devices, MidiRouter& router, Engine& engine, Transport& transport,
                                TagLibrary& library, InputMatrix& inputRouting, MidiMatrix& midiRouting,
                                MapRegistry& registry, MidiMap& map)
     : juce::DocumentWindow(juce::String::fromUTF8("Corvel \xe2\x80\x94 settings"), theme::colours().window,
@@ -36,7 +37,8 @@ SettingsWindow::SettingsWindow(juce::AudioDeviceManager* devices, MidiRouter& ro
     ai = std::make_unique<AiPanel>(library);
     auto ownedProjects = std::make_unique<ProjectsPage>();
     projects = ownedProjects.get();
-    auto render = std::make_unique<juce::Component>(); // the render page takes this tab
+    auto ownedRender = std::make_unique<RenderPage>(engine, transport);
+    render = ownedRender.get();
     auto ownedGeneral = std::make_unique<GeneralPage>();
     general = ownedGeneral.get();
 
@@ -58,7 +60,7 @@ SettingsWindow::SettingsWindow(juce::AudioDeviceManager* devices, MidiRouter& ro
     timeStretch = new TimeStretchPage(engine);
     addPage(kTimeStretch, timeStretch, true);
     addPage(kProjects, ownedProjects.release(), true);
-    addPage(kRender, render.release(), true);
+    addPage(kRender, ownedRender.release(), true);
     about = new AboutPage();
     addPage(kAbout, about, true);
 

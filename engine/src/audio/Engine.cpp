@@ -4,7 +4,9 @@
 
 namespace corvel
 {
-Engine::Engine()
+Engine::Engine() : Engine(RenderPool::workersFromEnvironment()) {}
+
+Engine::Engine(int workers)
 {
     startAt.fill(kNoStart);
     startBeat.fill(0.0);
@@ -17,7 +19,6 @@ Engine::Engine()
         voices[(size_t) i] = std::make_unique<PlayerVoices>();
     }
     prepare(sampleRate, blockSize);
-    const int workers = RenderPool::workersFromEnvironment();
     if (workers > 0)
         pool = std::make_unique<RenderPool>(workers, kPlayers, &Engine::renderPlayerTask, this);
 }

@@ -22,7 +22,9 @@ constexpr double kLaunchWaitSeconds = 120.0;
 struct OfflineRig
 {
     Transport transport;
-    Engine engine;
+    // No render workers: a render runs wholly on its caller's thread at that thread's priority,
+    // so a bounce in the background never competes with the live engine's real-time workers.
+    Engine engine{ 0 };
     StretchFeeder feeder; // after the engine, so it goes before the players it serves
     std::vector<float> blockL, blockR;
     int block;

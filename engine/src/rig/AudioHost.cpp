@@ -138,6 +138,9 @@ void AudioHost::audioDeviceAboutToStart(juce::AudioIODevice* device)
 void AudioHost::audioDeviceStopped()
 {
     endTake("the audio device changed");
+    // A worker that overran a block's deadline may still read that block's input channels,
+    // which the device releases once it has stopped.
+    engine.settleWorkers();
 }
 
 void AudioHost::audioDeviceError(const juce::String& message)

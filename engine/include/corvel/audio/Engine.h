@@ -57,7 +57,10 @@ public:
     };
 
     /** Set up for 48000 Hz and 512-frame blocks, with 24 default players. */
+    /** Render workers as `RenderPool::workersFromEnvironment` gives them. */
     Engine();
+    /** With `renderWorkers` threads beside the renderer (0: every player on the rendering thread). */
+    explicit Engine(int renderWorkers);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -115,6 +118,13 @@ public:
     {
         playerHook = hook;
         playerHookContext = context;
+    }
+    /** While no block renders (the device has stopped): returns once no worker is inside a
+        player, so none still reads the input buffers the last blocks were given. */
+    void settleWorkers()
+    {
+        if (pool != nullptr)
+            pool->settle();
     }
     /** Blocks mixed without a player that a worker had not finished in time. */
     int64_t lateBlocks() const { return pool != nullptr ? pool->lateBlocks() : 0; }

@@ -35,6 +35,7 @@ class MidiMatrix;
 class MidiPage;
 class MidiRouter;
 class ProjectsPage;
+class RenderPage;
 class TimeStretchPage;
 
 class SettingsWindow : public juce::DocumentWindow
@@ -92,6 +93,8 @@ public:
     AudioPage* audioPage() const { return audio; }
     MidiPage* midiPage() const { return midi; }
     MappingPage* mappingPage() const { return mapping; }
+    /** The RENDER page, over the engine and transport; its owner fills its providers. */
+    RenderPage* renderPage() const { return render; }
 
     /** Ends every input's monitoring (each HEAR off), keeps the routing, hides the window. */
     void closeButtonPressed() override;
@@ -108,6 +111,7 @@ private:
     AudioPage* audio = nullptr;
     MidiPage* midi = nullptr;
     MappingPage* mapping = nullptr; // inside its scroller, which the tab owns
+    RenderPage* render = nullptr;   // owned by its tab
     InputMatrix& inputs;
 
     void addPage(int page, juce::Component* content, bool owned);
