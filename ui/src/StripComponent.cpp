@@ -443,7 +443,8 @@ void StripComponent::resized()
         editRow.setBounds(area.removeFromTop(StripEditRow::kHeight));
         area.removeFromTop(6);
     }
-    auto bottom = area.removeFromBottom(juce::jmin(200, area.getHeight() / 2));
+    // The fader and the rail keep their height while the roll keeps 100 px; the roll gives way first.
+    auto bottom = area.removeFromBottom(juce::jmin(200, juce::jmax(area.getHeight() / 2, area.getHeight() - 100)));
     roll.setBounds(area);
     bottom.removeFromTop(6);
     volume.setBounds(bottom.removeFromLeft(bottom.getWidth() / 2).reduced(8, 0));
