@@ -119,6 +119,9 @@ public:
     bool storeSampleTags(const corvel::library::SampleTags& row, const juce::String& okText);
     /** Stores a typed tempo (40..300) as the musician's for the strip's sample; false without a row. */
     bool saveSampleBpm(int strip, int bpm);
+    /** Opens "Sample metadata" for the strip's sample (nothing without a row). A genre presets
+        GENRE and saves at once (the window's test hook). */
+    void editSampleMeta(int strip, const juce::String& genre);
     void setPlayerNotes(int player, std::vector<corvel::Note> notes, int oneShot = 0);
     void setPlayerFill(int player, std::vector<corvel::Note> notes);
     void moveSlice(int strip, int slice, float position);

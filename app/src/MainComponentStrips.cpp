@@ -7,7 +7,9 @@
 #include "corvel/app/GeneralSettings.h"
 #include "corvel/library/Paths.h"
 #include "corvel/platform/Platform.h"
+#include "corvel/ui/SettingsWindow.h"
 #include "corvel/ui/StripHelpers.h"
+#include "corvel/ui/AiPanel.h"
 #include "corvel/ui/FileDialogs.h"
 #include "corvel/ui/InstrumentMenu.h"
 #include "corvel/ui/Theme.h"
@@ -35,6 +37,7 @@ void MainComponent::buildStrips()
         strip->onSliceDoubleClick = [this](int index, float position, int slice) { toggleSlice(index, position, slice); };
         strip->hasLibraryRow = [this](int index) { return libraryRowOf(index) != nullptr; };
         strip->onTempoSaved = [this](int index, int bpm) { return saveSampleBpm(index, bpm); };
+        strip->onEditSampleMeta = [this](int index) { editSampleMeta(index, {}); };
         // A new strip starts with the grid and the edit row the GENERAL page chose.
         strip->setSnap(true, corvel::GeneralSettings::get().gridIndex);
         strip->setEditRowOpen(corvel::GeneralSettings::get().editRowOpen);
@@ -205,6 +208,8 @@ bool MainComponent::storeSampleTags(const corvel::library::SampleTags& row, cons
 {
     library.upsert({ row });
     const bool ok = library.saveTags();
+    if (settings != nullptr && settings->aiPanel() != nullptr)
+        settings->aiPanel()->refreshRows(); // the sample table shows its own copy of the rows
     setStatus(ok ? okText : juce::String("could not write tags.csv"),
               ok ? theme::colours().green : theme::colours().red);
     return ok;

@@ -231,14 +231,14 @@ TEST_F(Window, ATypedTempoIsSavedToTheLibraryAndTheNameFlashesTheOutcome)
     window.tagLibrary().upsert({ row });
     ASSERT_NE(window.libraryRowOf(5), nullptr);
     EXPECT_EQ(window.libraryRowOf(6), nullptr);
-    // The gear menu offers the metadata editor once there is a row and someone to open it.
+    // The gear menu offers the metadata editor once there is a row (the window opens it).
     auto editItemEnabled = [&strip] {
         for (juce::PopupMenu::MenuItemIterator it(strip.gearMenu()); it.next();)
             if (it.getItem().itemID == corvel::ui::StripComponent::kEditMetaItem)
                 return it.getItem().isEnabled;
         return false;
     };
-    EXPECT_FALSE(editItemEnabled());
+    EXPECT_TRUE(editItemEnabled());
     int opened = -1;
     strip.onEditSampleMeta = [&opened](int index) { opened = index; };
     EXPECT_TRUE(editItemEnabled());

@@ -1,5 +1,6 @@
 #include "corvel/ui/AiPanel.h"
 
+#include "corvel/ui/EditorDialog.h"
 #include "corvel/ui/SystemSeam.h"
 #include "corvel/ui/Theme.h"
 
@@ -198,17 +199,7 @@ AiPanel::~AiPanel()
 
 void AiPanel::styleField(juce::TextEditor& field)
 {
-    const auto& c = theme::colours();
-    field.setMultiLine(false);
-    field.setFont(theme::monoFont(11.0f, 0));
-    field.setBorder(juce::BorderSize<int>(0, 8, 0, 6));
-    field.setJustification(juce::Justification::centredLeft);
-    field.setColour(juce::TextEditor::backgroundColourId, c.field);
-    field.setColour(juce::TextEditor::outlineColourId, c.line);
-    field.setColour(juce::TextEditor::focusedOutlineColourId, c.accent);
-    field.setColour(juce::TextEditor::textColourId, c.text);
-    field.setColour(juce::TextEditor::highlightColourId, c.accent.withAlpha(static_cast<juce::uint8>(0x66)));
-    field.setColour(juce::CaretComponent::caretColourId, c.accentHover);
+    editor::styleField(field, false);
 }
 
 void AiPanel::setStatus(const juce::String& text, juce::Colour colour, bool idle)
