@@ -57,7 +57,10 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
 
     projectFlow.snapshot = [this] { return snapshotSession(); };
     projectFlow.apply = [this](const corvel::SessionData& session) { return applySession(session); };
-    projectFlow.onNewProject = [this] { cancelBuild(); };
+    projectFlow.onNewProject = [this] {
+        cancelBuild();
+        rig.transport.setPlaying(false); // starting again means from a stopped transport, not mid-bar
+    };
     projectFlow.showStatus = [this](const juce::String& text, bool ok) {
         bar->setStatus(text, ok ? theme::colours().green : theme::colours().amber);
     };

@@ -12,7 +12,27 @@ void MainComponent::buildMapTargets()
     w.showSelected = [this](int index) { showSelectedStrip(index); };
     w.selectedChannel = [this] { return selected; };
     w.stripShowsSelected = [this](int index) { return strip(index).selected; };
-    // The edit window is not part of this window yet: "win.edit" reads closed and does nothing.
+    w.editWindowOpen = [this] { return editWindow->isVisible(); };
+    w.editWindowStrip = [this] { return editWindow->isVisible() ? editStrip : -1; };
+    w.toggleEditWindow = [this] {
+        if (editWindow->isVisible())
+            closeEditWindow();
+        else
+            openEditWindow(selected, editWindow->getView());
+    };
+    // A controller moving the open edit window to another channel: what opening it there does,
+    // without closing it (as opening the same strip again would).
+    w.bindEditWindow = [this](int index) {
+        bindEditWindow(index);
+        strip(editStrip).refresh();
+        resized();
+        if (! isShowing())
+            return;
+        if (editWindow->getView() == corvel::ui::EditWindow::rollView)
+            editWindow->grabKeyboardFocus();
+        else
+            grabKeyboardFocus();
+    };
     w.storeCell = [this](int row, int col) { storeCell(row, col); };
     w.playCell = [this](int row, int col, int scope, int step) { playCell(row, col, scope, step); };
     w.grid = [this]() -> const corvel::SceneGrid* { return &sceneOps.grid(); };

@@ -8,6 +8,15 @@
 
 using corvel::PlayerState;
 
+namespace
+{
+/** How the status line names a cell: "SCREENSHOT 2·3". */
+juce::String cellLabel(int row, int col)
+{
+    return "SCREENSHOT " + juce::String(row + 1) + juce::String::fromUTF8("\xc2\xb7") + juce::String(col + 1);
+}
+} // namespace
+
 SceneOperations::SceneOperations(corvel::Rig& r, StripPlayers& p, corvel::SceneGrid& g) : rig(r), players(p), sceneGrid(g) {}
 
 void SceneOperations::attach(corvel::ui::ScenesPanel* p)
@@ -81,6 +90,9 @@ void SceneOperations::storeCell(int row, int col)
     projectChanged = true;
     if (panel != nullptr)
         panel->repaint();
+    // Without a word the musician cannot tell a store from a click that missed.
+    if (showStatus)
+        showStatus(cellLabel(row, col) + " saved", theme::colours().green);
 }
 
 bool SceneOperations::launch(const corvel::SceneCell& cell, bool playersOnly, std::int64_t bar, bool variant)
@@ -475,8 +487,7 @@ juce::String SceneOperations::dropOnCell(int player, int row, int col, corvel::S
 {
     const auto word = applyDrop(player, row, col, scope);
     if (word.isNotEmpty() && showStatus)
-        showStatus("SCREENSHOT " + juce::String(row + 1) + juce::String::fromUTF8("\xc2\xb7") + juce::String(col + 1),
-                   theme::colours().green);
+        showStatus(cellLabel(row, col), theme::colours().green);
     return word;
 }
 

@@ -967,6 +967,34 @@ TEST_F(Window, TheSelectedStripsKeyLaunchesOnTheNextBarAndItsBadgeStopsAtOnce)
     EXPECT_LT(after, 1.0e-3f);
 }
 
+TEST_F(Window, ATypedMasterTempoHandsTheKeysBackToTheWindowNotToThePrompt)
+{
+    corvel::test::DesktopHost host(window);
+    auto& bar = window.masterBar();
+    auto& tempo = bar.tempoField();
+    for (const auto key : { juce::KeyPress::returnKey, juce::KeyPress::escapeKey })
+    {
+        window.grabKeyboardFocus();
+        tempo.beginTyping();
+        ASSERT_TRUE(tempo.textEditor().hasKeyboardFocus(false));
+        tempo.textEditor().setText("100", false);
+        tempo.textEditor().keyPressed(juce::KeyPress(key));
+        ASSERT_TRUE(corvel::test::pumpUntil([&] { return ! tempo.isTyping(); }));
+        EXPECT_FALSE(bar.promptHasFocus()) << "the next Return would start a build";
+        EXPECT_TRUE(window.hasKeyboardFocus(false));
+    }
+    EXPECT_FLOAT_EQ(tempo.getValue(), 100.0f);
+}
+
+TEST_F(Window, ANewProjectWhilePlayingStopsTheTransport)
+{
+    rig.transport.setPlaying(true);
+    render(4);
+    window.newProject();
+    EXPECT_FALSE(rig.transport.isPlaying());
+    EXPECT_EQ(window.statusText(), "new project");
+}
+
 TEST_F(Window, EverySoundSettingHasAControlThatWritesItAndComesBackWithTheProject)
 {
     window.loadSample(0, wav("tone", 48000));

@@ -109,4 +109,40 @@ TEST_F(MapWindow, AControllerLearntInMapModeThenPlaysAndStops)
     ASSERT_TRUE(corvel::test::pumpUntil([&] { return ! rig.midiMap.learning(); }));
     EXPECT_EQ(panel->padWindow(), juce::Rectangle<int>(0, 0, 4, 4));
 }
+
+TEST_F(MapWindow, FocusMovesTheOpenEditWindowAndWinEditOpensAndClosesIt)
+{
+    corvel::test::DesktopHost host(window);
+    const auto& targets = window.mapRegistry();
+    auto& editor = window.editor();
+    EXPECT_EQ(targets.value("win.edit"), 0.0f);
+
+    window.openEditWindow(1, corvel::ui::EditWindow::rollView);
+    ASSERT_TRUE(editor.isVisible());
+    EXPECT_EQ(targets.value("win.edit"), 1.0f);
+
+    targets.set("focus.3", 0.0f);
+    EXPECT_EQ(window.selectedStrip(), 1);
+    targets.set("focus.3", 1.0f);
+    EXPECT_EQ(window.selectedStrip(), 2);
+    ASSERT_TRUE(editor.isVisible()) << "moving is not closing";
+    EXPECT_EQ(editor.boundStrip(), 2);
+    EXPECT_EQ(editor.boundPlayer(), &rig.engine.player(2));
+    EXPECT_TRUE(editor.hasKeyboardFocus(true));
+
+    targets.set("win.edit", 1.0f);
+    EXPECT_TRUE(editor.isVisible());
+    targets.set("win.edit", 0.0f);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(targets.value("win.edit"), 0.0f);
+    EXPECT_TRUE(window.hasKeyboardFocus(false));
+
+    targets.set("focus.5", 1.0f); // a closed edit window stays closed
+    EXPECT_EQ(window.selectedStrip(), 4);
+    EXPECT_FALSE(editor.isVisible());
+    targets.set("win.edit", 1.0f); // opens on the selected channel in the view it last showed
+    ASSERT_TRUE(editor.isVisible());
+    EXPECT_EQ(editor.boundStrip(), 4);
+    EXPECT_EQ(editor.getView(), corvel::ui::EditWindow::rollView);
+}
 } // namespace

@@ -66,6 +66,7 @@ TEST_F(SceneFixture, AStoredCellBringsItsMomentBackAtTheNextBar)
     window.storeCell(1, 2);
     auto* cell = grid().cellAt(1, 2);
     ASSERT_TRUE(cell->used);
+    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("SCREENSHOT 2\xc2\xb7" "3 saved"));
     cell->session.root = 7; // the moment was in G major
     cell->session.mode = 1;
     EXPECT_TRUE(cell->knobs);

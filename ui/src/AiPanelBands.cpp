@@ -5,6 +5,7 @@
 #include "corvel/app/Diagnostics.h"
 #include "corvel/library/WordTables.h"
 #include "corvel/ui/Theme.h"
+#include "corvel/ui/VocabEditor.h"
 
 #include <algorithm>
 
@@ -288,9 +289,43 @@ AiPanel::VocabPrefill AiPanel::parsePrefill(const juce::String& prefill)
     return out;
 }
 
-void AiPanel::addVocab(int, const juce::String&, bool)
+void AiPanel::addVocab(int band, const juce::String& prefill, bool commitAtOnce)
 {
-    // The vocabulary editor is not in this build yet; its answer is addOwnWord.
+    const auto kind = band == 0 ? VocabEditor::instrument : band == 2 ? VocabEditor::styleWord : VocabEditor::genreWord;
+    juce::Component::SafePointer<AiPanel> safe(this);
+    auto* editor = VocabEditor::show(
+        kind, library.vocab,
+        [safe](const VocabEditor::Entry& entry) {
+            if (safe != nullptr)
+                safe->addOwnWord(entry.instrument.get(), entry.word.get());
+        },
+        this);
+    lastVocabEditor = editor;
+    if (editor == nullptr || prefill.isEmpty())
+    {
+        if (editor != nullptr && commitAtOnce)
+            editor->confirm();
+        return;
+    }
+    const auto p = parsePrefill(prefill);
+    if (p.name)
+        editor->setName(*p.name);
+    if (p.aliases)
+        editor->setAliases(*p.aliases);
+    if (p.family)
+        editor->setFamily(*p.family);
+    if (p.parent)
+        editor->selectInstrument(*p.parent);
+    if (p.genre)
+        editor->setGenre(*p.genre);
+    if (p.genre2)
+        editor->setGenre2(*p.genre2);
+    if (p.style)
+        editor->setStyleWords(*p.style);
+    if (p.bpmFrom)
+        editor->setBpmRange(*p.bpmFrom, p.bpmTo.value_or(juce::String()));
+    if (commitAtOnce)
+        editor->confirm();
 }
 
 void AiPanel::addVocabByKind(const juce::String& kind, const juce::String& prefill, bool commitAtOnce)

@@ -4,6 +4,7 @@
 
 #include "corvel/library/Paths.h"
 #include "corvel/library/WordTables.h"
+#include "corvel/ui/SampleMetaEditor.h"
 #include "corvel/ui/Theme.h"
 
 namespace corvel::ui
@@ -223,9 +224,21 @@ AiPanel::Summary AiPanel::librarySummary() const
     return { juce::String(int64_t(count)) + " samples indexed", juce::Colour(kGreen) };
 }
 
-void AiPanel::openMetaEditor(const library::SampleTags&, const juce::String&)
+void AiPanel::openMetaEditor(const library::SampleTags& row, const juce::String& bpmText)
 {
-    // The sample-metadata dialog is not built yet; its answer is metaEdited.
+    juce::Component::SafePointer<AiPanel> safe(this);
+    auto* editor = SampleMetaEditor::show(
+        row,
+        [safe](const library::SampleTags& edited) {
+            if (safe != nullptr)
+                safe->metaEdited(edited);
+        },
+        this, &library.vocab);
+    if (editor != nullptr && bpmText.isNotEmpty())
+    {
+        editor->setBpmText(bpmText);
+        editor->save();
+    }
 }
 
 void AiPanel::sortByWord(const juce::String& word, bool forwards)

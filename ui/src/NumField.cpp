@@ -115,10 +115,22 @@ void NumField::beginTyping()
 
 void NumField::commitTyping(bool apply)
 {
-    if (! editor.isVisible())
+    if (! editor.isVisible() || closing)
         return;
     const auto text = editor.getText();
+    // Hiding a focused editor lets the framework hand the focus to the first field that takes
+    // it, often the prompt, where the next Return would start a build: give it back to the
+    // nearest holder of the keys instead (its focus loss must not commit a second time).
+    closing = true;
+    if (editor.hasKeyboardFocus(true))
+        for (auto* up = getParentComponent(); up != nullptr; up = up->getParentComponent())
+            if (up->getWantsKeyboardFocus())
+            {
+                up->grabKeyboardFocus();
+                break;
+            }
     editor.setVisible(false);
+    closing = false;
     if (apply && text.trim().isNotEmpty())
     {
         setValue(static_cast<float>(text.trim().getDoubleValue()), true);

@@ -19,6 +19,8 @@
 
 namespace corvel::ui
 {
+class VocabEditor;
+
 /** How many of a band's chips (their widths, in order) fit in `room` pixels: each needs room for
     itself and 70 more for the overflow chip, except the last, which needs only itself; 6 pixels
     follow every chip. The first that does not fit ends the walk. */
@@ -240,6 +242,8 @@ public:
     /** Opens the vocabulary editor for a band, filled from `prefill`, saved at once if asked. */
     void addVocab(int band, const juce::String& prefill, bool commitAtOnce);
     void addVocabByKind(const juce::String& kind, const juce::String& prefill, bool commitAtOnce);
+    /** The editor the last addVocab opened, while its dialog is open (tests and hooks). */
+    juce::Component::SafePointer<VocabEditor> lastVocabEditor;
 
     // Folder chips.
     void rebuildChips();

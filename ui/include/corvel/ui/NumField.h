@@ -71,6 +71,7 @@ private:
     float value;
     float dragStartValue = 0.0f;
     int clickCount = 0;
+    bool closing = false; // while typing closes, so the editor's focus loss does not close it again
     juce::TextEditor editor;
 };
 } // namespace corvel::ui

@@ -1,0 +1,83 @@
+#include "support/PanelRows.h"
+#include "support/WidgetTesting.h"
+
+#include "TempAppData.h"
+#include "corvel/ui/AiPanel.h"
+#include "corvel/ui/Theme.h"
+#include "corvel/ui/VocabEditor.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvel;
+using corvel::test::rowAt;
+using corvel::ui::AiPanel;
+using corvel::ui::VocabEditor;
+
+namespace
+{
+class PanelDialogs : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        theme::setMode(theme::kDark);
+        auto row = rowAt("/lib/a.wav");
+        row.bpm = library::tagField(int32_t(100), 0.9f, library::TagSource::filename);
+        library.upsert({ row });
+        panel = std::make_unique<AiPanel>(library);
+        panel->setSize(900, 630);
+        panel->samples().setSize(1100, 700);
+        panel->addToDesktop(0);
+        panel->setVisible(true);
+    }
+
+    void TearDown() override
+    {
+        if (auto* editor = panel->lastVocabEditor.getComponent())
+            editor->close();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    }
+
+    corvel::test::TempAppData dir;
+    ui::TagLibrary library{ dir.appData() };
+    std::unique_ptr<AiPanel> panel;
+};
+} // namespace
+
+TEST_F(PanelDialogs, TheMetadataDialogSavesATypedTempoAtOnce)
+{
+    panel->editRowAt(0, "120");
+    EXPECT_EQ(library.find("/lib/a.wav")->bpm.value, 120);
+    EXPECT_EQ(library.find("/lib/a.wav")->bpm.source, library::TagSource::user);
+    EXPECT_EQ(panel->statusText(), "saved to tags.csv");
+    EXPECT_EQ(corvel::test::readTagsCsv(library.tagsFile()).find("/lib/a.wav")->bpm.value, 120);
+    panel->editRowAt(5, "130"); // no such row
+    EXPECT_EQ(library.find("/lib/a.wav")->bpm.value, 120);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+}
+
+TEST_F(PanelDialogs, TheVocabularyEditorOpensForItsBandAndTakesAPrefill)
+{
+    panel->addVocabByKind(" Style ", {}, false);
+    ASSERT_NE(panel->lastVocabEditor.getComponent(), nullptr);
+    EXPECT_EQ(panel->lastVocabEditor->kind(), VocabEditor::styleWord);
+    panel->lastVocabEditor->close();
+    panel->addVocabByKind("mood", {}, false);
+    ASSERT_NE(panel->lastVocabEditor.getComponent(), nullptr);
+    EXPECT_EQ(panel->lastVocabEditor->kind(), VocabEditor::genreWord);
+    panel->lastVocabEditor->close();
+
+    panel->addVocabByKind("style", "name=dusty;bpm=90-110;style=warm, vintage", false);
+    auto* editor = panel->lastVocabEditor.getComponent();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->nameField.getText(), "dusty");
+    EXPECT_EQ(editor->bpmFromField.getText(), "90");
+    EXPECT_EQ(editor->bpmToField.getText(), "110");
+    editor->close();
+
+    panel->addVocabByKind("style", "name=hazy;bpm=90-110;style=warm, vintage", true);
+    EXPECT_EQ(panel->statusText(), "HAZY is yours");
+    ASSERT_NE(library.vocab.findWord("hazy"), nullptr);
+    EXPECT_EQ(library.vocab.findWord("hazy")->style, (std::vector<std::string>{ "warm", "vintage" }));
+    EXPECT_EQ(library.vocab.findWord("hazy")->bpmLow, 90);
+}
