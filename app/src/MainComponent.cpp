@@ -45,6 +45,7 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     takes.showStatus = [this](const juce::String& text, MasterTakeFlow::Tone tone) {
         bar->setStatus(text, toneColour(tone));
     };
+    takes.projectFile = [this] { return projectFlow.currentFile(); };
     wireRecordControls(*fxBar, takes, rig, [this](const juce::String& text, juce::Colour colour) {
         bar->setStatus(text, colour);
     });
@@ -59,7 +60,9 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     projectFlow.apply = [this](const corvel::SessionData& session) { return applySession(session); };
     projectFlow.onNewProject = [this] {
         cancelBuild();
-        rig.transport.setPlaying(false); // starting again means from a stopped transport, not mid-bar
+        // Starting again means a stopped transport at bar 1, not the old song's bar counter going on.
+        rig.transport.setPlaying(false);
+        rig.transport.setPosition(0);
     };
     projectFlow.showStatus = [this](const juce::String& text, bool ok) {
         bar->setStatus(text, ok ? theme::colours().green : theme::colours().amber);

@@ -5,6 +5,8 @@
 #include "corvel/audio/Mp3Encoder.h"
 #include "corvel/rig/TakeSaving.h"
 #include "corvel/platform/Platform.h"
+#include "corvel/ui/FileDialogs.h"
+#include "corvel/ui/SystemSeam.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -124,14 +126,12 @@ void MasterTakeFlow::nextMasterTake()
     const auto folder = corvel::takeSaveFolder(settings.bounceFolder);
     const auto proposed = folder.getFullPathName().isNotEmpty() ? folder.getChildFile(name) : juce::File();
 
-    takeChooser = std::make_unique<juce::FileChooser>(corvel::takeDialogTitle(take), proposed, mp3 ? "*.mp3" : "*.wav");
-    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                       | juce::FileBrowserComponent::warnAboutOverwriting;
     std::weak_ptr<int> weak = alive;
-    takeChooser->launchAsync(flags, [this, weak, mp3](const juce::FileChooser& chooser) {
-        if (! weak.expired())
-            dialogAnswered(chooser.getResult(), mp3);
-    });
+    corvel::ui::dialogs::chooseFileToSave(corvel::takeDialogTitle(take), proposed, mp3 ? "*.mp3" : "*.wav",
+                                          [this, weak, mp3](const juce::File& chosen) {
+                                              if (! weak.expired())
+                                                  dialogAnswered(chosen, mp3);
+                                          });
 }
 
 void MasterTakeFlow::dialogAnswered(const juce::File& chosen, bool mp3)
@@ -153,27 +153,25 @@ void MasterTakeFlow::dialogAnswered(const juce::File& chosen, bool mp3)
         return;
     }
 
-    auto options = juce::MessageBoxOptions()
-                       .withIconType(juce::MessageBoxIconType::QuestionIcon)
-                       .withTitle("Discard this recording?")
-                       .withMessage("It has not been saved anywhere yet.")
-                       .withButton("Save...")
-                       .withButton("Discard");
     std::weak_ptr<int> weak = alive;
-    juce::AlertWindow::showAsync(options, [this, weak](int result) {
-        if (weak.expired() || pendingTakes.empty())
-            return;
-        if (result == 1)
-        {
-            nextMasterTake(); // the same take again
-            return;
-        }
-        pendingTakes.front().file.deleteFile();
-        pendingTakes.pop_front();
-        status("recording discarded", Tone::warning);
-        takeDialogOpen = false;
-        nextMasterTake();
-    });
+    corvel::ui::systemSeam().showMessage(
+        juce::MessageBoxIconType::QuestionIcon, "Discard this recording?", "It has not been saved anywhere yet.",
+        { "Save...", "Discard" }, [this, weak](int button) {
+            if (weak.expired() || pendingTakes.empty())
+                return;
+            // Only "Discard" (or Escape) deletes; a box closed any other way keeps the take.
+            if (button != 1)
+            {
+                nextMasterTake(); // the same take again
+                return;
+            }
+            pendingTakes.front().file.deleteFile();
+            pendingTakes.pop_front();
+            status("recording discarded", Tone::warning);
+            corvel::diagnostics::log("bounce: discarded");
+            takeDialogOpen = false;
+            nextMasterTake();
+        });
 }
 
 void MasterTakeFlow::savedAs(const juce::File& file)
@@ -200,9 +198,10 @@ void MasterTakeFlow::saveMasterTake(corvel::Rig::MasterTake take, juce::File fil
             return;
         }
         saveFailed(file, "bounce: wav failed: Could not write " + file.getFullPathName());
-        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Could not save the recording",
-                                               "Could not write " + file.getFullPathName()
-                                                   + "\n\nThe recording is still at " + take.file.getFullPathName());
+        corvel::ui::systemSeam().showMessage(juce::MessageBoxIconType::WarningIcon, "Could not save the recording",
+                                             "Could not write " + file.getFullPathName()
+                                                 + "\n\nThe recording is still at " + take.file.getFullPathName(),
+                                             {}, {});
         return;
     }
 
@@ -217,8 +216,9 @@ void MasterTakeFlow::saveMasterTake(corvel::Rig::MasterTake take, juce::File fil
                 return;
             }
             self.saveFailed(file, "bounce: mp3 failed: " + error);
-            juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Could not save the MP3",
-                                                   error + "\n\nThe recording is still at " + take.file.getFullPathName());
+            corvel::ui::systemSeam().showMessage(juce::MessageBoxIconType::WarningIcon, "Could not save the MP3",
+                                                 error + "\n\nThe recording is still at " + take.file.getFullPathName(),
+                                                 {}, {});
         }));
     });
 }

@@ -61,7 +61,6 @@ private:
     corvel::Rig& rig;
     std::deque<corvel::Rig::MasterTake> pendingTakes;
     bool takeDialogOpen = false;
-    std::unique_ptr<juce::FileChooser> takeChooser;
     juce::String bounceTarget;
     juce::String lastStatus;
     std::shared_ptr<int> alive = std::make_shared<int>(0);

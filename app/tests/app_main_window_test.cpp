@@ -992,6 +992,7 @@ TEST_F(Window, ANewProjectWhilePlayingStopsTheTransport)
     render(4);
     window.newProject();
     EXPECT_FALSE(rig.transport.isPlaying());
+    EXPECT_EQ(rig.transport.position.load(), 0);
     EXPECT_EQ(window.statusText(), "new project");
 }
 

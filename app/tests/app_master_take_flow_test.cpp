@@ -1,15 +1,20 @@
 // What happens to a finished take on the message thread: reported, queued for the save dialog,
-// saved as WAV or MP3 with the status line and the log telling the musician.
+// saved as WAV or MP3 with the status line and the log telling the musician. The test answers
+// every chooser and box.
 
 #include "AudioTestEnv.h"
 #include "FakeAudioDevice.h"
 #include "MasterTakeFlow.h"
+#include "StandInWindow.h"
 #include "TempAppData.h"
 #include "TestWav.h"
+#include "../../ui/tests/support/RecordingSystem.h"
 
 #include "corvel/app/Diagnostics.h"
 #include "corvel/app/GeneralSettings.h"
 #include "corvel/audio/Mp3Encoder.h"
+#include "corvel/rig/TakeSaving.h"
+#include "corvel/ui/FileDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +60,14 @@ struct RecordingRig : public corvel::Rig
     bool recording = false;
 };
 
+/** A save dialog the flow asked for, answered when the test says. */
+struct AskedSave
+{
+    juce::String title, patterns;
+    juce::File proposed;
+    corvel::ui::dialogs::FileCallback answer;
+};
+
 class TakeFlow : public ::testing::Test
 {
 protected:
@@ -63,8 +76,16 @@ protected:
         folder = juce::File::createTempFile("corvel-flow");
         ASSERT_TRUE(folder.createDirectory());
         flow.showStatus = [this](const juce::String& text, Tone tone) { shown.push_back({ text, tone }); };
+        corvel::ui::dialogs::setSaveHandler([this](const juce::String& title, const juce::File& start,
+                                                   const juce::String& patterns, corvel::ui::dialogs::FileCallback done) {
+            asked.push_back({ title, patterns, start, std::move(done) });
+        });
     }
-    void TearDown() override { folder.deleteRecursively(); }
+    void TearDown() override
+    {
+        corvel::ui::dialogs::setSaveHandler({});
+        folder.deleteRecursively();
+    }
 
     corvel::Rig::MasterTake recorded(const juce::String& name, double seconds = 0.2)
     {
@@ -87,6 +108,9 @@ protected:
     }
 
     corvel::test::TempAppData appData;
+    corvel::test::RecordingSystem desktop;
+    corvel::ui::ScopedSystem seam{ desktop };
+    std::vector<AskedSave> asked;
     juce::File folder;
     QuietRig rig;
     MasterTakeFlow flow{ rig };
@@ -143,8 +167,8 @@ TEST_F(TakeFlow, SavesAsWavOrMp3AndSaysSo)
 
 TEST_F(TakeFlow, TakesWaitForTheDialogOneAtATime)
 {
-    if (! corvel::test::displayIsAvailable())
-        GTEST_SKIP() << "needs a display (tools/test.sh runs the tests under xvfb-run)";
+    corvel::GeneralSettings::get().bounceFolder = folder.getFullPathName();
+    corvel::GeneralSettings::get().bounceMp3 = false;
     auto first = recorded("Corvel master 1.wav"), second = recorded("Corvel master 2.wav");
     first.reason = "the audio device changed";
     flow.takeFinished(first);
@@ -153,21 +177,71 @@ TEST_F(TakeFlow, TakesWaitForTheDialogOneAtATime)
     ASSERT_EQ(flow.pending().size(), 2u);
     EXPECT_TRUE(corvel::diagnostics::readAll().contains("bounce: take 0.20 s, dropped 0.0 ms, stopped: the audio device changed\n"));
 
+    // One dialog for the oldest take, proposing a dated name in the last bounce folder.
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, corvel::takeDialogTitle(first));
+    EXPECT_EQ(asked[0].patterns, "*.wav");
+    EXPECT_EQ(asked[0].proposed.getParentDirectory(), folder);
+    EXPECT_TRUE(asked[0].proposed.hasFileExtension("wav")) << asked[0].proposed.getFullPathName();
+
     // A name with another extension takes the format the dialog offered.
-    const auto chosen = folder.getChildFile("kept.txt");
-    flow.dialogAnswered(chosen, false);
+    asked[0].answer(folder.getChildFile("kept.txt"));
     EXPECT_TRUE(folder.getChildFile("kept.wav").existsAsFile());
     EXPECT_FALSE(first.file.exists());
+    EXPECT_EQ(shown.back().first, "saved kept.wav");
     EXPECT_EQ(corvel::GeneralSettings::get().bounceFolder, folder.getFullPathName());
     // The second take's dialog is open now.
     ASSERT_EQ(flow.pending().size(), 1u);
     EXPECT_EQ(flow.pending().front().file, second.file);
     EXPECT_TRUE(flow.dialogOpen());
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].title, corvel::takeDialogTitle(second));
 }
+
+TEST_F(TakeFlow, ACancelledDialogAsksBeforeTheTakeIsDiscarded)
+{
+    const auto take = recorded("Corvel master 1.wav");
+    flow.takeFinished(take);
+    ASSERT_EQ(asked.size(), 1u);
+
+    // Cancelled, then "Save..." and a box closed otherwise: the same take's dialog again, nothing lost.
+    for (const int button : { 0, -1 })
+    {
+        asked.back().answer(juce::File());
+        ASSERT_EQ(desktop.boxes.size(), asked.size());
+        EXPECT_EQ(desktop.boxes.back().title, "Discard this recording?");
+        EXPECT_EQ(desktop.boxes.back().buttons, juce::StringArray({ "Save...", "Discard" }));
+        desktop.answer(button);
+        EXPECT_TRUE(take.file.existsAsFile()) << button;
+        ASSERT_EQ(flow.pending().size(), 1u);
+        EXPECT_TRUE(flow.dialogOpen());
+    }
+    ASSERT_EQ(asked.size(), 3u);
+
+    asked.back().answer(juce::File());
+    desktop.answer(1);
+    EXPECT_FALSE(take.file.exists());
+    EXPECT_TRUE(flow.pending().empty());
+    EXPECT_FALSE(flow.dialogOpen());
+    EXPECT_EQ(shown.back().first, "recording discarded");
+    EXPECT_TRUE(corvel::diagnostics::readAll().contains("bounce: discarded\n"));
+    EXPECT_EQ(asked.size(), 3u);
+}
+
+TEST_F(TakeFlow, AnAnswerAfterTheFlowHasGoneIsIgnored)
+{
+    auto gone = std::make_unique<MasterTakeFlow>(rig);
+    const auto take = recorded("Corvel master 1.wav");
+    gone->takeFinished(take);
+    ASSERT_EQ(asked.size(), 1u);
+    gone.reset();
+    asked[0].answer(folder.getChildFile("late.wav"));
+    EXPECT_FALSE(folder.getChildFile("late.wav").exists());
+    EXPECT_TRUE(take.file.existsAsFile());
+}
+
 TEST_F(TakeFlow, AFailedSaveSaysSoAndLogsIt)
 {
-    if (! corvel::test::displayIsAvailable())
-        GTEST_SKIP() << "needs a display for the message box (tools/test.sh runs the tests under xvfb-run)";
     const auto nowhere = folder.getChildFile("missing");
     const struct
     {
@@ -183,13 +257,13 @@ TEST_F(TakeFlow, AFailedSaveSaysSoAndLogsIt)
         EXPECT_EQ(shown.back().second, Tone::warning);
         EXPECT_TRUE(corvel::diagnostics::readAll().contains(c.logged)) << c.name;
         EXPECT_TRUE(take.file.existsAsFile()) << c.name;
+        ASSERT_FALSE(desktop.boxes.empty()) << c.name;
+        EXPECT_TRUE(desktop.boxes.back().message.contains("The recording is still at " + take.file.getFullPathName()));
     }
 }
 
 TEST_F(TakeFlow, ATakeThatArrivesEndsTheRecordingStatus)
 {
-    if (! corvel::test::displayIsAvailable())
-        GTEST_SKIP() << "needs a display (tools/test.sh runs the tests under xvfb-run)";
     RecordingRig recordingRig;
     ASSERT_NE(recordingRig.devices.getCurrentAudioDevice(), nullptr);
     MasterTakeFlow recordingFlow{ recordingRig };
@@ -202,5 +276,30 @@ TEST_F(TakeFlow, ATakeThatArrivesEndsTheRecordingStatus)
     recordingFlow.takeFinished(recorded("Corvel master 1.wav"));
     EXPECT_TRUE(recordingFlow.dialogOpen());
     EXPECT_EQ(shown.back().first, ""); // the save dialog is open; nothing records any more
+}
+
+using WindowTakes = corvel::test::StandInWindow;
+
+TEST_F(WindowTakes, ATakeIsNamedAfterTheSavedProject)
+{
+    corvel::test::RecordingSystem desktop;
+    corvel::ui::ScopedSystem seam{ desktop };
+    std::vector<juce::File> proposed;
+    corvel::ui::dialogs::setSaveHandler(
+        [&proposed](const juce::String&, const juce::File& start, const juce::String&, corvel::ui::dialogs::FileCallback) {
+            proposed.push_back(start);
+        });
+    bool saved = false;
+    window.projects().saveProject(appData.home().getChildFile("Friday Jam.corvel"), [&saved](bool ok) { saved = ok; });
+    ASSERT_TRUE(saved);
+
+    corvel::Rig::MasterTake take;
+    take.file = samples().getChildFile("Corvel master 1.wav");
+    take.seconds = 0.1;
+    ASSERT_TRUE(corvel::test::writeSineWav(take.file, 48000, 2, 4800));
+    window.masterTakes().takeFinished(take);
+    corvel::ui::dialogs::setSaveHandler({});
+    ASSERT_EQ(proposed.size(), 1u);
+    EXPECT_TRUE(proposed[0].getFileName().startsWith("Friday Jam 20")) << proposed[0].getFullPathName();
 }
 } // namespace

@@ -1,6 +1,7 @@
 // Keeping a take: proposed names, titles, the chosen format, and saves that never lose the old
 // file of that name or the take itself.
 
+#include "TempAppData.h"
 #include "TestWav.h"
 #include "ToolRun.h"
 
@@ -92,12 +93,20 @@ TEST(TakeNames, TheChosenExtensionPicksTheFormatWhenItCan)
     }
 }
 
-TEST(TakeNames, TheSaveFolderFallsBackToTheMusicFolder)
+TEST(TakeNames, TheSaveFolderFallsBackToTheMusicFolderOrTheHomeFolder)
 {
+    corvel::test::TempAppData appData;
     const auto temp = juce::File::getSpecialLocation(juce::File::tempDirectory);
     EXPECT_EQ(corvel::takeSaveFolder(temp.getFullPathName()), temp);
-    EXPECT_EQ(corvel::takeSaveFolder(temp.getChildFile("no such folder").getFullPathName()), corvel::platform::musicFolder());
-    EXPECT_EQ(corvel::takeSaveFolder(""), corvel::platform::musicFolder());
+
+    // An account without a music folder saves into its home rather than into a folder that is not there.
+    const auto music = appData.home().getChildFile("Music");
+    ASSERT_FALSE(music.exists());
+    EXPECT_EQ(corvel::takeSaveFolder(""), appData.home());
+    ASSERT_TRUE(music.createDirectory());
+    ASSERT_EQ(corvel::platform::musicFolder(), music);
+    EXPECT_EQ(corvel::takeSaveFolder(""), music);
+    EXPECT_EQ(corvel::takeSaveFolder(temp.getChildFile("no such folder").getFullPathName()), music);
 }
 
 TEST_F(TakeSaving, AWavReplacesTheOldFileInOneStep)

@@ -24,21 +24,40 @@ OpenHandler& folderHandler()
     return handler;
 }
 
-// The chooser must outlive launchAsync; one open chooser at a time is all a musician uses.
-std::unique_ptr<juce::FileChooser>& openChooser()
+// The chooser must outlive launchAsync; one open chooser at a time is all a musician uses. It
+// goes with the framework's shutdown, before the modal manager and the timer thread its dialog
+// uses (a chooser left to a static destructor aborted the process on its way out). Shutdown
+// deletes in the reverse order of making, so each chooser gets a holder made after its launch.
+struct OpenChooser : public juce::DeletedAtShutdown
 {
-    static std::unique_ptr<juce::FileChooser> chooser;
-    return chooser;
+    std::unique_ptr<juce::FileChooser> chooser;
+    ~OpenChooser() override;
+};
+
+OpenChooser* openChooser = nullptr;
+
+OpenChooser::~OpenChooser()
+{
+    if (openChooser == this)
+        openChooser = nullptr;
 }
+
 void launch(const juce::String& title, const juce::File& start, const juce::String& patterns, int flags,
             FileCallback done)
 {
-    auto& chooser = openChooser();
-    chooser = std::make_unique<juce::FileChooser>(title, start, patterns);
+    delete openChooser; // a chooser still open is replaced, as a second dialog would be
+    auto chooser = std::make_unique<juce::FileChooser>(title, start, patterns);
     chooser->launchAsync(flags, [done = std::move(done)](const juce::FileChooser& finished) {
+        const auto chosen = finished.getResult();
+        // The framework is done with a chooser once it calls back; an answer may open the next.
+        std::unique_ptr<juce::FileChooser> finishing;
+        if (openChooser != nullptr && openChooser->chooser.get() == &finished)
+            finishing = std::move(openChooser->chooser);
         if (done)
-            done(finished.getResult());
+            done(chosen);
     });
+    openChooser = new OpenChooser();
+    openChooser->chooser = std::move(chooser);
 }
 } // namespace
 

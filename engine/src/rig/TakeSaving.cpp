@@ -40,7 +40,9 @@ juce::File takeSaveFolder(const juce::String& bounceFolder)
 {
     if (bounceFolder.isNotEmpty() && juce::File::isAbsolutePath(bounceFolder) && juce::File(bounceFolder).isDirectory())
         return juce::File(bounceFolder);
-    return platform::musicFolder();
+    // A fresh account may have no music folder yet; a save dialog started there saves nowhere.
+    const auto music = platform::musicFolder();
+    return music.isDirectory() ? music : juce::File::getSpecialLocation(juce::File::userHomeDirectory);
 }
 
 juce::String takeDialogTitle(const Rig::MasterTake& take)

@@ -15,7 +15,7 @@ namespace corvel
     with ".mp3" or ".wav" after it. */
 juce::String proposedTakeName(const juce::File& projectFile, juce::Time when, bool mp3);
 
-/** `bounceFolder` when it names an existing folder, else the music folder. */
+/** `bounceFolder` when it names an existing folder, else the music folder, else the home folder. */
 juce::File takeSaveFolder(const juce::String& bounceFolder);
 
 /** "Save the recording", then " (stopped: <reason>)" and " (the disk fell behind: <ms> ms missing)"
