@@ -2,6 +2,8 @@
 
 #include "corvel/app/Diagnostics.h"
 #include "corvel/audio/Engine.h"
+#include "corvel/library/KindFromAudio.h"
+#include "corvel/library/NameParser.h"
 #include "corvel/ui/TagLibrary.h"
 
 #include <algorithm>
@@ -48,14 +50,23 @@ StripPlayers::Report StripPlayers::loadSample(int player, const juce::File& file
     if (! setSample(player, sample, path))
         return { juce::String::fromUTF8("queue full — try again"), false };
 
-    if (const auto* row = library.find(keyFormOf(file).toStdString()))
+    // A file the library has not indexed yet is read as the library would read it: its name
+    // tells loop or hit, tempo and key ("Drum_Loop_120bpm"), and the sound settles a kind the
+    // name leaves open (a short kick is a one-shot), so it does not play at the master's tempo.
+    const auto key = keyFormOf(file).toStdString();
+    const auto* row = library.find(key);
+    corvel::library::SampleTags ownRow;
+    if (row == nullptr)
     {
-        if (row->kind.value && mode != corvel::kSlice)
-            state.mode.store(*row->kind.value == 0 ? corvel::kLoop : corvel::kOneShot);
-        if (row->bpm.value && *row->bpm.value > 0)
-            state.sampleBpm.set((float) *row->bpm.value);
-        state.pitchSemitones.set(row->root.value ? (float) foldSemitones(row->semitonesToC() + keyRoot) : 0.0f);
+        ownRow = corvel::library::parseSampleName(key);
+        ownRow.kindFromAudio(corvel::library::measureAudio(sample->left.data(), sample->numFrames, sample->sampleRate));
+        row = &ownRow;
     }
+    if (row->kind.value && mode != corvel::kSlice)
+        state.mode.store(*row->kind.value == 0 ? corvel::kLoop : corvel::kOneShot);
+    if (row->bpm.value && *row->bpm.value > 0)
+        state.sampleBpm.set((float) *row->bpm.value);
+    state.pitchSemitones.set(row->root.value ? (float) foldSemitones(row->semitonesToC() + keyRoot) : 0.0f);
     rebuildSlices(player);
     return { "load strip " + juce::String(number) + ": " + juce::String::fromUTF8(sample->name.c_str()), true };
 }

@@ -89,6 +89,48 @@ TEST_F(Window, ABadFileGivesAClearStatusAndKeepsWhatWasLoaded)
     EXPECT_EQ(window.strip(0).nameLabel.getFullName(), "picked");
 }
 
+// A file the library has not indexed yet takes its kind, tempo and key from its name, and a
+// short hit is a one-shot by its length, instead of looping at the master's tempo.
+TEST_F(Window, AnUnindexedSampleTakesItsKindTempoAndKeyFromItsNameAndLength)
+{
+    struct Case
+    {
+        const char* name;
+        int frames;
+        int mode;
+        float bpm;
+        float pitch;
+    };
+    const Case cases[] = {
+        { "Drum_Loop_Funky_120bpm", 96000, corvel::kLoop, 120.0f, 0.0f },
+        { "Bass_Loop_Am_95bpm", 96000, corvel::kLoop, 95.0f, 3.0f }, // A folded to the song's C: +3
+        { "Kick_Deep_Sub", 19200, corvel::kOneShot, 124.0f, 0.0f },  // 0.4 s
+        { "Snare_Tight_Crack", 12000, corvel::kOneShot, 124.0f, 0.0f },
+    };
+    rig.transport.setTempo(124.0);
+    for (int i = 0; i < (int) std::size(cases); ++i)
+    {
+        const auto& c = cases[i];
+        window.loadSample(i, wav(c.name, c.frames));
+        const auto& player = rig.engine.player(i);
+        EXPECT_EQ(player.mode.load(), c.mode) << c.name;
+        EXPECT_FLOAT_EQ(player.sampleBpm.target(), c.bpm) << c.name;
+        EXPECT_FLOAT_EQ(player.pitchSemitones.target(), c.pitch) << c.name;
+    }
+    rig.transport.setTempo(100.0);
+    EXPECT_DOUBLE_EQ(rig.engine.player(0).effectiveBpm(100.0), 120.0); // the loop keeps its own tempo
+
+    // The loop and the kick as a musician sees them: mode and tempo fields, for a person to read.
+    window.setBounds(0, 0, MainComponent::kWidth, MainComponent::kHeight);
+    for (int i : { 0, 2 })
+    {
+        window.strip(i).setMasterBpm(100.0);
+        window.strip(i).refresh();
+        corvel::test::savePng(window.createComponentSnapshot(window.strip(i).getBoundsInParent()),
+                              "strip-unindexed-" + juce::String(i));
+    }
+}
+
 TEST_F(Window, AFullSampleRingSaysTryAgainAndChangesNothing)
 {
     const auto file = wav("again", 4800);
