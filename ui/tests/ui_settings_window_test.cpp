@@ -8,6 +8,7 @@
 #include "AudioTestEnv.h"
 #include "TempAppData.h"
 
+#include "corvel/ui/AiPanel.h"
 #include "corvel/ui/SettingsWindow.h"
 #include "corvel/ui/Theme.h"
 
@@ -63,6 +64,12 @@ TEST_F(Settings, WithoutADeviceSevenTabsAndTheDevicePagesOpenGeneral)
     EXPECT_FALSE(window->isVisible());
     window->showAndRefresh(); // the tab stays
     EXPECT_EQ(window->currentPage(), SettingsWindow::kAbout);
+
+    // The AI panel wakes (its unlock) only when a show finds its tab current.
+    ASSERT_NE(window->aiPanel(), nullptr);
+    EXPECT_FALSE(window->aiPanel()->isUnlocked());
+    window->showPage(SettingsWindow::kAi);
+    EXPECT_TRUE(corvel::test::pumpUntil([&] { return window->aiPanel()->isUnlocked(); }));
 }
 
 TEST_F(Settings, WithADeviceElevenTabsWithGeneralFirst)
