@@ -1163,6 +1163,30 @@ TEST_F(Window, EverySoundSettingHasAControlThatWritesItAndComesBackWithTheProjec
     EXPECT_EQ(row.pitch.shownText(), "PITCH +7");
     EXPECT_EQ(row.fine.shownText(), "FINE -12 ct");
     EXPECT_EQ(row.release.shownText(), "REL 60 ms");
+
+    // Both clicks of a double-click reach a toggle: the first flips it, the second lands on the
+    // default, so it ends there from either start.
+    const std::pair<corvel::ui::Pill*, std::atomic<bool> corvel::PlayerState::*> toggles[] = {
+        { &row.gate, &corvel::PlayerState::gateOn },           { &row.poly, &corvel::PlayerState::poly },
+        { &row.pitched, &corvel::PlayerState::pitchMode },     { &row.sidechainSource, &corvel::PlayerState::isSidechainSource },
+        { &row.follow, &corvel::PlayerState::loopFollowsRoll }, { &row.fixedTempo, &corvel::PlayerState::bpmManual },
+    };
+    const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    for (const auto& [pill, field] : toggles)
+        for (const bool start : { false, true })
+        {
+            (player.*field).store(start);
+            row.refresh();
+            for (const int clicks : { 1, 2 })
+            {
+                pill->mouseDown(corvel::test::mouseAt(*pill, { 4, 4 }, { 4, 4 }, left, clicks));
+                if (clicks == 2)
+                    pill->mouseDoubleClick(corvel::test::mouseAt(*pill, { 4, 4 }, { 4, 4 }, left, clicks));
+                pill->mouseUp(corvel::test::mouseAt(*pill, { 4, 4 }, { 4, 4 }, {}, clicks));
+            }
+            EXPECT_FALSE((player.*field).load()) << pill->getText() << " from " << start;
+            EXPECT_FALSE(pill->isLit()) << pill->getText() << " from " << start;
+        }
 }
 
 TEST_F(Window, TheEditRowOpensAsTheGeneralPageSaysAndApplyBringsEveryStripToIt)

@@ -92,7 +92,11 @@ void Pill::paint(juce::Graphics& g)
 
 void Pill::mouseUp(const juce::MouseEvent& e)
 {
-    if (enabled && onClick && releasedInside(*this, e))
+    if (! enabled || ! releasedInside(*this, e))
+        return;
+    if (onDoubleClick && e.getNumberOfClicks() >= 2)
+        onDoubleClick();
+    else if (onClick)
         onClick();
 }
 } // namespace corvel::ui

@@ -75,12 +75,12 @@ StripEditRow::StripEditRow(juce::Colour c)
     field(fadeOut, &corvel::PlayerState::fadeOutMs);
     field(release, &corvel::PlayerState::gateReleaseMs);
 
-    toggle(gate, &corvel::PlayerState::gateOn);
-    toggle(poly, &corvel::PlayerState::poly);
-    toggle(pitched, &corvel::PlayerState::pitchMode);
-    toggle(sidechainSource, &corvel::PlayerState::isSidechainSource);
-    toggle(follow, &corvel::PlayerState::loopFollowsRoll);
-    toggle(fixedTempo, &corvel::PlayerState::bpmManual);
+    toggle(gate, &corvel::PlayerState::gateOn, false);
+    toggle(poly, &corvel::PlayerState::poly, false);
+    toggle(pitched, &corvel::PlayerState::pitchMode, false);
+    toggle(sidechainSource, &corvel::PlayerState::isSidechainSource, false);
+    toggle(follow, &corvel::PlayerState::loopFollowsRoll, false);
+    toggle(fixedTempo, &corvel::PlayerState::bpmManual, false);
 
     juce::StringArray lengths;
     for (const int barsX100 : rollLengths())
@@ -98,16 +98,22 @@ StripEditRow::StripEditRow(juce::Colour c)
     addAndMakeVisible(rollLength);
 }
 
-void StripEditRow::toggle(Pill& pill, std::atomic<bool> corvel::PlayerState::*field)
+void StripEditRow::toggle(Pill& pill, std::atomic<bool> corvel::PlayerState::*field, bool defaultValue)
 {
     addAndMakeVisible(pill);
-    pill.onClick = [this, &pill, field] {
+    auto set = [this, &pill, field](bool on) {
         if (player == nullptr)
             return;
-        const bool on = ! (player->*field).load();
         (player->*field).store(on);
         pill.setLit(on);
     };
+    pill.onClick = [this, set, field] {
+        if (player != nullptr)
+            set(! (player->*field).load());
+    };
+    // The first click of a double-click has already flipped it; the second lands on the default,
+    // so a double-click always ends there whatever it started from.
+    pill.onDoubleClick = [set, defaultValue] { set(defaultValue); };
 }
 
 void StripEditRow::refresh()

@@ -1,5 +1,6 @@
 #pragma once
-// A small square-cornered text toggle or button. Fires onClick on a release inside while enabled.
+// A small square-cornered text toggle or button. Fires onClick on a release inside while enabled;
+// when onDoubleClick is set, the second release of a double-click fires it instead.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,6 +14,8 @@ public:
     Pill(juce::String caption, juce::Colour colour);
 
     std::function<void()> onClick;
+    /** Takes the place of onClick on the second click of a double-click (the first still clicks). */
+    std::function<void()> onDoubleClick;
 
     /** Set these, then repaint. */
     bool outlined = false; // shows the colour as an outline

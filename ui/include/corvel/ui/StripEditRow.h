@@ -3,8 +3,8 @@
 // player controls until the musician opens it. Sends, drive and ducking as knobs; pitch, fine
 // tuning, fades and the gate's release as number fields; gate, poly, pitched playback, sidechain
 // source, loop-follows-roll and the fixed sample tempo as toggles; and the roll's length. Each
-// control writes its field of the bound player directly and a double-click on a knob or a field
-// returns it to the player's default.
+// control writes its field of the bound player directly and a double-click on a knob, a field or
+// a toggle returns it to the player's default.
 
 #include "corvel/ui/Knob.h"
 #include "corvel/ui/NumField.h"
@@ -54,6 +54,6 @@ public:
     void resized() override;
 
 private:
-    void toggle(Pill& pill, std::atomic<bool> corvel::PlayerState::*field);
+    void toggle(Pill& pill, std::atomic<bool> corvel::PlayerState::*field, bool defaultValue);
 };
 } // namespace corvel::ui
