@@ -129,4 +129,15 @@ void SettingsWindow::closeButtonPressed()
     inputs.clearHear();
     setVisible(false);
 }
+
+bool SettingsWindow::keyPressed(const juce::KeyPress& key)
+{
+    // Without this the keys that close every other window of the desktop do nothing here.
+    const bool closeKey = key == juce::KeyPress(juce::KeyPress::escapeKey)
+                          || key == juce::KeyPress('w', juce::ModifierKeys::commandModifier, 0);
+    if (! closeKey)
+        return juce::DocumentWindow::keyPressed(key);
+    closeButtonPressed();
+    return true;
+}
 } // namespace corvel::ui

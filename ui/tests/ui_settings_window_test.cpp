@@ -72,6 +72,25 @@ TEST_F(Settings, WithoutADeviceSevenTabsAndTheDevicePagesOpenGeneral)
     EXPECT_TRUE(corvel::test::pumpUntil([&] { return window->aiPanel()->isUnlocked(); }));
 }
 
+TEST_F(Settings, EscapeAndCtrlWCloseTheWindowOtherKeysDoNot)
+{
+    auto window = rig.window();
+    const struct
+    {
+        juce::KeyPress key;
+        bool closes;
+    } keys[] = { { juce::KeyPress(juce::KeyPress::escapeKey), true },
+                 { juce::KeyPress('w', juce::ModifierKeys::commandModifier, 0), true },
+                 { juce::KeyPress('w'), false },
+                 { juce::KeyPress(juce::KeyPress::returnKey), false } };
+    for (const auto& k : keys)
+    {
+        window->showPage(SettingsWindow::kGeneral);
+        window->keyPressed(k.key);
+        EXPECT_EQ(! window->isVisible(), k.closes) << k.key.getTextDescription();
+    }
+}
+
 TEST_F(Settings, WithADeviceElevenTabsWithGeneralFirst)
 {
     juce::AudioDeviceManager devices;

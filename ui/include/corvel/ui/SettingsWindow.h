@@ -98,6 +98,8 @@ public:
 
     /** Ends every input's monitoring (each HEAR off), keeps the routing, hides the window. */
     void closeButtonPressed() override;
+    /** Escape and Ctrl+W close the window, as its close button does. */
+    bool keyPressed(const juce::KeyPress& key) override;
 
 private:
     juce::TabbedComponent tabs{ juce::TabbedButtonBar::TabsAtTop };
