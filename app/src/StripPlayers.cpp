@@ -59,7 +59,12 @@ StripPlayers::Report StripPlayers::loadSample(int player, const juce::File& file
     if (row == nullptr)
     {
         ownRow = corvel::library::parseSampleName(key);
-        ownRow.kindFromAudio(corvel::library::measureAudio(sample->left.data(), sample->numFrames, sample->sampleRate));
+        // Measuring is a pass over the whole sample: only for what neither the name nor the
+        // length settles.
+        if (sample->sampleRate > 0.0)
+            ownRow.kindFromDuration((double) sample->numFrames / sample->sampleRate);
+        if (! ownRow.kind.value)
+            ownRow.kindFromAudio(corvel::library::measureAudio(sample->left.data(), sample->numFrames, sample->sampleRate));
         row = &ownRow;
     }
     if (row->kind.value && mode != corvel::kSlice)
