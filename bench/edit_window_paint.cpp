@@ -4,7 +4,7 @@
 
 #include "BenchTiming.h"
 #include "corvel/audio/PlayerState.h"
-#include "corvel/ui/EditWindow.h"
+#include "corvel/ui/edit/EditWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -4,13 +4,13 @@
 // target is none).
 
 #include "BenchTiming.h"
-#include "MapTargets.h"
+#include "mainwindow/MapTargets.h"
 
 #include "corvel/audio/MasterState.h"
 #include "corvel/audio/PlayerState.h"
 #include "corvel/rig/Rig.h"
-#include "corvel/ui/MasterFxBar.h"
-#include "corvel/ui/StripComponent.h"
+#include "corvel/ui/master/MasterFxBar.h"
+#include "corvel/ui/strip/StripComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -5,8 +5,8 @@
 #include "BenchTiming.h"
 #include "corvel/library/Onsets.h"
 #include "corvel/library/Paths.h"
-#include "corvel/ui/KindPass.h"
-#include "corvel/ui/TagLibrary.h"
+#include "corvel/library/KindPass.h"
+#include "corvel/library/TagLibrary.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>

@@ -2,7 +2,7 @@
 // document text and back, and what an autosave of it costs the message thread (the copy it hands
 // to the autosave thread; target below 50 ms) against the thread's own time (text, comparison,
 // write). Run: build/bench/bench_project_text
-#include "AutosaveWriter.h"
+#include "mainwindow/AutosaveWriter.h"
 #include "BenchTiming.h"
 
 #include "corvel/project/ProjectFile.h"

@@ -3,7 +3,7 @@
 // what every edit, chip click and batch of a run costs.
 
 #include "BenchTiming.h"
-#include "corvel/ui/AiPanel.h"
+#include "corvel/ui/ai/AiPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

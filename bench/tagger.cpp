@@ -3,8 +3,8 @@
 // the network; nothing is stored. Usage: bench_tagger <folder> [model]
 
 #include "corvel/ai/AiSettings.h"
-#include "corvel/ui/TagLibrary.h"
-#include "corvel/ui/TaggerBench.h"
+#include "corvel/library/TagLibrary.h"
+#include "corvel/ai/TaggerBench.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 
 #include "BenchTiming.h"
 #include "corvel/audio/PlayerState.h"
-#include "corvel/ui/WaveformView.h"
+#include "corvel/ui/strip/WaveformView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,14 +1,14 @@
 #include "CorvelApplication.h"
 
-#include "MainComponent.h"
+#include "mainwindow/MainComponent.h"
 #include "WindowBounds.h"
 
 #include "corvel/app/Diagnostics.h"
 #include "corvel/rig/AudioHost.h"
 #include "corvel/platform/QuitSignals.h"
-#include "corvel/ui/AiDryRun.h"
-#include "corvel/ui/AppMenu.h"
-#include "corvel/ui/Theme.h"
+#include "corvel/ai/AiDryRun.h"
+#include "corvel/ui/menu/AppMenu.h"
+#include "corvel/ui/widgets/Theme.h"
 
 #include <cstdlib>
 #include <iostream>

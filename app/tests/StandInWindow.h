@@ -2,7 +2,7 @@
 // The main window on a stand-in rig: a real transport and engine rendered block by block on the
 // test's thread, no device. Samples are generated WAV files.
 
-#include "MainComponent.h"
+#include "mainwindow/MainComponent.h"
 #include "TempAppData.h"
 #include "TestWav.h"
 

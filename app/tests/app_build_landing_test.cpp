@@ -10,7 +10,7 @@
 #include "corvel/app/Diagnostics.h"
 #include "corvel/library/Families.h"
 #include "corvel/session/PlanText.h"
-#include "corvel/ui/AiDryRun.h"
+#include "corvel/ai/AiDryRun.h"
 #include "corvel/ai/AiSettings.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "../../ui/tests/support/WidgetTesting.h"
 
 #include "corvel/rig/Rig.h"
-#include "corvel/ui/Theme.h"
+#include "corvel/ui/widgets/Theme.h"
 
 #include <gtest/gtest.h>
 

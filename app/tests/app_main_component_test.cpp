@@ -1,12 +1,12 @@
 #include "AudioTestEnv.h"
-#include "MainComponent.h"
+#include "mainwindow/MainComponent.h"
 #include "TempAppData.h"
 
 #include "corvel/app/Diagnostics.h"
 #include "corvel/rig/Rig.h"
-#include "corvel/ui/ProjectsPage.h"
-#include "corvel/ui/SettingsWindow.h"
-#include "corvel/ui/Theme.h"
+#include "corvel/ui/settings/ProjectsPage.h"
+#include "corvel/ui/settings/SettingsWindow.h"
+#include "corvel/ui/widgets/Theme.h"
 
 #include <gtest/gtest.h>
 

@@ -11,14 +11,14 @@
 #include "corvel/project/ProjectFile.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/library/Paths.h"
-#include "corvel/ui/FileDialogs.h"
-#include "corvel/ui/LengthLabels.h"
-#include "corvel/ui/GeneralPage.h"
-#include "corvel/ui/MappingPage.h"
-#include "corvel/ui/SettingsWindow.h"
-#include "corvel/ui/EqPopup.h"
-#include "corvel/ui/StripHelpers.h"
-#include "corvel/ui/Theme.h"
+#include "corvel/ui/widgets/FileDialogs.h"
+#include "corvel/ui/widgets/LengthLabels.h"
+#include "corvel/ui/settings/GeneralPage.h"
+#include "corvel/ui/mapping/MappingPage.h"
+#include "corvel/ui/settings/SettingsWindow.h"
+#include "corvel/ui/strip/EqPopup.h"
+#include "corvel/ui/strip/StripHelpers.h"
+#include "corvel/ui/widgets/Theme.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // scene grid and the pad lights on a fake MIDI output.
 
 #include "FakeMidiPorts.h"
-#include "MapTargets.h"
+#include "mainwindow/MapTargets.h"
 #include "TempAppData.h"
 
 #include "corvel/rig/Rig.h"
 #include "corvel/session/SceneGrid.h"
-#include "corvel/ui/MapOverlay.h"
-#include "corvel/ui/ScenesPanel.h"
+#include "corvel/ui/mapping/MapOverlay.h"
+#include "corvel/ui/scenes/ScenesPanel.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // map file and the transport.
 
 #include "FakeMidiPorts.h"
-#include "MainComponent.h"
+#include "mainwindow/MainComponent.h"
 #include "TempAppData.h"
 
 #include "../../ui/tests/support/WidgetTesting.h"
 
 #include "corvel/rig/Rig.h"
-#include "corvel/ui/MapOverlay.h"
+#include "corvel/ui/mapping/MapOverlay.h"
 
 #include <gtest/gtest.h>
 

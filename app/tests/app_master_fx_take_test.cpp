@@ -3,15 +3,15 @@
 
 #include "AudioTestEnv.h"
 #include "JackClientTurn.h"
-#include "MasterFxWiring.h"
+#include "mainwindow/MasterFxWiring.h"
 #include "TempAppData.h"
 #include "TempFolder.h"
 
 #include "corvel/app/GeneralSettings.h"
 #include "corvel/rig/AudioHost.h"
 #include "corvel/audio/Mp3Encoder.h"
-#include "corvel/ui/MapRegistry.h"
-#include "corvel/ui/Theme.h"
+#include "corvel/ui/mapping/MapRegistry.h"
+#include "corvel/ui/widgets/Theme.h"
 
 #include <gtest/gtest.h>
 

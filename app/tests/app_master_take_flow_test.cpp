@@ -4,7 +4,7 @@
 
 #include "AudioTestEnv.h"
 #include "FakeAudioDevice.h"
-#include "MasterTakeFlow.h"
+#include "mainwindow/MasterTakeFlow.h"
 #include "StandInWindow.h"
 #include "TempAppData.h"
 #include "TestWav.h"
@@ -14,7 +14,7 @@
 #include "corvel/app/GeneralSettings.h"
 #include "corvel/audio/Mp3Encoder.h"
 #include "corvel/rig/TakeSaving.h"
-#include "corvel/ui/FileDialogs.h"
+#include "corvel/ui/widgets/FileDialogs.h"
 
 #include <gtest/gtest.h>
 

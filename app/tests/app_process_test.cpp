@@ -9,7 +9,7 @@
 
 #include "corvel/project/NoteJson.h"
 #include "corvel/project/ProjectFile.h"
-#include "corvel/ui/TagLibrary.h"
+#include "corvel/library/TagLibrary.h"
 
 #include <gtest/gtest.h>
 

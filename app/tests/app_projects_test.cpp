@@ -2,7 +2,7 @@
 // New asks, the failures that must leave everything as it was, autosave and recovery. Every box
 // and chooser is answered by the test.
 
-#include "MainComponent.h"
+#include "mainwindow/MainComponent.h"
 #include "TempAppData.h"
 #include "TestWav.h"
 #include "../../ui/tests/support/RecordingSystem.h"
@@ -11,8 +11,8 @@
 #include "corvel/project/ProjectFile.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/rig/Rig.h"
-#include "corvel/ui/AppMenu.h"
-#include "corvel/ui/FileDialogs.h"
+#include "corvel/ui/menu/AppMenu.h"
+#include "corvel/ui/widgets/FileDialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "StandInWindow.h"
 #include "../../ui/tests/support/WidgetTesting.h"
 
-#include "corvel/ui/RenderKind.h"
-#include "corvel/ui/RenderPage.h"
-#include "corvel/ui/SettingsWindow.h"
+#include "corvel/render/RenderKind.h"
+#include "corvel/ui/settings/RenderPage.h"
+#include "corvel/ui/settings/SettingsWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // The router runs on fake MIDI ports; no device plays.
 
 #include "FakeMidiPorts.h"
-#include "RigLink.h"
+#include "mainwindow/RigLink.h"
 #include "TempAppData.h"
 
 #include <gtest/gtest.h>

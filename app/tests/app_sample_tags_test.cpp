@@ -4,10 +4,10 @@
 #include "StandInWindow.h"
 
 #include "corvel/library/Paths.h"
-#include "corvel/ui/AiPanel.h"
-#include "corvel/ui/SettingsWindow.h"
-#include "corvel/ui/SampleMetaEditor.h"
-#include "corvel/ui/Theme.h"
+#include "corvel/ui/ai/AiPanel.h"
+#include "corvel/ui/settings/SettingsWindow.h"
+#include "corvel/ui/ai/SampleMetaEditor.h"
+#include "corvel/ui/widgets/Theme.h"
 
 #include "../../ui/tests/support/WidgetTesting.h"
 

@@ -4,8 +4,8 @@
 
 #include "corvel/ai/ModelCall.h"
 #include "corvel/app/Diagnostics.h"
-#include "corvel/ui/AboutPage.h"
-#include "corvel/ui/UpdateCheck.h"
+#include "corvel/ui/settings/AboutPage.h"
+#include "corvel/ui/settings/UpdateCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "corvel/app/Diagnostics.h"
 #include "corvel/library/WordTables.h"
-#include "corvel/ui/AiPanel.h"
-#include "corvel/ui/Theme.h"
+#include "corvel/ui/ai/AiPanel.h"
+#include "corvel/ui/widgets/Theme.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "support/WidgetTesting.h"
 
 #include "TempAppData.h"
-#include "corvel/ui/AiPanel.h"
-#include "corvel/ui/Theme.h"
-#include "corvel/ui/VocabEditor.h"
+#include "corvel/ui/ai/AiPanel.h"
+#include "corvel/ui/widgets/Theme.h"
+#include "corvel/ui/ai/VocabEditor.h"
 
 #include <gtest/gtest.h>
 

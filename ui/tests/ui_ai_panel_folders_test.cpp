@@ -1,11 +1,11 @@
 #include "support/PanelRows.h"
 #include "support/RecordingSystem.h"
-#include "support/TaggerFixture.h"
+#include "TaggerFixture.h"
 
 #include "corvel/library/Paths.h"
-#include "corvel/ui/AiPanel.h"
-#include "corvel/ui/FileDialogs.h"
-#include "corvel/ui/Theme.h"
+#include "corvel/ui/ai/AiPanel.h"
+#include "corvel/ui/widgets/FileDialogs.h"
+#include "corvel/ui/widgets/Theme.h"
 
 #include <gtest/gtest.h>
 

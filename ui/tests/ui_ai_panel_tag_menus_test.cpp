@@ -1,9 +1,9 @@
 #include "support/PanelRows.h"
-#include "support/TaggerFixture.h"
+#include "TaggerFixture.h"
 
-#include "corvel/ui/AiPanel.h"
-#include "corvel/ui/InstrumentMenu.h"
-#include "corvel/ui/Theme.h"
+#include "corvel/ui/ai/AiPanel.h"
+#include "corvel/ui/strip/InstrumentMenu.h"
+#include "corvel/ui/widgets/Theme.h"
 
 #include <gtest/gtest.h>
 

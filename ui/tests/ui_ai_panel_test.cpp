@@ -4,7 +4,7 @@
 
 #include "corvel/ai/KeyStore.h"
 #include "corvel/app/Diagnostics.h"
-#include "corvel/ui/AiPanel.h"
+#include "corvel/ui/ai/AiPanel.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "corvel/rig/Rig.h"
 #include "corvel/io/TextFiles.h"
-#include "corvel/ui/AppMenu.h"
+#include "corvel/ui/menu/AppMenu.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "support/WidgetTesting.h"
 
 #include "corvel/midi/InputMatrix.h"
-#include "corvel/ui/AudioPage.h"
-#include "corvel/ui/Painters.h"
+#include "corvel/ui/settings/AudioPage.h"
+#include "corvel/ui/widgets/Painters.h"
 #include "support/SettingsRig.h"
-#include "corvel/ui/SettingsWindow.h"
+#include "corvel/ui/settings/SettingsWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #include "AudioTestEnv.h"
 #include "support/WidgetTesting.h"
 
-#include "corvel/ui/DrawerTab.h"
-#include "corvel/ui/IconButton.h"
-#include "corvel/ui/InstrumentButton.h"
-#include "corvel/ui/PanelButton.h"
-#include "corvel/ui/Pill.h"
-#include "corvel/ui/TransportButton.h"
-#include "corvel/ui/ViewChip.h"
-#include "corvel/ui/ViewSwitch.h"
+#include "corvel/ui/edit/DrawerTab.h"
+#include "corvel/ui/widgets/IconButton.h"
+#include "corvel/ui/strip/InstrumentButton.h"
+#include "corvel/ui/settings/PanelButton.h"
+#include "corvel/ui/widgets/Pill.h"
+#include "corvel/ui/master/TransportButton.h"
+#include "corvel/ui/widgets/ViewChip.h"
+#include "corvel/ui/strip/ViewSwitch.h"
 
 #include <gtest/gtest.h>
 

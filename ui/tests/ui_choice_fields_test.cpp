@@ -1,9 +1,9 @@
 #include "AudioTestEnv.h"
 #include "support/WidgetTesting.h"
 
-#include "corvel/ui/LengthLabels.h"
-#include "corvel/ui/SelectField.h"
-#include "corvel/ui/Stepper.h"
+#include "corvel/ui/widgets/LengthLabels.h"
+#include "corvel/ui/widgets/SelectField.h"
+#include "corvel/ui/strip/Stepper.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "support/RecordingSystem.h"
 #include "support/WidgetTesting.h"
 
-#include "corvel/ui/CreatePanel.h"
+#include "corvel/ui/master/CreatePanel.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "support/WidgetTesting.h"
 
 #include "corvel/audio/PlayerState.h"
-#include "corvel/ui/EditWindow.h"
+#include "corvel/ui/edit/EditWindow.h"
 
 #include <gtest/gtest.h>
 

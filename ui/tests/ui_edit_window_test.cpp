@@ -6,7 +6,7 @@
 
 #include "corvel/app/GeneralSettings.h"
 #include "corvel/audio/PlayerState.h"
-#include "corvel/ui/EditWindow.h"
+#include "corvel/ui/edit/EditWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "AudioTestEnv.h"
 
-#include "corvel/ui/FileDialogs.h"
+#include "corvel/ui/widgets/FileDialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 #include "support/WidgetTesting.h"
 
 #include "corvel/app/GeneralSettings.h"
-#include "corvel/ui/GeneralPage.h"
-#include "corvel/ui/Painters.h"
-#include "corvel/ui/AboutPage.h"
+#include "corvel/ui/settings/GeneralPage.h"
+#include "corvel/ui/widgets/Painters.h"
+#include "corvel/ui/settings/AboutPage.h"
 #include "support/SettingsRig.h"
-#include "corvel/ui/SettingsWindow.h"
+#include "corvel/ui/settings/SettingsWindow.h"
 
 #include <gtest/gtest.h>
 

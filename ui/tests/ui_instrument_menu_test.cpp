@@ -1,4 +1,4 @@
-#include "corvel/ui/InstrumentMenu.h"
+#include "corvel/ui/strip/InstrumentMenu.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "ToolRun.h"
 #include "support/WidgetTesting.h"
 
-#include "corvel/ui/IoPage.h"
+#include "corvel/ui/settings/IoPage.h"
 
 #include <gtest/gtest.h>
 

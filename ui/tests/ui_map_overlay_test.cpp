@@ -4,12 +4,12 @@
 #include "support/WidgetTesting.h"
 
 #include "corvel/midi/MidiMap.h"
-#include "corvel/ui/Fader.h"
-#include "corvel/ui/HFader.h"
-#include "corvel/ui/Knob.h"
-#include "corvel/ui/MapOverlay.h"
-#include "corvel/ui/MapRegistry.h"
-#include "corvel/ui/Pill.h"
+#include "corvel/ui/widgets/Fader.h"
+#include "corvel/ui/widgets/HFader.h"
+#include "corvel/ui/widgets/Knob.h"
+#include "corvel/ui/mapping/MapOverlay.h"
+#include "corvel/ui/mapping/MapRegistry.h"
+#include "corvel/ui/widgets/Pill.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,15 @@
 
 #include "support/WidgetTesting.h"
 
-#include "corvel/ui/Fader.h"
-#include "corvel/ui/HFader.h"
-#include "corvel/ui/IconButton.h"
-#include "corvel/ui/Knob.h"
-#include "corvel/ui/MapRegistry.h"
-#include "corvel/ui/NumField.h"
-#include "corvel/ui/Pill.h"
-#include "corvel/ui/SelectField.h"
-#include "corvel/ui/ViewChip.h"
+#include "corvel/ui/widgets/Fader.h"
+#include "corvel/ui/widgets/HFader.h"
+#include "corvel/ui/widgets/IconButton.h"
+#include "corvel/ui/widgets/Knob.h"
+#include "corvel/ui/mapping/MapRegistry.h"
+#include "corvel/ui/widgets/NumField.h"
+#include "corvel/ui/widgets/Pill.h"
+#include "corvel/ui/widgets/SelectField.h"
+#include "corvel/ui/widgets/ViewChip.h"
 
 #include <gtest/gtest.h>
 

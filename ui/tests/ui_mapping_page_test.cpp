@@ -10,9 +10,9 @@
 #include "corvel/audio/Transport.h"
 #include "corvel/midi/MidiMap.h"
 #include "corvel/midi/MidiRouter.h"
-#include "corvel/ui/MapRegistry.h"
-#include "corvel/ui/MappingPage.h"
-#include "corvel/ui/Theme.h"
+#include "corvel/ui/mapping/MapRegistry.h"
+#include "corvel/ui/mapping/MappingPage.h"
+#include "corvel/ui/widgets/Theme.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "support/WidgetTesting.h"
 
 #include "corvel/audio/Transport.h"
-#include "corvel/ui/MapRegistry.h"
-#include "corvel/ui/MasterBar.h"
+#include "corvel/ui/mapping/MapRegistry.h"
+#include "corvel/ui/master/MasterBar.h"
 
 #include <gtest/gtest.h>
 

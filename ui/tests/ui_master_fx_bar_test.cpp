@@ -4,9 +4,9 @@
 #include "support/WidgetTesting.h"
 
 #include "corvel/audio/MasterState.h"
-#include "corvel/ui/MapRegistry.h"
-#include "corvel/ui/MasterFxBar.h"
-#include "corvel/ui/MasterFxTexts.h"
+#include "corvel/ui/mapping/MapRegistry.h"
+#include "corvel/ui/master/MasterFxBar.h"
+#include "corvel/ui/master/MasterFxTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "corvel/midi/MidiMatrix.h"
 #include "corvel/platform/Platform.h"
-#include "corvel/ui/MidiPage.h"
-#include "corvel/ui/Painters.h"
+#include "corvel/ui/settings/MidiPage.h"
+#include "corvel/ui/widgets/Painters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "support/WidgetTesting.h"
 
-#include "corvel/ui/NumField.h"
+#include "corvel/ui/widgets/NumField.h"
 
 #include <gtest/gtest.h>
 

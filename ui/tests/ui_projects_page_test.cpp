@@ -4,9 +4,9 @@
 #include "TempAppData.h"
 #include "support/WidgetTesting.h"
 
-#include "corvel/ui/AppMenu.h"
-#include "corvel/ui/ProjectsPage.h"
-#include "corvel/ui/Theme.h"
+#include "corvel/ui/menu/AppMenu.h"
+#include "corvel/ui/settings/ProjectsPage.h"
+#include "corvel/ui/widgets/Theme.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "support/WidgetTesting.h"
 
-#include "corvel/ui/BuildButton.h"
-#include "corvel/ui/PromptBar.h"
+#include "corvel/ui/master/BuildButton.h"
+#include "corvel/ui/master/PromptBar.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "corvel/audio/Engine.h"
 #include "corvel/audio/PlayerState.h"
 #include "corvel/audio/Transport.h"
-#include "corvel/ui/FileDialogs.h"
-#include "corvel/ui/RenderPage.h"
+#include "corvel/ui/widgets/FileDialogs.h"
+#include "corvel/ui/settings/RenderPage.h"
 
 #include <gtest/gtest.h>
 

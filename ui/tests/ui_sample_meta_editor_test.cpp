@@ -1,5 +1,5 @@
-#include "corvel/ui/SampleMetaEditor.h"
-#include "corvel/ui/TagChoices.h"
+#include "corvel/ui/ai/SampleMetaEditor.h"
+#include "corvel/ui/ai/TagChoices.h"
 
 #include "support/WidgetTesting.h"
 

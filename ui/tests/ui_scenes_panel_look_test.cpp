@@ -7,7 +7,7 @@
 #include "support/WidgetTesting.h"
 
 #include "corvel/project/PlayerDrag.h"
-#include "corvel/ui/ScenesPanel.h"
+#include "corvel/ui/scenes/ScenesPanel.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 
 #include "corvel/project/PlayerDrag.h"
 #include "corvel/session/PlanText.h"
-#include "corvel/ui/MapRegistry.h"
-#include "corvel/ui/ScenesPanel.h"
+#include "corvel/ui/mapping/MapRegistry.h"
+#include "corvel/ui/scenes/ScenesPanel.h"
 
 #include <gtest/gtest.h>
 

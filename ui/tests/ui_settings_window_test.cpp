@@ -8,9 +8,9 @@
 #include "AudioTestEnv.h"
 #include "TempAppData.h"
 
-#include "corvel/ui/AiPanel.h"
-#include "corvel/ui/SettingsWindow.h"
-#include "corvel/ui/Theme.h"
+#include "corvel/ui/ai/AiPanel.h"
+#include "corvel/ui/settings/SettingsWindow.h"
+#include "corvel/ui/widgets/Theme.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "support/WidgetTesting.h"
 
 #include "corvel/audio/PlayerState.h"
-#include "corvel/ui/CopyableName.h"
-#include "corvel/ui/EqPopup.h"
-#include "corvel/ui/StripHelpers.h"
-#include "corvel/ui/SystemSeam.h"
+#include "corvel/ui/strip/CopyableName.h"
+#include "corvel/ui/strip/EqPopup.h"
+#include "corvel/ui/strip/StripHelpers.h"
+#include "corvel/ui/widgets/SystemSeam.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "corvel/ui/StylePicker.h"
-#include "corvel/ui/Theme.h"
+#include "corvel/ui/ai/StylePicker.h"
+#include "corvel/ui/widgets/Theme.h"
 
 #include "support/WidgetTesting.h"
 

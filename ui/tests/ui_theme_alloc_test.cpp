@@ -1,7 +1,7 @@
 #include "AllocationCounter.h"
 #include "TempAppData.h"
 
-#include "corvel/ui/Theme.h"
+#include "corvel/ui/widgets/Theme.h"
 
 #include <gtest/gtest.h>
 

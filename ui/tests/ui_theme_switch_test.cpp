@@ -2,10 +2,10 @@
 #include "TempAppData.h"
 #include "support/WidgetTesting.h"
 
-#include "corvel/ui/Look.h"
+#include "corvel/ui/widgets/Look.h"
 #include "support/SettingsRig.h"
-#include "corvel/ui/SettingsWindow.h"
-#include "corvel/ui/Theme.h"
+#include "corvel/ui/settings/SettingsWindow.h"
+#include "corvel/ui/widgets/Theme.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "TempAppData.h"
 
 #include "corvel/app/Diagnostics.h"
-#include "corvel/ui/Look.h"
-#include "corvel/ui/Theme.h"
-#include "corvel/ui/WidgetSupport.h"
+#include "corvel/ui/widgets/Look.h"
+#include "corvel/ui/widgets/Theme.h"
+#include "corvel/ui/widgets/WidgetSupport.h"
 
 #include <gtest/gtest.h>
 

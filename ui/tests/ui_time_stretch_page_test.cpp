@@ -5,7 +5,7 @@
 
 #include "corvel/audio/Engine.h"
 #include "corvel/audio/StretcherFactory.h"
-#include "corvel/ui/TimeStretchPage.h"
+#include "corvel/ui/settings/TimeStretchPage.h"
 
 #include <gtest/gtest.h>
 

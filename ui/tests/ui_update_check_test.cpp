@@ -2,7 +2,7 @@
 #include "support/RecordingSystem.h"
 #include "support/WidgetTesting.h"
 
-#include "corvel/ui/UpdateCheck.h"
+#include "corvel/ui/settings/UpdateCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "support/WidgetTesting.h"
 
-#include "corvel/ui/Fader.h"
-#include "corvel/ui/HFader.h"
-#include "corvel/ui/Knob.h"
-#include "corvel/ui/LengthLabels.h"
-#include "corvel/ui/NumField.h"
-#include "corvel/ui/Painters.h"
-#include "corvel/ui/SelectField.h"
-#include "corvel/ui/Stepper.h"
+#include "corvel/ui/widgets/Fader.h"
+#include "corvel/ui/widgets/HFader.h"
+#include "corvel/ui/widgets/Knob.h"
+#include "corvel/ui/widgets/LengthLabels.h"
+#include "corvel/ui/widgets/NumField.h"
+#include "corvel/ui/widgets/Painters.h"
+#include "corvel/ui/widgets/SelectField.h"
+#include "corvel/ui/strip/Stepper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "support/WidgetTesting.h"
 
-#include "corvel/ui/Fader.h"
-#include "corvel/ui/HFader.h"
-#include "corvel/ui/Knob.h"
-#include "corvel/ui/NumField.h"
+#include "corvel/ui/widgets/Fader.h"
+#include "corvel/ui/widgets/HFader.h"
+#include "corvel/ui/widgets/Knob.h"
+#include "corvel/ui/widgets/NumField.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "corvel/ui/VocabEditor.h"
+#include "corvel/ui/ai/VocabEditor.h"
 
 #include "support/WidgetTesting.h"
 

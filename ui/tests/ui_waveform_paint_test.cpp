@@ -1,11 +1,11 @@
 #include "support/WidgetTesting.h"
 
 #include "corvel/audio/PlayerState.h"
-#include "corvel/ui/CopyableName.h"
-#include "corvel/ui/EqPopup.h"
-#include "corvel/ui/Painters.h"
-#include "corvel/ui/StripHelpers.h"
-#include "corvel/ui/WaveformView.h"
+#include "corvel/ui/strip/CopyableName.h"
+#include "corvel/ui/strip/EqPopup.h"
+#include "corvel/ui/widgets/Painters.h"
+#include "corvel/ui/strip/StripHelpers.h"
+#include "corvel/ui/strip/WaveformView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "support/WidgetTesting.h"
 
 #include "corvel/audio/PlayerState.h"
-#include "corvel/ui/WaveformView.h"
+#include "corvel/ui/strip/WaveformView.h"
 
 #include <gtest/gtest.h>
 

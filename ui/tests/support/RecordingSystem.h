@@ -3,7 +3,7 @@
 // request and file drag, holds the clipboard, answers boxes when the test says, and says
 // whether the process counts as the application. Install it with corvel::ui::ScopedSystem.
 
-#include "corvel/ui/SystemSeam.h"
+#include "corvel/ui/widgets/SystemSeam.h"
 
 #include <functional>
 #include <vector>

@@ -9,9 +9,9 @@
 #include "corvel/midi/InputMatrix.h"
 #include "corvel/midi/MidiMap.h"
 #include "corvel/midi/MidiMatrix.h"
-#include "corvel/ui/MapRegistry.h"
-#include "corvel/ui/SettingsWindow.h"
-#include "corvel/ui/TagLibrary.h"
+#include "corvel/ui/mapping/MapRegistry.h"
+#include "corvel/ui/settings/SettingsWindow.h"
+#include "corvel/library/TagLibrary.h"
 
 #include <memory>
 

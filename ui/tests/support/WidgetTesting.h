@@ -4,7 +4,7 @@
 
 #include "TempAppData.h"
 
-#include "corvel/ui/Theme.h"
+#include "corvel/ui/widgets/Theme.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>

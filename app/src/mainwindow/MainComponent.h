@@ -1,0 +1,391 @@
+#pragma once
+
+#include "MapTargets.h"
+#include "MasterTakeFlow.h"
+#include "ProjectFlow.h"
+#include "RigLink.h"
+#include "SceneOperations.h"
+#include "StripPlayers.h"
+
+#include "corvel/ai/AiProducer.h"
+#include "corvel/ai/AiSettings.h"
+#include "corvel/library/Crates.h"
+#include "corvel/ui/menu/AppMenu.h"
+#include "corvel/ui/master/CreatePanel.h"
+#include "corvel/ui/edit/DrawerTab.h"
+#include "corvel/ui/edit/EditWindow.h"
+#include "corvel/library/KindPass.h"
+#include "corvel/ui/mapping/MapOverlay.h"
+#include "corvel/ui/mapping/MapRegistry.h"
+#include "corvel/ui/master/MasterBar.h"
+#include "corvel/ui/master/MasterFxBar.h"
+#include "corvel/ui/scenes/ScenesPanel.h"
+#include "corvel/ui/strip/StripComponent.h"
+#include "corvel/library/TagLibrary.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+#include <map>
+#include <thread>
+
+namespace corvel
+{
+class Rig;
+}
+namespace corvel::ui
+{
+class SettingsWindow;
+}
+
+/** The content of the main window, built on the rig: eight strips over three banks of players,
+    the slots of the bars and panels, the computer keyboard and the window's 8 ms timer. It
+    carries out the menu's commands. */
+class MainComponent : public juce::Component,
+                      public corvel::ui::AppMenu::Content,
+                      public juce::DragAndDropContainer,
+                      private juce::KeyListener,
+                      private juce::Timer
+{
+public:
+    static constexpr int kRecentProjectsKept = corvel::ui::AppMenu::kRecentProjectsKept;
+    static constexpr int kStrips = 8, kBanks = 3;
+    static constexpr int kWidth = 1420, kHeight = 900;
+    static constexpr int kMasterBarHeight = 52, kMasterFxBarHeight = 80;
+    static constexpr int kCreatePanelTop = 53;
+    /** The edit window rises over the lower part of the strips; its tab sits left of the effects bar. */
+    static constexpr int kEditWindowHeight = 420, kDrawerTabWidth = 64; // the panel hangs just under the top bar's edge
+    /** The strips and the edit window are refreshed on every fifth tick of the 8 ms timer. */
+    static constexpr int kRefreshTicks = 5;
+    static constexpr int kLowestOctave = -3, kHighestOctave = 1;
+
+    explicit MainComponent(corvel::Rig& rig);
+    ~MainComponent() override;
+
+    void newProject() override;
+    void loadProject() override;
+    void saveProjectThen(std::function<void()> continuation) override;
+    void saveProjectAs(std::function<void()> continuation) override;
+    void openProject(const juce::File& path, bool remember) override;
+
+    /** Creates the settings window on first use and shows it on `page` (negative: page 0). */
+    void openSettings(int page) override;
+    void ensureSettings() override;
+    corvel::ui::SettingsWindow* settingsWindow() override { return settings.get(); }
+    /** "APPLY TO ALL 8 NOW": every strip on screen takes the GENERAL page's snap grid. */
+    void applyGeneralSettings();
+    void buildSettings();
+
+    void saveProject(const juce::File& path, std::function<void(bool)> completion);
+    /** The project commands, autosave and recovery. */
+    ProjectFlow& projects() { return projectFlow; }
+    /** Puts a read session on the strips and the engine; returns what the musician must hear
+        about (samples that are gone), else empty. */
+    juce::String applySession(const corvel::SessionData& session);
+    /** The key a saved moment was in becomes the window's and the master bar's. */
+    void showSessionKey(const corvel::SessionData& session);
+
+    /** Puts a project path first in "recent-projects.txt", one path a line, without repeats. */
+    static void addRecentProject(const juce::String& path) { ProjectFlow::addRecentProject(path); }
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    bool keyStateChanged(bool isKeyDown) override;
+    void focusLost(FocusChangeType cause) override;
+    /** Listens to the keys of the whole window, so they play whichever part of it has the focus. */
+    void parentHierarchyChanged() override;
+
+    /** Master recording and saving takes; the record button calls its startMasterRecording. */
+    MasterTakeFlow& masterTakes() { return takes; }
+
+    // ---- strips and banks ----
+    /** Shows bank n (clamped 0..2): the strips show players 8n + 1 to 8n + 8. */
+    void switchBank(int bank);
+    int currentBank() const { return bank; }
+    corvel::ui::StripComponent& strip(int index) { return *strips[(size_t) juce::jlimit(0, kStrips - 1, index)]; }
+    /** The strip the computer keyboard and the edit window follow. */
+    void selectStrip(int index);
+    int selectedStrip() const { return selected; }
+    /** The player that strip `index` of the shown bank shows. */
+    int playerOfStrip(int index) const { return bank * kStrips + juce::jlimit(0, kStrips - 1, index); }
+
+    /** Loads a file into the player of strip 0..7 of the shown bank and says so in the status line. */
+    void loadSample(int strip, const juce::File& file);
+    /** The library row of the sample on strip 0..7 of the shown bank, else null. */
+    const corvel::library::SampleTags* libraryRowOf(int strip) const;
+    /** Merges one row into the library and rewrites "tags.csv"; the status line says which. */
+    bool storeSampleTags(const corvel::library::SampleTags& row, const juce::String& okText);
+    /** Stores a typed tempo (40..300) as the musician's for the strip's sample; false without a row. */
+    bool saveSampleBpm(int strip, int bpm);
+    /** Opens "Sample metadata" for the strip's sample (nothing without a row). A genre presets
+        GENRE and saves at once (the window's test hook). */
+    void editSampleMeta(int strip, const juce::String& genre);
+    void setPlayerNotes(int player, std::vector<corvel::Note> notes, int oneShot = 0);
+    void setPlayerFill(int player, std::vector<corvel::Note> notes);
+    void moveSlice(int strip, int slice, float position);
+    void toggleSlice(int strip, float position, int slice);
+    /** The strip's badge: starts a stopped player (on the next bar while the transport runs), stops a running one. */
+    void launchOrStop(int strip);
+    /** The record button of strip 0..7. */
+    void recordArm(int strip);
+    void transposeStrips(int oldRoot, int newRoot);
+    corvel::SessionData snapshotSession();
+
+    // ---- the edit window ----
+    /** Binds the edit window to strip 0..7 of the shown bank: its player, colour, label, part,
+        fill, tempo, sample, controls and slices. */
+    void bindEditWindow(int strip);
+    /** Opens the edit window on a strip in a view; again on the same strip and view it closes. */
+    void openEditWindow(int strip, corvel::ui::EditWindow::Mode view);
+    void closeEditWindow();
+    corvel::ui::EditWindow& editor() { return *editWindow; }
+    corvel::ui::DrawerTab& editorTab() { return *drawerTab; }
+    /** The strip the edit window is bound to, -1 before the first opening. */
+    int editedStrip() const { return editStrip; }
+    /** The edit window is open on this player (0..23). */
+    bool editWindowShows(int player) const;
+
+    // ---- scenes ----
+    /** The current moment into a grid cell. */
+    void storeCell(int row, int col);
+    /** Fires a used cell (scope 1: only the players' parts); -1 as the step outside a song. */
+    void playCell(int row, int col, int scope, int songStep);
+    /** Shows or hides the scenes panel; hiding gives the keys back to the window. */
+    void toggleScenesPanel();
+    SceneOperations& scenes() { return sceneOps; }
+    corvel::ui::ScenesPanel* scenesPanel() { return scenesView.get(); }
+    void dragOperationStarted(const juce::DragAndDropTarget::SourceDetails& details) override;
+    void dragOperationEnded(const juce::DragAndDropTarget::SourceDetails& details) override;
+
+    StripPlayers& players() { return stripPlayers; }
+    corvel::ui::TagLibrary& tagLibrary() { return library; }
+    const juce::String& statusText() const { return bar->statusText(); }
+    corvel::ui::MasterBar& masterBar() { return *bar; }
+    corvel::ui::MasterFxBar& masterFxBar() { return *fxBar; }
+    const corvel::ui::MapRegistry& mapRegistry() const { return registry; }
+
+    // ---- MIDI learn ----
+    /** One queued controller event: completes a pending learn, else drives the bound controls. */
+    void applyMapEvent(const corvel::ui::MidiMap::Event& ev) { mapTargets.applyMapEvent(ev); }
+    void setMapMode(bool on) { mapTargets.setMapMode(on); }
+    /** Outlines the pads' block on the scenes panel while any pad is bound. */
+    void updatePadWindow() { mapTargets.updatePadWindow(); }
+    MapTargets& controllerMap() { return mapTargets; }
+    corvel::ui::MapOverlay* mapOverlay() { return overlay.get(); }
+    int keyboardOctave() const { return octave; }
+
+    /** One tick of the 8 ms timer: what the audio thread gave back, the recorders' takes,
+        pending patterns, the MIDI map ring, held keys, meters and every fifth tick a refresh. */
+    void timerTick();
+
+    // ---- the CREATE panel ----
+    /** Shows the panel (focused, under the top bar at the right) or hides it. */
+    void toggleCreatePanel();
+    corvel::ui::CreatePanel& createPanel() { return *create; }
+    corvel::ui::CreateSettings& createSettings() { return createSet; }
+    /** Renders players (0..23) to files of a RenderKind and calls done once on the message thread. */
+    std::function<void(std::vector<int> players, int kind, corvel::ui::CreatePanel::RenderDone done)> renderPlayers;
+
+    // ---- builds ----
+    /** A sample a strip can step to: the full path, the pitch bringing its root to C, and whether
+        it came from the picker's wild pass. */
+    struct CrateEntry
+    {
+        juce::String path;
+        int semitones = 0;
+        bool wild = false;
+    };
+    /** CREATE with a brief: refuses with a status, fills RND strips at once, then starts the
+        producer, or asks for a key and builds by name. */
+    void buildTrack(const juce::String& brief);
+    /** The RND fill of CREATE slot 0..7 of the shown bank; true when a sample was placed. */
+    bool randomizeStrip(int slot);
+    /** Picks by name alone for the plan's target and lands the patterns that have notes. */
+    void buildByName(const corvel::library::SheetHead& plan, const std::array<corvel::Pattern, kStrips>& patterns);
+    /** Steps strip 0..7 to the next (+1) or previous (-1) sample of its crate, or of its family. */
+    void stepCrate(int strip, int step);
+    /** The tempo (rounded), key and scale the window holds now, as a target. */
+    corvel::library::Target keyContext() const;
+    /** The served history when avoid-repeats is on in ai.json, else null. */
+    const corvel::library::ServedHistory* repeatHistory();
+    /** The master bar's root against the strips' root, folded into -6..+6. */
+    int keyFold() const;
+    const std::vector<CrateEntry>& crateOf(int player) const { return crates[(size_t) juce::jlimit(0, 23, player)]; }
+    corvel::ui::AiProducer& aiProducer() { return producer; }
+    /** A new project: the running build stops at its next step and the prompt empties. */
+    void cancelBuild();
+
+    // ---- the producer's results landing ----
+    using Sheet = corvel::ui::AiProducer::Sheet;
+    /** The song a build lays out in the scene grid. */
+    struct SongState
+    {
+        int songRow = -1;
+        std::vector<int> sectionColumn; // per song section its cell's column, -1 none
+        bool anchorCaptured = false;
+        corvel::SessionData anchorSnapshot;
+        std::array<bool, corvel::kPlayerCount> anchorRunning{};
+        std::vector<corvel::ui::SectionParts> songParts;    // the arranger's, per section
+        std::vector<corvel::ui::SectionParts> songVariants; // second visits, per section
+        int arrangerCount = 0;
+    };
+    /** A fill armed on the players and what it was armed from. */
+    struct FillArm
+    {
+        bool armed = false;
+        int mode = 0;
+        bool playing = false;
+        int songStep = -1;
+    };
+    void onPlanLanded(const Sheet& sheet);
+    void onSectionLanded(const corvel::ui::SectionResult& result);
+    /** The producer could not run: the warning, then a build by name for the build's target. */
+    void onProducerFailed(const juce::String& error, const corvel::library::Target& target);
+    void applyWrittenPart(int player, int slot, const corvel::ui::SectionResult& result);
+    /** The build's progress line into the status (and the log once no writer is pending). */
+    void reportBuild(const juce::String& extra);
+    void writeSongRows(const Sheet& sheet);
+    void captureAnchor();
+    void writeSongCell(int section);
+    void onSongLanded(const corvel::ui::SongResult& result);
+    void onFillsLanded(const corvel::ui::FillsResult& result);
+    void onTransitionsLanded(const corvel::ui::TransResult& result);
+    void putFillOnPlayers(int row, int column);
+    /** The transition of the section now playing becomes the visible players' fill. */
+    void selectCell(int column);
+    void armFill(int row, int column, int mode);
+    bool cellSamplesReady(const corvel::SceneCell& cell) const { return sceneOps.isCellReady(cell); }
+    /** A row into the grid before `index`; every row index the window holds moves with it. */
+    void insertSceneRow(int index);
+    /** Another grid came in: a late result of a build finds no song row of its own there. */
+    void forgetBuildRows();
+
+    juce::String lastBrief; // the brief of the build the producer runs
+    Sheet landedSheet;
+    juce::uint32 buildStartMs = 0;
+    int loadedCount = 0, sequencedCount = 0, parkedCount = 0, grooveCount = 0;
+    int writingMask = 0, arrangingMask = 0;
+    juce::String buildDetail;
+    SongState songState;
+    std::pair<int, int> fillCell{ -1, -1 };
+    int fillsRow = -1; // this build's FILLS row, -1 before its fills landed
+    int transitionsRow = -1;
+    int transitionColumn = -1;
+    corvel::SceneCell backCell;
+    FillArm fillArm;
+
+    /** The one-line status in the master bar; the newest message wins. */
+    void setStatus(const juce::String& text, juce::Colour colour);
+
+    /** The root the strips are written in (0..11); the key the master bar shows. */
+    int currentRoot = 0;
+    int keyRoot = 0;
+    int keyScale = 0;
+
+private:
+    corvel::Rig& rig;
+    RigLink rigLink{ rig }; // first: the routing tables load before anything reads them
+    corvel::ui::AiSettings aiSettings;
+    corvel::ui::TagLibrary library;
+    corvel::ui::KindPass kindPass;
+    StripPlayers stripPlayers{ rig, library };
+    std::array<std::unique_ptr<corvel::ui::StripComponent>, kStrips> strips;
+    corvel::ui::MapRegistry registry;
+    MapTargets mapTargets{ registry, rig.midiMap, rig.midiRouter };
+    std::unique_ptr<corvel::ui::MapOverlay> overlay; // over the whole window, in front
+    std::unique_ptr<corvel::ui::MasterBar> bar; // built before every other panel
+    std::unique_ptr<corvel::ui::MasterFxBar> fxBar; // built just before the strips
+    corvel::ui::CreateSettings createSet;           // the next CREATE's; never saved
+    std::unique_ptr<corvel::ui::CreatePanel> create;
+    std::array<std::vector<CrateEntry>, 24> crates;
+    std::array<int, 24> cratePos {};
+    int bank = 0;
+    int selected = 0;
+    int octave = 0;
+    int refreshTicks = 0;
+    juce::File lastSampleFolder;
+    std::map<int, int> heldKeys; // key code of the computer keyboard -> the semitone it sounds
+    std::unique_ptr<corvel::ui::SettingsWindow> settings;
+    int settingsAtStart = -1; // "CORVEL_SETTINGS": the page to open on the first tick
+    juce::String shownStatus;
+    MasterTakeFlow takes{ rig };
+    corvel::SceneGrid sceneGrid;
+    ProjectFlow projectFlow{ sceneGrid, rig.isPlugin() };
+    std::thread tagBench; // the "CORVEL_TAG_BENCH" hook's one call, joined at close
+    SceneOperations sceneOps{ rig, stripPlayers, sceneGrid };
+    std::unique_ptr<corvel::ui::ScenesPanel> scenesView;
+    std::unique_ptr<corvel::ui::EditWindow> editWindow;
+    std::unique_ptr<corvel::ui::DrawerTab> drawerTab;
+    std::array<std::unique_ptr<juce::MouseListener>, kStrips> rollOpeners; // double-clicks on the strips' rolls
+    int editStrip = -1;
+    std::vector<corvel::Note> recordingPeek;
+    bool dragOpenedScenes = false; // the panel shows only for the player drag under way
+    bool dragLanded = false;       // a drop onto the grid took the dragged player
+
+    void timerCallback() override;
+    bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
+    bool keyStateChanged(bool isKeyDown, juce::Component* origin) override;
+    juce::Component::SafePointer<juce::Component> keyWindow; // the window whose keys this hears
+    corvel::ui::AiProducer producer; // last: it stops before anything a model hook may reach
+
+    void buildMasterBar();
+    /** The developer hook "CORVEL_TAG_BENCH" (the model; "CORVEL_BENCH_FOLDER" the folder): one
+        tagging call on a thread of its own, its report line printed to standard output. */
+    void startTagBench();
+    /** The device line: news while a device plays, a warning while none does. */
+    void showDeviceLine();
+    static juce::Colour toneColour(MasterTakeFlow::Tone tone);
+    void buildStrips();
+    void buildEditWindow();
+    /** Takes the roll openers off the strips before either goes. */
+    void releaseEditWindow();
+    /** Every fifth tick: refresh while open, else only the pending patterns; a running recording. */
+    void tickEditWindow(bool refresh);
+    void showSlicesInEditWindow(int player, const std::vector<float>& points, bool sliced);
+    /** The window published a part or fill of its own for the player: the edit window drops
+        what it still holds for it and, when it shows the player, takes the new part. */
+    void partReplaced(int player, bool part, bool fill);
+    /** A fired scene gave players other parts: waiting edits of those players are dropped and
+        the edit window shows the new part. */
+    void partsChangedByScene();
+    /** The window's map targets in their order, the learn overlay, then the map file and the
+        router's use of it. */
+    void buildMapTargets();
+    /** Flags strip `index` alone as selected, lets go of held keys and routes the MIDI keyboard. */
+    void showSelectedStrip(int index);
+    void buildScenesPanel();
+    void layOutScenesPanel();
+    void buildCreatePanel();
+    /** The CREATE hooks of the environment: the settings, then opening the panel and rendering through it. */
+    void applyCreateHooks();
+    /** The RENDER page on the settings window, fed from the strips. */
+    void attachRenderPage();
+    /** "CORVEL_RENDER": '1' renders, '2' copies every loaded player from the RENDER page. */
+    void applyRenderHook();
+    /** The CREATE button's dot: lit while the settings differ from the defaults. */
+    void showCreateSettingsChanged();
+    void buildStatus(const juce::String& text);
+    /** The RND-only road's report, and the transport started when something was placed. */
+    void finishRandomOnly(int served, int placed);
+    void startProducer(const juce::String& brief, const corvel::library::Target& target);
+    void askForKey(const corvel::library::Target& target);
+    /** A written part on the player (lengths, notes, poly for one-shots); true for a one-shot player. */
+    bool landPart(int player, const corvel::Pattern& part);
+    /** The plan's root (and scale) becomes the key; the strips are transposed to it. */
+    void landKey(const corvel::library::Target& target);
+    void showScenesForSong();
+    /** Loads the file into the strip and sets its pitch; false when the file is not there. */
+    bool placeSample(int strip, const juce::String& path, int semitones);
+    /** Brings strip i in line with the player it shows. */
+    void showPlayerOnStrip(int index);
+    void tickStrips(bool refresh);
+    /** The strip's input and MIDI badges from the routing tables. */
+    void showRouting(int index);
+    void pickSample(int index);
+    void openInstrumentMenu(int index, juce::Rectangle<int> screenArea);
+    void releaseHeldKeys();
+    /** The semitone of a computer-keyboard key code, else -1. */
+    static int keySemitone(int keyCode);
+};

@@ -1,0 +1,426 @@
+// CREATE: the build entry with its refusals and its three roads (RND strips at once, the
+// producer with a key, names alone without one), and stepping a strip through its crate.
+
+#include "MainComponent.h"
+
+#include "BuildText.h"
+
+#include "corvel/app/Diagnostics.h"
+#include "corvel/library/CanonicalWords.h"
+#include "corvel/library/Families.h"
+#include "corvel/library/Picks.h"
+#include "corvel/library/WordTables.h"
+#include "corvel/rig/Rig.h"
+#include "corvel/ui/widgets/SystemSeam.h"
+#include "corvel/ui/widgets/Theme.h"
+
+#include <algorithm>
+#include <random>
+
+using namespace buildtext;
+
+namespace
+{
+const char* const kNoteNames[12] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+
+} // namespace
+
+void MainComponent::buildStatus(const juce::String& text)
+{
+    bar->setStatus(text, theme::colours().green);
+}
+
+int MainComponent::keyFold() const
+{
+    int d = (bar->keyRoot() - currentRoot) % 12;
+    if (d >= 7)
+        d -= 12;
+    else if (d <= -7)
+        d += 12;
+    return d;
+}
+
+corvel::library::Target MainComponent::keyContext() const
+{
+    corvel::library::Target target;
+    target.bpm = (int) std::lround(rig.transport.tempo());
+    target.root = kNoteNames[((bar->keyRoot() % 12) + 12) % 12];
+    target.scale = bar->scaleName().toStdString();
+    return target;
+}
+
+const corvel::library::ServedHistory* MainComponent::repeatHistory()
+{
+    corvel::ui::AiSettings fresh;
+    fresh.load();
+    return fresh.avoidRepeats ? &library.served : nullptr;
+}
+
+void MainComponent::cancelBuild()
+{
+    producer.cancel();
+    bar->setPromptText({});
+}
+
+void MainComponent::buildTrack(const juce::String& brief)
+{
+    if (create->isVisible())
+        toggleCreatePanel();
+    if (library.index.count() == 0)
+    {
+        buildStatus(utf8("no samples indexed \xe2\x80\x94 analyse a folder in \xe2\x9a\x99"));
+        return;
+    }
+    if (producer.isBusy())
+    {
+        buildStatus("still thinking about the last one");
+        return;
+    }
+
+    auto target = corvel::library::parseTarget(brief.toStdString(), library.vocab);
+    const auto context = keyContext();
+    if (! target.root)
+        target.root = context.root;
+    if (! target.scale)
+        target.scale = context.scale;
+    if (! target.bpm)
+        target.bpm = context.bpm;
+
+    const auto& slots = createSet.slots;
+    const auto on = std::count_if(slots.begin(), slots.end(), [](const auto& s) { return s.on; });
+    if (on == 0)
+    {
+        buildStatus(utf8("every player is kept \xe2\x80\x94 switch one on under CREATE \xe2\x96\xbe"));
+        return;
+    }
+
+    int served = 0, placed = 0, ai = 0, midi = 0;
+    for (int k = 0; k < kStrips; ++k)
+    {
+        const auto& slot = slots[(size_t) k];
+        if (! slot.on)
+            continue;
+        if (slot.mode == corvel::ui::CreateMode::Rnd)
+        {
+            ++served;
+            placed += randomizeStrip(k) ? 1 : 0;
+        }
+        ai += slot.mode == corvel::ui::CreateMode::Ai ? 1 : 0;
+        midi += slot.mode == corvel::ui::CreateMode::Midi ? 1 : 0;
+    }
+    if (ai == 0 && midi == 0)
+    {
+        finishRandomOnly(served, placed);
+        return;
+    }
+
+    if (! createSet.isDefault())
+    {
+        juce::String line = utf8("build: settings \xe2\x80\x94");
+        static const char* const words[] = { "ai", "midi", "rnd" };
+        for (int k = 0; k < kStrips; ++k)
+        {
+            const auto& slot = slots[(size_t) k];
+            line << " " << (k + 1) << ":" << (slot.on ? words[juce::jlimit(0, 2, slot.mode)] : "keep");
+            if (slot.on && slot.mode == corvel::ui::CreateMode::Ai && slot.instrument >= 0)
+                line << "(" << instrumentName(slot.instrument) << ")";
+        }
+        if (createSet.keepBpm)
+            line << utf8(" \xc2\xb7 keep bpm");
+        if (createSet.keepKey)
+            line << utf8(" \xc2\xb7 keep key");
+        corvel::diagnostics::log(line);
+    }
+
+    aiSettings.load();
+    if (aiSettings.hasKey())
+        startProducer(brief, target);
+    else
+    {
+        corvel::diagnostics::log("build: " + quoted(brief) + utf8(" \xe2\x80\x94 no API key, name parser only"));
+        askForKey(target);
+    }
+}
+
+void MainComponent::finishRandomOnly(int served, int placed)
+{
+    juce::String text;
+    if (placed < 1)
+        text = utf8("nothing to randomize \xe2\x80\x94 point the strips at instruments the library holds");
+    else
+        text << placed << (placed == 1 ? " strip" : " strips") << " randomized";
+    if (placed > 0 && placed < served)
+        text << ", " << (served - placed) << " with nothing indexed";
+    buildStatus(text);
+    corvel::diagnostics::log(utf8("build: RND only \xe2\x80\x94 ") + text);
+    if (placed > 0 && ! rig.transport.isPlaying())
+        rig.transport.setPlaying(true);
+}
+
+void MainComponent::startProducer(const juce::String& brief, const corvel::library::Target& target)
+{
+    corvel::ui::AiProducer::Request request;
+    request.create = createSet;
+    for (int k = 0; k < kStrips; ++k)
+        request.stripInstruments[(size_t) k] = stripPlayers[playerOfStrip(k)].instrument;
+
+    lastBrief = brief;
+    auto& button = bar->createButton();
+    button.setBusy(true);
+    buildStatus(utf8("the producer is thinking\xe2\x80\xa6"));
+    corvel::diagnostics::log("build: " + quoted(brief) + utf8(" \xe2\x80\x94 asking ")
+                             + corvel::ui::providerName(aiSettings.provider) + " "
+                             + aiSettings.model(corvel::ui::Job::producer) + " against "
+                             + juce::String((int) library.index.count()) + " rows");
+
+    // The last build's plan must not speak for this one (its done line, its rows).
+    landedSheet = Sheet{};
+    juce::Component::SafePointer<MainComponent> self(this);
+    corvel::ui::AiProducer::Callbacks callbacks;
+    callbacks.plan = [self](const Sheet& sheet) {
+        if (self != nullptr)
+            self->onPlanLanded(sheet);
+    };
+    callbacks.section = [self](const corvel::ui::SectionResult& result) {
+        if (self != nullptr)
+            self->onSectionLanded(result);
+    };
+    callbacks.song = [self](const corvel::ui::SongResult& result) {
+        if (self != nullptr)
+            self->onSongLanded(result);
+    };
+    callbacks.fills = [self](const corvel::ui::FillsResult& result) {
+        if (self != nullptr)
+            self->onFillsLanded(result);
+    };
+    callbacks.transitions = [self](const corvel::ui::TransResult& result) {
+        if (self != nullptr)
+            self->onTransitionsLanded(result);
+    };
+    callbacks.failed = [self, target](juce::String failure) {
+        if (self != nullptr)
+            self->onProducerFailed(failure, target);
+    };
+    callbacks.done = [self] {
+        if (self == nullptr)
+            return;
+        auto& busyButton = self->bar->createButton();
+        if (busyButton.isBusy())
+            busyButton.setBusy(false);
+        if (self->landedSheet.ok)
+            self->reportBuild({});
+    };
+    if (! producer.start(brief, library, aiSettings, target, request, library.vocab, library.folderList(),
+                         std::move(callbacks)))
+    {
+        button.setBusy(false);
+        buildStatus("a build is already going");
+    }
+}
+
+void MainComponent::askForKey(const corvel::library::Target& target)
+{
+    juce::Component::SafePointer<MainComponent> self(this);
+    corvel::ui::systemSeam().showMessage(
+        juce::MessageBoxIconType::InfoIcon, "The producer needs an AI key",
+        "BUILD picks samples by name on its own, but writing the patterns takes a model: paste an OpenAI, "
+        "Claude or Gemini key under Settings > AI (GET A KEY opens the right page).\n\nThis build will pick "
+        "samples by name and write no patterns.",
+        { "Open AI settings", "Build by name" }, [self, target](int answer) {
+            if (self == nullptr)
+                return;
+            if (answer == 0)
+                self->openSettings(4);
+            corvel::library::SheetHead plan;
+            plan.target = target;
+            self->buildByName(plan, {});
+        });
+}
+
+bool MainComponent::placeSample(int strip, const juce::String& path, int semitones)
+{
+    if (! isFile(path))
+        return false;
+    loadSample(strip, juce::File(path));
+    if (stripPlayers[playerOfStrip(strip)].samplePath != path)
+        return false; // refused (a full hand-over ring, an unreadable file): the status says why
+    rig.engine.player(playerOfStrip(strip)).pitchSemitones.set((float) semitones);
+    return true;
+}
+
+bool MainComponent::randomizeStrip(int slotIndex)
+{
+    const int player = playerOfStrip(slotIndex);
+    const auto& slot = createSet.slots[(size_t) juce::jlimit(0, kStrips - 1, slotIndex)];
+    auto& held = stripPlayers[player];
+
+    std::vector<const corvel::library::SampleTags*> candidates;
+    if (slot.anyInstrument)
+        for (const auto& row : library.index.rows)
+            candidates.push_back(&row);
+    else if (slot.family < 0 && slot.instrument < 0)
+        candidates = library.candidates(held.family, held.instrument, held.userInstrument);
+    else
+        candidates = library.candidates(slot.family, slot.instrument, slot.userInstrument);
+    if (candidates.empty())
+        return false;
+
+    const int mode = rig.engine.player(player).mode.load();
+    if (mode != corvel::kSlice)
+    {
+        std::vector<const corvel::library::SampleTags*> fitting;
+        for (const auto* row : candidates)
+            if (! row->kind.value || (*row->kind.value == 0) == (mode == corvel::kLoop))
+                fitting.push_back(row);
+        if (! fitting.empty())
+            candidates = std::move(fitting);
+    }
+    const int n = (int) candidates.size();
+    const auto seed = (uint32_t) juce::Time::getMillisecondCounter() ^ ((uint32_t) (slotIndex + 1) * 0x9E3779B9u);
+    std::mt19937 twister(seed);
+    std::shuffle(candidates.begin(), candidates.end(), twister);
+
+    const corvel::library::SampleTags* winner = nullptr;
+    for (const auto* row : candidates)
+    {
+        const auto path = juce::String::fromUTF8(row->path.c_str());
+        if (isFile(path) && (n < 2 || path != held.samplePath))
+        {
+            winner = row;
+            break;
+        }
+    }
+    if (winner == nullptr)
+        return false;
+
+    if (winner->instrument.value && *winner->instrument.value >= 0
+        && *winner->instrument.value < corvel::library::kInstrumentCount)
+    {
+        held.instrument = *winner->instrument.value;
+        held.family = corvel::library::familyOf(held.instrument);
+        held.userInstrument = winner->userInstrument.value.value_or(std::string());
+        strip(slotIndex).setInstrument(held.family, held.instrument, held.userInstrument);
+    }
+    const auto path = juce::String::fromUTF8(winner->path.c_str());
+    if (! placeSample(slotIndex, path, winner->semitonesToC() + keyFold()))
+        return false;
+
+    auto& crate = crates[(size_t) player];
+    crate.clear();
+    crate.push_back({ path, winner->semitonesToC(), false });
+    for (const auto* row : candidates)
+        if (row != winner && crate.size() < 10)
+            crate.push_back({ juce::String::fromUTF8(row->path.c_str()), row->semitonesToC(), false });
+    cratePos[(size_t) player] = 0;
+    strip(slotIndex).refresh();
+    corvel::diagnostics::log("rnd strip " + juce::String(slotIndex + 1) + ": " + fileNameOf(path) + " from "
+                             + juce::String(n) + " candidates");
+    return true;
+}
+
+void MainComponent::buildByName(const corvel::library::SheetHead& plan,
+                                const std::array<corvel::Pattern, kStrips>& patterns)
+{
+    const auto seed = (int32_t) juce::Time::getMillisecondCounter();
+    const auto picks = corvel::library::bestPerFamily(library.index, plan.target, seed, repeatHistory());
+    const auto& slots = createSet.slots;
+    for (int k = 0; k < kStrips; ++k)
+        if (slots[(size_t) k].on && slots[(size_t) k].mode == corvel::ui::CreateMode::Ai)
+        {
+            crates[(size_t) playerOfStrip(k)].clear();
+            cratePos[(size_t) playerOfStrip(k)] = 0;
+        }
+    if (plan.target.bpm)
+        rig.transport.setTempo((double) *plan.target.bpm);
+    landKey(plan.target);
+
+    int loaded = 0, sequenced = 0, parked = 0, midiOnly = 0;
+    std::vector<std::string> servedPaths;
+    for (int k = 0; k < kStrips; ++k)
+    {
+        const auto& slot = slots[(size_t) k];
+        midiOnly += slot.on && slot.mode == corvel::ui::CreateMode::Midi ? 1 : 0;
+        const auto* pick = picks[(size_t) k];
+        if (! slot.on || slot.mode != corvel::ui::CreateMode::Ai || pick == nullptr
+            || ! placeSample(k, juce::String::fromUTF8(pick->path.c_str()), pick->semitonesToC()))
+            continue;
+        ++loaded;
+        const int player = playerOfStrip(k);
+        const auto& pattern = patterns[(size_t) k];
+        if (! pattern.notes.empty())
+            ++(landPart(player, pattern) ? sequenced : parked);
+        strip(k).refresh();
+        servedPaths.push_back(pick->path);
+    }
+    if (! servedPaths.empty())
+    {
+        for (const auto& path : servedPaths)
+            corvel::library::noteServed(library.served, path);
+        library.saveServed();
+    }
+
+    juce::String report;
+    report << loaded << " of 8";
+    if (sequenced > 0)
+        report << ", " << sequenced << " sequenced";
+    if (parked > 0)
+        report << ", " << parked << " parked on loop strips";
+    if (plan.target.bpm)
+        report << " at " << *plan.target.bpm;
+    report << utf8(" \xe2\x80\x94 no model, name parser only");
+    if (midiOnly > 0)
+        report << ", " << midiOnly << " MIDI-only strips need a key";
+    buildStatus(report);
+    corvel::diagnostics::log(utf8("build: done \xe2\x80\x94 ") + report);
+    if (loaded > 0 && ! rig.transport.isPlaying())
+        rig.transport.setPlaying(true);
+}
+
+void MainComponent::stepCrate(int stripIndex, int step)
+{
+    stripIndex = juce::jlimit(0, kStrips - 1, stripIndex);
+    const int player = playerOfStrip(stripIndex);
+    const auto wrap = [](int pos, int step, int n) { return (n + (pos + step) % n) % n; };
+    auto& pos = cratePos[(size_t) player];
+    const auto& crate = crates[(size_t) player];
+    const int n = (int) crate.size();
+    for (int tries = 0; tries < n; ++tries)
+    {
+        pos = wrap(pos, step, n);
+        const auto& entry = crate[(size_t) pos];
+        if (placeSample(stripIndex, entry.path, entry.semitones + keyFold()))
+        {
+            strip(stripIndex).refresh();
+            buildStatus(juce::String(pos + 1) + " of " + juce::String(n) + " in the crate"
+                        + utf8(entry.wild ? " \xc2\xb7 wild" : " \xc2\xb7 ranked"));
+            return;
+        }
+    }
+
+    const auto& held = stripPlayers[player];
+    auto candidates = library.candidates(held.family, held.instrument, held.userInstrument);
+    if (candidates.empty())
+    {
+        buildStatus(held.instrument < 0 ? juce::String("nothing indexed for this family")
+                                        : "nothing indexed for " + instrumentName(held.instrument));
+        return;
+    }
+    const auto context = keyContext();
+    std::vector<std::pair<float, const corvel::library::SampleTags*>> ranked;
+    for (const auto* row : candidates)
+        ranked.emplace_back(corvel::library::scoreForTarget(*row, context), row);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second->path < b.second->path;
+    });
+    const int count = (int) ranked.size();
+    pos = wrap(pos, step, count);
+    const auto* row = ranked[(size_t) pos].second;
+    const auto path = juce::String::fromUTF8(row->path.c_str());
+    if (placeSample(stripIndex, path, row->semitonesToC() + keyFold()))
+    {
+        strip(stripIndex).refresh();
+        buildStatus(juce::String(pos + 1) + " of " + juce::String(count));
+    }
+    else
+        buildStatus("missing: " + fileNameOf(path));
+}

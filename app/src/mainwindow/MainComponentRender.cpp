@@ -1,0 +1,33 @@
+// The main window's side of the RENDER page: its four providers over the strips' players and the
+// start-up hook that renders or copies every loaded player.
+
+#include "MainComponent.h"
+
+#include "corvel/ui/settings/RenderPage.h"
+#include "corvel/ui/settings/SettingsWindow.h"
+
+#include <cstdlib>
+
+void MainComponent::attachRenderPage()
+{
+    auto& page = *settings->renderPage();
+    page.getSession = [this] { return snapshotSession(); };
+    page.getSample = [this](int player) { return stripPlayers[player].sample; };
+    page.getName = [this](int player) {
+        const auto& sample = stripPlayers[player].sample;
+        return sample != nullptr ? juce::String::fromUTF8(sample->name.c_str()) : juce::String();
+    };
+    page.getPath = [this](int player) { return stripPlayers[player].samplePath; };
+}
+
+void MainComponent::applyRenderHook()
+{
+    const char* value = std::getenv("CORVEL_RENDER");
+    if (value == nullptr)
+        return;
+    const auto word = juce::String::fromUTF8(value).trim();
+    if (word != "1" && word != "2")
+        return;
+    openSettings(corvel::ui::SettingsWindow::kRender);
+    settings->renderPage()->startAllLoaded(word == "2");
+}

@@ -1,0 +1,31 @@
+// The main window's side of the metadata dialog: opened for a strip's sample, its answer stored.
+
+#include "MainComponent.h"
+
+#include "corvel/ui/ai/SampleMetaEditor.h"
+
+void MainComponent::editSampleMeta(int stripIndex, const juce::String& genre)
+{
+    const auto* row = libraryRowOf(stripIndex);
+    if (row == nullptr)
+        return;
+    const int player = playerOfStrip(stripIndex);
+    juce::Component::SafePointer<MainComponent> self(this);
+    auto* editor = corvel::ui::SampleMetaEditor::show(
+        *row,
+        [self, stripIndex, player](const corvel::library::SampleTags& tags) {
+            if (self == nullptr)
+                return;
+            self->storeSampleTags(tags, "saved tags for " + juce::String::fromUTF8(tags.fileName().c_str()));
+            // The bank may have changed while the dialog was open: only the strip still showing the
+            // player takes the tempo.
+            if (tags.bpm.value && self->playerOfStrip(stripIndex) == player)
+                self->strip(stripIndex).controls.tempo.doubleClickValue = (float) *tags.bpm.value;
+        },
+        &strip(stripIndex), &library.vocab);
+    if (genre.isNotEmpty())
+    {
+        editor->setGenreByName(genre);
+        editor->save();
+    }
+}

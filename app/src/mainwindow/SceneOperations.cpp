@@ -1,0 +1,547 @@
+#include "SceneOperations.h"
+
+#include "corvel/audio/SampleData.h"
+#include "corvel/rig/Rig.h"
+#include "corvel/session/PlanText.h"
+#include "corvel/ui/scenes/ScenesPanel.h"
+#include "corvel/ui/widgets/Theme.h"
+
+using corvel::PlayerState;
+
+namespace
+{
+/** How the status line names a cell: "SCREENSHOT 2·3". */
+juce::String cellLabel(int row, int col)
+{
+    return "SCREENSHOT " + juce::String(row + 1) + juce::String::fromUTF8("\xc2\xb7") + juce::String(col + 1);
+}
+} // namespace
+
+SceneOperations::SceneOperations(corvel::Rig& r, StripPlayers& p, corvel::SceneGrid& g) : rig(r), players(p), sceneGrid(g) {}
+
+void SceneOperations::attach(corvel::ui::ScenesPanel* p)
+{
+    panel = p;
+    if (panel == nullptr)
+        return;
+    panel->setModel(&sceneGrid);
+    panel->setHold(holding);
+    panel->setSongRow(song.row);
+    panel->setRunning(current.first, current.second);
+    panel->setQueued(queued.first, queued.second);
+}
+
+std::int64_t SceneOperations::currentBar() const
+{
+    return rig.transport.barAt(rig.transport.position.load());
+}
+
+corvel::SamplePtr SceneOperations::sampleFor(const std::string& path)
+{
+    if (path.empty())
+        return nullptr;
+    const juce::String wanted = juce::String::fromUTF8(path.c_str());
+    for (int i = 0; i < StripPlayers::kPlayers; ++i)
+        if (players[i].sample != nullptr && players[i].samplePath == wanted)
+            return players[i].sample;
+    if (auto found = sampleCache.find(path); found != sampleCache.end())
+        return found->second;
+    if (! juce::File::isAbsolutePath(wanted))
+        return nullptr;
+    auto loaded = corvel::SampleData::load(juce::File(wanted));
+    if (loaded != nullptr)
+        sampleCache[path] = loaded;
+    return loaded;
+}
+
+bool SceneOperations::isCellReady(const corvel::SceneCell& cell) const
+{
+    const int count = juce::jmin((int) cell.session.players.size(), StripPlayers::kPlayers);
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& path = cell.session.players[(size_t) i].samplePath;
+        if (! cell.running[(size_t) i] || path.empty() || sampleCache.count(path) > 0)
+            continue;
+        if (players[i].sample == nullptr || players[i].samplePath != juce::String::fromUTF8(path.c_str()))
+            return false;
+    }
+    return true;
+}
+
+void SceneOperations::storeCell(int row, int col)
+{
+    auto* cell = sceneGrid.cellAt(row, col);
+    if (cell == nullptr || snapshot == nullptr)
+        return;
+    corvel::SceneCell stored;
+    stored.name = cell->name;
+    stored.used = true;
+    stored.session = snapshot();
+    stored.knobs = true;
+    for (int i = 0; i < StripPlayers::kPlayers; ++i)
+    {
+        stored.running[(size_t) i] = rig.engine.player(i).runState.load() != PlayerState::kStopped;
+        // The cell must fire later even when the strip has moved on to another sample.
+        if (stored.running[(size_t) i] && players[i].sample != nullptr && players[i].samplePath.isNotEmpty())
+            sampleCache[players[i].samplePath.toStdString()] = players[i].sample;
+    }
+    *cell = std::move(stored);
+    sceneGrid.syncPlan(row);
+    projectChanged = true;
+    if (panel != nullptr)
+        panel->repaint();
+    // Without a word the musician cannot tell a store from a click that missed.
+    if (showStatus)
+        showStatus(cellLabel(row, col) + " saved", theme::colours().green);
+}
+
+bool SceneOperations::launch(const corvel::SceneCell& cell, bool playersOnly, std::int64_t bar, bool variant)
+{
+    if (snapshot == nullptr)
+        return false;
+    const auto now = snapshot();
+    corvel::SceneCell fired = playersOnly ? corvel::SceneCell::withCurrentSounds(cell, now) : cell;
+    const int count = juce::jmin((int) fired.session.players.size(), StripPlayers::kPlayers);
+    if (variant)
+        for (int i = 0; i < count; ++i)
+            if (! fired.variant[(size_t) i].empty())
+                fired.session.players[(size_t) i].notes = fired.variant[(size_t) i];
+
+    std::array<corvel::SampleDataPtr, corvel::kPlayerCount> samples{};
+    for (int i = 0; i < count; ++i)
+        if (fired.running[(size_t) i])
+            samples[(size_t) i] = sampleFor(fired.session.players[(size_t) i].samplePath);
+
+    auto next = corvel::SceneCell::buildLaunch(fired, now, samples, playersOnly);
+    next->launchBar = bar;
+    if (! rig.engine.pushLaunch(next))
+        return false;
+
+    // The strips follow what the engine now plays, so the next snapshot is the fired moment.
+    for (int i = 0; i < count; ++i)
+    {
+        if (! fired.running[(size_t) i])
+            continue;
+        const auto& settings = fired.session.players[(size_t) i];
+        auto& strip = players[i];
+        if (samples[(size_t) i] != nullptr)
+        {
+            strip.sample = samples[(size_t) i];
+            strip.samplePath = juce::String::fromUTF8(settings.samplePath.c_str());
+            strip.onsets = nullptr;
+        }
+        strip.notes = settings.notes;
+        strip.fill = settings.fill;
+        strip.pendingPattern = nullptr;
+        strip.pendingFill = nullptr;
+        if (! playersOnly)
+        {
+            strip.family = settings.family;
+            strip.instrument = settings.instrument;
+            strip.manualSlices = settings.sliceManual;
+        }
+    }
+    if (onStripsChanged)
+        onStripsChanged();
+    // Only a whole cell carries its key; a later launch replaces an earlier one's.
+    keyQueued = ! playersOnly;
+    if (keyQueued)
+    {
+        queuedKey = fired.session;
+        queuedKey.players.clear();
+    }
+    return true;
+}
+
+bool SceneOperations::playCell(int row, int col, int scope, int songStepIndex)
+{
+    const auto* cell = sceneGrid.cellAt(row, col);
+    if (cell == nullptr || ! cell->used)
+        return false;
+    if (cell->fill)
+    {
+        if (armFillCell)
+            armFillCell(row, col, scope);
+        else
+            fireFill(row, col);
+        return true;
+    }
+    const bool playing = rig.transport.isPlaying();
+    const std::int64_t bar = playing ? currentBar() + 1 : 0;
+    bool variant = false;
+    if (songStepIndex < 0 && song.row >= 0)
+    {
+        if (row == song.row)
+        {
+            // The musician jumps within the playing song: it goes on after the step they fired.
+            const auto plan = sceneGrid.planFor(row);
+            const int found = corvel::library::findStep(plan, col, song.step);
+            if (found >= 0)
+                variant = plan[(size_t) found].variant;
+            if (! launch(*cell, scope == 1, playing ? bar : -1, variant))
+                return false;
+            if (found >= 0)
+                song.step = found;
+            song.stepStart = bar;
+            song.queuedStep = -1;
+            queued = { row, col };
+            queuedBar = bar;
+            if (panel != nullptr)
+                panel->setQueued(row, col);
+            return true;
+        }
+        stopSong();
+    }
+    if (songStepIndex >= 0)
+    {
+        const auto plan = sceneGrid.planFor(row);
+        if (songStepIndex < (int) plan.size())
+            variant = plan[(size_t) songStepIndex].variant;
+    }
+    if (! launch(*cell, scope == 1, playing ? bar : -1, variant))
+    {
+        if (showStatus)
+            showStatus("scene queue full — try again", theme::colours().amber);
+        return false;
+    }
+    queued = { row, col };
+    queuedBar = bar;
+    if (panel != nullptr)
+        panel->setQueued(row, col);
+    return true;
+}
+
+void SceneOperations::fireFill(int row, int col)
+{
+    const auto* cell = sceneGrid.cellAt(row, col);
+    if (cell == nullptr || ! cell->used || ! cell->fill)
+        return;
+    armFill(*cell);
+    setActiveFill(row, col);
+}
+
+void SceneOperations::setActiveFill(int row, int col)
+{
+    activeFill = { row, col };
+    if (panel != nullptr)
+        panel->setActiveFill(row, col);
+}
+
+void SceneOperations::cacheSample(const juce::String& path, corvel::SamplePtr sample)
+{
+    if (path.isNotEmpty() && sample != nullptr)
+        sampleCache[path.toStdString()] = std::move(sample);
+}
+
+void SceneOperations::rowInserted(int index)
+{
+    for (int* row : { &current.first, &queued.first, &activeFill.first, &song.row })
+        if (*row >= index)
+            ++*row;
+    if (song.row >= 0)
+        songRows = sceneGrid.rows();
+    attach(panel);
+    if (panel != nullptr)
+        panel->setActiveFill(activeFill.first, activeFill.second);
+}
+
+void SceneOperations::songColumnStarted()
+{
+    const auto plan = sceneGrid.planFor(song.row);
+    if (onSongColumn && song.step >= 0 && song.step < (int) plan.size())
+        onSongColumn(plan[(size_t) song.step].column);
+}
+
+void SceneOperations::armFill(const corvel::SceneCell& cell)
+{
+    const std::int64_t bar = currentBar() + 1;
+    const int count = juce::jmin((int) cell.session.players.size(), StripPlayers::kPlayers);
+    for (int i = 0; i < count; ++i)
+    {
+        if (! cell.running[(size_t) i])
+            continue;
+        const auto& notes = cell.fills[(size_t) i].empty() ? cell.session.players[(size_t) i].notes
+                                                           : cell.fills[(size_t) i];
+        if (notes.empty())
+            continue;
+        players.setPlayerFill(i, notes);
+        rig.engine.player(i).fillBar.exchange(bar);
+    }
+}
+
+void SceneOperations::cancelFillsAfter(std::int64_t bar)
+{
+    for (int i = 0; i < StripPlayers::kPlayers; ++i)
+    {
+        auto& fillBar = rig.engine.player(i).fillBar;
+        std::int64_t armed = fillBar.load();
+        while (armed > bar && ! fillBar.compare_exchange_weak(armed, -1))
+        {
+        }
+    }
+}
+
+void SceneOperations::playSong(int row)
+{
+    if (! sceneGrid.validRow(row))
+        return;
+    if (row == song.row)
+    {
+        stopSong();
+        return;
+    }
+    stopSong();
+    const auto plan = sceneGrid.planFor(row);
+    if (plan.empty())
+        return;
+    if (! rig.transport.isPlaying())
+    {
+        rig.transport.setPlaying(true);
+        rig.transport.setPosition(0);
+    }
+    const auto* cell = sceneGrid.cellAt(row, plan.front().column);
+    if (cell == nullptr || ! cell->used)
+        return;
+    song.row = row;
+    song.step = 0;
+    song.queuedStep = -1;
+    song.stepStart = rig.transport.position.load() == 0 ? 0 : currentBar() + 1;
+    if (! launch(*cell, ! cell->knobs, song.stepStart, plan.front().variant))
+    {
+        song = Song{};
+        return;
+    }
+    queued = { row, plan.front().column };
+    queuedBar = song.stepStart;
+    if (panel != nullptr)
+    {
+        panel->setQueued(queued.first, queued.second);
+        panel->setSongRow(row);
+    }
+    songRows = sceneGrid.rows();
+    songColumnStarted();
+}
+
+void SceneOperations::stopSong()
+{
+    song = Song{};
+    if (panel != nullptr)
+        panel->setSongRow(-1);
+}
+
+void SceneOperations::stepSong()
+{
+    const auto plan = sceneGrid.planFor(song.row);
+    if (plan.empty() || song.step < 0 || song.step >= (int) plan.size())
+    {
+        stopSong();
+        return;
+    }
+    const std::int64_t bar = currentBar();
+    const std::int64_t endBar = song.stepStart + plan[(size_t) song.step].bars;
+    // The next step goes to the engine in the step's last bar, once the step's own launch has
+    // gone in (a waiting launch would be replaced).
+    const bool begun = rig.transport.position.load() > rig.transport.sampleAtBar(song.stepStart);
+    if (song.queuedStep < 0 && begun && bar >= endBar - 1)
+    {
+        const int next = holding ? song.step : corvel::library::nextStep(plan, song.step);
+        if (next != song.step)
+        {
+            const auto& step = plan[(size_t) next];
+            if (const auto* cell = sceneGrid.cellAt(song.row, step.column); cell != nullptr && cell->used)
+                if (launch(*cell, ! cell->knobs, endBar, step.variant))
+                {
+                    queued = { song.row, step.column };
+                    queuedBar = endBar;
+                    if (panel != nullptr)
+                        panel->setQueued(queued.first, queued.second);
+                }
+        }
+        song.queuedStep = next;
+    }
+    if (bar >= endBar)
+    {
+        song.step = song.queuedStep >= 0 ? song.queuedStep : (holding ? song.step : corvel::library::nextStep(plan, song.step));
+        song.stepStart = endBar;
+        song.queuedStep = -1;
+        songColumnStarted();
+    }
+}
+
+void SceneOperations::showSongPosition()
+{
+    if (panel == nullptr || song.row < 0)
+        return;
+    const auto plan = sceneGrid.planFor(song.row);
+    if (song.step < 0 || song.step >= (int) plan.size())
+        return;
+    const auto& step = plan[(size_t) song.step];
+    const int inStep = corvel::library::stepBar(plan, song.step, currentBar() - song.stepStart);
+    panel->setSongPosition(song.row, step.column, inStep, step.bars, sceneGrid.rowIsFill(song.row) ? 1 : 0);
+}
+
+void SceneOperations::setHold(bool on)
+{
+    holding = on;
+    if (panel != nullptr)
+        panel->setHold(on);
+}
+
+void SceneOperations::fillPressed(bool pressed)
+{
+    fillHeld = pressed;
+    if (panel != nullptr)
+        panel->setFillHeld(pressed);
+    if (const auto* cell = sceneGrid.cellAt(activeFill.first, activeFill.second); cell != nullptr && cell->used)
+    {
+        if (pressed)
+            playCell(activeFill.first, activeFill.second, 1, -1);
+        return;
+    }
+    const bool playing = rig.transport.isPlaying();
+    if (pressed)
+    {
+        fillPressBar = currentBar();
+        if (playing)
+            for (int i = 0; i < StripPlayers::kPlayers; ++i)
+                rig.engine.player(i).fillBar.exchange(fillPressBar + 1);
+        return;
+    }
+    if (playing && fillPressBar >= 0 && currentBar() > fillPressBar)
+        cancelFillsAfter(currentBar());
+    fillPressBar = -1;
+}
+
+void SceneOperations::gridChanged()
+{
+    current = queued = activeFill = { -1, -1 };
+    queuedBar = -1;
+    keyQueued = false;
+    if (song.row >= 0 && sceneGrid.rows() != songRows)
+        stopSong();
+    projectChanged = true;
+    if (panel != nullptr)
+    {
+        panel->setRunning(-1, -1);
+        panel->setQueued(-1, -1);
+        panel->setActiveFill(-1, -1);
+    }
+}
+
+void SceneOperations::gridReplaced()
+{
+    stopSong();
+    gridChanged();
+    sampleCache.clear();
+    projectChanged = false;
+    if (panel != nullptr)
+        panel->setModel(&sceneGrid);
+}
+
+juce::String SceneOperations::applyDrop(int player, int row, int col, corvel::SceneScope scope)
+{
+    auto* cell = sceneGrid.cellAt(row, col);
+    if (player < 0 || player >= StripPlayers::kPlayers || cell == nullptr || cell->fill || snapshot == nullptr)
+        return {};
+    const auto now = snapshot();
+    if ((int) now.players.size() <= player)
+        return {};
+    juce::String word;
+    const size_t p = (size_t) player;
+    if (! cell->used)
+    {
+        corvel::SceneCell made;
+        made.name = cell->name;
+        made.used = true;
+        made.session = now;
+        made.knobs = true;
+        made.running[p] = true;
+        *cell = std::move(made);
+        word = "ADDED";
+    }
+    else
+    {
+        if ((int) cell->session.players.size() <= player)
+            cell->session.players.resize(p + 1);
+        if (scope == corvel::SceneScope::Midi && cell->running[p])
+        {
+            cell->session.players[p].notes = now.players[p].notes;
+            word = "MIDI";
+        }
+        else
+        {
+            word = cell->running[p] ? "FULL" : "ADDED";
+            cell->session.players[p] = now.players[p];
+            cell->running[p] = true;
+        }
+    }
+    cell->silent[p] = false;
+    if (players[player].sample != nullptr && players[player].samplePath.isNotEmpty())
+        sampleCache[players[player].samplePath.toStdString()] = players[player].sample;
+    sceneGrid.syncPlan(row);
+    projectChanged = true;
+    return word;
+}
+
+juce::String SceneOperations::dropOnCell(int player, int row, int col, corvel::SceneScope scope)
+{
+    const auto word = applyDrop(player, row, col, scope);
+    if (word.isNotEmpty() && showStatus)
+        showStatus(cellLabel(row, col), theme::colours().green);
+    return word;
+}
+
+juce::String SceneOperations::dropOnHeader(int player, const Cells& cells)
+{
+    int changed = 0;
+    for (const auto& [row, col] : cells)
+        if (applyDrop(player, row, col, corvel::SceneScope::Full).isNotEmpty())
+            ++changed;
+    if (changed == 0)
+        return {};
+    const auto summary = "player " + juce::String(player + 1) + " ADDED to " + juce::String(changed)
+                         + (changed == 1 ? " screenshot" : " screenshots");
+    if (showStatus)
+        showStatus(summary, theme::colours().green);
+    return summary;
+}
+
+void SceneOperations::tick()
+{
+    const bool playing = rig.transport.isPlaying();
+    if (playing && song.row >= 0)
+        stepSong();
+    if (queued.first >= 0 && (! playing || currentBar() >= queuedBar))
+    {
+        current = queued;
+        queued = { -1, -1 };
+        // The engine has applied the cell at its bar: the views show its levels now.
+        if (onStripsChanged)
+            onStripsChanged();
+        if (keyQueued && onKeyApplied)
+            onKeyApplied(queuedKey);
+        keyQueued = false;
+        if (panel != nullptr)
+        {
+            panel->setQueued(-1, -1);
+            panel->setRunning(current.first, current.second);
+        }
+    }
+    // A held FILL keeps asking for the next bar, so the fill runs until it is let go.
+    if (fillHeld && playing && fillPressBar >= 0 && sceneGrid.cellAt(activeFill.first, activeFill.second) == nullptr)
+        for (int i = 0; i < StripPlayers::kPlayers; ++i)
+            rig.engine.player(i).fillBar.exchange(currentBar() + 1);
+    showSongPosition();
+    if (panel != nullptr)
+        panel->setFillAvailable(fillAvailable());
+}
+
+bool SceneOperations::fillAvailable() const
+{
+    if (const auto* cell = sceneGrid.cellAt(activeFill.first, activeFill.second); cell != nullptr && cell->used)
+        return true;
+    for (int i = 0; i < StripPlayers::kPlayers; ++i)
+        if (! players[i].fill.empty())
+            return true;
+    return false;
+}

@@ -1,0 +1,47 @@
+// The producer's start from the musician's library: everything the build's threads read is
+// computed here, once per build, on the message thread.
+
+#include "corvel/ai/AiProducer.h"
+#include "corvel/ai/AiSettings.h"
+#include "corvel/library/LibraryDigest.h"
+#include "corvel/library/Picks.h"
+#include "corvel/library/TagLibrary.h"
+
+namespace corvel::ui
+{
+namespace
+{
+constexpr int kFolderLimit = 60;
+}
+
+bool AiProducer::start(const juce::String& newBrief, const TagLibrary& library, AiSettings& settings,
+                       const library::Target& newTarget, const Request& newRequest, const library::UserVocab& newVocab,
+                       const std::vector<std::string>& folderPaths, Callbacks newCallbacks)
+{
+    if (isBusy())
+        return false; // before any work: the running build keeps its data
+
+    Inputs in;
+    in.brief = newBrief;
+    in.provider = settings.provider;
+    if (!fakeModel)
+    {
+        settings.ensureKey(in.provider);
+        in.apiKey = settings.key(in.provider);
+    }
+    in.model = settings.model(Job::producer);
+    in.target = newTarget;
+    in.request = newRequest;
+    in.vocab = newVocab;
+    in.libraryDigest = juce::String::fromUTF8(library::wideDigest(library.index, in.vocab).c_str());
+    for (int i = 0; i < kInstruments; ++i)
+    {
+        in.crateSheets[size_t(i)] = juce::String::fromUTF8(library::crateSheet(library.index, { i }, in.vocab).c_str());
+        in.instrumentStyles[size_t(i)] = library::stylesOfInstrument(library.index, i);
+    }
+    const std::vector<std::string> words = library::briefWords(newBrief.toStdString(), in.target);
+    in.folders = library::libraryFolders(library.index.rows, folderPaths, kFolderLimit, words);
+    in.folderDigest = juce::String::fromUTF8(library::formatLibraryFolders(in.folders).c_str());
+    return begin(std::move(in), std::move(newCallbacks));
+}
+} // namespace corvel::ui

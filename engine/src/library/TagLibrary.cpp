@@ -1,0 +1,297 @@
+#include "corvel/library/TagLibrary.h"
+
+#include "corvel/app/AppData.h"
+#include "corvel/app/Diagnostics.h"
+#include "corvel/io/SmallText.h"
+#include "corvel/io/TextFiles.h"
+#include "corvel/library/FolderGroups.h"
+#include "corvel/library/Paths.h"
+#include "corvel/library/VocabularyFile.h"
+#include "corvel/platform/Platform.h"
+
+#include <algorithm>
+
+namespace corvel::ui
+{
+namespace
+{
+/** The text with CR LF line ends, or, for an empty text, no file at all; true when the file is
+    as asked afterwards (a file that was never there counts as deleted). */
+bool writeOrDelete(const juce::File& target, const std::string& text)
+{
+    if (target == juce::File())
+        return false;
+    if (text.empty())
+        return ! target.existsAsFile() || target.deleteFile();
+    return io::writeBytesReplacing(target, io::toCrlf(std::string_view(text)));
+}
+
+juce::String fromBytes(std::string_view bytes)
+{
+    return juce::String::fromUTF8(bytes.data(), int(bytes.size()));
+}
+
+std::string keyOf(const juce::File& folder)
+{
+    return library::pathKey(folder.getFullPathName());
+}
+
+juce::String sizeText(int64_t bytes)
+{
+    constexpr int64_t kKb = 1024, kMb = 1024 * 1024;
+    if (bytes >= kMb)
+        return juce::String(double(bytes) / double(kMb), 1) + " MB";
+    return juce::String((bytes + kKb - 1) / kKb) + " KB";
+}
+} // namespace
+
+std::string TagLibrary::readWithin(const juce::File& file, int64_t maxBytes, bool& refused) const
+{
+    refused = false;
+    if (! file.existsAsFile())
+        return {};
+    if (auto bytes = io::readBytesWithin(file, maxBytes))
+        return std::move(*bytes);
+    refused = true;
+    diagnostics::log("library: " + file.getFileName() + " not read: " + sizeText(file.getSize())
+                     + ", larger than the " + sizeText(maxBytes) + " it may be; kept as it is");
+    return {};
+}
+
+bool TagLibrary::clearForSave(const juce::File& file, bool& refused) const
+{
+    if (! refused || ! file.existsAsFile())
+    {
+        refused = false;
+        return true;
+    }
+    const juce::File aside = file.getSiblingFile(file.getFileName() + ".refused").getNonexistentSibling(false);
+    if (! file.moveFileTo(aside))
+    {
+        diagnostics::log("library: " + file.getFileName() + " not saved: the refused file could not be moved aside");
+        return false;
+    }
+    refused = false;
+    diagnostics::log("library: the refused " + file.getFileName() + " moved aside as " + aside.getFileName()
+                     + " before saving");
+    return true;
+}
+
+TagLibrary::TagLibrary(juce::File folder) : home(std::move(folder)) {}
+
+juce::File TagLibrary::fileNamed(const char* name) const
+{
+    const juce::File base = home == juce::File() ? appDataFolder() : home;
+    return base == juce::File() ? juce::File() : base.getChildFile(name);
+}
+
+void TagLibrary::load()
+{
+    loadServed();
+    // Without a table the vocabulary and folders are still read, so a later save of either
+    // keeps what its file holds.
+    if (tagsFile().existsAsFile())
+    {
+        index = library::SampleIndex::fromCsv(readWithin(tagsFile(), kMaxTagsBytes, tagsRefused));
+        loadVocab();
+        std::vector<library::SampleTags> copy = index.rows;
+        bool changed = false;
+        for (library::SampleTags& row : copy)
+        {
+            const bool named = row.refreshFromName();
+            const bool worded = row.applyUserVocab(vocab);
+            const bool stale = row.dropStaleUserInstrument(vocab);
+            changed = changed || named || worded || stale;
+        }
+        if (changed)
+        {
+            index.upsert(copy);
+            saveTags();
+        }
+        loadFolders();
+        adoptFolders();
+        return;
+    }
+    loadVocab();
+    loadFolders();
+}
+
+bool TagLibrary::saveTags()
+{
+    tagsSaved = false;
+    const juce::File target = tagsFile();
+    if (target == juce::File() || ! clearForSave(target, tagsRefused))
+        return false;
+    const juce::File staging = target.getSiblingFile(target.getFileName() + ".writing");
+    if (! io::writeBytesReplacing(staging, io::toCrlf(std::string_view(index.toCsv()))))
+        return false;
+    tagsSaved = platform::replaceFile(staging, target);
+    return tagsSaved;
+}
+
+void TagLibrary::saveFolders()
+{
+    std::string text;
+    for (const juce::File& folder : folders)
+        text.append(folder.getFullPathName().toStdString()).append("\n");
+    if (const juce::File target = foldersFile(); target != juce::File() && clearForSave(target, foldersRefused))
+        io::writeBytesReplacing(target, io::toCrlf(std::string_view(text)));
+}
+
+void TagLibrary::loadFolders()
+{
+    folders.clear();
+    juce::StringArray lines;
+    lines.addLines(fromBytes(readWithin(foldersFile(), kMaxFolderListBytes, foldersRefused))); // LF, CR LF and CR alike
+    for (const juce::String& line : lines)
+    {
+        const juce::String path = line.trim();
+        // A line that is no absolute path would name a folder relative to wherever Corvel was
+        // started; such a line is skipped rather than guessed at.
+        if (path.isNotEmpty() && juce::File::isAbsolutePath(path))
+            folders.emplace_back(path);
+    }
+}
+
+bool TagLibrary::saveVocab()
+{
+    if (! clearForSave(vocabFile(), vocabRefused))
+        return false;
+    return writeOrDelete(vocabFile(), vocab.empty() ? std::string {} : library::formatVocabulary(vocab));
+}
+
+void TagLibrary::loadVocab()
+{
+    vocab = library::parseVocabulary(readWithin(vocabFile(), kMaxVocabularyBytes, vocabRefused));
+}
+
+bool TagLibrary::saveServed()
+{
+    return writeOrDelete(servedFile(), library::servedText(served));
+}
+
+void TagLibrary::loadServed()
+{
+    // Only the newest kServedHistoryLimit entries are kept: the file's end holds them (a path is at
+    // most 4096 bytes, with a CR LF). An older, longer history is Corvel's own and is dropped at
+    // the next save, as it always was.
+    constexpr int64_t kTail = int64_t(library::kServedHistoryLimit) * (4096 + 2);
+    served = library::parseServed(io::readTail(servedFile(), kTail));
+}
+
+int TagLibrary::reapplyVocab()
+{
+    std::vector<library::SampleTags> copy = index.rows;
+    int changed = 0;
+    for (library::SampleTags& row : copy)
+    {
+        const bool worded = row.applyUserVocab(vocab);
+        const bool stale = row.dropStaleUserInstrument(vocab);
+        changed += worded || stale;
+    }
+    if (changed > 0)
+    {
+        index.upsert(copy);
+        saveTags();
+    }
+    return changed;
+}
+
+int64_t TagLibrary::importTags(const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        return -1;
+    bool refused = false;
+    const std::string text = readWithin(file, kMaxTagsBytes, refused);
+    if (refused)
+        return -1;
+    const auto added = int64_t(index.upsert(library::SampleIndex::fromCsv(text).rows));
+    saveTags();
+    adoptFolders();
+    return added;
+}
+
+void TagLibrary::adoptFolders()
+{
+    std::vector<std::string> prefixes;
+    for (const juce::File& folder : folders)
+        prefixes.push_back(library::folderPrefix(folder.getFullPathName()).toStdString());
+    std::vector<std::string> paths;
+    paths.reserve(index.rows.size());
+    for (const library::SampleTags& row : index.rows)
+        paths.push_back(row.path);
+    const auto groups = library::foldersToAdopt(paths, prefixes, keyOf(platform::userProfileFolder()));
+    if (groups.empty())
+        return;
+    // A table from another machine names folders that are not here (other drives, other homes):
+    // only folders that exist on this machine join the list.
+    bool added = false;
+    for (const std::string& group : groups)
+    {
+        const juce::String path = juce::String::fromUTF8(group.c_str());
+        if (juce::File::isAbsolutePath(path) && juce::File(path).isDirectory())
+        {
+            folders.emplace_back(path);
+            added = true;
+        }
+    }
+    if (added)
+        saveFolders();
+}
+
+std::vector<std::string> TagLibrary::folderList() const
+{
+    std::vector<std::string> list;
+    for (const juce::File& folder : folders)
+        list.push_back(keyOf(folder));
+    return list;
+}
+
+bool TagLibrary::hasFolder(const juce::File& folder) const
+{
+    return std::any_of(folders.begin(), folders.end(), [&folder](const juce::File& f) {
+        return library::sameFolder(f.getFullPathName(), folder.getFullPathName());
+    });
+}
+
+void TagLibrary::addFolder(const juce::File& folder)
+{
+    if (folder.getFullPathName().isEmpty() || hasFolder(folder))
+        return;
+    folders.push_back(folder);
+    saveFolders();
+}
+
+void TagLibrary::removeFolder(const juce::File& folder)
+{
+    const size_t before = folders.size();
+    folders.erase(std::remove_if(folders.begin(), folders.end(),
+                                 [&folder](const juce::File& f) {
+                                     return library::sameFolder(f.getFullPathName(), folder.getFullPathName());
+                                 }),
+                  folders.end());
+    if (folders.size() < before)
+        saveFolders();
+}
+
+void TagLibrary::forgetFolders()
+{
+    folders.clear();
+    saveFolders();
+}
+
+int TagLibrary::countRowsUnderFolder(const juce::File& folder) const
+{
+    const std::string prefix = library::folderPrefix(folder.getFullPathName()).toStdString();
+    return int(std::count_if(index.rows.begin(), index.rows.end(), [&prefix](const library::SampleTags& row) {
+        return row.path.compare(0, prefix.size(), prefix) == 0;
+    }));
+}
+
+void TagLibrary::noteServedPaths(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths)
+        library::noteServed(served, path);
+    saveServed();
+}
+} // namespace corvel::ui

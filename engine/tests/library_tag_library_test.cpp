@@ -1,0 +1,355 @@
+#include "FileBytes.h"
+#include "TempAppData.h"
+
+#include "corvel/app/Diagnostics.h"
+#include "corvel/library/NameParser.h"
+#include "corvel/library/Paths.h"
+#include "corvel/library/TagsCsv.h"
+#include "corvel/platform/Platform.h"
+#include "corvel/library/TagLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace corvel;
+using namespace corvel::library;
+using corvel::test::bytesOf;
+using corvel::test::TempAppData;
+using corvel::ui::TagLibrary;
+
+namespace
+{
+void write(const juce::File& file, const std::string& bytes)
+{
+    ASSERT_TRUE(file.getParentDirectory().createDirectory());
+    ASSERT_TRUE(file.replaceWithData(bytes.data(), bytes.size()));
+}
+
+/** Every line feed of the file has its carriage return, and the file ends in one. */
+bool isCrlf(const juce::File& file)
+{
+    const juce::String bytes = bytesOf(file);
+    return bytes.isNotEmpty() && bytes.endsWith("\r\n") && ! bytes.replace("\r\n", "").containsChar('\n');
+}
+
+/** The files in the app-data folder, hidden ones included, by name. */
+juce::StringArray filesIn(const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& f : folder.findChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false))
+        names.add(f.getFileName());
+    for (const auto& f : folder.findChildFiles(juce::File::findFilesAndDirectories, false, ".*"))
+        names.addIfNotAlreadyThere(f.getFileName());
+    names.sort(false);
+    return names;
+}
+
+std::string key(const juce::File& f)
+{
+    return pathKey(f.getFullPathName());
+}
+
+/** A library fixture: rows parsed from their names (so the load's refresh changes nothing), in
+    real folders under the temporary home. */
+struct Fixture
+{
+    TempAppData appData;
+    juce::File home = appData.home();
+    juce::File loops = home.getChildFile("Music/Loops");
+    juce::File kits = home.getChildFile("Samples/Kits");
+
+    Fixture()
+    {
+        loops.getChildFile("Drums").createDirectory();
+        kits.createDirectory();
+        appData.appData().createDirectory();
+    }
+
+    std::vector<SampleTags> rows() const
+    {
+        return { parseSampleName(key(loops.getChildFile("Dark Kick 124bpm.wav"))),
+                 parseSampleName(key(loops.getChildFile("Drums/Snare Loop.wav"))),
+                 parseSampleName(key(kits.getChildFile("Hat.wav"))) };
+    }
+
+    juce::File file(const char* name) const { return appData.appData().getChildFile(name); }
+};
+} // namespace
+
+TEST(TagLibrary, LoadReadsEveryFileAndAdoptsFolders)
+{
+    Fixture fx;
+    std::string served;
+    for (int i = 0; i < 150; ++i)
+        served += "/s/" + std::to_string(i) + (i == 149 ? ".wav \r\n" : ".wav\r\n");
+    write(fx.file("samples-served.txt"), served);
+    const std::string table = writeTagsCsv(fx.rows()); // LF line ends: a rewrite would show as CR LF
+    write(fx.file("tags.csv"), table);
+    write(fx.file("tags.csv.writing"), "leftover,from,a,crash\n");
+    write(fx.file("library-folders.txt"), "\n   \r\n  " + fx.kits.getFullPathName().toStdString() + "  \rnot/absolute\n");
+
+    TagLibrary library;
+    library.load();
+
+    ASSERT_EQ(library.served.size(), 100u);
+    EXPECT_EQ(library.served.front(), "/s/50.wav");
+    EXPECT_EQ(library.served.back(), "/s/149.wav ") << "the CR goes, the blank stays";
+    EXPECT_EQ(library.index.count(), 3u);
+    EXPECT_EQ(bytesOf(fx.file("tags.csv")), juce::String(table)) << "nothing changed, nothing written";
+    EXPECT_EQ(library.find("leftover"), nullptr);
+
+    // The kits folder is listed (trimmed); the loops were adopted: inside the profile, two levels
+    // below it, they group as Music/Loops.
+    ASSERT_EQ(library.folderList(), (std::vector<std::string> { key(fx.kits), key(fx.loops) }));
+    EXPECT_EQ(bytesOf(fx.file("library-folders.txt")),
+              fx.kits.getFullPathName() + "\r\n" + fx.loops.getFullPathName() + "\r\n");
+    EXPECT_EQ(library.countRowsUnderFolder(fx.loops), 2);
+    EXPECT_EQ(library.countRowsUnderFolder(fx.home.getChildFile("Music/Loop")), 0);
+}
+
+TEST(TagLibrary, VocabularyAppliedAndTableRewrittenWhenARowChanges)
+{
+    Fixture fx;
+    auto rows = fx.rows();
+    rows.push_back(parseSampleName(key(fx.kits.getChildFile("Juno Stab.wav"))));
+    write(fx.file("tags.csv"), writeTagsCsv(rows));
+    write(fx.file("vocabulary.txt"), "instrument juno parent=chords\r\n");
+
+    TagLibrary library;
+    library.load();
+    const SampleTags* juno = library.find(key(fx.kits.getChildFile("Juno Stab.wav")));
+    ASSERT_NE(juno, nullptr);
+    EXPECT_EQ(juno->userInstrument.value, std::optional<std::string>("juno"));
+    EXPECT_TRUE(isCrlf(fx.file("tags.csv")));
+    EXPECT_FALSE(fx.file("tags.csv.writing").exists());
+
+    TagLibrary again;
+    again.load();
+    EXPECT_EQ(again.find(juno->path)->userInstrument.value, juno->userInstrument.value);
+
+    // A vocabulary without juno: reapplying drops the stale user instrument and saves.
+    library.vocab = {};
+    EXPECT_EQ(library.reapplyVocab(), 1);
+    EXPECT_FALSE(library.find(juno->path)->userInstrument.value);
+    EXPECT_EQ(library.reapplyVocab(), 0);
+}
+
+TEST(TagLibrary, SavesWriteCrlfThroughASiblingAndEmptyOnesDelete)
+{
+    Fixture fx;
+    const juce::StringArray before = filesIn(fx.appData.appData());
+    TagLibrary library;
+    library.upsert(fx.rows());
+    library.vocab.instruments.push_back({ "juno", 13, {} });
+    library.addFolder(fx.kits);
+    library.noteServedPaths({ "/a.wav", "/b.wav", "/a.wav", "" });
+
+    EXPECT_TRUE(library.saveTags());
+    EXPECT_TRUE(library.saveVocab());
+    for (const char* name : { "tags.csv", "vocabulary.txt", "library-folders.txt", "samples-served.txt" })
+        EXPECT_TRUE(isCrlf(fx.file(name))) << name;
+    EXPECT_EQ(bytesOf(fx.file("samples-served.txt")), "/b.wav\r\n/a.wav\r\n");
+    EXPECT_EQ(filesIn(fx.appData.appData()).size(), before.size() + 4) << "no sibling or temporary file left";
+
+    TagLibrary loaded;
+    loaded.load();
+    EXPECT_EQ(loaded.index.rows, library.index.rows);
+    EXPECT_EQ(loaded.vocab, library.vocab);
+
+    library.served.clear();
+    library.vocab = {};
+    EXPECT_TRUE(library.saveServed());
+    EXPECT_TRUE(library.saveVocab());
+    EXPECT_FALSE(fx.file("samples-served.txt").exists());
+    EXPECT_FALSE(fx.file("vocabulary.txt").exists());
+    EXPECT_TRUE(library.saveServed()) << "already gone";
+    library.forgetFolders();
+    EXPECT_EQ(bytesOf(fx.file("library-folders.txt")), "");
+}
+
+TEST(TagLibrary, AFailedReplaceKeepsTheOldTable)
+{
+    Fixture fx;
+    TagLibrary library;
+    library.upsert(fx.rows());
+    ASSERT_TRUE(library.saveTags());
+    const juce::String saved = bytesOf(fx.file("tags.csv"));
+    library.clear();
+    platform::testing::failNextReplaces(1);
+    EXPECT_FALSE(library.saveTags()) << "the staging file never replaced";
+    EXPECT_EQ(bytesOf(fx.file("tags.csv")), saved);
+    platform::testing::failNextReplaces(0);
+
+    ASSERT_TRUE(fx.file("tags.csv").deleteFile() && fx.file("tags.csv").createDirectory());
+    EXPECT_FALSE(library.saveTags()) << "a folder where the table should be";
+}
+
+TEST(TagLibrary, FolderListChanges)
+{
+    Fixture fx;
+    TagLibrary library;
+    const juce::File list = fx.file("library-folders.txt");
+    library.addFolder(fx.kits);
+    ASSERT_TRUE(list.deleteFile());
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        size_t folders;
+        bool written;
+    };
+    // Linux paths are case-sensitive, so another spelling names another folder.
+    const juce::File upper(fx.kits.getFullPathName().toUpperCase());
+    const Case cases[] = {
+        { "the same folder again", [&] { library.addFolder(fx.kits); }, 1, false },
+        { "another letter case is another folder", [&] { library.addFolder(upper); }, 2, true },
+        { "an empty path", [&] { library.addFolder(juce::File()); }, 2, false },
+        { "removing a folder not listed", [&] { library.removeFolder(fx.loops); }, 2, false },
+        { "removing by its own spelling", [&] { library.removeFolder(upper); }, 1, true },
+        { "a new folder", [&] { library.addFolder(fx.loops); }, 2, true },
+    };
+    for (const Case& c : cases)
+    {
+        list.deleteFile();
+        c.change();
+        EXPECT_EQ(library.folders.size(), c.folders) << c.name;
+        EXPECT_EQ(list.existsAsFile(), c.written) << c.name;
+    }
+    EXPECT_EQ(library.folderList(), (std::vector<std::string> { key(fx.kits), key(fx.loops) }));
+}
+
+TEST(TagLibrary, ImportAdoptsOnlyFoldersThatExistHere)
+{
+    Fixture fx;
+    TagLibrary library;
+    library.load();
+    EXPECT_EQ(library.importTags(fx.loops), -1) << "a folder";
+    EXPECT_EQ(library.importTags(fx.loops.getChildFile("missing.csv")), -1);
+    EXPECT_EQ(library.importTags(juce::File()), -1);
+
+    auto rows = fx.rows();
+    rows.push_back(parseSampleName("D:/Packs/Funk/Bass/c.wav"));
+    rows.push_back(parseSampleName("/nowhere/at/all/x.wav"));
+    const juce::File foreign = fx.home.getChildFile("other-machine.csv");
+    write(foreign, writeTagsCsv(rows));
+
+    EXPECT_EQ(library.importTags(foreign), 5);
+    EXPECT_EQ(library.folderList(), (std::vector<std::string> { key(fx.home.getChildFile("Music/Loops")),
+                                                                 key(fx.home.getChildFile("Samples/Kits")) }));
+    EXPECT_TRUE(isCrlf(fx.file("tags.csv")));
+    EXPECT_EQ(library.importTags(foreign), 0) << "known paths merge";
+    EXPECT_EQ(library.folders.size(), 2u);
+}
+
+namespace
+{
+/** The bytes, then zeros up to `size` (a sparse file: no time or disk spent on them), then `after`. */
+void writeLarge(const juce::File& file, const std::string& bytes, int64_t size, const std::string& after = {})
+{
+    write(file, bytes);
+    ASSERT_EQ(::truncate(file.getFullPathName().toRawUTF8(), off_t(size)), 0);
+    if (! after.empty())
+    {
+        juce::FileOutputStream out(file);
+        ASSERT_TRUE(out.openedOk() && out.write(after.data(), after.size()));
+    }
+}
+
+/** The file's first and last bytes, for comparing large files without reading them whole. */
+std::string endsOf(const juce::File& file)
+{
+    juce::FileInputStream in(file);
+    std::string head(64, '\0'), tail(64, '\0');
+    head.resize(size_t(std::max(0, in.read(head.data(), int(head.size())))));
+    in.setPosition(std::max<int64_t>(0, in.getTotalLength() - 64));
+    tail.resize(size_t(std::max(0, in.read(tail.data(), int(tail.size())))));
+    return head + "|" + tail;
+}
+} // namespace
+
+TEST(TagLibrary, OversizedFilesAreRefusedAndKeptThroughTheNextSave)
+{
+    constexpr int64_t kFiftyMb = 50 * 1024 * 1024;
+    Fixture fx;
+    struct Case
+    {
+        const char* name;
+        std::string head;
+        int64_t size;
+        std::function<void(TagLibrary&)> save; // the change that would have written over the file
+    };
+    const Case cases[] = {
+        { "vocabulary.txt", "instrument juno parent=chords\n", ui::kMaxVocabularyBytes + 1,
+          [](TagLibrary& l) { EXPECT_TRUE(l.saveVocab()); } }, // an empty vocabulary deletes its file
+        { "library-folders.txt", fx.kits.getFullPathName().toStdString() + "\n", kFiftyMb,
+          [&fx](TagLibrary& l) { l.addFolder(fx.loops); } },
+        { "tags.csv", writeTagsCsv(fx.rows()), ui::kMaxTagsBytes + 1,
+          [&fx](TagLibrary& l) { l.upsert(fx.rows()); EXPECT_TRUE(l.saveTags()); } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const juce::File file = fx.file(c.name);
+        writeLarge(file, c.head, c.size);
+        const std::string before = endsOf(file);
+
+        TagLibrary library;
+        library.load();
+        EXPECT_TRUE(library.vocab.empty());
+        EXPECT_TRUE(library.folders.empty());
+        EXPECT_EQ(library.index.count(), 0u);
+        EXPECT_EQ(file.getSize(), c.size) << "the load writes nothing";
+        EXPECT_TRUE(diagnostics::readAll().contains(juce::String("library: ") + c.name + " not read: "));
+
+        library.load(); // a second load still knows the file as refused
+        c.save(library);
+        const juce::File aside = fx.file((std::string(c.name) + ".refused").c_str());
+        ASSERT_TRUE(aside.existsAsFile());
+        EXPECT_EQ(aside.getSize(), c.size);
+        EXPECT_EQ(endsOf(aside), before) << "moved, not rewritten";
+        EXPECT_LT(file.getSize(), 100 * 1024) << "the new save took its place";
+        EXPECT_TRUE(diagnostics::readAll().contains(juce::String("moved aside as ") + c.name + ".refused"));
+        file.deleteFile();
+        aside.deleteFile();
+    }
+
+    // A table from elsewhere that is too large merges nothing and touches nothing.
+    const juce::File foreign = fx.home.getChildFile("huge.csv");
+    writeLarge(foreign, writeTagsCsv(fx.rows()), ui::kMaxTagsBytes + 1);
+    TagLibrary library;
+    EXPECT_EQ(library.importTags(foreign), -1);
+    EXPECT_EQ(library.index.count(), 0u);
+    EXPECT_FALSE(fx.file("tags.csv").exists());
+}
+
+TEST(TagLibrary, TheServedHistoryIsReadFromTheEndOfALargeFile)
+{
+    Fixture fx;
+    std::string newest;
+    for (int i = 0; i < 150; ++i)
+        newest += "/s/" + std::to_string(i) + ".wav\r\n";
+    struct Case
+    {
+        const char* name;
+        std::string after;
+        size_t entries;
+        const char* last;
+    };
+    const Case cases[] = {
+        { "a long history after 50 MB with no line end", newest, 100, "/s/149.wav" },
+        { "50 MB of one line", "", 0, nullptr },
+        { "one line after the long one", "\n/s/only.wav", 1, "/s/only.wav" },
+    };
+    for (const Case& c : cases)
+    {
+        writeLarge(fx.file("samples-served.txt"), "/first.wav\n", 50 * 1024 * 1024, c.after);
+        TagLibrary library;
+        library.load();
+        ASSERT_EQ(library.served.size(), c.entries) << c.name;
+        if (c.last != nullptr)
+            EXPECT_EQ(library.served.back(), c.last) << c.name;
+        EXPECT_FALSE(wasServed(library.served, "/first.wav")) << c.name;
+    }
+}

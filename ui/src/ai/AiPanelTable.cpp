@@ -1,0 +1,254 @@
+// The SAMPLES page's table: the panel's own copy of the rows it shows, their cells and the
+// summary under them.
+#include "corvel/ui/ai/AiPanel.h"
+
+#include "corvel/library/Paths.h"
+#include "corvel/library/WordTables.h"
+#include "corvel/ui/ai/SampleMetaEditor.h"
+#include "corvel/ui/widgets/Theme.h"
+
+namespace corvel::ui
+{
+namespace
+{
+constexpr juce::uint32 kBright = 0xFFEDE9F3, kSecondary = 0xFFB0A8C6, kLabel = 0xFF938AAD, kAmber = 0xFFF3AC49,
+                       kGreen = 0xFF5AE3AE, kRed = 0xFFED5A6D;
+
+juce::String utf8(const std::string& text)
+{
+    return juce::String::fromUTF8(text.c_str(), int(text.size()));
+}
+
+struct ColumnSpec
+{
+    const char* header;
+    int width, minimum;
+};
+constexpr ColumnSpec kColumns[] = { { "FILE", 260, 120 }, { "INSTRUMENT", 110, 70 }, { "KIND", 78, 56 },
+                                    { "BPM", 52, 40 },    { "KEY", 64, 40 },         { "GENRE", 130, 60 },
+                                    { "STYLE", 150, 60 } };
+} // namespace
+
+juce::String sampleFileText(const std::string& path)
+{
+    const auto last = path.rfind('/');
+    if (last == std::string::npos)
+        return utf8(path);
+    const auto before = last == 0 ? std::string::npos : path.rfind('/', last - 1);
+    return utf8(path.substr(before == std::string::npos ? last + 1 : before + 1));
+}
+
+juce::String sampleCellText(const library::SampleTags& row, int column)
+{
+    switch (column)
+    {
+        case kColumnFile:
+            return sampleFileText(row.path);
+        case kColumnInstrument:
+        {
+            const auto& i = row.instrument.value;
+            if (! i || *i < 0 || *i >= library::kInstrumentCount)
+                return "unknown";
+            return utf8(std::string(library::kInstruments[*i].name));
+        }
+        case kColumnKind:
+            return row.kind.value ? juce::String(*row.kind.value == 0 ? "LOOP" : "ONE-SHOT") : juce::String();
+        case kColumnBpm:
+            return row.bpm.value ? juce::String(*row.bpm.value) : juce::String();
+        case kColumnKey:
+        {
+            if (! row.root.value)
+                return {};
+            const juce::String root = utf8(*row.root.value);
+            if (! row.scale.value)
+                return root;
+            // Minor and major read short; the other scales say their name.
+            if (*row.scale.value == "minor")
+                return root + "m";
+            if (*row.scale.value == "major")
+                return root + " maj";
+            return root + " " + utf8(*row.scale.value);
+        }
+        case kColumnGenre:
+            if (! row.genre.value)
+                return {};
+            return row.genre2.value ? utf8(*row.genre.value) + "+" + utf8(*row.genre2.value) : utf8(*row.genre.value);
+        case kColumnStyle:
+            return row.style.value ? utf8(*row.style.value) : juce::String();
+        default:
+            return {};
+    }
+}
+
+bool cellSetByMusician(const library::SampleTags& row, int column)
+{
+    switch (column)
+    {
+        case kColumnInstrument:
+            return row.instrument.isUserSet();
+        case kColumnKind:
+            return row.kind.isUserSet();
+        case kColumnBpm:
+            return row.bpm.isUserSet();
+        case kColumnKey:
+            return row.root.isUserSet() || row.scale.isUserSet();
+        case kColumnGenre:
+            return row.genre.isUserSet() || row.genre2.isUserSet();
+        case kColumnStyle:
+            return row.style.isUserSet();
+        default:
+            return false;
+    }
+}
+
+int columnOfWord(const juce::String& word)
+{
+    const auto w = word.trim().toLowerCase();
+    if (w == "file" || w == "name")
+        return kColumnFile;
+    const char* const words[] = { "instrument", "kind", "bpm", "key", "genre", "style" };
+    for (int i = 0; i < 6; ++i)
+        if (w == words[i])
+            return kColumnInstrument + i;
+    return 0;
+}
+
+void AiPanel::buildTable()
+{
+    auto& header = table.getHeader();
+    const int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
+                      | juce::TableHeaderComponent::sortable;
+    for (int i = 0; i < 7; ++i)
+        header.addColumn(kColumns[i].header, i + 1, kColumns[i].width, kColumns[i].minimum, -1, flags);
+    header.setPopupMenuActive(false);
+    header.setColour(juce::TableHeaderComponent::backgroundColourId, theme::adapt(juce::Colour(0xFF1A1820)));
+    header.setColour(juce::TableHeaderComponent::textColourId, theme::adapt(juce::Colour(kLabel)));
+    header.setColour(juce::TableHeaderComponent::outlineColourId, theme::colours().line);
+    table.setHeaderHeight(20);
+    table.setRowHeight(20);
+    table.setColour(juce::ListBox::backgroundColourId, theme::colours().field);
+    table.setColour(juce::ListBox::outlineColourId, theme::colours().line);
+    table.setOutlineThickness(1);
+    table.getVerticalScrollBar().addListener(this);
+    table.getHorizontalScrollBar().addListener(this);
+    samplesPage->addAndMakeVisible(table);
+}
+
+int AiPanel::getNumRows()
+{
+    return int(visibleRows.size());
+}
+
+void AiPanel::paintRowBackground(juce::Graphics& g, int row, int, int, bool selected)
+{
+    if (selected)
+        g.fillAll(theme::adapt(juce::Colour(0x409B87F5)));
+    if (row % 2 == 1)
+        g.fillAll(theme::adapt(juce::Colour(0x800F0D15)));
+}
+
+void AiPanel::paintCell(juce::Graphics& g, int row, int column, int width, int height, bool)
+{
+    if (row < 0 || row >= int(visibleRows.size()) || (column == kColumnBpm && row == bpmEditRow))
+        return;
+    const auto& r = visibleRows[size_t(row)];
+    juce::String text = sampleCellText(r, column);
+    juce::Colour colour(column == kColumnFile ? kSecondary : kBright);
+    if (text.isEmpty())
+    {
+        text = juce::String::fromUTF8("\xe2\x80\x94");
+        colour = juce::Colour(kLabel);
+    }
+    if (cellSetByMusician(r, column))
+        colour = juce::Colour(kAmber);
+    g.setColour(theme::adapt(colour));
+    g.setFont(theme::monoFont(10.0f, 0));
+    g.drawText(text, 6, 0, width - 10, height, juce::Justification::centredLeft, true);
+}
+
+void AiPanel::sortOrderChanged(int column, bool forwards)
+{
+    sortColumn = column >= 1 && column <= 7 ? column : 0;
+    sortForwards = forwards;
+    library::sortRows(visibleRows, sortColumn, sortForwards);
+    table.updateContent();
+    table.repaint();
+}
+
+void AiPanel::refreshRows()
+{
+    tagFilter.folder = folderFilter.isEmpty() ? std::string() : library::folderPrefix(folderFilter).toStdString();
+    visibleRows.clear();
+    for (const library::SampleTags* row : library::filterRows(tagFilter, library.index))
+        visibleRows.push_back(*row);
+    library::sortRows(visibleRows, sortColumn, sortForwards);
+    rebuildBands();
+    layoutSamplesPage();
+    samplesPage->repaint();
+    table.updateContent();
+    table.repaint();
+}
+
+void AiPanel::editRow(int row)
+{
+    if (row < 0 || row >= int(visibleRows.size()))
+        return;
+    openMetaEditor(visibleRows[size_t(row)], {});
+}
+
+void AiPanel::metaEdited(const library::SampleTags& row)
+{
+    library.upsert({ row });
+    const bool saved = library.saveTags();
+    refreshRows();
+    if (saved)
+        setStatus("saved to tags.csv", juce::Colour(kGreen), false);
+    else
+        setStatus("could not write tags.csv", juce::Colour(kRed), false);
+}
+
+void AiPanel::paintLibrarySummary(juce::Graphics& g, juce::Rectangle<int> area)
+{
+    const auto line = librarySummary();
+    g.setColour(theme::adapt(line.colour));
+    g.setFont(theme::monoFont(11.0f, 0));
+    g.drawText(line.text, area, juce::Justification::centredRight, true);
+}
+
+AiPanel::Summary AiPanel::librarySummary() const
+{
+    // The whole library's count, whatever the table shows.
+    const auto count = library.index.count();
+    if (count == 0)
+        return { "no samples indexed", juce::Colour(kAmber) };
+    return { juce::String(int64_t(count)) + " samples indexed", juce::Colour(kGreen) };
+}
+
+void AiPanel::openMetaEditor(const library::SampleTags& row, const juce::String& bpmText)
+{
+    juce::Component::SafePointer<AiPanel> safe(this);
+    auto* editor = SampleMetaEditor::show(
+        row,
+        [safe](const library::SampleTags& edited) {
+            if (safe != nullptr)
+                safe->metaEdited(edited);
+        },
+        this, &library.vocab);
+    if (editor != nullptr && bpmText.isNotEmpty())
+    {
+        editor->setBpmText(bpmText);
+        editor->save();
+    }
+}
+
+void AiPanel::sortByWord(const juce::String& word, bool forwards)
+{
+    // The header tells its listeners later; the hook's caller reads the order at once, and the
+    // late repeat sorts an already sorted table.
+    if (const int column = columnOfWord(word); column > 0)
+    {
+        table.getHeader().setSortColumnId(column, forwards);
+        sortOrderChanged(column, forwards);
+    }
+}
+} // namespace corvel::ui

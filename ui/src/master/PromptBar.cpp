@@ -1,0 +1,67 @@
+#include "corvel/ui/master/PromptBar.h"
+
+#include "corvel/ui/widgets/Painters.h"
+#include "corvel/ui/widgets/Theme.h"
+
+namespace corvel::ui
+{
+PromptBar::PromptBar()
+{
+    const auto& p = theme::colours();
+    editor.setMultiLine(false, true);
+    editor.setBorder({ 0, 10, 0, 8 });
+    editor.setJustification(juce::Justification::centredLeft);
+    editor.setFont(theme::uiFont(12.0f, juce::Font::plain));
+    editor.setTextToShowWhenEmpty("describe the track you want" + juce::String::fromUTF8("\xe2\x80\xa6"),
+                                  p.textFaint);
+    editor.setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    editor.setColour(juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    editor.setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    editor.setColour(juce::TextEditor::textColourId, p.text);
+    editor.setColour(juce::TextEditor::highlightColourId, p.accent.withAlpha(static_cast<juce::uint8>(102)));
+    editor.setColour(juce::CaretComponent::caretColourId, p.accentHover);
+    editor.onReturnKey = [this] {
+        if (onSubmit)
+            onSubmit(editor.getText());
+    };
+    editor.addKeyListener(&keyGuard);
+    addAndMakeVisible(editor);
+}
+
+PromptBar::~PromptBar()
+{
+    editor.removeKeyListener(&keyGuard);
+}
+
+void PromptBar::resized()
+{
+    editor.setBounds(2, 4, juce::jmax(0, getWidth() - 4), juce::jmax(0, getHeight() - 8));
+}
+
+bool PromptBar::editorHasFocus() const
+{
+    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    return focused != nullptr && (focused == &editor || editor.isParentOf(focused));
+}
+
+void PromptBar::paint(juce::Graphics& g)
+{
+    const auto& p = theme::colours();
+    g.fillAll(p.field);
+    if (editorHasFocus())
+        theme::outlineInside(g, getLocalBounds(), p.accentHover, 2.0f);
+    else
+        theme::outlineInside(g, getLocalBounds(), p.accent, 1.0f);
+}
+
+void PromptBar::focusOfChildComponentChanged(FocusChangeType)
+{
+    repaint();
+}
+
+bool PromptBar::KeyGuard::keyStateChanged(bool, juce::Component*)
+{
+    // Typing a brief must never play or release the window's computer-keyboard notes.
+    return bar.editorHasFocus();
+}
+} // namespace corvel::ui
