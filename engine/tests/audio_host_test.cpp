@@ -182,6 +182,52 @@ TEST_F(AudioHostOnJack, APlayerHandedASampleAndANoteSoundsOnItsBeatThroughTheDev
     EXPECT_EQ(threadCount(), threadsBefore);
 }
 
+TEST_F(AudioHostOnJack, BlocksTheServerReportsLateAreCountedAndLoggedAtMostEveryTenSeconds)
+{
+    auto host = openHost();
+    ASSERT_NE(host, nullptr);
+    waitForBlocks(*host, 5);
+    EXPECT_EQ(host->pollLateBlocks(), 0);
+
+    // Blocks that overrun their period, as a machine too busy to render in time makes them.
+    std::atomic<int> overruns{ 0 };
+    host->setOnBlock([&](std::int64_t, std::int32_t, double) {
+        if (overruns.load() > 0)
+        {
+            --overruns;
+            std::this_thread::sleep_for(std::chrono::milliseconds(12));
+        }
+    });
+    auto lateAfterOverruns = [&](int count) {
+        overruns = count;
+        for (int i = 0; i < 300 && overruns.load() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return host->pollLateBlocks();
+    };
+    const auto first = lateAfterOverruns(8);
+    ASSERT_GT(first, 0) << "the server reports late blocks";
+    const auto lines = [] {
+        const auto log = corvel::diagnostics::readAll();
+        return juce::StringArray::fromLines(log);
+    };
+    auto lateLines = [&] {
+        juce::StringArray found;
+        for (const auto& line : lines())
+            if (line.contains("audio: ") && line.endsWith(" late blocks"))
+                found.add(line);
+        return found;
+    };
+    ASSERT_EQ(lateLines().size(), 1);
+    EXPECT_TRUE(lateLines()[0].endsWith("audio: " + juce::String(first) + " late blocks")) << lateLines()[0];
+
+    // More within ten seconds: counted, not logged yet.
+    const auto second = lateAfterOverruns(8);
+    EXPECT_GT(second, first);
+    EXPECT_EQ(lateLines().size(), 1);
+    closeHost(host);
+}
+
 TEST(AudioHostWithoutDevice, StartsSilentAndSaysSo)
 {
     corvel::test::TempAppData appData;

@@ -58,6 +58,15 @@ struct Hold
     }
 };
 
+/** A queued stop gives an idle player work for one block, so it goes to a worker rather than
+    being looked at on the audio thread. */
+void giveWork(Engine& engine)
+{
+    PlayerEvent stop;
+    stop.type = PlayerEvent::kStop;
+    engine.player(kHeld).events.push(stop);
+}
+
 float loudest(const corvel::test::EngineRun& run)
 {
     float peak = 0.0f;
@@ -81,6 +90,7 @@ TEST(EngineRenderLatePlayer, APlayerAWorkerStillRendersIsLeftAloneUntilItIsDoneA
     for (int attempt = 0; attempt < 100 && !hold.held.load(); ++attempt)
     {
         hold.armed = true;
+        giveWork(engine);
         run.step();
     }
     ASSERT_TRUE(hold.held.load());
@@ -148,6 +158,7 @@ TEST(EngineRenderLatePlayer, AStoppedDeviceWaitsForAWorkerStillInsideAPlayer)
     for (int attempt = 0; attempt < 100 && !hold.held.load(); ++attempt)
     {
         hold.armed = true;
+        giveWork(host.engine);
         host.renderBlock(inputs, 1, left.data(), right.data(), kBlock, nullptr, nullptr);
     }
     ASSERT_TRUE(hold.held.load());

@@ -1,7 +1,8 @@
 // Run under ThreadSanitizer by tools/test.sh: the audio thread renders with three workers
 // sharing the players, against a block deadline, while the stretch feeder builds and hands
 // over stretchers (pitch settings and transposed notes switch their kind), and a message
-// thread fires scene launches with sample swaps and hands over patterns.
+// thread fires scene launches with sample swaps and hands over patterns. The transport stops
+// and starts, so the workers go to sleep and are woken again.
 
 #include "BusySession.h"
 #include "EngineRun.h"
@@ -69,15 +70,30 @@ TEST(EngineRenderWorkersThreads, WorkersRenderWhileLaunchesSwapsAndStretcherHand
     run.transport.setPlaying(true);
 
     std::atomic<bool> done{ false };
+    // The transport stops now and then: the players fall quiet and their blocks wake nobody,
+    // then it starts again and every block wakes the workers anew.
+    std::atomic<int64_t> quietWakes{ 0 };
     std::thread audio([&] {
         for (int b = 0; b < kBlocks; ++b)
+        {
+            if (b % 600 == 400)
+                run.transport.setPlaying(false);
+            if (b % 600 == 0)
+                run.transport.setPlaying(true);
+            const int64_t wakes = engine.workerWakes();
+            engine.setCallbackStart(RenderPool::now());
             run.step();
+            if (b % 600 >= 550) // long enough stopped for every tail to have died away
+                quietWakes += engine.workerWakes() - wakes;
+        }
         done = true;
     });
 
     for (int round = 1; !done; ++round)
     {
-        if (round % 3 == 0)
+        // Nothing is handed over while the transport rests, so its quiet blocks stay quiet.
+        const bool handOver = run.transport.isPlaying();
+        if (handOver && round % 3 == 0)
         {
             auto launch = std::make_unique<SceneLaunch>();
             launch->session.players.resize(kPlayerCount);
@@ -95,13 +111,13 @@ TEST(EngineRenderWorkersThreads, WorkersRenderWhileLaunchesSwapsAndStretcherHand
             }
             engine.pushLaunch(launch);
         }
-        if (round % 5 == 0)
+        if (handOver && round % 5 == 0)
             engine.player(round % 3).sampleIn.push(tone(120.0 + round % 90, 20000 + round % 7000));
-        if (round % 7 == 0)
+        if (handOver && round % 7 == 0)
             engine.player(1).pitchSemitones = round % 14 == 0 ? 2.0f : 0.0f;
-        if (round % 11 == 0)
+        if (handOver && round % 11 == 0)
             engine.player(2).notesTranspose = true;
-        if (round % 4 == 0)
+        if (handOver && round % 4 == 0)
             engine.player(round % 8).patternIn.push(steps(round));
         engine.releaseReturned();
         while (engine.popReturnedLaunch() != nullptr)
@@ -114,5 +130,7 @@ TEST(EngineRenderWorkersThreads, WorkersRenderWhileLaunchesSwapsAndStretcherHand
 
     EXPECT_TRUE(std::all_of(run.left.begin(), run.left.end(), [](float v) { return std::isfinite(v); }));
     EXPECT_GT(engine.launchesApplied.load(), 0);
+    EXPECT_GT(engine.workerWakes(), 0);
+    EXPECT_EQ(quietWakes.load(), 0) << "blocks without player work woke workers";
     EXPECT_GE(engine.player(0).stretchersTaken.load() + engine.player(1).stretchersTaken.load(), 2);
 }

@@ -3,6 +3,7 @@
 // stretched loops, a stretcher hand-over, launches with sample swaps and live input.
 
 #include "BusySession.h"
+#include "EngineRun.h"
 
 #include "corvel/audio/Engine.h"
 #include "corvel/audio/RenderPool.h"
@@ -11,11 +12,18 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace corvel;
@@ -157,6 +165,103 @@ TEST(EngineRenderWorkers, ThreeWorkersRenderTenThousandBlocksToTheSameBitsAsTheA
     EXPECT_GE(serial.engine->player(1).stretchersTaken.load(), 2);
     EXPECT_TRUE(serial.engine->voicesOf(1).mainVoice.stretcher()->settings().pitchMoves);
     EXPECT_EQ(serial.engine->stallCount(), 0);
+}
+
+namespace
+{
+/** CPU clock ticks the kernel has charged to this process's render workers. */
+int64_t renderWorkerTicks()
+{
+    int64_t ticks = 0;
+    for (const auto& task : juce::File("/proc/self/task").findChildFiles(juce::File::findDirectories, false))
+    {
+        // The kernel's files give no length, which JUCE's readers go by.
+        auto read = [&task](const char* name) {
+            std::ifstream in(task.getChildFile(name).getFullPathName().toStdString());
+            return juce::String(std::string(std::istreambuf_iterator<char>(in), {}));
+        };
+        if (read("comm").trim() != "Corvel render")
+            continue;
+        const auto stat = read("stat");
+        // After the name in parentheses come fields 3 (the state) on; utime and stime are 14 and 15.
+        const auto fields = juce::StringArray::fromTokens(stat.fromLastOccurrenceOf(")", false, false).trim(), " ", "");
+        if (fields.size() > 13)
+            ticks += fields[11].getLargeIntValue() + fields[12].getLargeIntValue();
+    }
+    return ticks;
+}
+
+struct Counted
+{
+    std::array<int, RenderPool::kMaxTasks> runs{};
+    static void task(void* context, int index) { ++static_cast<Counted*>(context)->runs[(size_t) index]; }
+};
+} // namespace
+
+TEST(EngineRenderWorkers, AFreshPoolWakesOneWorkerPerTaskAndNoneForABlockWithoutTasks)
+{
+    Counted counted;
+    RenderPool pool(3, 24, &Counted::task, &counted);
+    struct Case { uint32_t tasks; int64_t wakesAtMost; };
+    // The first case is exact: nothing is left of an earlier wake.
+    pool.stillRunning();
+    pool.start(0b101);
+    EXPECT_EQ(pool.wakes(), 2);
+    EXPECT_EQ(pool.finish(0), 0u);
+    for (const auto& c : { Case{ 0, 0 }, Case{ 0b1, 1 }, Case{ 0xffffff, 3 }, Case{ 0, 0 } })
+    {
+        const auto before = counted.runs;
+        const int64_t wakes = pool.wakes();
+        EXPECT_EQ(pool.stillRunning(), 0u);
+        pool.start(c.tasks);
+        EXPECT_EQ(pool.finish(0), 0u);
+        EXPECT_LE(pool.wakes() - wakes, c.wakesAtMost) << c.tasks;
+        if (c.tasks == 0)
+            EXPECT_EQ(pool.wakes(), wakes);
+        for (int i = 0; i < 24; ++i)
+            EXPECT_EQ(counted.runs[(size_t) i] - before[(size_t) i], int((c.tasks >> i) & 1u)) << "task " << i;
+    }
+}
+
+TEST(EngineRenderWorkers, WorkersSleepWhilePlayersAreQuietAndWakeOnlyForPlayersWithWork)
+{
+    setenv(RenderPool::kWorkersVariable, "3", 1);
+    corvel::test::EngineRun run(kBlock);
+    setenv(RenderPool::kWorkersVariable, "0", 1);
+    Engine& engine = run.engine;
+    ASSERT_EQ(engine.renderWorkers(), 3);
+    for (int i = 0; i < Engine::kPlayers; ++i)
+    {
+        PlayerState& p = engine.player(i);
+        p.mode = kOneShot;
+        p.engine = kPitch;
+        p.sampleIn.push(tone(110.0 * (i + 1), 20000));
+        p.patternIn.push(steps(i));
+    }
+    // 24 loaded players, the transport stopped: at the device's pace, no block wakes a worker
+    // and the workers use no CPU time.
+    for (int b = 0; b < 20; ++b)
+        run.step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const int64_t ticks = renderWorkerTicks();
+    const int64_t wakes = engine.workerWakes();
+    for (int b = 0; b < 200; ++b)
+    {
+        run.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(engine.workerWakes(), wakes);
+    EXPECT_LE(renderWorkerTicks() - ticks, 1) << "a worker ran between blocks";
+
+    // Two players running: at most two wakes a block.
+    run.transport.setPlaying(true);
+    engine.player(3).startRequest = 0;
+    engine.player(17).startRequest = 0;
+    constexpr int kPlaying = 400;
+    for (int b = 0; b < kPlaying; ++b)
+        run.step();
+    EXPECT_GT(engine.workerWakes(), wakes);
+    EXPECT_LE(engine.workerWakes() - wakes, 2 * kPlaying);
 }
 
 TEST(EngineRenderWorkers, TheVariableSetsTheWorkerCountWithinZeroToSeven)

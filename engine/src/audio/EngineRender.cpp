@@ -103,6 +103,8 @@ void Engine::render(Transport& transport, float* outL, float* outR, int numSampl
                     const float* clickR, const PlayerInputs* inputs, float* takeL, float* takeR)
 {
     const juce::ScopedNoDenormals noDenormals;
+    const int64_t began = callbackStart > 0 ? callbackStart : (pool != nullptr ? RenderPool::now() : 0);
+    callbackStart = 0;
     // A player a worker still renders from a block whose deadline passed is left alone in this
     // block: its launches and commands wait and it is left out of the mix, so nothing waits for it.
     latePlayers = pool != nullptr ? pool->stillRunning() : 0;
@@ -131,8 +133,19 @@ void Engine::render(Transport& transport, float* outL, float* outR, int numSampl
     blockInputs.store(inputs, std::memory_order_relaxed);
     if (pool != nullptr)
     {
-        const double blockNanos = double(n) / sampleRate * 1e9;
-        latePlayers = pool->run(waitForEveryPlayer ? 0 : int64_t(blockNanos));
+        // Only players with work wake a worker; a quiet player costs a look, done here.
+        uint32_t busy = 0;
+        for (int p = 0; p < kPlayers; ++p)
+            if (!late(p) && hasWork(p, transport, inputs))
+                busy |= uint32_t(1) << p;
+        pool->start(busy);
+        for (int p = 0; p < kPlayers; ++p)
+            if (!late(p) && ((busy >> p) & 1u) == 0)
+                renderPlayer(p, transport, n, inputs);
+        int64_t deadline = 0;
+        if (!waitForEveryPlayer)
+            deadline = began + int64_t(kPlayersShare * double(n) / sampleRate * 1e9);
+        latePlayers = pool->finish(deadline);
     }
     else
     {
@@ -145,6 +158,23 @@ void Engine::render(Transport& transport, float* outL, float* outR, int numSampl
     mix(outL, outR, n);
     masterChain.processSends(delayL.data(), delayR.data(), reverbL.data(), reverbR.data(), outL, outR, n);
     masterChain.processMain(master, outL, outR, clickL, clickR, n, takeL, takeR);
+}
+
+bool Engine::hasWork(int index, const Transport& transport, const PlayerInputs* inputs) const
+{
+    const PlayerState& s = *players[(size_t) index];
+    const PlayerVoices& v = *voices[(size_t) index];
+    const MainVoice& main = v.mainVoice;
+    if (inputs != nullptr && (*inputs)[(size_t) index].left != nullptr)
+        return true;
+    if (!main.quiet() || main.hasPendingSample() || v.noteVoices.anyActive() || v.outputPeak >= kSilentLevel)
+        return true;
+    if (!s.events.empty() || !s.sampleIn.empty() || v.waitingSample != nullptr)
+        return true;
+    if (s.poly.load() && holdsLiveNotes(s))
+        return true;
+    // A player the transport carries may start a note in this block.
+    return transport.isPlaying() && s.runState.load() != PlayerState::kStopped;
 }
 
 void Engine::renderPlayerTask(void* engine, int index)

@@ -18,15 +18,6 @@ namespace corvel
 {
 namespace
 {
-// After this long without a block the workers stop spinning and poll once a millisecond.
-constexpr int64_t kSpinNanos = 50'000'000;
-
-int64_t nowNanos()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 inline void relax()
 {
 #if defined(__SSE2__)
@@ -35,7 +26,12 @@ inline void relax()
 }
 
 constexpr uint32_t generationOf(uint64_t word) { return uint32_t(word >> 32); }
-constexpr uint32_t indexOf(uint64_t word) { return uint32_t(word); }
+constexpr uint32_t countOf(uint64_t word) { return uint32_t(word >> 16) & 0xffffu; }
+constexpr uint32_t indexOf(uint64_t word) { return uint32_t(word) & 0xffffu; }
+constexpr uint64_t claimWord(uint32_t generation, uint32_t count)
+{
+    return (uint64_t(generation) << 32) | (uint64_t(count) << 16);
+}
 
 enum Phase : uint64_t
 {
@@ -65,20 +61,19 @@ private:
     RenderPool& pool;
 };
 
-RenderPool::RenderPool(int workers, int tasks, Task t, void* c)
-    : taskCount(std::clamp(tasks, 0, kMaxTasks)), task(t), context(c)
+RenderPool::RenderPool(int workers, int tasks, Task fn, void* c)
+    : taskCount(std::clamp(tasks, 0, kMaxTasks)), task(fn), context(c), wake(std::clamp(workers, 1, kMaxWorkers))
 {
     for (auto& t : tickets)
         t.store(ticket(0, kDone), std::memory_order_relaxed);
-    // Every task starts out claimed, so a worker finds nothing before the first block.
-    claim.store(uint64_t(uint32_t(taskCount)), std::memory_order_relaxed);
-    lastBlockNanos.store(nowNanos(), std::memory_order_relaxed);
+    for (auto& o : order)
+        o.store(0, std::memory_order_relaxed);
+    // No block yet: a worker finds nothing to claim.
+    claim.store(claimWord(0, 0), std::memory_order_relaxed);
     const int count = std::clamp(workers, 0, kMaxWorkers);
     for (int i = 0; i < count; ++i)
     {
         threads.push_back(std::make_unique<Worker>(*this));
-        // Real-time scheduling only within a block (see workerLoop): a real-time thread that spun
-        // between blocks would keep every ordinary thread (the window, the feeder) off its core.
         threads.back()->startThread(juce::Thread::Priority::highest);
     }
 }
@@ -88,6 +83,8 @@ RenderPool::~RenderPool()
     stopping.store(true);
     for (auto& t : threads)
         t->signalThreadShouldExit();
+    // One wake each: a worker takes at most one before it sees the flag.
+    wake.post(int32_t(threads.size()));
     threads.clear(); // each joins
 }
 
@@ -104,50 +101,61 @@ int RenderPool::workersFromEnvironment()
     return std::clamp(cores - 1, 0, kMaxWorkers);
 }
 
+int64_t RenderPool::now()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 void RenderPool::work()
 {
     for (;;)
     {
         const uint64_t word = claim.load(std::memory_order_acquire);
-        if (indexOf(word) >= uint32_t(taskCount))
+        if (indexOf(word) >= countOf(word))
             return;
         const uint64_t mine = claim.fetch_add(1, std::memory_order_acq_rel);
-        const uint32_t index = indexOf(mine);
-        if (index >= uint32_t(taskCount))
+        const uint32_t entry = indexOf(mine);
+        if (entry >= countOf(mine))
             return;
+        const uint32_t index = order[entry].load(std::memory_order_relaxed);
         // A task still running from an earlier block, or a claim whose block has gone: skip it.
         const uint32_t g = generationOf(mine);
         uint64_t open = ticket(g, kOpen);
-        if (!tickets[index].compare_exchange_strong(open, ticket(g, kRunning), std::memory_order_acq_rel,
-                                                    std::memory_order_relaxed))
+        if (index >= uint32_t(taskCount)
+            || !tickets[index].compare_exchange_strong(open, ticket(g, kRunning), std::memory_order_acq_rel,
+                                                       std::memory_order_relaxed))
             continue;
         task(context, int(index));
         tickets[index].store(ticket(g, kDone), std::memory_order_release);
     }
 }
 
+void RenderPool::awaitWake()
+{
+    // A wake that comes within the spin costs no sleep and no second system call; later than
+    // that, the worker sleeps and the audio thread's post wakes it.
+    const int64_t until = now() + kSpinNanos;
+    do
+    {
+        if (wake.tryTake())
+            return;
+        relax();
+    } while (now() < until);
+    wake.take();
+}
+
 void RenderPool::workerLoop()
 {
-    // Within a block a worker runs with real-time scheduling, so the machine's other threads
-    // cannot preempt it half way through a player the audio thread then waits for; between
-    // blocks it spins with ordinary scheduling, which leaves every other thread its share.
-    bool mayBeUrgent = true;
+    // Real-time scheduling for good: a woken worker must not wait behind the machine's ordinary
+    // threads, and since it sleeps between blocks it takes no core from them.
+    platform::setCallingThreadUrgent(true);
     while (!stopping.load(std::memory_order_relaxed))
     {
-        const uint64_t word = claim.load(std::memory_order_acquire);
-        if (indexOf(word) < uint32_t(taskCount))
-        {
-            const bool urgent = mayBeUrgent && platform::setCallingThreadUrgent(true);
-            mayBeUrgent = urgent;
-            work();
-            if (urgent)
-                platform::setCallingThreadUrgent(false);
-            continue;
-        }
-        if (nowNanos() - lastBlockNanos.load(std::memory_order_relaxed) < kSpinNanos)
-            std::this_thread::yield();
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        awaitWake();
+        if (stopping.load(std::memory_order_relaxed))
+            return;
+        work();
     }
 }
 
@@ -156,40 +164,56 @@ uint32_t RenderPool::stillRunning()
     uint32_t next = generation + 1;
     if (next == 0)
         ++next; // generation 0 is the tickets' starting point
-    uint32_t running = 0;
+    uint32_t busy = 0;
     for (int i = 0; i < taskCount; ++i)
     {
         auto& t = tickets[(size_t) i];
         uint64_t seen = t.load(std::memory_order_acquire);
-        // Fails only when a late claim started the task since the load: it runs on.
+        // Closing the task for the next block shuts out a late claim from an earlier one; the
+        // exchange fails only when such a claim started the task since the load: it runs on.
         if (isRunning(seen)
-            || !t.compare_exchange_strong(seen, ticket(next, kOpen), std::memory_order_acq_rel,
+            || !t.compare_exchange_strong(seen, ticket(next, kDone), std::memory_order_acq_rel,
                                           std::memory_order_acquire))
-            running |= uint32_t(1) << i;
+            busy |= uint32_t(1) << i;
     }
-    return running;
+    running = busy;
+    return busy;
 }
 
-uint32_t RenderPool::run(int64_t deadlineNanos)
+void RenderPool::start(uint32_t tasks)
 {
-    const uint32_t skipped = stillRunning();
-    const int64_t start = nowNanos();
-    lastBlockNanos.store(start, std::memory_order_relaxed);
     ++generation;
     if (generation == 0)
         ++generation;
-    claim.store(uint64_t(generation) << 32, std::memory_order_release);
-    work();
+    started = tasks & ~running;
+    if (taskCount < kMaxTasks)
+        started &= (uint32_t(1) << taskCount) - 1;
+    uint32_t count = 0;
+    for (int i = 0; i < taskCount; ++i)
+        if ((started >> i) & 1u)
+        {
+            // Closed by stillRunning for this generation, so no late claim can race the opening.
+            tickets[(size_t) i].store(ticket(generation, kOpen), std::memory_order_relaxed);
+            order[count++].store(uint8_t(i), std::memory_order_relaxed);
+        }
+    claim.store(claimWord(generation, count), std::memory_order_release);
+    if (count > 0)
+        woken.fetch_add(wake.post(std::min<int32_t>(int32_t(count), int32_t(threads.size()))),
+                        std::memory_order_relaxed);
+}
 
-    uint32_t left = skipped;
+uint32_t RenderPool::finish(int64_t deadline)
+{
+    work();
+    uint32_t left = running;
     const uint64_t finished = ticket(generation, kDone);
     for (int i = 0; i < taskCount; ++i)
     {
-        if ((skipped >> i) & 1u)
+        if (((started >> i) & 1u) == 0)
             continue;
         while (tickets[(size_t) i].load(std::memory_order_acquire) != finished)
         {
-            if (deadlineNanos > 0 && nowNanos() - start > deadlineNanos)
+            if (deadline > 0 && now() >= deadline)
             {
                 left |= uint32_t(1) << i;
                 break;
@@ -197,6 +221,7 @@ uint32_t RenderPool::run(int64_t deadlineNanos)
             relax();
         }
     }
+    started = 0;
     if (left != 0)
         late.fetch_add(1, std::memory_order_relaxed);
     return left;
@@ -204,7 +229,7 @@ uint32_t RenderPool::run(int64_t deadlineNanos)
 
 void RenderPool::settle()
 {
-    // Opening the tasks for the next block shuts out late claims; only started ones are waited for.
+    // Closing the tasks for the next block shuts out late claims; only started ones are waited for.
     while (stillRunning() != 0)
         std::this_thread::yield();
 }

@@ -36,6 +36,7 @@ AudioHost::AudioHost() = default;
 
 AudioHost::~AudioHost()
 {
+    stopTimer();
     // No callback may run once the host starts to come apart.
     if (callbackAdded)
         devices.removeAudioCallback(this);
@@ -65,9 +66,19 @@ juce::String AudioHost::openAudioDevice()
         callbackAdded = true;
     }
     setOpenError(error);
+    startTimer(1000);
     if (devices.getCurrentAudioDevice() == nullptr)
         diagnostics::log("audio: " + statusText().replaceCharacters("\r\n", "  "));
     return error;
+}
+
+int64_t AudioHost::pollLateBlocks()
+{
+    auto* device = devices.getCurrentAudioDevice();
+    const auto line = lateBlocks.update(device != nullptr ? device->getXRunCount() : 0, juce::Time::currentTimeMillis());
+    if (line.isNotEmpty())
+        diagnostics::log(line);
+    return lateBlocks.total();
 }
 
 void AudioHost::setOpenError(const juce::String& text)
@@ -104,6 +115,8 @@ void AudioHost::audioDeviceIOCallbackWithContext(const float* const* inputs, int
                                                  int numOutputs, int numSamples,
                                                  const juce::AudioIODeviceCallbackContext&)
 {
+    // The players' deadline counts from here, so what the callback does first is not lost to it.
+    engine.setCallbackStart(RenderPool::now());
     const juce::ScopedNoDenormals noDenormals;
     for (int channel = 0; channel < numOutputs; ++channel)
         if (outputs[channel] != nullptr)

@@ -107,8 +107,16 @@ public:
     void applyCommands(Transport& transport, int64_t blockStart, int n);
 
     /** Offline renders: every player is waited for, however long it takes. Live, the block waits
-        for a player a worker still renders only until the block's own length has passed. */
+        for a player a worker still renders only until `kPlayersShare` of the block's length has
+        passed since the device's callback began, so the mix and the master chain still fit. */
     void setWaitsForEveryPlayer(bool wait) { waitForEveryPlayer = wait; }
+    /** The share of a block's length the players may take, counted from the callback's start. */
+    static constexpr double kPlayersShare = 0.7;
+    /** Audio thread, before `render`: when the device's callback began, on `RenderPool::now`'s
+        clock. Without it a block's deadline counts from the start of `render`. */
+    void setCallbackStart(int64_t steadyNanos) { callbackStart = steadyNanos; }
+    /** Render workers woken so far: one per player with work in a block, at most all of them. */
+    int64_t workerWakes() const { return pool != nullptr ? pool->wakes() : 0; }
     /** Threads that render players beside the audio thread (0: all on the audio thread). */
     int renderWorkers() const { return pool != nullptr ? pool->workers() : 0; }
     /** Tests, while no block renders: called first thing on whichever thread renders a player,
@@ -164,6 +172,7 @@ private:
     std::atomic<int> blockFrames{ 0 };
     std::atomic<const PlayerInputs*> blockInputs{ nullptr };
     uint32_t latePlayers = 0; // players a worker still renders: left alone in this block
+    int64_t callbackStart = 0; // taken by the next render
     PlayerHook playerHook = nullptr;
     void* playerHookContext = nullptr;
     bool waitForEveryPlayer = false;
@@ -174,6 +183,9 @@ private:
     void queueStop(int index, int offset);
     void swapParts(int index, LaunchSlot& slot);
     void renderPlayer(int index, Transport& transport, int n, const PlayerInputs* inputs);
+    /** Before the block: the player may cost more than a look (it sounds, rings out, has
+        something queued, takes input or may start notes); the others render on the audio thread. */
+    bool hasWork(int index, const Transport& transport, const PlayerInputs* inputs) const;
     static void renderPlayerTask(void* engine, int index);
     bool late(int index) const { return ((latePlayers >> index) & 1u) != 0; }
     void sumSidechain(int n);

@@ -85,6 +85,13 @@ public:
         return true;
     }
 
+    /** The audio thread only (the consumer): nothing is ready to pop. */
+    bool empty() const
+    {
+        const Cell& cell = cells[dequeuePos % kCells];
+        return int64_t(cell.sequence.load(std::memory_order_acquire) - (dequeuePos + 1)) < 0;
+    }
+
 private:
     struct Cell
     {

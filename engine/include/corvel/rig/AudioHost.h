@@ -1,5 +1,6 @@
 #pragma once
 
+#include "corvel/rig/LateBlockLog.h"
 #include "corvel/rig/MasterTakeRecorder.h"
 #include "corvel/rig/Rig.h"
 
@@ -11,7 +12,7 @@ namespace corvel
 {
 /** The rig on the computer's audio device: renders every block inside the device callback
     and keeps the text that tells the musician which device plays. */
-class AudioHost : public Rig, public juce::AudioIODeviceCallback
+class AudioHost : public Rig, public juce::AudioIODeviceCallback, private juce::Timer
 {
 public:
     static constexpr int kInputsWanted = 64, kOutputsWanted = 2, kPreferredBuffer = 256;
@@ -44,6 +45,11 @@ public:
     void audioDeviceStopped() override;
     void audioDeviceError(const juce::String& message) override;
 
+    /** Message thread (once a second while a device is open): takes the device's count of the
+        blocks the audio server reported late, logs "audio: N late blocks" at most every 10 s,
+        and returns the late blocks seen since the host started. */
+    int64_t pollLateBlocks();
+
     /** "audio: 48000 Hz · block 256 fr (5.3 ms) · output latency 512 fr (10.7 ms) · <device>". */
     static juce::String audioLogLine(double rate, int block, int latency, const juce::String& deviceName);
 
@@ -54,7 +60,9 @@ private:
     bool callbackAdded = false;
     MasterTakeRecorder masterTake{ *this };
     std::vector<float> captureLeft, captureRight; // the block's copy for the take, sized at device start
+    LateBlockLog lateBlocks;
 
+    void timerCallback() override { pollLateBlocks(); }
     void setOpenError(const juce::String& text);
     juce::String lastOpenError() const;
 };
