@@ -8,12 +8,17 @@
 //       p99 block time stays within 70 % of the 256-frame budget.
 //   (e) for 0, 1, 3 and 7 render workers beside the audio thread: scenario (c) at 256 frames,
 //       and how many stretched players of (d) fit within 70 % of the budget at p99.
+//   (f) for 0, 1, 3 and 7 workers: 24 stretched players with every stage on, 256-frame blocks
+//       at the device's pace (the thread sleeps until each block is due, so workers sleep
+//       between blocks as they do live): the whole process's CPU time per second of audio, as
+//       a share of one core and against 0 workers, and the workers woken per block.
 // Each row gives the block time p50 / p99 / max in microseconds, the p99 as a share of the
 // block's real-time budget, and the real-time ratio (audio time / render time). The rendering
 // thread asks for real-time scheduling as a device's audio thread has; the machine's other load
 // still shows in the p99: compare runs made on a quiet machine.
 //
-//   build/bench/bench_render [--wav file.wav]   (the file gets 10 s of scenario (c))
+//   build/bench/bench_render [--wav file.wav] [--cpu]   (the file gets 10 s of scenario (c);
+//   --cpu prints only the rows of (f))
 
 #include "corvel/audio/Engine.h"
 #include "corvel/audio/RenderPool.h"
@@ -32,7 +37,10 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <time.h>
 
 namespace
 {
@@ -45,6 +53,7 @@ constexpr double kWarmUpSeconds = 2.0;
 constexpr double kMeasureSeconds = 20.0;
 constexpr double kStretchMeasureSeconds = 8.0;
 constexpr double kStretchBudgetShare = 0.70;
+constexpr double kCpuMeasureSeconds = 10.0;
 
 // ---- sounds ------------------------------------------------------------------------------
 
@@ -289,6 +298,35 @@ struct Offline
     /** What the message thread's timer does: take back what the audio thread let go. */
     void drainReturns() { engine.releaseReturned(); }
 
+    /** Renders `seconds` of audio at the device's pace after a warm-up: the process's CPU
+        seconds per second of audio. */
+    double processCpuPerAudioSecond(double seconds)
+    {
+        for (int b = 0; b < int(kWarmUpSeconds * kRate / block); ++b)
+        {
+            renderBlock();
+            drainReturns();
+        }
+        const int blocks = int(seconds * kRate / block);
+        const auto period = std::chrono::nanoseconds(int64_t(double(block) / kRate * 1e9));
+        const double cpuStart = processCpuSeconds();
+        const auto start = Clock::now();
+        for (int b = 0; b < blocks; ++b)
+        {
+            std::this_thread::sleep_until(start + period * b);
+            renderBlock();
+            drainReturns();
+        }
+        return (processCpuSeconds() - cpuStart) / (blocks * double(block) / kRate);
+    }
+
+    static double processCpuSeconds()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
+
     Timing measure(double seconds)
     {
         for (int b = 0; b < int(kWarmUpSeconds * kRate / block); ++b)
@@ -370,12 +408,39 @@ bool writeWav(const juce::File& file, const Sounds& sounds)
     }
     return true;
 }
+/** (f): what the workers cost the whole process, blocks at the device's pace. */
+int printProcessCpu(const Sounds& sounds, std::vector<float>& scratchL, std::vector<float>& scratchR)
+{
+    std::printf("%-58s %9s %9s %9s\n", "(f) 24 stretched players, all stages, at the device's pace", "CPU/core",
+                "vs 0", "wakes/blk");
+    double serialCpu = 0.0;
+    for (const int workers : { 0, 1, 3, 7 })
+    {
+        setenv(RenderPool::kWorkersVariable, std::to_string(workers).c_str(), 1);
+        auto o = std::make_unique<Offline>(256);
+        everyMasterStageOn(o->engine.master);
+        stretchedPlayers(o->engine, sounds, Engine::kPlayers, scratchL, scratchR);
+        o->transport.setPlaying(true);
+        const int64_t wakes = o->engine.workerWakes();
+        const double cpu = o->processCpuPerAudioSecond(kCpuMeasureSeconds);
+        const double blocks = (kWarmUpSeconds + kCpuMeasureSeconds) * kRate / 256.0;
+        if (workers == 0)
+            serialCpu = cpu;
+        std::printf("%-58s %8.1f%% %8.2fx %9.2f\n",
+                    ("(f) " + std::to_string(workers) + " workers: process CPU per second of audio").c_str(), cpu * 100.0,
+                    cpu / std::max(1e-9, serialCpu), double(o->engine.workerWakes() - wakes) / blocks);
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     setenv(RenderPool::kWorkersVariable, "0", 1); // rows (a) to (d): the audio thread alone
     const Sounds sounds = makeSounds();
+    bool cpuOnly = false;
+    for (int i = 1; i < argc; ++i)
+        cpuOnly = cpuOnly || std::strcmp(argv[i], "--cpu") == 0;
     for (int i = 1; i + 1 < argc; ++i)
     {
         if (std::strcmp(argv[i], "--wav") == 0)
@@ -394,6 +459,9 @@ int main(int argc, char** argv)
     // scheduling: so the figures show the engine rather than the machine's other load.
     const bool urgent = platform::setCallingThreadUrgent(true);
     std::printf("rendering thread: %s\n", urgent ? "real-time scheduling" : "ordinary scheduling (real-time refused)");
+    std::vector<float> scratchL(4096), scratchR(4096);
+    if (cpuOnly)
+        return printProcessCpu(sounds, scratchL, scratchR);
     printHeader();
     const struct
     {
@@ -410,7 +478,6 @@ int main(int argc, char** argv)
 
     // (d): add stretched players while the p99 stays within the share of the 256-frame budget.
     // The first count that does not fit is printed too, so the row shows what broke it.
-    std::vector<float> scratchL(4096), scratchR(4096);
     auto stretchedFit = [&](const std::string& prefix, int from, bool everyRow) {
         int fitting = from - 1;
         for (int count = from; count <= Engine::kPlayers; ++count)
@@ -446,5 +513,6 @@ int main(int argc, char** argv)
         fitting = workers == 0 ? serialFit : stretchedFit(prefix, std::max(1, fitting), false);
         std::printf("%s%d stretched players within 70%% of the budget at p99\n", prefix.c_str(), fitting);
     }
-    return 0;
+
+    return printProcessCpu(sounds, scratchL, scratchR);
 }
