@@ -8,7 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 namespace
@@ -218,6 +224,154 @@ TEST_F(SceneFixture, ASongRowPlaysItsStepsOnTheirBarLines)
                 window.playCell(0, c.fireColumn, 0, -1);
         }
     }
+}
+
+/** The sample loader's decodes, held per file name until let go; notes whether the window's
+    thread ever decoded. Shared with the loader's thread, which may outlive the test body. */
+struct DecodeGate
+{
+    std::thread::id window = std::this_thread::get_id();
+    std::mutex lock;
+    std::condition_variable changed;
+    std::set<juce::String> open;
+    bool all = false;
+    std::atomic<int> started{ 0 };
+    std::atomic<bool> decodedOnWindow{ false };
+
+    static corvel::SampleLoader::Decode decode(const std::shared_ptr<DecodeGate>& gate)
+    {
+        return [gate](const juce::File& file, juce::String& failure) {
+            if (std::this_thread::get_id() == gate->window)
+                gate->decodedOnWindow = true;
+            ++gate->started;
+            std::unique_lock<std::mutex> hold(gate->lock);
+            gate->changed.wait(hold, [&] { return gate->all || gate->open.count(file.getFileName()) > 0; });
+            return corvel::SampleData::load(file, failure);
+        };
+    }
+    void letGo(const juce::String& name)
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        if (name.isEmpty())
+            all = true;
+        open.insert(name);
+        changed.notify_all();
+    }
+};
+
+struct LoadingFixture : public SceneFixture
+{
+    const float levels[2] = { 0.3f, 0.6f };
+    std::shared_ptr<DecodeGate> gate = std::make_shared<DecodeGate>();
+
+    ~LoadingFixture() override { gate->letGo({}); } // the loader is joined with the window
+
+    /** Two one-bar cells on player 0, told apart by the level and the sample's length (verse
+        24000 frames, chorus 12000); then the strip takes a third sample (6000), so neither
+        cell's sample is in memory once the grid is replaced as when a project opens. The
+        loader's decodes wait at the gate. */
+    std::shared_ptr<DecodeGate> storeTwoCellsThenOpenAsAProject()
+    {
+        const juce::File files[2] = { wav("verse", 24000), wav("chorus", 12000) };
+        rig.transport.setTempo(120.0);
+        rig.transport.setPlaying(true);
+        window.setPlayerNotes(0, notesOf(0));
+        window.loadSample(0, files[0]);
+        startPlayer(0);
+        for (int c = 0; c < 2; ++c)
+        {
+            window.loadSample(0, files[c]);
+            rig.engine.player(0).volume.set(levels[c]);
+            step();
+            window.storeCell(0, c);
+        }
+        grid().setStepBars(0, 0, 1);
+        grid().setStepBars(0, 1, 1);
+        window.loadSample(0, wav("other", 6000));
+        rig.transport.setPlaying(false);
+        step();
+
+        ops().sampleLoader().setDecode(DecodeGate::decode(gate));
+        ops().gridReplaced();
+        for (int i = 0; i < 200 && gate->started.load() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_GT(gate->started.load(), 0) << "the cells' samples decode ahead, before anything fires";
+        EXPECT_FALSE(ops().isCellReady(*grid().cellAt(0, 0)));
+        return gate;
+    }
+    int playing()
+    {
+        const auto& sample = rig.engine.voicesOf(0).mainVoice.currentSample();
+        return sample != nullptr ? sample->numFrames : 0;
+    }
+    float levelNow() { return rig.engine.player(0).volume.target(); }
+};
+
+TEST_F(LoadingFixture, AfterAProjectOpensItsCellsDecodeAheadAndASongStepWaitsForItsSampleNotTheTimer)
+{
+    const auto gate = storeTwoCellsThenOpenAsAProject();
+
+    // The song's first step waits for its sample; nothing reaches the engine meanwhile.
+    ops().playSong(0);
+    for (int i = 0; i < 200; ++i)
+        step();
+    EXPECT_EQ(rig.engine.launchesApplied.load(), 0);
+    EXPECT_EQ(playing(), 6000);
+
+    gate->letGo("verse.wav");
+    std::int64_t verseBar = -1;
+    for (int i = 0; i < 20000 && levelNow() != levels[0]; ++i)
+        step();
+    ASSERT_FLOAT_EQ(levelNow(), levels[0]) << "the song starts once its sample is in";
+    verseBar = bar();
+    EXPECT_TRUE(ops().isCellReady(*grid().cellAt(0, 0)));
+    EXPECT_FALSE(ops().isCellReady(*grid().cellAt(0, 1)));
+
+    // The one-bar verse plays on past its end while the chorus's sample is still loading...
+    stepToBar(verseBar + 2);
+    EXPECT_FLOAT_EQ(levelNow(), levels[0]);
+    EXPECT_EQ(playing(), 24000);
+    // ...and the chorus starts on the bar after its sample came in.
+    const std::int64_t letGoBar = bar();
+    gate->letGo("chorus.wav");
+    for (int i = 0; i < 200 && ! ops().isCellReady(*grid().cellAt(0, 1)); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        tick();
+    }
+    ASSERT_TRUE(ops().isCellReady(*grid().cellAt(0, 1)));
+    stepToBar(letGoBar + 1);
+    EXPECT_FLOAT_EQ(levelNow(), levels[1]);
+    EXPECT_EQ(playing(), 12000);
+    EXPECT_EQ(ops().songStep(), 1);
+    EXPECT_FALSE(gate->decodedOnWindow.load()) << "the window's thread decoded a sample";
+}
+
+TEST_F(LoadingFixture, ACellFiredWhileItsSampleLoadsFiresOnTheBarAfterItIsIn)
+{
+    storeTwoCellsThenOpenAsAProject();
+    rig.transport.setPlaying(true);
+    startPlayer(0);
+    stepToBar(1);
+    window.playCell(0, 1, 0, -1); // the chorus, still loading
+    gate->letGo("verse.wav");      // the decode under way ends; the chorus comes next
+    stepToBar(3);
+    EXPECT_EQ(playing(), 6000) << "the strip's own sample plays on";
+    EXPECT_EQ(rig.engine.launchesApplied.load(), 0);
+    gate->letGo("chorus.wav");
+    for (int i = 0; i < 200 && ! ops().isCellReady(*grid().cellAt(0, 1)); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        tick();
+    }
+    const std::int64_t inBar = bar();
+    step();
+    EXPECT_EQ(playing(), 6000) << "not before the bar";
+    stepToBar(inBar + 1);
+    EXPECT_EQ(playing(), 12000);
+    EXPECT_FLOAT_EQ(levelNow(), levels[1]);
+    EXPECT_EQ(ops().currentColumn(), 1);
+    EXPECT_FALSE(gate->decodedOnWindow.load());
 }
 
 TEST_F(SceneFixture, DropsOfAPlayerAnswerWithWhatTheyChanged)

@@ -6,6 +6,9 @@
 #include "corvel/ui/scenes/ScenesPanel.h"
 #include "corvel/ui/widgets/Theme.h"
 
+#include <algorithm>
+#include <utility>
+
 using corvel::PlayerState;
 
 namespace
@@ -46,12 +49,21 @@ corvel::SamplePtr SceneOperations::sampleFor(const std::string& path)
             return players[i].sample;
     if (auto found = sampleCache.find(path); found != sampleCache.end())
         return found->second;
-    if (! juce::File::isAbsolutePath(wanted))
-        return nullptr;
-    auto loaded = corvel::SampleData::load(juce::File(wanted));
-    if (loaded != nullptr)
+    corvel::SamplePtr loaded;
+    if (loader.state(path, &loaded) == corvel::SampleLoader::State::kLoaded)
         sampleCache[path] = loaded;
     return loaded;
+}
+
+bool SceneOperations::atHand(const std::string& path) const
+{
+    if (path.empty() || sampleCache.count(path) > 0)
+        return true;
+    const juce::String wanted = juce::String::fromUTF8(path.c_str());
+    for (int i = 0; i < StripPlayers::kPlayers; ++i)
+        if (players[i].sample != nullptr && players[i].samplePath == wanted)
+            return true;
+    return false;
 }
 
 bool SceneOperations::isCellReady(const corvel::SceneCell& cell) const
@@ -60,12 +72,43 @@ bool SceneOperations::isCellReady(const corvel::SceneCell& cell) const
     for (int i = 0; i < count; ++i)
     {
         const auto& path = cell.session.players[(size_t) i].samplePath;
-        if (! cell.running[(size_t) i] || path.empty() || sampleCache.count(path) > 0)
-            continue;
-        if (players[i].sample == nullptr || players[i].samplePath != juce::String::fromUTF8(path.c_str()))
+        if (cell.running[(size_t) i] && ! atHand(path) && loader.state(path) != corvel::SampleLoader::State::kLoaded)
             return false;
     }
     return true;
+}
+
+bool SceneOperations::samplesSettled(const corvel::SceneCell& cell) const
+{
+    using State = corvel::SampleLoader::State;
+    const int count = juce::jmin((int) cell.session.players.size(), StripPlayers::kPlayers);
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& path = cell.session.players[(size_t) i].samplePath;
+        if (! cell.running[(size_t) i] || atHand(path) || ! juce::File::isAbsolutePath(juce::String::fromUTF8(path.c_str())))
+            continue;
+        // A file that did not load leaves the player on its sample, as a missing one always has.
+        const auto state = loader.state(path);
+        if (state != State::kLoaded && state != State::kFailed)
+            return false;
+    }
+    return true;
+}
+
+void SceneOperations::requestSamples(const corvel::SceneCell& cell, bool first)
+{
+    const int count = juce::jmin((int) cell.session.players.size(), StripPlayers::kPlayers);
+    for (int i = 0; i < count; ++i)
+        if (cell.running[(size_t) i] && ! atHand(cell.session.players[(size_t) i].samplePath))
+            loader.request(cell.session.players[(size_t) i].samplePath, first);
+}
+
+void SceneOperations::loadCellSamples()
+{
+    for (int row = 0; row < sceneGrid.rows(); ++row)
+        for (int col = 0; col < sceneGrid.columns(); ++col)
+            if (const auto* cell = sceneGrid.cellAt(row, col); cell != nullptr && cell->used)
+                requestSamples(*cell, false);
 }
 
 void SceneOperations::storeCell(int row, int col)
@@ -95,12 +138,20 @@ void SceneOperations::storeCell(int row, int col)
         showStatus(cellLabel(row, col) + " saved", theme::colours().green);
 }
 
-bool SceneOperations::launch(const corvel::SceneCell& cell, bool playersOnly, std::int64_t bar, bool variant)
+SceneOperations::Launch SceneOperations::launch(const corvel::SceneCell& cell, bool playersOnly, std::int64_t bar,
+                                                bool variant)
 {
     if (snapshot == nullptr)
-        return false;
+        return Launch::kRefused;
     const auto now = snapshot();
     corvel::SceneCell fired = playersOnly ? corvel::SceneCell::withCurrentSounds(cell, now) : cell;
+    // The timer never decodes: a sample not in memory yet comes from the loader, and the
+    // launch goes once it is there.
+    if (! samplesSettled(fired))
+    {
+        requestSamples(fired, true);
+        return Launch::kLoading;
+    }
     const int count = juce::jmin((int) fired.session.players.size(), StripPlayers::kPlayers);
     if (variant)
         for (int i = 0; i < count; ++i)
@@ -115,7 +166,7 @@ bool SceneOperations::launch(const corvel::SceneCell& cell, bool playersOnly, st
     auto next = corvel::SceneCell::buildLaunch(fired, now, samples, playersOnly);
     next->launchBar = bar;
     if (! rig.engine.pushLaunch(next))
-        return false;
+        return Launch::kRefused;
 
     // The strips follow what the engine now plays, so the next snapshot is the fired moment.
     for (int i = 0; i < count; ++i)
@@ -150,7 +201,7 @@ bool SceneOperations::launch(const corvel::SceneCell& cell, bool playersOnly, st
         queuedKey = fired.session;
         queuedKey.players.clear();
     }
-    return true;
+    return Launch::kPushed;
 }
 
 bool SceneOperations::playCell(int row, int col, int scope, int songStepIndex)
@@ -166,9 +217,17 @@ bool SceneOperations::playCell(int row, int col, int scope, int songStepIndex)
             fireFill(row, col);
         return true;
     }
+    // The newest fire wins, as in the engine's own queue.
+    waiting = Waiting{};
     const bool playing = rig.transport.isPlaying();
     const std::int64_t bar = playing ? currentBar() + 1 : 0;
     bool variant = false;
+    auto waitForSamples = [&] {
+        waiting = Waiting{ row, col, scope, songStepIndex };
+        if (panel != nullptr)
+            panel->setQueued(row, col);
+        return true;
+    };
     if (songStepIndex < 0 && song.row >= 0)
     {
         if (row == song.row)
@@ -178,7 +237,10 @@ bool SceneOperations::playCell(int row, int col, int scope, int songStepIndex)
             const int found = corvel::library::findStep(plan, col, song.step);
             if (found >= 0)
                 variant = plan[(size_t) found].variant;
-            if (! launch(*cell, scope == 1, playing ? bar : -1, variant))
+            const auto launched = launch(*cell, scope == 1, playing ? bar : -1, variant);
+            if (launched == Launch::kLoading)
+                return waitForSamples();
+            if (launched != Launch::kPushed)
                 return false;
             if (found >= 0)
                 song.step = found;
@@ -198,7 +260,10 @@ bool SceneOperations::playCell(int row, int col, int scope, int songStepIndex)
         if (songStepIndex < (int) plan.size())
             variant = plan[(size_t) songStepIndex].variant;
     }
-    if (! launch(*cell, scope == 1, playing ? bar : -1, variant))
+    const auto launched = launch(*cell, scope == 1, playing ? bar : -1, variant);
+    if (launched == Launch::kLoading)
+        return waitForSamples();
+    if (launched != Launch::kPushed)
     {
         if (showStatus)
             showStatus("scene queue full — try again", theme::colours().amber);
@@ -285,7 +350,7 @@ void SceneOperations::playSong(int row)
 {
     if (! sceneGrid.validRow(row))
         return;
-    if (row == song.row)
+    if (row == song.row || row == waitingSongRow)
     {
         stopSong();
         return;
@@ -306,9 +371,17 @@ void SceneOperations::playSong(int row)
     song.step = 0;
     song.queuedStep = -1;
     song.stepStart = rig.transport.position.load() == 0 ? 0 : currentBar() + 1;
-    if (! launch(*cell, ! cell->knobs, song.stepStart, plan.front().variant))
+    const auto launched = launch(*cell, ! cell->knobs, song.stepStart, plan.front().variant);
+    if (launched != Launch::kPushed)
     {
         song = Song{};
+        if (launched == Launch::kLoading)
+        {
+            // The song starts on the bar after its first cell's samples are in.
+            waitingSongRow = row;
+            if (panel != nullptr)
+                panel->setSongRow(row);
+        }
         return;
     }
     queued = { row, plan.front().column };
@@ -325,6 +398,7 @@ void SceneOperations::playSong(int row)
 void SceneOperations::stopSong()
 {
     song = Song{};
+    waitingSongRow = -1;
     if (panel != nullptr)
         panel->setSongRow(-1);
 }
@@ -345,24 +419,34 @@ void SceneOperations::stepSong()
     if (song.queuedStep < 0 && begun && bar >= endBar - 1)
     {
         const int next = holding ? song.step : corvel::library::nextStep(plan, song.step);
+        song.nextStart = endBar;
         if (next != song.step)
         {
             const auto& step = plan[(size_t) next];
             if (const auto* cell = sceneGrid.cellAt(song.row, step.column); cell != nullptr && cell->used)
-                if (launch(*cell, ! cell->knobs, endBar, step.variant))
+            {
+                // A step whose samples came late starts on the bar after they are in.
+                const std::int64_t at = std::max(endBar, bar + 1);
+                const auto launched = launch(*cell, ! cell->knobs, at, step.variant);
+                if (launched == Launch::kLoading)
+                    return; // the current step plays on meanwhile
+                if (launched == Launch::kPushed)
                 {
                     queued = { song.row, step.column };
-                    queuedBar = endBar;
+                    queuedBar = at;
+                    song.nextStart = at;
                     if (panel != nullptr)
                         panel->setQueued(queued.first, queued.second);
                 }
+            }
         }
         song.queuedStep = next;
     }
-    if (bar >= endBar)
+    const std::int64_t nextStart = song.queuedStep >= 0 ? song.nextStart : endBar;
+    if (bar >= nextStart)
     {
         song.step = song.queuedStep >= 0 ? song.queuedStep : (holding ? song.step : corvel::library::nextStep(plan, song.step));
-        song.stepStart = endBar;
+        song.stepStart = nextStart;
         song.queuedStep = -1;
         songColumnStarted();
     }
@@ -414,6 +498,7 @@ void SceneOperations::fillPressed(bool pressed)
 
 void SceneOperations::gridChanged()
 {
+    waiting = Waiting{};
     current = queued = activeFill = { -1, -1 };
     queuedBar = -1;
     keyQueued = false;
@@ -433,6 +518,8 @@ void SceneOperations::gridReplaced()
     stopSong();
     gridChanged();
     sampleCache.clear();
+    loader.clear();
+    loadCellSamples();
     projectChanged = false;
     if (panel != nullptr)
         panel->setModel(&sceneGrid);
@@ -506,8 +593,27 @@ juce::String SceneOperations::dropOnHeader(int player, const Cells& cells)
     return summary;
 }
 
+void SceneOperations::fireWaiting()
+{
+    // Fired again as at first: one whose samples are still not all in waits on.
+    if (waitingSongRow >= 0)
+        playSong(std::exchange(waitingSongRow, -1));
+    if (waiting.row >= 0)
+    {
+        const auto fire = std::exchange(waiting, Waiting{});
+        playCell(fire.row, fire.col, fire.scope, fire.songStep);
+    }
+}
+
 void SceneOperations::tick()
 {
+    // Cells whose samples just came in can be fired now, and show that they can.
+    if (loader.takeFinished() > 0)
+    {
+        if (panel != nullptr)
+            panel->repaint();
+        fireWaiting();
+    }
     const bool playing = rig.transport.isPlaying();
     if (playing && song.row >= 0)
         stepSong();

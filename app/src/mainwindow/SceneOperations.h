@@ -6,6 +6,7 @@
 
 #include "StripPlayers.h"
 
+#include "corvel/audio/SampleLoader.h"
 #include "corvel/session/SceneGrid.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -63,8 +64,11 @@ public:
     void rowInserted(int index);
     /** Keeps a player's sample so cells naming its path fire without a reload. */
     void cacheSample(const juce::String& path, corvel::SamplePtr sample);
-    /** Every running player of the cell has its sample in the cache or on the player now. */
+    /** Every running player of the cell has its sample in the cache, from the loader or on the player now. */
     bool isCellReady(const corvel::SceneCell& cell) const;
+    /** Decodes the samples of every used cell that are not in memory, on the loader's thread. */
+    void loadCellSamples();
+    corvel::SampleLoader& sampleLoader() { return loader; }
 
     /** Plays the row's plan from its first step, or stops the song when that row plays. */
     void playSong(int row);
@@ -90,7 +94,8 @@ public:
     /** Set by an edit the project keeps; the owner clears it after saving. */
     bool projectChanged = false;
 
-    /** The sample a player's path plays, from the players or the cache, else decoded (and cached). */
+    /** The sample a player's path plays, from the players, the cache or the loader (then kept
+        in the cache); empty while it loads or when it did not load. Never decodes. */
     corvel::SamplePtr sampleFor(const std::string& path);
 
 private:
@@ -100,6 +105,21 @@ private:
         int step = -1;
         std::int64_t stepStart = 0; // the bar the current step began on
         int queuedStep = -1;        // fired for the end of the current step
+        std::int64_t nextStart = 0; // the bar the queued step begins on
+    };
+
+    /** What became of a launch: pushed, refused by a full queue, or waiting for its samples. */
+    enum class Launch
+    {
+        kPushed,
+        kRefused,
+        kLoading,
+    };
+
+    /** A fired cell whose samples are still loading: fired again once they are in. */
+    struct Waiting
+    {
+        int row = -1, col = -1, scope = 0, songStep = -1;
     };
 
     corvel::Rig& rig;
@@ -107,6 +127,9 @@ private:
     corvel::SceneGrid& sceneGrid;
     corvel::ui::ScenesPanel* panel = nullptr;
     std::map<std::string, corvel::SamplePtr> sampleCache;
+    corvel::SampleLoader loader;
+    Waiting waiting;
+    int waitingSongRow = -1; // a song whose first step waits for its samples
     std::pair<int, int> current{ -1, -1 };
     std::pair<int, int> queued{ -1, -1 };
     std::int64_t queuedBar = -1;
@@ -120,7 +143,14 @@ private:
     bool keyQueued = false;
 
     std::int64_t currentBar() const;
-    bool launch(const corvel::SceneCell& cell, bool playersOnly, std::int64_t bar, bool variant);
+    Launch launch(const corvel::SceneCell& cell, bool playersOnly, std::int64_t bar, bool variant);
+    /** Every running player's sample is at hand: in memory, or known not to load. */
+    bool samplesSettled(const corvel::SceneCell& cell) const;
+    bool atHand(const std::string& path) const;
+    /** `first`: a cell fired now, whose samples go ahead of those decoded ahead. */
+    void requestSamples(const corvel::SceneCell& cell, bool first);
+    /** Fires what waited for its samples once they are in. */
+    void fireWaiting();
     void armFill(const corvel::SceneCell& cell);
     void songColumnStarted();
     void cancelFillsAfter(std::int64_t bar);

@@ -1,0 +1,158 @@
+// The background sample loader: files decode on its own thread, never the caller's; a file
+// that is gone or does not decode is reported as failed; clearing forgets the results, and a
+// decode under way when the project changed is thrown away.
+
+#include "TempFolder.h"
+#include "TestWav.h"
+
+#include "corvel/audio/SampleLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using corvel::SampleLoader;
+using State = SampleLoader::State;
+
+namespace
+{
+/** Holds every decode until let go, and notes whether the caller's thread ever decoded. */
+struct Gate
+{
+    std::thread::id caller = std::this_thread::get_id();
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false;
+    std::atomic<int> started{ 0 };
+    std::atomic<bool> decodedOnCaller{ false };
+    juce::StringArray order; // file names in the order their decodes began, under the lock
+
+    SampleLoader::Decode decode()
+    {
+        return [this](const juce::File& file, juce::String& failure) {
+            if (std::this_thread::get_id() == caller)
+                decodedOnCaller = true;
+            ++started;
+            std::unique_lock<std::mutex> hold(lock);
+            order.add(file.getFileName());
+            changed.wait(hold, [this] { return open; });
+            return corvel::SampleData::load(file, failure);
+        };
+    }
+    void letGo()
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        open = true;
+        changed.notify_all();
+    }
+};
+
+State settle(SampleLoader& loader, const std::string& path)
+{
+    for (int i = 0; i < 500; ++i)
+    {
+        const auto s = loader.state(path);
+        if (s != State::kWaiting)
+            return s;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return State::kWaiting;
+}
+} // namespace
+
+TEST(SampleLoader, DecodesOnItsOwnThreadAndSaysWhatDidNotLoad)
+{
+    const auto folder = corvel::test::makeTempFolder("corvel-loader");
+    const auto wav = folder.getChildFile("tone.wav");
+    ASSERT_TRUE(corvel::test::writeSineWav(wav, 48000.0, 2, 4800));
+    const auto text = folder.getChildFile("notes.wav");
+    ASSERT_TRUE(text.replaceWithText("not audio at all"));
+    const std::string good = wav.getFullPathName().toStdString();
+    const std::string gone = folder.getChildFile("gone.wav").getFullPathName().toStdString();
+    const std::string bad = text.getFullPathName().toStdString();
+
+    Gate gate;
+    SampleLoader loader(gate.decode());
+    EXPECT_EQ(loader.state(good), State::kUnknown);
+    for (const auto& path : { good, gone, bad, std::string("relative.wav"), std::string() })
+        loader.request(path);
+    loader.request(good); // asked twice, decoded once
+    EXPECT_EQ(loader.state(good), State::kWaiting) << "nothing is decoded on the caller's thread";
+    EXPECT_EQ(loader.state("relative.wav"), State::kUnknown) << "only absolute paths are looked for";
+    gate.letGo();
+
+    corvel::SamplePtr sample;
+    EXPECT_EQ(settle(loader, good), State::kLoaded);
+    EXPECT_EQ(loader.state(good, &sample), State::kLoaded);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(sample->numFrames, 4800);
+    EXPECT_EQ(settle(loader, gone), State::kFailed);
+    EXPECT_EQ(settle(loader, bad), State::kFailed);
+    EXPECT_EQ(gate.started.load(), 3);
+    EXPECT_FALSE(gate.decodedOnCaller.load());
+    EXPECT_EQ(loader.takeFinished(), 3);
+    EXPECT_EQ(loader.takeFinished(), 0);
+
+    loader.clear();
+    EXPECT_EQ(loader.state(good), State::kUnknown);
+    loader.request(good);
+    EXPECT_EQ(settle(loader, good), State::kLoaded) << "a cleared path loads again when asked";
+    folder.deleteRecursively();
+}
+
+TEST(SampleLoader, AFileAskedForFirstGoesAheadOfTheOnesWaiting)
+{
+    const auto folder = corvel::test::makeTempFolder("corvel-loader");
+    auto path = [&folder](const char* name) {
+        const auto file = folder.getChildFile(name);
+        EXPECT_TRUE(corvel::test::writeSineWav(file, 48000.0, 1, 480));
+        return file.getFullPathName().toStdString();
+    };
+    const auto under = path("under.wav"), ahead1 = path("ahead1.wav"), ahead2 = path("ahead2.wav"), fired = path("fired.wav");
+    {
+        Gate gate;
+        SampleLoader loader(gate.decode());
+        loader.request(under);
+        for (int i = 0; i < 500 && gate.started.load() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        loader.request(ahead1);
+        loader.request(ahead2);
+        loader.request(fired, true);
+        loader.request(ahead2, true); // moved up as well, and only once
+        loader.request(under, true);  // under way already: nothing
+        gate.letGo();
+        for (const auto& p : { under, ahead1, ahead2, fired })
+            EXPECT_EQ(settle(loader, p), State::kLoaded);
+        const std::lock_guard<std::mutex> hold(gate.lock);
+        EXPECT_EQ(gate.order.joinIntoString(" "), "under.wav ahead2.wav fired.wav ahead1.wav");
+    }
+    folder.deleteRecursively();
+}
+
+TEST(SampleLoader, ADecodeUnderWayWhenClearedIsThrownAway)
+{
+    const auto folder = corvel::test::makeTempFolder("corvel-loader");
+    const auto wav = folder.getChildFile("tone.wav");
+    ASSERT_TRUE(corvel::test::writeSineWav(wav, 48000.0, 1, 480));
+    const std::string path = wav.getFullPathName().toStdString();
+    {
+        Gate gate;
+        SampleLoader loader(gate.decode());
+        loader.request(path);
+        loader.request(folder.getChildFile("second.wav").getFullPathName().toStdString());
+        for (int i = 0; i < 500 && gate.started.load() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_EQ(gate.started.load(), 1);
+        loader.clear(); // the project changed while the first file decoded
+        gate.letGo();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(loader.state(path), State::kUnknown);
+        EXPECT_EQ(loader.takeFinished(), 0);
+        EXPECT_EQ(gate.started.load(), 1) << "the queue went with the clear";
+    } // and the loader's thread is joined
+    folder.deleteRecursively();
+}
