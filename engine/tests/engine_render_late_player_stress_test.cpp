@@ -1,6 +1,7 @@
 // A worker held inside a player across many blocks: the audio thread never waits for it. The
 // player is left out of the mix and its sample, commands and scene launch wait; the other
-// players go on; once the worker lets go, everything that waited applies. Run under
+// players go on; once the worker lets go, everything that waited applies. The wait for it ends
+// at the players' share of the block, counted from the device's callback. Run under
 // ThreadSanitizer by tools/test.sh as well.
 
 #include "BusySession.h"
@@ -9,6 +10,7 @@
 #include "corvel/audio/Engine.h"
 #include "corvel/audio/RenderPool.h"
 #include "corvel/audio/Transport.h"
+#include "corvel/platform/ThreadUrgency.h"
 #include "corvel/rig/AudioHost.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +37,7 @@ struct Hold
 {
     std::thread::id audioThread = std::this_thread::get_id();
     std::atomic<bool> armed{ false }, held{ false }, release{ false };
+    std::atomic<int64_t> heldAt{ 0 }; // when the worker's hold began
 
     static void hook(void* context, int player)
     {
@@ -51,6 +54,7 @@ struct Hold
         }
         if (player != kHeld)
             return;
+        h.heldAt = RenderPool::now();
         h.held = true;
         h.armed = false;
         while (!h.release.load())
@@ -142,6 +146,55 @@ TEST(EngineRenderLatePlayer, APlayerAWorkerStillRendersIsLeftAloneUntilItIsDoneA
     EXPECT_GT(heard, 0.01f) << "the held player sounds again";
     EXPECT_TRUE(p.sampleIn.empty());
     EXPECT_EQ(engine.launchesApplied.load(), 1);
+}
+
+TEST(EngineRenderLatePlayer, TheWaitForAWorkerEndsAtAShareOfTheBlockCountedFromTheCallbacksStart)
+{
+    Hold hold; // outlives the engine, whose workers call it
+    setenv(RenderPool::kWorkersVariable, "1", 1);
+    corvel::test::EngineRun run(kBlock);
+    setenv(RenderPool::kWorkersVariable, "0", 1);
+    Engine& engine = run.engine;
+    ASSERT_EQ(engine.renderWorkers(), 1);
+    for (int b = 0; b < 20; ++b) // the worker is up and asleep
+    {
+        giveWork(engine);
+        run.step();
+    }
+    engine.setPlayerHook(&Hold::hook, &hold);
+    // As the device's thread, which other threads do not hold up.
+    const bool urgent = corvel::platform::setCallingThreadUrgent(true);
+
+    // The callback spent 3 ms before the render: the players' 70 % of the 5.3 ms block ends
+    // 0.7 ms into it, and the render must not wait for the held worker much beyond that.
+    const int64_t blockNanos = int64_t(kBlock / 48000.0 * 1e9);
+    int64_t deadline = 0, end = 0;
+    for (int attempt = 0; attempt < 100 && !hold.held.load(); ++attempt)
+    {
+        hold.armed = true;
+        giveWork(engine);
+        const int64_t start = RenderPool::now();
+        engine.setCallbackStart(start - 3'000'000);
+        deadline = start - 3'000'000 + int64_t(Engine::kPlayersShare * double(blockNanos));
+        run.step();
+        end = RenderPool::now();
+    }
+    if (urgent)
+        corvel::platform::setCallingThreadUrgent(false);
+    ASSERT_TRUE(hold.held.load());
+    EXPECT_EQ(engine.lateBlocks(), 1);
+#if defined(__SANITIZE_THREAD__)
+    (void) deadline; // the sanitizer's own slowness says nothing about the deadline
+    (void) end;
+#else
+    // The rest of the block after the players' share is the margin: a wait to the block's end,
+    // from the callback's start or the render's, is well past it.
+    const int64_t waited = end - std::max(deadline, hold.heldAt.load());
+    EXPECT_LT(waited, int64_t((1.0 - Engine::kPlayersShare) / 2.0 * double(blockNanos)))
+        << "the render waited past the players' share of the block";
+#endif
+    hold.release = true;
+    engine.settleWorkers();
 }
 
 TEST(EngineRenderLatePlayer, AStoppedDeviceWaitsForAWorkerStillInsideAPlayer)
