@@ -1,6 +1,8 @@
 // The players rendered on worker threads give the same output, to the bit, as the players
 // rendered one after another on the audio thread: 10,000 blocks of a busy session with
-// stretched loops, a stretcher hand-over, launches with sample swaps and live input.
+// stretched loops, a stretcher hand-over, launches with sample swaps, live input, and a rest
+// in which every player falls quiet. Workers sleep while the players are quiet and wake only
+// for players with work.
 
 #include "BusySession.h"
 #include "EngineRun.h"
@@ -80,7 +82,8 @@ struct Rendering
             p.pitchSemitones = i == 2 ? 3.0f : 0.0f; // a moving pitch: the other stretcher kind
             p.sampleIn.push(tone(110.0 * (i + 1), 40000 + 1000 * i));
             p.patternIn.push(steps(i));
-            p.command = PlayerState::kCommandLaunch;
+            if (i % 7 != 6) // the others stay quiet until a launch takes them
+                p.command = PlayerState::kCommandLaunch;
         }
         engine->master.clipOn = true;
         engine->master.compOn = true;
@@ -93,6 +96,9 @@ struct Rendering
 
     void block(int b, const PlayerInputs* inputs)
     {
+        // A rest: the players fall quiet and render on the audio thread, then wake workers again.
+        if (b == 5000 || b == 5600)
+            transport.setPlaying(b == 5600);
         if (b == 3000)
             engine->player(1).notesTranspose = true; // a playing loop's stretcher is handed over
         if (b % 1500 == 700)
@@ -128,38 +134,49 @@ struct Rendering
 };
 } // namespace
 
-TEST(EngineRenderWorkers, ThreeWorkersRenderTenThousandBlocksToTheSameBitsAsTheAudioThreadAlone)
+TEST(EngineRenderWorkers, OneThreeAndSevenWorkersRenderTenThousandBlocksToTheSameBitsAsTheAudioThreadAlone)
 {
-    Rendering serial(0), parallel(3);
+    Rendering serial(0);
+    std::vector<std::unique_ptr<Rendering>> parallel;
+    for (const int workers : { 1, 3, 7 })
+    {
+        parallel.push_back(std::make_unique<Rendering>(workers));
+        ASSERT_EQ(parallel.back()->engine->renderWorkers(), workers);
+    }
     ASSERT_EQ(serial.engine->renderWorkers(), 0);
-    ASSERT_EQ(parallel.engine->renderWorkers(), 3);
 
     const auto input = corvel::test::sine(440.0, 48000.0, kBlock, 0.2f);
     PlayerInputs inputs{};
     inputs[12].left = input.data();
-    size_t firstDifference = 0;
-    bool differs = false;
+    int firstDifference[3] = { -1, -1, -1 };
     float loudest = 0.0f;
-    for (int b = 0; b < kBlocks && !differs; ++b)
+    int64_t restingWakes[3] = { 0, 0, 0 };
+    for (int b = 0; b < kBlocks; ++b)
     {
-        const PlayerInputs* live = b % 3 == 0 ? &inputs : nullptr;
+        const bool resting = b >= 5000 && b < 5600; // the live input rests too
+        const PlayerInputs* live = b % 3 == 0 && !resting ? &inputs : nullptr;
         serial.block(b, live);
-        parallel.block(b, live);
-        for (size_t i = 0; i < serial.heard.size() && !differs; ++i)
-            if (serial.heard[i] != parallel.heard[i])
-            {
-                differs = true;
-                firstDifference = i;
-            }
+        for (size_t k = 0; k < parallel.size(); ++k)
+        {
+            const int64_t wakes = parallel[k]->engine->workerWakes();
+            parallel[k]->block(b, live);
+            if (b >= 5400 && b < 5600) // long enough at rest for every tail to have died away
+                restingWakes[k] += parallel[k]->engine->workerWakes() - wakes;
+            if (firstDifference[k] < 0 && parallel[k]->heard != serial.heard)
+                firstDifference[k] = b;
+            parallel[k]->heard.clear();
+        }
         for (const float v : serial.heard)
             loudest = std::max(loudest, std::abs(v));
         serial.heard.clear();
-        parallel.heard.clear();
-        if (differs)
-            firstDifference += size_t(b) * 4 * kBlock;
     }
-    EXPECT_FALSE(differs) << "first difference in block " << firstDifference / (4 * kBlock);
-    EXPECT_EQ(parallel.engine->lateBlocks(), 0);
+    for (size_t k = 0; k < parallel.size(); ++k)
+    {
+        SCOPED_TRACE(parallel[k]->engine->renderWorkers());
+        EXPECT_EQ(firstDifference[k], -1) << "the first block that differs";
+        EXPECT_EQ(parallel[k]->engine->lateBlocks(), 0);
+        EXPECT_EQ(restingWakes[k], 0) << "a block at rest woke a worker";
+    }
     EXPECT_GT(loudest, 0.1f);
     // The session is busy enough to mean something: the stretchers came and one was handed over.
     EXPECT_GE(serial.engine->player(1).stretchersTaken.load(), 2);
@@ -217,7 +234,9 @@ TEST(EngineRenderWorkers, AFreshPoolWakesOneWorkerPerTaskAndNoneForABlockWithout
         EXPECT_EQ(pool.finish(0), 0u);
         EXPECT_LE(pool.wakes() - wakes, c.wakesAtMost) << c.tasks;
         if (c.tasks == 0)
+        {
             EXPECT_EQ(pool.wakes(), wakes);
+        }
         for (int i = 0; i < 24; ++i)
             EXPECT_EQ(counted.runs[(size_t) i] - before[(size_t) i], int((c.tasks >> i) & 1u)) << "task " << i;
     }
