@@ -11,6 +11,7 @@
 #include "corvel/audio/RenderPool.h"
 #include "corvel/audio/StretchFeeder.h"
 #include "corvel/audio/Transport.h"
+#include "corvel/platform/ThreadUrgency.h"
 
 #include <gtest/gtest.h>
 
@@ -186,10 +187,11 @@ TEST(EngineRenderWorkers, OneThreeAndSevenWorkersRenderTenThousandBlocksToTheSam
 
 namespace
 {
-/** CPU clock ticks the kernel has charged to this process's render workers. */
-int64_t renderWorkerTicks()
+/** The kernel's stat fields of each of this process's render workers, from field 3 (the state)
+    on: utime and stime are fields 14 and 15, the real-time priority 40. */
+std::vector<juce::StringArray> renderWorkerStats()
 {
-    int64_t ticks = 0;
+    std::vector<juce::StringArray> stats;
     for (const auto& task : juce::File("/proc/self/task").findChildFiles(juce::File::findDirectories, false))
     {
         // The kernel's files give no length, which JUCE's readers go by.
@@ -197,15 +199,29 @@ int64_t renderWorkerTicks()
             std::ifstream in(task.getChildFile(name).getFullPathName().toStdString());
             return juce::String(std::string(std::istreambuf_iterator<char>(in), {}));
         };
-        if (read("comm").trim() != "Corvel render")
-            continue;
-        const auto stat = read("stat");
-        // After the name in parentheses come fields 3 (the state) on; utime and stime are 14 and 15.
-        const auto fields = juce::StringArray::fromTokens(stat.fromLastOccurrenceOf(")", false, false).trim(), " ", "");
+        if (read("comm").trim() == "Corvel render")
+            stats.push_back(juce::StringArray::fromTokens(read("stat").fromLastOccurrenceOf(")", false, false).trim(), " ", ""));
+    }
+    return stats;
+}
+
+/** CPU clock ticks the kernel has charged to this process's render workers. */
+int64_t renderWorkerTicks()
+{
+    int64_t ticks = 0;
+    for (const auto& fields : renderWorkerStats())
         if (fields.size() > 13)
             ticks += fields[11].getLargeIntValue() + fields[12].getLargeIntValue();
-    }
     return ticks;
+}
+
+/** The real-time priorities of this process's render workers (0: ordinary scheduling). */
+std::vector<int> renderWorkerPriorities()
+{
+    std::vector<int> priorities;
+    for (const auto& fields : renderWorkerStats())
+        priorities.push_back(fields.size() > 38 ? fields[37].getIntValue() : -1);
+    return priorities;
 }
 
 struct Counted
@@ -281,6 +297,35 @@ TEST(EngineRenderWorkers, WorkersSleepWhilePlayersAreQuietAndWakeOnlyForPlayersW
         run.step();
     EXPECT_GT(engine.workerWakes(), wakes);
     EXPECT_LE(engine.workerWakes() - wakes, 2 * kPlaying);
+}
+
+TEST(EngineRenderWorkers, WorkersRunOneStepBelowTheAudioThreadsRealTimePriorityAndNeverAboveIt)
+{
+    Counted counted;
+    RenderPool pool(2, 4, &Counted::task, &counted);
+    struct Case { int audio, workers; };
+    // An audio thread without real-time scheduling last, as the test's own thread began.
+    for (const auto& c : { Case{ 50, RenderPool::kWorkerPriority }, Case{ 6, 5 }, Case{ 1, 1 }, Case{ 0, 0 } })
+    {
+        if (!corvel::platform::setCallingThreadRealtimePriority(c.audio))
+            GTEST_SKIP() << "this system refuses real-time scheduling";
+        pool.settle(); // as at a device start: the thread that renders may be another now
+        for (int b = 0; b < 50; ++b) // both workers woken, each at least once
+        {
+            pool.stillRunning();
+            pool.start(0b11);
+            pool.finish(0);
+        }
+        EXPECT_EQ(pool.workerPriority(), c.workers) << c.audio;
+        for (int i = 0; i < 200 && renderWorkerPriorities() != std::vector<int>(2, c.workers); ++i)
+        {
+            pool.stillRunning();
+            pool.start(0b11);
+            pool.finish(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(renderWorkerPriorities(), std::vector<int>(2, c.workers)) << c.audio;
+    }
 }
 
 TEST(EngineRenderWorkers, TheVariableSetsTheWorkerCountWithinZeroToSeven)

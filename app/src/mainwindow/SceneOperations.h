@@ -53,8 +53,10 @@ public:
     /** The current moment into the cell: used, its name kept, the running players flagged, knobs set. */
     void storeCell(int row, int col);
     /** Fires a used cell at the next bar (`scope` 1: only the players' parts); a fill cell arms
-        its fill instead. `songStep` is the plan step that fires it, -1 from the musician. False
-        when nothing was launched; a refused launch changes nothing. */
+        its fill instead. `songStep` is the plan step that fires it, -1 from the musician. A cell
+        whose samples are still loading waits (shown queued) and fires on the bar after they are
+        in, unless another fire comes first. False when nothing was launched; a refused launch
+        changes nothing. */
     bool playCell(int row, int col, int scope, int songStep = -1);
     /** The players of a fill cell play their fills from the next bar; it becomes the active fill. */
     void fireFill(int row, int col);
@@ -70,7 +72,8 @@ public:
     void loadCellSamples();
     corvel::SampleLoader& sampleLoader() { return loader; }
 
-    /** Plays the row's plan from its first step, or stops the song when that row plays. */
+    /** Plays the row's plan from its first step (once that step's samples are in), or stops
+        the song when that row plays or waits to. */
     void playSong(int row);
     void stopSong();
     int songRow() const { return song.row; }

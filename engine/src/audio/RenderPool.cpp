@@ -147,14 +147,19 @@ void RenderPool::awaitWake()
 
 void RenderPool::workerLoop()
 {
-    // Real-time scheduling for good: a woken worker must not wait behind the machine's ordinary
-    // threads, and since it sleeps between blocks it takes no core from them.
-    platform::setCallingThreadUrgent(true);
+    int applied = 0; // a new thread runs with ordinary scheduling
     while (!stopping.load(std::memory_order_relaxed))
     {
         awaitWake();
         if (stopping.load(std::memory_order_relaxed))
             return;
+        // Since a worker sleeps between blocks, real-time scheduling takes no core from the
+        // machine's ordinary threads; one system call, and only when the audio thread changed.
+        if (const int wanted = priority.load(std::memory_order_relaxed); wanted != applied)
+        {
+            platform::setCallingThreadRealtimePriority(wanted);
+            applied = wanted;
+        }
         work();
     }
 }
@@ -182,6 +187,14 @@ uint32_t RenderPool::stillRunning()
 
 void RenderPool::start(uint32_t tasks)
 {
+    // Once per device start: a worker that outranked the thread waiting for it could take that
+    // thread's core and hold the whole block up.
+    if (!priorityKnown.load(std::memory_order_relaxed))
+    {
+        priorityKnown.store(true, std::memory_order_relaxed);
+        const int audio = platform::callingThreadRealtimePriority();
+        priority.store(audio > 0 ? std::clamp(audio - 1, 1, kWorkerPriority) : 0, std::memory_order_relaxed);
+    }
     ++generation;
     if (generation == 0)
         ++generation;
@@ -232,5 +245,6 @@ void RenderPool::settle()
     // Closing the tasks for the next block shuts out late claims; only started ones are waited for.
     while (stillRunning() != 0)
         std::this_thread::yield();
+    priorityKnown.store(false, std::memory_order_relaxed); // the next device may call from another thread
 }
 } // namespace corvel

@@ -7,8 +7,10 @@
 //
 // Nothing here locks or allocates. Between blocks a worker spins a few microseconds for the
 // next wake, then sleeps in the kernel: a block without tasks wakes nobody, and an engine at
-// rest costs nothing. The workers run with real-time scheduling throughout, so a woken worker
-// is not queued behind the machine's ordinary threads; they never spin for longer than that.
+// rest costs nothing. The workers run one step below the audio thread's real-time priority
+// (at most `kWorkerPriority`), so a woken worker is not queued behind the machine's ordinary
+// threads, yet never takes the core of the thread that waits for it; under an audio thread
+// without real-time scheduling they run as ordinary threads too.
 
 #include "corvel/platform/FutexSemaphore.h"
 
@@ -24,8 +26,14 @@ class RenderPool
 {
 public:
     static constexpr int kMaxWorkers = 7;
+    /** The highest real-time priority a worker takes: low, as device threads run far above. */
+    static constexpr int kWorkerPriority = 10;
     static constexpr int kMaxTasks = 32;
-    /** How long a worker that ran out of tasks looks for another wake before it sleeps. */
+    /** How long a worker that ran out of tasks looks for another wake before it sleeps. Short,
+        by measurement (bench_render_wake): a sleep and a wake cost the worker 15-20 µs of CPU,
+        and a block's wakes all come at its start, so the next one is at least the mix and the
+        master chain away (about 90 µs even with blocks back to back). A longer spin would only
+        burn a core; this one costs less than the sleep it may save. */
     static constexpr int64_t kSpinNanos = 5'000;
     /** The environment variable that sets the worker count; 0 renders serially. */
     static constexpr const char* kWorkersVariable = "CORVEL_RENDER_WORKERS";
@@ -64,8 +72,13 @@ public:
         before, or left running now). */
     uint32_t finish(int64_t deadline);
 
-    /** While no block renders (device start, teardown): waits until no worker runs a task. */
+    /** While no block renders (device start, teardown): waits until no worker runs a task. The
+        next `start` looks at the calling thread's scheduling again. */
     void settle();
+
+    /** The real-time priority the workers take (0: ordinary scheduling), as the last `start`
+        after a `settle` or the construction found the audio thread's. */
+    int workerPriority() const { return priority.load(std::memory_order_relaxed); }
 
     /** Blocks in which the deadline left tasks running. */
     int64_t lateBlocks() const { return late.load(std::memory_order_relaxed); }
@@ -100,6 +113,8 @@ private:
     std::atomic<bool> stopping{ false };
     std::atomic<int64_t> late{ 0 };
     std::atomic<int64_t> woken{ 0 };
+    std::atomic<int> priority{ 0 };
+    std::atomic<bool> priorityKnown{ false }; // the audio thread's scheduling was looked at
     uint32_t generation = 0;
     uint32_t running = 0; // the last `stillRunning`
     uint32_t started = 0; // the tasks of the current block
