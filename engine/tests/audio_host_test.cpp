@@ -182,6 +182,35 @@ TEST_F(AudioHostOnJack, APlayerHandedASampleAndANoteSoundsOnItsBeatThroughTheDev
     EXPECT_EQ(threadCount(), threadsBefore);
 }
 
+TEST_F(AudioHostOnJack, TheDevicesThreadRendersWithRealTimeSchedulingAboveItsWorkers)
+{
+    setenv(corvel::RenderPool::kWorkersVariable, "2", 1);
+    auto host = openHost();
+    setenv(corvel::RenderPool::kWorkersVariable, "0", 1);
+    ASSERT_NE(host, nullptr);
+    waitForBlocks(*host, 10);
+    const int priority = host->audioThreadPriority();
+    if (priority == 0)
+    {
+        // A system that refuses real-time scheduling: the workers run as ordinary threads too.
+        EXPECT_EQ(host->engine.renderWorkerPriority(), 0);
+        host->pollLateBlocks();
+        EXPECT_TRUE(corvel::diagnostics::readAll().contains(
+            "audio: the audio thread renders without real-time scheduling (the system refused it)"));
+    }
+    else
+    {
+        // The test server runs without real-time, so its thread got none from the device.
+        EXPECT_EQ(priority, AudioHost::kAudioThreadPriority);
+        EXPECT_EQ(host->engine.renderWorkerPriority(), corvel::RenderPool::kWorkerPriority);
+        EXPECT_LT(host->engine.renderWorkerPriority(), priority);
+        host->pollLateBlocks();
+        EXPECT_TRUE(corvel::diagnostics::readAll().contains("audio: the audio thread renders at real-time priority "
+                                                            + juce::String(priority)));
+    }
+    closeHost(host);
+}
+
 TEST_F(AudioHostOnJack, BlocksTheServerReportsLateAreCountedAndLoggedAtMostEveryTenSeconds)
 {
     auto host = openHost();

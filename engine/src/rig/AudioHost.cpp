@@ -1,6 +1,7 @@
 #include "corvel/rig/AudioHost.h"
 
 #include "corvel/app/Diagnostics.h"
+#include "corvel/platform/ThreadUrgency.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -74,6 +75,13 @@ juce::String AudioHost::openAudioDevice()
 
 int64_t AudioHost::pollLateBlocks()
 {
+    if (const int priority = renderPriority.load(std::memory_order_relaxed); priority >= 0 && priority != loggedPriority)
+    {
+        loggedPriority = priority;
+        diagnostics::log(priority > 0 ? "audio: the audio thread renders at real-time priority " + juce::String(priority)
+                                      : juce::String("audio: the audio thread renders without real-time scheduling "
+                                                     "(the system refused it)"));
+    }
     auto* device = devices.getCurrentAudioDevice();
     const auto line = lateBlocks.update(device != nullptr ? device->getXRunCount() : 0, juce::Time::currentTimeMillis());
     if (line.isNotEmpty())
@@ -117,6 +125,16 @@ void AudioHost::audioDeviceIOCallbackWithContext(const float* const* inputs, int
 {
     // The players' deadline counts from here, so what the callback does first is not lost to it.
     engine.setCallbackStart(RenderPool::now());
+    if (checkScheduling.exchange(false))
+    {
+        // A device thread with ordinary scheduling (ALSA as JUCE runs it, JACK without real-time)
+        // is held up by every busy thread on the machine, and its render workers would have to
+        // run below it; so it asks for real-time scheduling itself, once per device start.
+        int priority = platform::callingThreadRealtimePriority();
+        if (priority == 0 && platform::setCallingThreadRealtimePriority(kAudioThreadPriority))
+            priority = kAudioThreadPriority;
+        renderPriority.store(priority, std::memory_order_relaxed);
+    }
     const juce::ScopedNoDenormals noDenormals;
     for (int channel = 0; channel < numOutputs; ++channel)
         if (outputs[channel] != nullptr)
@@ -143,6 +161,7 @@ void AudioHost::audioDeviceAboutToStart(juce::AudioIODevice* device)
     diagnostics::log(audioLogLine(rate, buffer, outLatency, device->getName()));
 
     prepareForDevice(rate, buffer, device->getInputLatencyInSamples(), outLatency);
+    checkScheduling.store(true);
     const auto scratch = (size_t) scratchFramesFor(buffer);
     captureLeft.assign(scratch, 0.0f);
     captureRight.assign(scratch, 0.0f);

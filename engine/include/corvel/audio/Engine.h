@@ -119,6 +119,8 @@ public:
     int64_t workerWakes() const { return pool != nullptr ? pool->wakes() : 0; }
     /** Threads that render players beside the audio thread (0: all on the audio thread). */
     int renderWorkers() const { return pool != nullptr ? pool->workers() : 0; }
+    /** Their real-time priority, one step below the rendering thread's (0: ordinary scheduling). */
+    int renderWorkerPriority() const { return pool != nullptr ? pool->workerPriority() : 0; }
     /** Tests, while no block renders: called first thing on whichever thread renders a player,
         with its index (to hold a worker inside a player across blocks). */
     using PlayerHook = void (*)(void* context, int player);

@@ -6,6 +6,7 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace corvel
@@ -16,6 +17,9 @@ class AudioHost : public Rig, public juce::AudioIODeviceCallback, private juce::
 {
 public:
     static constexpr int kInputsWanted = 64, kOutputsWanted = 2, kPreferredBuffer = 256;
+    /** The real-time priority the device's thread takes when the device gave it none: just
+        above the render workers, which must never outrank the thread that waits for them. */
+    static constexpr int kAudioThreadPriority = RenderPool::kWorkerPriority + 1;
 
     AudioHost();
     ~AudioHost() override;
@@ -47,8 +51,13 @@ public:
 
     /** Message thread (once a second while a device is open): takes the device's count of the
         blocks the audio server reported late, logs "audio: N late blocks" at most every 10 s,
-        and returns the late blocks seen since the host started. */
+        and returns the late blocks seen since the host started. Logs, once per device start,
+        the scheduling the device's thread renders with. */
     int64_t pollLateBlocks();
+
+    /** The real-time priority the device's thread rendered its last block with (0: ordinary
+        scheduling, the system refused real-time), -1 before the first block. */
+    int audioThreadPriority() const { return renderPriority.load(std::memory_order_relaxed); }
 
     /** "audio: 48000 Hz · block 256 fr (5.3 ms) · output latency 512 fr (10.7 ms) · <device>". */
     static juce::String audioLogLine(double rate, int block, int latency, const juce::String& deviceName);
@@ -61,6 +70,9 @@ private:
     MasterTakeRecorder masterTake{ *this };
     std::vector<float> captureLeft, captureRight; // the block's copy for the take, sized at device start
     LateBlockLog lateBlocks;
+    std::atomic<bool> checkScheduling{ true }; // the first block after a device start looks at its thread
+    std::atomic<int> renderPriority{ -1 };
+    int loggedPriority = -1;
 
     void timerCallback() override { pollLateBlocks(); }
     void setOpenError(const juce::String& text);
