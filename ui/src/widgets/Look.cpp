@@ -57,7 +57,7 @@ void Look::applyColours()
         { juce::TableHeaderComponent::highlightColourId, p.raisedHover },
         { juce::AlertWindow::backgroundColourId, p.panel },
         { juce::AlertWindow::outlineColourId, p.lineStrong },
-        { juce::HyperlinkButton::textColourId, p.blue },
+        { juce::HyperlinkButton::textColourId, p.accentHover },
         { juce::DirectoryContentsDisplayComponent::textColourId, p.text },
         { juce::FileBrowserComponent::currentPathBoxBackgroundColourId, p.field },
         { juce::FileBrowserComponent::currentPathBoxTextColourId, p.text },

@@ -1,0 +1,156 @@
+// The main window's tooltips on a real desktop: its one tooltip window with the theme's Look,
+// the tips the mouse finds over the strips, the top bar and the scenes panel, and a tip shown
+// after the pointer rests.
+
+#include "StandInWindow.h"
+#include "../../ui/tests/support/WidgetTesting.h"
+
+#include "AudioTestEnv.h"
+
+#include "corvel/ui/scenes/ScenesPanel.h"
+#include "corvel/ui/master/BuildButton.h"
+#include "corvel/ui/widgets/Look.h"
+#include "corvel/ui/widgets/Theme.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+struct Tooltips : public corvel::test::StandInWindow
+{
+    void SetUp() override
+    {
+        if (! corvel::test::displayIsAvailable())
+            GTEST_SKIP() << "needs a display (tools/test.sh runs the tests under xvfb-run)";
+        window.setTopLeftPosition(0, 0);
+        window.addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+        window.setVisible(true);
+        window.toFront(true);
+        // A tooltip window shows tips only while the program is the one in front.
+        ASSERT_TRUE(corvel::test::pumpUntil([] { return juce::Process::isForegroundProcess(); }));
+        for (auto* child : window.getChildren())
+            if (auto* found = dynamic_cast<juce::TooltipWindow*>(child))
+                tips = found;
+        ASSERT_NE(tips, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (window.isOnDesktop())
+            window.removeFromDesktop();
+    }
+
+    /** Rests the pointer on `local` (window coordinates) until the tooltip window shows; the tip
+        the window finds there, or why there is none. */
+    juce::String hover(juce::Point<int> local)
+    {
+        auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+        // The pointer is moved, and the window is told of the move as the display would tell it
+        // (without a window manager the display's own motion events come late or not at all).
+        const auto moveTo = [&](juce::Point<int> point) {
+            mouse.setScreenPosition(window.localPointToGlobal(point).toFloat());
+            window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, point.toFloat(), {},
+                                               juce::MouseInputSource::defaultPressure, 0.0f,
+                                               juce::Time::currentTimeMillis());
+            return mouse.getComponentUnderMouse() == window.getComponentAt(point);
+        };
+        // Off every tip first, so each tip waits its delay and shows on its own.
+        moveTo({ 700, 500 });
+        corvel::test::pumpUntil([&] { return ! tips->isVisible(); }, 2000);
+        if (! moveTo(local))
+            return "(the pointer is not over that point)";
+        if (! corvel::test::pumpUntil([&] { return tips->isVisible(); }, 3000))
+            return "(no tip)";
+        return tips->getTipFor(*mouse.getComponentUnderMouse());
+    }
+
+    /** Every component under the window whose own tooltip is `tip`. */
+    std::vector<juce::Component*> holding(const juce::String& tip)
+    {
+        std::vector<juce::Component*> found;
+        std::function<void(juce::Component&)> walk = [&](juce::Component& c) {
+            if (auto* client = dynamic_cast<juce::SettableTooltipClient*>(&c))
+                if (c.isShowing() && client->getTooltip() == tip)
+                    found.push_back(&c);
+            for (auto* child : c.getChildren())
+                walk(*child);
+        };
+        walk(window);
+        return found;
+    }
+
+    juce::Point<int> centreOf(juce::Component& c) { return window.getLocalArea(&c, c.getLocalBounds()).getCentre(); }
+
+    juce::TooltipWindow* tips = nullptr;
+};
+
+TEST_F(Tooltips, OneTooltipWindowInTheThemesLookWhichEveryMenuAndDialogShares)
+{
+    int count = 0;
+    for (auto* child : window.getChildren())
+        count += dynamic_cast<juce::TooltipWindow*>(child) != nullptr ? 1 : 0;
+    EXPECT_EQ(count, 1);
+    auto* look = dynamic_cast<theme::Look*>(&tips->getLookAndFeel());
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), look);
+    EXPECT_EQ(look->findColour(juce::TooltipWindow::backgroundColourId), theme::colours().raised);
+}
+
+TEST_F(Tooltips, EachTipSetOnTheWindowIsTheOneTheTooltipWindowFindsUnderTheMouse)
+{
+    const char* const tips_[] = {
+        "Previous sample in this player's crate",
+        "Next sample in this player's crate",
+        "Strip settings",
+        "What this strip plays: the producer picks samples of it",
+        "Screenshots: save this moment, jump back to it on the bar",
+    };
+    for (const char* tip : tips_)
+    {
+        const auto holders = holding(tip);
+        ASSERT_FALSE(holders.empty()) << tip;
+        // Nothing lies over any of them: the component under its centre is itself.
+        for (auto* holder : holders)
+        {
+            auto* hit = window.getComponentAt(centreOf(*holder));
+            ASSERT_EQ(hit, holder) << tip;
+            EXPECT_EQ(tips->getTipFor(*hit), tip);
+        }
+    }
+}
+
+TEST_F(Tooltips, TipsThatDependOnWhereTheMouseRestsShowAfterTheDelay)
+{
+    window.loadSample(0, wav("tone"));
+    auto& name = window.strip(0).nameLabel;
+    EXPECT_EQ(hover(centreOf(name)), name.getTooltip());
+    EXPECT_TRUE(name.getTooltip().startsWith("tone")) << name.getTooltip();
+
+    corvel::ui::BuildButton* create = nullptr;
+    std::function<void(juce::Component&)> find = [&](juce::Component& c) {
+        if (auto* b = dynamic_cast<corvel::ui::BuildButton*>(&c))
+            create = b;
+        for (auto* child : c.getChildren())
+            find(*child);
+    };
+    find(window);
+    ASSERT_NE(create, nullptr);
+    const auto button = window.getLocalArea(create, create->getLocalBounds());
+    EXPECT_EQ(hover({ button.getRight() - corvel::ui::BuildButton::kSettingsWidth / 2, button.getCentreY() }),
+              "Create settings: what the next CREATE may touch");
+
+    // Shown in the Look's colours: its face is the palette's raised surface.
+    const auto shot = tips->createComponentSnapshot(tips->getLocalBounds());
+    EXPECT_TRUE(corvel::test::colourNear(shot.getPixelAt(shot.getWidth() / 2, 2), theme::colours().raised, 3));
+
+    window.toggleScenesPanel();
+    auto* scenes = window.scenesPanel();
+    ASSERT_NE(scenes, nullptr);
+    ASSERT_TRUE(scenes->isShowing());
+    const auto fill = window.getLocalArea(scenes, scenes->fillBox());
+    const auto fillTip = hover(fill.getCentre());
+    EXPECT_TRUE(fillTip.startsWith("No fill written yet")) << fillTip;
+}
+} // namespace
