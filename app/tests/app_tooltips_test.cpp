@@ -144,6 +144,8 @@ TEST_F(Tooltips, TipsThatDependOnWhereTheMouseRestsShowAfterTheDelay)
     // Shown in the Look's colours: its face is the palette's raised surface.
     const auto shot = tips->createComponentSnapshot(tips->getLocalBounds());
     EXPECT_TRUE(corvel::test::colourNear(shot.getPixelAt(shot.getWidth() / 2, 2), theme::colours().raised, 3));
+    // A tip never takes a click or a drag from the control it lies over.
+    EXPECT_NE(window.getComponentAt(window.getLocalArea(tips, tips->getLocalBounds()).getCentre()), tips);
 
     window.toggleScenesPanel();
     auto* scenes = window.scenesPanel();
