@@ -138,7 +138,11 @@ constexpr int kRecolouredIds[] = {
 };
 
 // Where showWhenEmpty keeps an editor's hint colour: the editor itself has no getter for it.
-const juce::Identifier kHintColour{ "corvelHintColour" };
+const juce::Identifier& hintColourKey()
+{
+    static const juce::Identifier key{ "corvelHintColour" };
+    return key;
+}
 
 void writeModeWord(Mode mode)
 {
@@ -290,7 +294,7 @@ const juce::Font& uiFont(float height, int styleFlags)
 
 void showWhenEmpty(juce::TextEditor& editor, const juce::String& text, juce::Colour colour)
 {
-    editor.getProperties().set(kHintColour, static_cast<juce::int64>(colour.getARGB()));
+    editor.getProperties().set(hintColourKey(), static_cast<juce::int64>(colour.getARGB()));
     editor.setTextToShowWhenEmpty(text, colour);
 }
 
@@ -305,7 +309,7 @@ void recolourTree(juce::Component& component)
         // An editor keeps the colour its text was typed in, and one that takes its colour from the
         // Look was typed in the other mode's: without this its old text would stay in it.
         editor->applyColourToAllText(editor->findColour(juce::TextEditor::textColourId), false);
-        if (const auto* hint = editor->getProperties().getVarPointer(kHintColour))
+        if (const auto* hint = editor->getProperties().getVarPointer(hintColourKey()))
         {
             const auto colour = adapt(juce::Colour(static_cast<juce::uint32>(static_cast<juce::int64>(*hint))));
             showWhenEmpty(*editor, editor->getTextToShowWhenEmpty(), colour);
