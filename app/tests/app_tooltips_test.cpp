@@ -9,6 +9,8 @@
 
 #include "corvel/ui/scenes/ScenesPanel.h"
 #include "corvel/ui/master/BuildButton.h"
+#include "corvel/ui/settings/ProjectsPage.h"
+#include "corvel/ui/settings/SettingsWindow.h"
 #include "corvel/ui/widgets/Look.h"
 #include "corvel/ui/widgets/Theme.h"
 
@@ -42,29 +44,31 @@ struct Tooltips : public corvel::test::StandInWindow
             window.removeFromDesktop();
     }
 
-    /** Rests the pointer on `local` (window coordinates) until the tooltip window shows; the tip
-        the window finds there, or why there is none. */
-    juce::String hover(juce::Point<int> local)
+    /** Rests the pointer on `local` (coordinates of `top`, a window of its own on the desktop) until the
+        tooltip window `shower` shows; the tip it finds there, or why there is none. */
+    juce::String hover(juce::Point<int> local, juce::Component& top, juce::TooltipWindow& shower)
     {
         auto mouse = juce::Desktop::getInstance().getMainMouseSource();
         // The pointer is moved, and the window is told of the move as the display would tell it
         // (without a window manager the display's own motion events come late or not at all).
-        const auto moveTo = [&](juce::Point<int> point) {
-            mouse.setScreenPosition(window.localPointToGlobal(point).toFloat());
-            window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, point.toFloat(), {},
-                                               juce::MouseInputSource::defaultPressure, 0.0f,
-                                               juce::Time::currentTimeMillis());
-            return mouse.getComponentUnderMouse() == window.getComponentAt(point);
+        const auto moveTo = [&](juce::Component& in, juce::Point<int> point) {
+            mouse.setScreenPosition(in.localPointToGlobal(point).toFloat());
+            in.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, point.toFloat(), {},
+                                           juce::MouseInputSource::defaultPressure, 0.0f,
+                                           juce::Time::currentTimeMillis());
+            return mouse.getComponentUnderMouse() == in.getComponentAt(point);
         };
         // Off every tip first, so each tip waits its delay and shows on its own.
-        moveTo({ 700, 500 });
-        corvel::test::pumpUntil([&] { return ! tips->isVisible(); }, 2000);
-        if (! moveTo(local))
+        moveTo(window, { 700, 500 });
+        corvel::test::pumpUntil([&] { return ! tips->isVisible() && ! shower.isVisible(); }, 2000);
+        if (! moveTo(top, local))
             return "(the pointer is not over that point)";
-        if (! corvel::test::pumpUntil([&] { return tips->isVisible(); }, 3000))
+        if (! corvel::test::pumpUntil([&] { return shower.isVisible(); }, 3000))
             return "(no tip)";
-        return tips->getTipFor(*mouse.getComponentUnderMouse());
+        return shower.getTipFor(*mouse.getComponentUnderMouse());
     }
+
+    juce::String hover(juce::Point<int> local) { return hover(local, window, *tips); }
 
     /** Every component under the window whose own tooltip is `tip`. */
     std::vector<juce::Component*> holding(const juce::String& tip)
@@ -154,5 +158,23 @@ TEST_F(Tooltips, TipsThatDependOnWhereTheMouseRestsShowAfterTheDelay)
     const auto fill = window.getLocalArea(scenes, scenes->fillBox());
     const auto fillTip = hover(fill.getCentre());
     EXPECT_TRUE(fillTip.startsWith("No fill written yet")) << fillTip;
+}
+
+TEST_F(Tooltips, TheSettingsWindowShowsItsOwnTipsTheMainWindowsStaysHidden)
+{
+    window.ensureSettings();
+    auto* settings = window.settingsWindow();
+    ASSERT_NE(settings, nullptr);
+    settings->showPage(corvel::ui::SettingsWindow::kProjects);
+    ASSERT_TRUE(corvel::test::pumpUntil([&] { return settings->isShowing() && settings->getPeer() != nullptr; }));
+    auto& own = settings->tooltips();
+    EXPECT_NE(&own, tips);
+    EXPECT_NE(dynamic_cast<theme::Look*>(&own.getLookAndFeel()), nullptr);
+
+    auto& save = settings->projectsPage().saveButton;
+    const auto at = settings->getLocalArea(&save, save.getLocalBounds()).getCentre();
+    EXPECT_EQ(hover(at, *settings, own), "Ctrl+S");
+    EXPECT_FALSE(tips->isVisible()) << "one tip at a time, from the window it belongs to";
+    settings->setVisible(false);
 }
 } // namespace
