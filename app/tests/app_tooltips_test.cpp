@@ -58,14 +58,33 @@ struct Tooltips : public corvel::test::StandInWindow
                                            juce::Time::currentTimeMillis());
             return mouse.getComponentUnderMouse() == in.getComponentAt(point);
         };
-        // Off every tip first, so each tip waits its delay and shows on its own.
-        moveTo(window, { 700, 500 });
-        corvel::test::pumpUntil([&] { return ! tips->isVisible() && ! shower.isVisible(); }, 2000);
-        if (! moveTo(top, local))
-            return "(the pointer is not over that point)";
-        if (! corvel::test::pumpUntil([&] { return shower.isVisible(); }, 3000))
-            return "(no tip)";
-        return shower.getTipFor(*mouse.getComponentUnderMouse());
+        juce::String why;
+        // Tests running beside this one open windows of their own, and a tip shows only while
+        // this program is in front: the wait is kept short, and a try that lost the front is made
+        // again.
+        shower.setMillisecondsBeforeTipAppears(150);
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            top.toFront(true);
+            corvel::test::pumpUntil([] { return juce::Process::isForegroundProcess(); }, 1000);
+            // Off every tip first, so each tip waits its delay and shows on its own.
+            moveTo(window, { 700, 500 });
+            corvel::test::pumpUntil([&] { return ! tips->isVisible() && ! shower.isVisible(); }, 2000);
+            if (! moveTo(top, local))
+                return "(the pointer is not over that point)";
+            const bool shown = corvel::test::pumpUntil([&] { return shower.isVisible(); }, 3000);
+            // The display has one pointer, and a test beside this one may move it meanwhile.
+            auto* under = mouse.getComponentUnderMouse();
+            if (under != top.getComponentAt(local))
+            {
+                why = "(the pointer was moved away)";
+                continue;
+            }
+            if (shown)
+                return shower.getTipFor(*under);
+            why = juce::Process::isForegroundProcess() ? "(no tip)" : "(no tip: another program was in front)";
+        }
+        return why;
     }
 
     juce::String hover(juce::Point<int> local) { return hover(local, window, *tips); }
@@ -174,7 +193,10 @@ TEST_F(Tooltips, TheSettingsWindowShowsItsOwnTipsTheMainWindowsStaysHidden)
     auto& save = settings->projectsPage().saveButton;
     const auto at = settings->getLocalArea(&save, save.getLocalBounds()).getCentre();
     EXPECT_EQ(hover(at, *settings, own), "Ctrl+S");
-    EXPECT_FALSE(tips->isVisible()) << "one tip at a time, from the window it belongs to";
+    if (juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse() == &save)
+    {
+        EXPECT_FALSE(tips->isVisible()) << "one tip at a time, from the window it belongs to";
+    }
     settings->setVisible(false);
 }
 } // namespace
