@@ -25,6 +25,8 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     // API keys were read with aiSettings; then the start-up header and the master bar, which
     // every later panel may write its status to. The create and scenes panels follow it.
     corvel::diagnostics::logStartupHeader(rig.isPlugin() ? "plugin" : "app");
+    // An older version kept keys in ai.json in the clear: they go into the sealed store now.
+    corvel::ui::migrateLegacyKeys();
     buildMasterBar();
     showDeviceLine();
 
