@@ -3,6 +3,7 @@
 
 #include "StandInWindow.h"
 
+#include "corvel/app/Diagnostics.h"
 #include "corvel/library/Paths.h"
 #include "corvel/ui/ai/AiPanel.h"
 #include "corvel/ui/settings/SettingsWindow.h"
@@ -74,6 +75,42 @@ TEST_F(SampleTagsWindow, TheDialogsAnswerIsStoredAndTheTempoGoesOnlyToTheSameStr
     EXPECT_EQ(window.libraryRowOf(1)->bpm.value, std::optional<int32_t>(128));
     EXPECT_FALSE(window.strip(1).controls.tempo.doubleClickValue.has_value());
     EXPECT_TRUE(corvel::test::pumpUntil([&] { return editor == nullptr; }));
+}
+
+TEST_F(SampleTagsWindow, TheStartUpHookSavesAPresetGenreOnceTheStripHasItsRow)
+{
+    // The hook is read before a project has loaded: it waits for the strip's row, then saves.
+    window.sampleMetaAtStart(" 2 : house ");
+    tick();
+    EXPECT_FALSE(tagsFile().exists());
+    place(0, 1, "kick");
+    tick();
+    ASSERT_NE(window.libraryRowOf(1), nullptr);
+    EXPECT_EQ(window.libraryRowOf(1)->genre.value, std::optional<std::string>("house"));
+    EXPECT_EQ(window.libraryRowOf(1)->genre.source, TagSource::user);
+    EXPECT_TRUE(tagsFile().loadFileAsString().contains("house"));
+    tick(); // once only
+    const auto log = corvel::diagnostics::readAll();
+    EXPECT_EQ(log.indexOf("metadata hook: opened the dialog for kick.wav on strip 2, genre house preset and saved"),
+              log.lastIndexOf("metadata hook: opened the dialog")) << log;
+
+    struct Case
+    {
+        const char* value;
+        const char* logged;
+    };
+    const Case refused[] = { { "9:house", "metadata hook: \"9:house\" names no strip 1 to 8" },
+                             { "x", "metadata hook: \"x\" names no strip 1 to 8" },
+                             { "0", "metadata hook: \"0\" names no strip 1 to 8" } };
+    for (const auto& c : refused)
+    {
+        window.sampleMetaAtStart(c.value);
+        EXPECT_TRUE(corvel::diagnostics::readAll().contains(c.logged)) << c.value;
+    }
+    window.sampleMetaAtStart("2:House"); // genres are matched exactly, as the dialog's list has them
+    tick();
+    EXPECT_FALSE(window.libraryRowOf(1)->genre.value.has_value());
+    EXPECT_TRUE(corvel::diagnostics::readAll().contains("\"House\" is none of its genres: saved without one"));
 }
 
 TEST_F(SampleTagsWindow, AFailedWriteIsSaidInRedWhileTheRowInMemoryChanged)

@@ -78,6 +78,8 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     projectFlow.offerRecoveryAndStart();
     if (const char* page = std::getenv("CORVEL_SETTINGS"))
         settingsAtStart = juce::jlimit(0, corvel::ui::SettingsWindow::kPageCount - 1, juce::String(page).getIntValue());
+    if (const char* meta = std::getenv("CORVEL_SAMPLE_META"))
+        sampleMetaAtStart(juce::String::fromUTF8(meta));
 
     setWantsKeyboardFocus(true);
     setSize(kWidth, kHeight);
@@ -160,6 +162,7 @@ void MainComponent::timerTick()
         openSettings(std::exchange(settingsAtStart, -1));
         corvel::diagnostics::log("settings: opened on " + settings->tabbed().getCurrentTabName());
     }
+    tickSampleMetaHook();
     if (refresh)
     {
         bar->refresh();
