@@ -1,6 +1,7 @@
 // The window's side of a sample's tags: the row of a strip's sample, the metadata dialog's answer
 // and storing a row into "tags.csv".
 
+#include "AudioTestEnv.h"
 #include "StandInWindow.h"
 
 #include "corvel/app/Diagnostics.h"
@@ -49,6 +50,7 @@ TEST_F(SampleTagsWindow, AStripsRowIsThatOfThePlayerItShows)
 
 TEST_F(SampleTagsWindow, TheDialogsAnswerIsStoredAndTheTempoGoesOnlyToTheSameStrip)
 {
+    CORVEL_NEEDS_DISPLAY();
     place(0, 1, "kick");
     window.editSampleMeta(1, "house");
     const auto* stored = window.libraryRowOf(1);
@@ -79,6 +81,7 @@ TEST_F(SampleTagsWindow, TheDialogsAnswerIsStoredAndTheTempoGoesOnlyToTheSameStr
 
 TEST_F(SampleTagsWindow, TheStartUpHookSavesAPresetGenreOnceTheStripHasItsRow)
 {
+    CORVEL_NEEDS_DISPLAY();
     // The hook is read before a project has loaded: it waits for the strip's row, then saves.
     window.sampleMetaAtStart(" 2 : house ");
     tick();
@@ -115,6 +118,7 @@ TEST_F(SampleTagsWindow, TheStartUpHookSavesAPresetGenreOnceTheStripHasItsRow)
 
 TEST_F(SampleTagsWindow, AFailedWriteIsSaidInRedWhileTheRowInMemoryChanged)
 {
+    CORVEL_NEEDS_DISPLAY();
     auto row = place(0, 0, "snare");
     window.ensureSettings(); // its sample table follows the stored row
     ASSERT_TRUE(appData.appData().getChildFile("tags.csv.writing").createDirectory());
