@@ -11,6 +11,7 @@ class Rig;
 }
 namespace corvel::platform
 {
+class InstanceLock;
 class QuitSignals;
 }
 namespace corvel::ui
@@ -50,6 +51,8 @@ public:
     void systemRequestedQuit() override;
 
 private:
+    // First, so that it goes last: held while anything of this copy may still write its files.
+    std::unique_ptr<corvel::platform::InstanceLock> instanceLock;
     std::unique_ptr<corvel::ui::AiDryRun> dryRun;
     std::unique_ptr<corvel::AudioHost> host;
     std::unique_ptr<MainWindow> window;
@@ -58,4 +61,8 @@ private:
     bool started = false;
 
     void startHeadless();
+    void dumpPrompts();
+    /** False when a copy with this app-data folder already runs and this start is no job of
+        its own: it then hands over (it only logs that it did) and quits unstarted. */
+    bool takeInstanceLock();
 };

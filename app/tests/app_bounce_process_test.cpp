@@ -37,7 +37,8 @@ protected:
         if (const char* old = std::getenv("TMPDIR"))
             oldTemp = old;
         setenv("TMPDIR", folder.getChildFile("tmp").getFullPathName().toRawUTF8(), 1);
-        setenv("CORVEL_SECOND_INSTANCE", "", 1);
+        // The bounce hook never hands over: its own copy records, whatever else runs.
+        unsetenv("CORVEL_SECOND_INSTANCE");
         unsetenv("CORVEL_WINDOW");
     }
     void TearDown() override

@@ -1,6 +1,7 @@
 // The main window's edit window on a stand-in rig: binding it to a strip of the shown bank,
 // opening and closing it, storing its edits and driving it from the window's tick.
 
+#include "AudioTestEnv.h"
 #include "StandInWindow.h"
 #include "../../ui/tests/support/WidgetTesting.h"
 
@@ -23,6 +24,7 @@ void drainParts(corvel::PlayerState& player)
 
 TEST_F(Window, OpeningAStripBindsItsPlayerAndOpeningItAgainCloses)
 {
+    CORVEL_NEEDS_DISPLAY();
     corvel::test::DesktopHost host(window);
     window.switchBank(1);
     window.players()[11].notes = { { 0.0, 1.0, 3, 0.8f } };

@@ -1,6 +1,7 @@
 // The main window on a stand-in rig: a real transport and engine rendered block by block on the
 // test's thread, no device. Samples are generated WAV files.
 
+#include "AudioTestEnv.h"
 #include "StandInWindow.h"
 #include "../../ui/tests/support/RecordingSystem.h"
 #include "../../ui/tests/support/WidgetTesting.h"
@@ -206,6 +207,7 @@ TEST_F(Window, TheFilterKnobSweepsThePlayersFilter)
 
 TEST_F(Window, TheRailGainsAndTheGearMenuWriteThePlayersEq)
 {
+    CORVEL_NEEDS_DISPLAY();
     auto& strip = window.strip(3);
     auto& player = rig.engine.player(3);
     const struct
@@ -583,6 +585,7 @@ TEST_F(Window, ThreeLoadedStripsShowInBothThemes)
 
 TEST_F(Window, ApplyingTheGeneralPageGivesEveryStripItsSnapGrid)
 {
+    CORVEL_NEEDS_DISPLAY();
     window.ensureSettings();
     auto& page = window.settingsWindow()->generalPage();
     page.gridChoice.onChange(4); // saved in general.json, as the page does
@@ -601,6 +604,7 @@ TEST_F(Window, ApplyingTheGeneralPageGivesEveryStripItsSnapGrid)
 
 TEST(WindowOnADevice, TheSettingsWindowCarriesTheDevicePages)
 {
+    CORVEL_NEEDS_DISPLAY();
     corvel::test::TempAppData appData;
     struct DeviceRig : public StandInRig
     {
@@ -633,6 +637,7 @@ namespace
 {
 TEST_F(Window, TheCreatePanelHangsUnderTheBarAtTheRightAndTakesTheFocusWhileShown)
 {
+    CORVEL_NEEDS_DISPLAY();
     corvel::test::DesktopHost host(window);
     auto& panel = window.createPanel();
     auto& button = window.masterBar().createButton();
@@ -701,6 +706,7 @@ TEST_F(Window, CreateSettingsEditsLightTheDotAndRenderTakesThePlayersOfTheShownB
 
 TEST(WindowHooks, TheCreateHooksSetTheSlotsOpenThePanelAndRenderThroughIt)
 {
+    CORVEL_NEEDS_DISPLAY();
     corvel::test::TempAppData appData;
     ::setenv("CORVEL_CREATE_PANEL", "1", 1);
     ::setenv("CORVEL_CREATE_RENDER", " MIDI ", 1);
@@ -921,6 +927,7 @@ TEST_F(Builds, StepCrateWalksTheCrateSkippingVanishedFilesThenTheRankedFamily)
 
 TEST_F(Builds, WithAKeyTheProducerStartsAndABusyBuildRefusesAnother)
 {
+    CORVEL_NEEDS_DISPLAY();
     corvel::ui::AiSettings keys;
     ASSERT_TRUE(keys.setKey(corvel::ui::AiProvider::openAI, "sk-proj-AbCdEfGhIjKlMnOpQrStUvWxYz0123456789"));
     addRow("bass", 11);
@@ -1011,6 +1018,7 @@ TEST_F(Window, TheSelectedStripsKeyLaunchesOnTheNextBarAndItsBadgeStopsAtOnce)
 
 TEST_F(Window, ATypedMasterTempoHandsTheKeysBackToTheWindowNotToThePrompt)
 {
+    CORVEL_NEEDS_DISPLAY();
     corvel::test::DesktopHost host(window);
     auto& bar = window.masterBar();
     auto& tempo = bar.tempoField();
@@ -1191,6 +1199,7 @@ TEST_F(Window, EverySoundSettingHasAControlThatWritesItAndComesBackWithTheProjec
 
 TEST_F(Window, TheEditRowOpensAsTheGeneralPageSaysAndApplyBringsEveryStripToIt)
 {
+    CORVEL_NEEDS_DISPLAY();
     EXPECT_FALSE(window.strip(0).isEditRowOpen()); // the default
     const int shut = window.strip(0).roll.getHeight();
     window.ensureSettings();

@@ -2,6 +2,7 @@
 // MIDI ports travelling through the router's ring and the window's own timer into a learn, the
 // map file and the transport.
 
+#include "AudioTestEnv.h"
 #include "FakeMidiPorts.h"
 #include "mainwindow/MainComponent.h"
 #include "TempAppData.h"
@@ -112,6 +113,7 @@ TEST_F(MapWindow, AControllerLearntInMapModeThenPlaysAndStops)
 
 TEST_F(MapWindow, FocusMovesTheOpenEditWindowAndWinEditOpensAndClosesIt)
 {
+    CORVEL_NEEDS_DISPLAY();
     corvel::test::DesktopHost host(window);
     const auto& targets = window.mapRegistry();
     auto& editor = window.editor();

@@ -88,8 +88,9 @@ protected:
         display = std::make_unique<OwnDisplay>();
         ASSERT_TRUE(display->ready);
         setenv("JACK_NO_START_SERVER", "1", 1);
-        // JUCE's single-instance lock is machine-wide; tests running side by side must not hand over.
-        setenv("CORVEL_SECOND_INSTANCE", "", 1);
+        // The single-instance lock is the app-data folder's: tests side by side, each with a
+        // folder of its own, never hand over to one another.
+        unsetenv("CORVEL_SECOND_INSTANCE");
         unsetenv("CORVEL_WINDOW");
     }
 
@@ -380,7 +381,10 @@ TEST_F(CorvelProcess, ASecondCopyMayStart)
     ASSERT_TRUE(start(first));
     ASSERT_FALSE(windowGeometries().isEmpty());
     setenv("CORVEL_WINDOW", "1280x720", 1); // the second lies over the first, apart from its corner
-    ASSERT_TRUE(second.start(juce::StringArray{ CORVEL_EXECUTABLE }, 0));
+    setenv("CORVEL_SECOND_INSTANCE", "", 1); // an empty value counts
+    const bool secondStarted = second.start(juce::StringArray{ CORVEL_EXECUTABLE }, 0);
+    unsetenv("CORVEL_SECOND_INSTANCE");
+    ASSERT_TRUE(secondStarted);
     EXPECT_TRUE(waitForLog("---- Corvel ", 2));
     for (int i = 0; i < 100 && windowGeometries().size() < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -399,12 +403,9 @@ TEST_F(CorvelProcess, ASecondCopyMayStart)
 TEST_F(CorvelProcess, ACopyThatHandsOverLeavesTheRunningCopysLogTrue)
 {
     corvel::test::NoAudioDevices none;
-    unsetenv("CORVEL_SECOND_INSTANCE"); // the second copy hands over to the first
-    corvel::test::CorvelRun first, second;
+    corvel::test::CorvelRun first, second; // the second, with the same app-data folder, hands over
     ASSERT_TRUE(first.start());
-    ASSERT_TRUE(waitForLog("---- Corvel ") || waitForLog(kHandedOver)) << log();
-    if (log().contains(kHandedOver))
-        GTEST_SKIP() << "another Corvel on this machine holds the single-instance lock";
+    ASSERT_TRUE(waitForLog("---- Corvel ")) << log();
     ASSERT_FALSE(windowGeometries().isEmpty());
 
     ASSERT_TRUE(second.start());
@@ -419,6 +420,52 @@ TEST_F(CorvelProcess, ACopyThatHandsOverLeavesTheRunningCopysLogTrue)
     EXPECT_EQ(first.waitForExit(10000), 0);
     EXPECT_TRUE(log().contains("quit: asked to by the system (SIGTERM)\n")) << log();
     EXPECT_TRUE(lastLine(log()).endsWith(kLastLine)) << log();
+}
+
+TEST_F(CorvelProcess, ACopyWithAnotherAppDataFolderRunsOnItsOwnAndAJobNeverHandsOver)
+{
+    // Another XDG_CONFIG_HOME stands for another musician: a copy of its own, beside this one.
+    corvel::test::NoAudioDevices none;
+    corvel::test::CorvelRun first, other;
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(waitForLog("---- Corvel ")) << log();
+    ASSERT_FALSE(windowGeometries().isEmpty());
+
+    const auto otherBase = appData.home().getChildFile("other config");
+    const auto otherLog = otherBase.getChildFile("Corvel/diagnostics.log");
+    const juce::String ownBase = std::getenv("XDG_CONFIG_HOME");
+    setenv("XDG_CONFIG_HOME", otherBase.getFullPathName().toRawUTF8(), 1);
+    setenv("CORVEL_WINDOW", "1280x720", 1);
+    const bool otherStarted = other.start();
+    setenv("XDG_CONFIG_HOME", ownBase.toRawUTF8(), 1);
+    unsetenv("CORVEL_WINDOW");
+    ASSERT_TRUE(otherStarted);
+    for (int i = 0; i < 200 && ! otherLog.loadFileAsString().contains("---- Corvel "); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(otherLog.loadFileAsString().contains("---- Corvel ")) << otherLog.loadFileAsString();
+    for (int i = 0; i < 100 && windowGeometries().size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(windowGeometries().size(), 2);
+    EXPECT_FALSE(log().contains(kHandedOver)) << log();
+
+    // A dry run with the same folder as the running copy does its job all the same.
+    setenv("CORVEL_AI_DRY", "1", 1);
+    juce::ChildProcess dry;
+    const bool dryStarted = dry.start(juce::StringArray{ CORVEL_EXECUTABLE }, juce::ChildProcess::wantStdOut);
+    unsetenv("CORVEL_AI_DRY");
+    ASSERT_TRUE(dryStarted);
+    const auto said = dry.readAllProcessOutput();
+    ASSERT_TRUE(dry.waitForProcessToFinish(20000));
+    EXPECT_EQ(dry.getExitCode(), 0u);
+    EXPECT_TRUE(said.endsWith("\n===== done =====\n")) << said.getLastCharacters(300);
+    EXPECT_FALSE(log().contains(kHandedOver)) << log();
+
+    for (auto* app : { &first, &other })
+    {
+        app->sendSignal(SIGTERM);
+        EXPECT_EQ(app->waitForExit(10000), 0);
+    }
+    EXPECT_TRUE(lastLine(otherLog.loadFileAsString()).endsWith(kLastLine));
 }
 
 TEST_F(CorvelProcess, TheDryRunRoadOpensNoWindowAndQuitsWhenTheRunIsDone)
@@ -439,5 +486,40 @@ TEST_F(CorvelProcess, TheDryRunRoadOpensNoWindowAndQuitsWhenTheRunIsDone)
         << said.substring(0, 300);
     EXPECT_TRUE(said.endsWith("\n===== done =====\n")) << said.getLastCharacters(300);
     EXPECT_TRUE(said.contains(" rows. No network call is made.\navoid repeating samples: ")) << "standard output keeps line feeds";
+}
+TEST_F(CorvelProcess, ADryRunReportThatCannotBeWrittenSaysSoOnStandardErrorAndFails)
+{
+    corvel::test::NoAudioDevices none;
+    unsetenv("DISPLAY");
+    const auto folder = appData.home().getChildFile("a folder, not a report");
+    ASSERT_TRUE(folder.createDirectory());
+    setenv("CORVEL_AI_DRY", folder.getFullPathName().toRawUTF8(), 1);
+    juce::ChildProcess app;
+    const bool started = app.start(juce::StringArray{ "sh", "-c", "\"$0\" 2>&1 >/dev/null", CORVEL_EXECUTABLE },
+                                   juce::ChildProcess::wantStdOut);
+    unsetenv("CORVEL_AI_DRY");
+    ASSERT_TRUE(started);
+    const auto errors = app.readAllProcessOutput(); // standard error alone
+    ASSERT_TRUE(app.waitForProcessToFinish(20000));
+    EXPECT_NE(app.getExitCode(), 0u);
+    EXPECT_EQ(errors, "CORVEL_AI_DRY: cannot write the report " + folder.getFullPathName() + ": it is a folder\n");
+    EXPECT_TRUE(folder.isDirectory());
+}
+
+TEST_F(CorvelProcess, ThePromptDumpPrintsWhatTheModelWouldBeToldAndQuits)
+{
+    corvel::test::NoAudioDevices none;
+    unsetenv("DISPLAY"); // no window
+    setenv("CORVEL_PROMPT_DUMP", "1", 1);
+    juce::ChildProcess app;
+    const bool started = app.start(juce::StringArray{ CORVEL_EXECUTABLE }, juce::ChildProcess::wantStdOut);
+    unsetenv("CORVEL_PROMPT_DUMP");
+    ASSERT_TRUE(started);
+    const auto said = app.readAllProcessOutput();
+    ASSERT_TRUE(app.waitForProcessToFinish(20000));
+    EXPECT_EQ(app.getExitCode(), 0u);
+    EXPECT_TRUE(said.startsWith("===== wide digest =====\ninstruments available")) << said.substring(0, 300);
+    EXPECT_TRUE(said.contains("===== tagger system prompt =====\n"));
+    EXPECT_TRUE(said.endsWith("no audio files\n===== done =====\n")) << said.getLastCharacters(300);
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "AudioTestEnv.h"
 #include "support/PanelRows.h"
 #include "support/WidgetTesting.h"
 
@@ -46,6 +47,7 @@ protected:
 
 TEST_F(PanelDialogs, TheMetadataDialogSavesATypedTempoAtOnce)
 {
+    CORVEL_NEEDS_DISPLAY();
     panel->editRowAt(0, "120");
     EXPECT_EQ(library.find("/lib/a.wav")->bpm.value, 120);
     EXPECT_EQ(library.find("/lib/a.wav")->bpm.source, library::TagSource::user);
@@ -58,6 +60,7 @@ TEST_F(PanelDialogs, TheMetadataDialogSavesATypedTempoAtOnce)
 
 TEST_F(PanelDialogs, TheVocabularyEditorOpensForItsBandAndTakesAPrefill)
 {
+    CORVEL_NEEDS_DISPLAY();
     panel->addVocabByKind(" Style ", {}, false);
     ASSERT_NE(panel->lastVocabEditor.getComponent(), nullptr);
     EXPECT_EQ(panel->lastVocabEditor->kind(), VocabEditor::styleWord);

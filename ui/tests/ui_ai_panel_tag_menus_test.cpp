@@ -1,3 +1,4 @@
+#include "AudioTestEnv.h"
 #include "support/PanelRows.h"
 #include "TaggerFixture.h"
 
@@ -204,6 +205,7 @@ TEST_F(TagMenus, StyleWordsStopAtFiveAndAnInstrumentShowsItsLabel)
 
 TEST_F(TagMenus, TheTempoFieldChecksItsRangeAndSitsOverTheCell)
 {
+    CORVEL_NEEDS_DISPLAY();
     struct Case
     {
         const char* typed;
@@ -283,6 +285,7 @@ TEST_F(TagMenus, ABlockedWriteIsRedAndTheTableShowsTheChange)
 
 TEST_F(TagMenus, RightClicksStaleRowsAndAGonePanelDoNothing)
 {
+    CORVEL_NEEDS_DISPLAY();
     panel->setStatus("before", kGreen, false);
     const auto now = juce::Time::getCurrentTime();
     const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), { 10, 30 },

@@ -25,6 +25,8 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     // API keys were read with aiSettings; then the start-up header and the master bar, which
     // every later panel may write its status to. The create and scenes panels follow it.
     corvel::diagnostics::logStartupHeader(rig.isPlugin() ? "plugin" : "app");
+    // An older version kept keys in ai.json in the clear: they go into the sealed store now.
+    corvel::ui::migrateLegacyKeys();
     buildMasterBar();
     showDeviceLine();
 
@@ -76,6 +78,8 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     projectFlow.offerRecoveryAndStart();
     if (const char* page = std::getenv("CORVEL_SETTINGS"))
         settingsAtStart = juce::jlimit(0, corvel::ui::SettingsWindow::kPageCount - 1, juce::String(page).getIntValue());
+    if (const char* meta = std::getenv("CORVEL_SAMPLE_META"))
+        sampleMetaAtStart(juce::String::fromUTF8(meta));
 
     setWantsKeyboardFocus(true);
     setSize(kWidth, kHeight);
@@ -158,6 +162,7 @@ void MainComponent::timerTick()
         openSettings(std::exchange(settingsAtStart, -1));
         corvel::diagnostics::log("settings: opened on " + settings->tabbed().getCurrentTabName());
     }
+    tickSampleMetaHook();
     if (refresh)
     {
         bar->refresh();

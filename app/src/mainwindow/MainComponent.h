@@ -123,6 +123,10 @@ public:
     /** Opens "Sample metadata" for the strip's sample (nothing without a row). A genre presets
         GENRE and saves at once (the window's test hook). */
     void editSampleMeta(int strip, const juce::String& genre);
+    /** The start-up hook "CORVEL_SAMPLE_META", "<strip 1..8>" or "<strip>:<genre>": opens the
+        dialog for that strip's sample once it has a library row (a project may still be loading;
+        at most 10 s), with the genre preset and saved when one is given. Logs what it did. */
+    void sampleMetaAtStart(const juce::String& hookValue);
     void setPlayerNotes(int player, std::vector<corvel::Note> notes, int oneShot = 0);
     void setPlayerFill(int player, std::vector<corvel::Note> notes);
     void moveSlice(int strip, int slice, float position);
@@ -312,6 +316,13 @@ private:
     std::map<int, int> heldKeys; // key code of the computer keyboard -> the semitone it sounds
     std::unique_ptr<corvel::ui::SettingsWindow> settings;
     int settingsAtStart = -1; // "CORVEL_SETTINGS": the page to open on the first tick
+    struct SampleMetaHook
+    {
+        int strip = -1; // none
+        juce::String genre;
+        juce::int64 until = 0;
+    } sampleMetaHook; // "CORVEL_SAMPLE_META", tried on each tick until its strip has a row
+    void tickSampleMetaHook();
     juce::String shownStatus;
     MasterTakeFlow takes{ rig };
     corvel::SceneGrid sceneGrid;

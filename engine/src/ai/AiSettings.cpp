@@ -2,6 +2,7 @@
 
 #include "corvel/ai/KeyStore.h"
 #include "corvel/app/AppData.h"
+#include "corvel/app/Diagnostics.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/project/JsonReading.h"
 
@@ -184,6 +185,11 @@ bool AiSettings::hasKey()
     return isKnown(provider) && keys[(size_t) provider].trim().isNotEmpty();
 }
 
+bool AiSettings::keyLeftInAiJson(AiProvider p) const
+{
+    return isKnown(p) && legacyKeyUnmoved[(size_t) p];
+}
+
 void migrateLegacyKeys()
 {
     const auto root = readAiJson();
@@ -197,7 +203,12 @@ void migrateLegacyKeys()
 
     AiSettings settings;
     for (auto p : kProviders)
+    {
         settings.ensureKey(p);
+        if (settings.keyLeftInAiJson(p))
+            corvel::diagnostics::log(juce::String("ai settings: the ") + providerName(p)
+                             + " key in ai.json could not be sealed into the key store; it stays there until it can");
+    }
     // A provider whose key the store already held saved nothing above: its old entry goes now.
     settings.save();
 }

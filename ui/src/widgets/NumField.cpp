@@ -152,7 +152,8 @@ void NumField::paint(juce::Graphics& g)
     const auto& p = theme::colours();
     const auto bounds = getLocalBounds();
     g.fillAll(p.field);
-    const bool hovered = editor.isVisible() || isMouseOverOrDragging();
+    // A field out of reach does not answer the mouse: no hover outline either.
+    const bool hovered = editor.isVisible() || (isMouseOverOrDragging() && isEnabled() && ! locked);
     if (highlightColour.getAlpha() != 0)
     {
         const auto hc = theme::adapt(highlightColour);
