@@ -171,8 +171,20 @@ void AiPanel::sortOrderChanged(int column, bool forwards)
     sortColumn = column >= 1 && column <= 7 ? column : 0;
     sortForwards = forwards;
     library::sortRows(visibleRows, sortColumn, sortForwards);
+    bpmEditRow = visibleRowOf(bpmEditPath);
+    placeBpmEditor();
     table.updateContent();
     table.repaint();
+}
+
+int AiPanel::visibleRowOf(const std::string& path) const
+{
+    if (path.empty())
+        return -1;
+    for (size_t i = 0; i < visibleRows.size(); ++i)
+        if (visibleRows[i].path == path)
+            return int(i);
+    return -1;
 }
 
 void AiPanel::refreshRows()
@@ -182,11 +194,15 @@ void AiPanel::refreshRows()
     for (const library::SampleTags* row : library::filterRows(tagFilter, library.index))
         visibleRows.push_back(*row);
     library::sortRows(visibleRows, sortColumn, sortForwards);
+    bpmEditRow = visibleRowOf(bpmEditPath);
     rebuildBands();
     layoutSamplesPage();
     samplesPage->repaint();
     table.updateContent();
     table.repaint();
+    // A sample the refresh hid (a filter, a forget) takes what was typed for it along.
+    if (! bpmEditPath.empty() && bpmEditRow < 0)
+        finishBpmEdit(true);
 }
 
 void AiPanel::editRow(int row)
