@@ -245,9 +245,14 @@ void AiPanel::openMetaEditor(const library::SampleTags& row, const juce::String&
     juce::Component::SafePointer<AiPanel> safe(this);
     auto* editor = SampleMetaEditor::show(
         row,
-        [safe](const library::SampleTags& edited) {
-            if (safe != nullptr)
-                safe->metaEdited(edited);
+        [safe, opened = row](const library::SampleTags& edited) {
+            if (safe == nullptr)
+                return;
+            // Only what the musician changed goes onto the row as the library holds it now.
+            const auto* current = safe->library.find(edited.path);
+            auto tags = current != nullptr ? *current : opened;
+            tags.takeEdits(opened, edited);
+            safe->metaEdited(tags);
         },
         this, &library.vocab);
     if (editor != nullptr && bpmText.isNotEmpty())
