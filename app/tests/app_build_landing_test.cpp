@@ -486,3 +486,71 @@ TEST_F(Builds, ASongBuildLaysOutItsRows)
     juce::PNGImageFormat().writeImageToStream(image, out);
 }
 } // namespace
+
+TEST_F(Landing, TheBuildsRowsFollowTheMusiciansGridEditsAndNeverTakeTheirScenes)
+{
+    sample("kick", 0, 1);
+    sample("bassloop", 11, 0);
+    auto& grid = window.scenes().grid();
+    auto* panel = window.scenesPanel();
+    ASSERT_NE(panel, nullptr);
+    const auto centre = [](juce::Rectangle<int> box) { return box.getCentre().toFloat(); };
+    const auto deleteRow = [&](int row) {
+        corvel::test::clickAt(*panel, centre(corvel::ui::ScenesPanel::rowNameBox(row)));
+        ASSERT_TRUE(panel->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    };
+    // Row 0 is named, row 2 holds a scene of the musician's: the song takes row 1.
+    grid.rowNames[0] = "intro";
+    window.storeCell(2, 0);
+    grid.cellAt(2, 0)->name = "MINE";
+    const auto mine = [&](int row) {
+        const auto* cell = grid.cellAt(row, 0);
+        return cell->used && cell->name == "MINE" && cell->knobs; // a landing's cells have no knobs
+    };
+    window.onPlanLanded(songPlan());
+    ASSERT_EQ(window.songState.songRow, 1);
+
+    // The row above goes while the writers work: the anchor lands on the song, not on the scene below.
+    deleteRow(0);
+    EXPECT_EQ(window.songState.songRow, 0);
+    window.onSectionLanded(written(0, 0, at({ 0.0 })));
+    window.onSectionLanded(written(1, 1, at({ 0.0 })));
+    EXPECT_TRUE(grid.cellAt(0, 0)->used);
+    EXPECT_EQ(grid.cellAt(0, 0)->name, "VERSE");
+    EXPECT_TRUE(mine(1));
+
+    // The musician's row dragged above the song: the fills go under the song where it is now.
+    corvel::test::pressDragRelease(*panel, centre(corvel::ui::ScenesPanel::rowNameBox(1)),
+                                   centre(corvel::ui::ScenesPanel::rowNameBox(0)));
+    ASSERT_TRUE(mine(0));
+    EXPECT_EQ(window.songState.songRow, 1);
+    corvel::ui::FillsResult fills;
+    fills.fills = { fill("ROLL", 0, 2) };
+    window.onFillsLanded(fills);
+    EXPECT_EQ(grid.rowNames[2], "FILLS");
+    EXPECT_EQ(window.fillCell.first, 2);
+    EXPECT_TRUE(mine(0));
+
+    // A scene the musician stores into a song cell stays theirs when the arranger lands there.
+    window.storeCell(1, 1);
+    const auto storedNotes = grid.cellAt(1, 1)->session.players[1].notes.size();
+    corvel::ui::SongResult song;
+    song.role = 1;
+    song.parts.resize(3);
+    song.parts[1].parts[1] = { at({ 0.0, 1.0, 2.0 }), 8.0 };
+    song.parts[1].written[1] = true;
+    window.onSongLanded(song);
+    EXPECT_EQ(grid.cellAt(1, 1)->session.players[1].notes.size(), storedNotes);
+
+    // The song's row deleted: what lands later changes nothing.
+    deleteRow(1);
+    EXPECT_EQ(window.songState.songRow, -1);
+    EXPECT_EQ(window.fillCell.first, 1) << "the FILLS row moved up";
+    const auto rowsBefore = grid.rows();
+    corvel::ui::TransResult transitions;
+    transitions.transitions = { { 1, fill("CRASH", 0, 1) } };
+    window.onTransitionsLanded(transitions);
+    window.onSongLanded(song);
+    EXPECT_EQ(grid.rows(), rowsBefore);
+    EXPECT_TRUE(mine(0));
+}

@@ -224,6 +224,8 @@ public:
     {
         int songRow = -1;
         std::vector<int> sectionColumn; // per song section its cell's column, -1 none
+        // Per section: the build wrote its cell; the musician stored a scene of their own there.
+        std::vector<bool> cellWritten, musiciansCell;
         bool anchorCaptured = false;
         corvel::SessionData anchorSnapshot;
         std::array<bool, corvel::kPlayerCount> anchorRunning{};
@@ -261,6 +263,11 @@ public:
     void insertSceneRow(int index);
     /** Another grid came in: a late result of a build finds no song row of its own there. */
     void forgetBuildRows();
+    /** The musician moved a row (or column) from `from` to `to`, or deleted it (-1): the build's
+        rows and columns follow, and a build whose song row went lands nothing more. */
+    void followGridEdit(bool rows, int from, int to);
+    /** A scene the musician put into a cell: a song cell there is theirs from now on. */
+    void claimSongCell(int row, int column);
 
     juce::String lastBrief; // the brief of the build the producer runs
     Sheet landedSheet;
