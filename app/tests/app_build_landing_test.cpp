@@ -554,3 +554,69 @@ TEST_F(Landing, TheBuildsRowsFollowTheMusiciansGridEditsAndNeverTakeTheirScenes)
     EXPECT_EQ(grid.rows(), rowsBefore);
     EXPECT_TRUE(mine(0));
 }
+
+TEST_F(Builds, OpeningOrStartingAProjectEndsTheBuildAndNothingOfItLandsAfterwards)
+{
+    sample("kick", 0, 1);
+    sample("bass", 11, 1, "C");
+    const auto snare = wav("snare");
+    window.loadSample(0, snare);
+    corvel::test::RecordingSystem system;
+    corvel::ui::ScopedSystem seam{ system };
+    const auto project = appData.home().getChildFile("kept.corvel");
+    window.saveProject(project, {});
+    ASSERT_TRUE(project.existsAsFile());
+
+    for (const bool open : { true, false })
+    {
+        window.loadSample(1, wav("hat"));
+        corvel::ui::AiSettings keys;
+        ASSERT_TRUE(keys.setKey(corvel::ui::AiProvider::openAI, "sk-proj-AbCdEfGhIjKlMnOpQrStUvWxYz0123456789"));
+        for (int k = 0; k < 8; ++k)
+            window.createSettings().slots[(size_t) k].on = true;
+        window.createSettings().song = true;
+        corvel::ui::AiDryRun::FakeRequest request;
+        request.brief = "disco song";
+        request.song.sections = window.createSettings().sections;
+        // The plan comes back at once; the writers wait until the project is open, so the plan's
+        // result is already posted when it opens.
+        auto writersMayAnswer = std::make_shared<juce::WaitableEvent>(true);
+        auto writerAsked = std::make_shared<std::atomic<bool>>(false);
+        window.aiProducer().retryWait = [](int) { return false; };
+        window.aiProducer().fakeModel = [=](const juce::String& label, const juce::String&, const juce::String& user,
+                                            juce::String& reply, juce::String&) {
+            if (label != "producer")
+            {
+                writerAsked->store(true);
+                writersMayAnswer->wait(10000);
+            }
+            reply = corvel::ui::AiDryRun::cannedAnswer(request, label, user);
+            return true;
+        };
+        window.buildTrack("disco song");
+        for (int i = 0; i < 1000 && ! writerAsked->load(); ++i)
+            juce::Thread::sleep(5);
+        ASSERT_TRUE(writerAsked->load());
+        const auto asked = system.boxes.size();
+        if (open)
+            window.openProject(project, true);
+        else
+            window.newProject();
+        if (system.boxes.size() > asked)
+            system.answer(1); // "Save the current project first?": Don't Save
+        writersMayAnswer->signal();
+        ASSERT_TRUE(corvel::test::pumpUntil([&] { return ! window.aiProducer().isBusy(); }, 20000));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+
+        EXPECT_FALSE(window.masterBar().createButton().isBusy());
+        EXPECT_FALSE(window.landedSheet.ok) << open;
+        EXPECT_EQ(window.songState.songRow, -1) << open;
+        for (int p = 0; p < corvel::kPlayerCount; ++p)
+        {
+            const auto expected = open && p == 0 ? snare.getFullPathName() : juce::String();
+            EXPECT_EQ(window.players()[p].samplePath, expected) << (open ? "open" : "new") << " player " << p;
+        }
+        for (int r = 0; r < window.scenes().grid().rows(); ++r)
+            EXPECT_FALSE(window.scenes().grid().rowHasCells(r)) << r;
+    }
+}

@@ -284,6 +284,8 @@ void MainComponent::openProject(const juce::File& path, bool remember)
 
 juce::String MainComponent::applySession(const corvel::SessionData& session)
 {
+    // Another project on the strips: the build meant for the old one must not land on it.
+    cancelBuild();
     const auto gone = stripPlayers.applySession(session);
     sceneOps.gridReplaced();
     forgetBuildRows();

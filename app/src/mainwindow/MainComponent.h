@@ -214,8 +214,11 @@ public:
     int keyFold() const;
     const std::vector<CrateEntry>& crateOf(int player) const { return crates[(size_t) juce::jlimit(0, 23, player)]; }
     corvel::ui::AiProducer& aiProducer() { return producer; }
-    /** A new project: the running build stops at its next step and the prompt empties. */
+    /** A new or opened project: the running build stops at its next step, nothing it already
+        sent lands any more, and the prompt empties. */
     void cancelBuild();
+    /** Counts cancelled builds: a result carries the count of its build and lands only while it holds. */
+    int buildGeneration = 0;
 
     // ---- the producer's results landing ----
     using Sheet = corvel::ui::AiProducer::Sheet;

@@ -58,6 +58,7 @@ const corvel::library::ServedHistory* MainComponent::repeatHistory()
 
 void MainComponent::cancelBuild()
 {
+    ++buildGeneration;
     producer.cancel();
     bar->setPromptText({});
 }
@@ -176,38 +177,43 @@ void MainComponent::startProducer(const juce::String& brief, const corvel::libra
     // The last build's plan must not speak for this one (its done line, its rows).
     landedSheet = Sheet{};
     juce::Component::SafePointer<MainComponent> self(this);
+    // Results already posted when the build was cancelled (a project opened, File > New) still
+    // arrive: only those of the build still running land.
+    const int generation = buildGeneration;
+    const auto current = [self, generation] { return self != nullptr && self->buildGeneration == generation; };
     corvel::ui::AiProducer::Callbacks callbacks;
-    callbacks.plan = [self](const Sheet& sheet) {
-        if (self != nullptr)
+    callbacks.plan = [self, current](const Sheet& sheet) {
+        if (current())
             self->onPlanLanded(sheet);
     };
-    callbacks.section = [self](const corvel::ui::SectionResult& result) {
-        if (self != nullptr)
+    callbacks.section = [self, current](const corvel::ui::SectionResult& result) {
+        if (current())
             self->onSectionLanded(result);
     };
-    callbacks.song = [self](const corvel::ui::SongResult& result) {
-        if (self != nullptr)
+    callbacks.song = [self, current](const corvel::ui::SongResult& result) {
+        if (current())
             self->onSongLanded(result);
     };
-    callbacks.fills = [self](const corvel::ui::FillsResult& result) {
-        if (self != nullptr)
+    callbacks.fills = [self, current](const corvel::ui::FillsResult& result) {
+        if (current())
             self->onFillsLanded(result);
     };
-    callbacks.transitions = [self](const corvel::ui::TransResult& result) {
-        if (self != nullptr)
+    callbacks.transitions = [self, current](const corvel::ui::TransResult& result) {
+        if (current())
             self->onTransitionsLanded(result);
     };
-    callbacks.failed = [self, target](juce::String failure) {
-        if (self != nullptr)
+    callbacks.failed = [self, current, target](juce::String failure) {
+        if (current())
             self->onProducerFailed(failure, target);
     };
-    callbacks.done = [self] {
+    callbacks.done = [self, current] {
         if (self == nullptr)
             return;
+        // A cancelled build still ends its busy button, unless the next build has it already.
         auto& busyButton = self->bar->createButton();
-        if (busyButton.isBusy())
+        if (busyButton.isBusy() && (current() || ! self->producer.isBusy()))
             busyButton.setBusy(false);
-        if (self->landedSheet.ok)
+        if (current() && self->landedSheet.ok)
             self->reportBuild({});
     };
     if (! producer.start(brief, library, aiSettings, target, request, library.vocab, library.folderList(),
@@ -226,8 +232,8 @@ void MainComponent::askForKey(const corvel::library::Target& target)
         "BUILD picks samples by name on its own, but writing the patterns takes a model: paste an OpenAI, "
         "Claude or Gemini key under Settings > AI (GET A KEY opens the right page).\n\nThis build will pick "
         "samples by name and write no patterns.",
-        { "Open AI settings", "Build by name" }, [self, target](int answer) {
-            if (self == nullptr)
+        { "Open AI settings", "Build by name" }, [self, target, generation = buildGeneration](int answer) {
+            if (self == nullptr || self->buildGeneration != generation)
                 return;
             if (answer == 0)
                 self->openSettings(4);
