@@ -9,6 +9,7 @@
 
 #include "corvel/app/Diagnostics.h"
 #include "corvel/library/Families.h"
+#include "corvel/library/ServedHistory.h"
 #include "corvel/session/PlanText.h"
 #include "corvel/ai/AiDryRun.h"
 #include "corvel/ai/AiSettings.h"
@@ -188,6 +189,21 @@ TEST_F(Landing, AWritersPartsLandWithSamplesFromTheirCrates)
     }
     EXPECT_EQ(window.sequencedCount, 2);
     EXPECT_TRUE(log().contains("strip 2: 2 notes (1-shot, playing)"));
+}
+
+TEST_F(Landing, TheServedHistoryHoldsOnlyTheSamplesPutOnTheStrips)
+{
+    for (const char* name : { "bass1", "bass2", "bass3", "bass4" })
+        sample(name, 11, 0);
+    window.onPlanLanded(plan({ { 0, 11, 1 } }));
+    window.onSectionLanded(written(1, 0, at({ 0.0 })));
+    ASSERT_GE(window.crateOf(0).size(), 4u) << "the crate offers every bass";
+    const auto& served = window.tagLibrary().served;
+    ASSERT_EQ(served.size(), 1u);
+    EXPECT_EQ(juce::String(served.back()), window.players()[0].samplePath);
+    EXPECT_EQ(juce::String(corvel::library::parseServed(
+                  window.tagLibrary().servedFile().loadFileAsString().toStdString()).back()),
+              window.players()[0].samplePath);
 }
 
 TEST_F(Landing, AnEmptyPartIsGrooveAndAFailedWriterLandsSearchOnly)

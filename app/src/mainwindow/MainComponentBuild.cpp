@@ -109,6 +109,8 @@ void MainComponent::buildTrack(const juce::String& brief)
         ai += slot.mode == corvel::ui::CreateMode::Ai ? 1 : 0;
         midi += slot.mode == corvel::ui::CreateMode::Midi ? 1 : 0;
     }
+    if (placed > 0)
+        library.saveServed();
     if (ai == 0 && midi == 0)
     {
         finishRandomOnly(served, placed);
@@ -318,6 +320,7 @@ bool MainComponent::randomizeStrip(int slotIndex)
         if (row != winner && crate.size() < 10)
             crate.push_back({ juce::String::fromUTF8(row->path.c_str()), row->semitonesToC(), false });
     cratePos[(size_t) player] = 0;
+    corvel::library::noteServed(library.served, winner->path); // saved by the caller, once for all strips
     strip(slotIndex).refresh();
     corvel::diagnostics::log("rnd strip " + juce::String(slotIndex + 1) + ": " + fileNameOf(path) + " from "
                              + juce::String(n) + " candidates");
