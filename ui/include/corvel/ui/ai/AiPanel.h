@@ -329,6 +329,8 @@ private:
     bool bpmFinishing = false;
     std::unique_ptr<AiTagger> tagger = std::make_unique<AiTagger>();
     int progressDone = 0, progressTotal = 0, batchesMerged = 0;
+    // A run's Result is still to come; merged batches wait for their tags.csv write.
+    bool resultDue = false, batchesUnsaved = false;
 
     void scrollBarMoved(juce::ScrollBar*, double) override;
     /** The table row showing the sample at `path`, or -1. */
