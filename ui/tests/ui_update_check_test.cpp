@@ -342,3 +342,24 @@ TEST_F(UpdateCheckTest, ASilentServerEndsTheCheckAfterItsTimeOut)
     EXPECT_GE(took, 3500u);
     EXPECT_LT(took, 11000u);
 }
+
+TEST_F(UpdateCheckTest, FinishingEndsARunningCheckAndStartsNoOtherBeforeTheProgramEnds)
+{
+    FakeModelServer server([](const RecordedRequest&, int) {
+        ScriptedReply hold;
+        hold.silent = true;
+        return hold;
+    });
+    pointAt(server.baseAddress() + "/latest.json");
+    std::atomic<bool> answered{ false };
+    UpdateCheck::checkNow([&] { answered = true; });
+    ASSERT_TRUE(pumpUntil([&] { return server.requests().size() == 1; }, 5000));
+    EXPECT_EQ(UpdateCheck::runningChecks(), 1);
+    UpdateCheck::finishChecks();
+    EXPECT_EQ(UpdateCheck::runningChecks(), 0) << "its thread has ended";
+    UpdateCheck::checkNow([&] { answered = true; });
+    EXPECT_EQ(UpdateCheck::runningChecks(), 0) << "a check asked for while quitting starts no thread";
+    pumpUntil([] { return false; }, 200);
+    EXPECT_FALSE(answered.load());
+    EXPECT_TRUE(system.boxes.empty()) << "nothing is shown as the program goes";
+}

@@ -90,6 +90,7 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
 MainComponent::~MainComponent()
 {
     producer.shutDown();
+    corvel::ui::UpdateCheck::finishChecks(); // no check's thread outlives the program
     stopTimer();
     releaseEditWindow();
     rigLink.onMapEvent = nullptr;
