@@ -53,6 +53,11 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     buildScenesPanel();
     buildMapTargets();
     rig.onMasterTake = [this](corvel::Rig::MasterTake take) { takes.takeFinished(std::move(take)); };
+    // Takes an earlier run left unsaved come back once the window is up (after a recovery offer).
+    juce::Timer::callAfterDelay(1500, [self = juce::Component::SafePointer<MainComponent>(this)] {
+        if (self != nullptr)
+            self->takes.offerLeftTakes();
+    });
     if (const char* bounce = std::getenv("CORVEL_BOUNCE"))
         takes.readBounceHook(juce::String::fromUTF8(bounce));
 
@@ -105,7 +110,7 @@ MainComponent::~MainComponent()
     if (rig.isRecording())
     {
         rig.stopMasterTake();
-        corvel::diagnostics::log("quit: master recording stopped, the take stays in the temp folder");
+        corvel::diagnostics::log("quit: master recording stopped, the take stays in the temp folder for the next start");
     }
 }
 
