@@ -110,7 +110,7 @@ MainComponent::~MainComponent()
     if (rig.isRecording())
     {
         rig.stopMasterTake();
-        corvel::diagnostics::log("quit: master recording stopped, the take stays in the temp folder for the next start");
+        corvel::diagnostics::log("quit: master recording stopped, the take stays in the temp folder");
     }
 }
 
