@@ -389,6 +389,12 @@ void MainComponent::stepCrate(int stripIndex, int step)
 {
     stripIndex = juce::jlimit(0, kStrips - 1, stripIndex);
     const int player = playerOfStrip(stripIndex);
+    // The strip and, when it is open on this player, the edit window show the new sample.
+    const auto shown = [this, stripIndex, player] {
+        strip(stripIndex).refresh();
+        if (editWindowShows(player))
+            bindEditWindow(stripIndex);
+    };
     const auto wrap = [](int pos, int step, int n) { return (n + (pos + step) % n) % n; };
     auto& pos = cratePos[(size_t) player];
     const auto& crate = crates[(size_t) player];
@@ -399,7 +405,7 @@ void MainComponent::stepCrate(int stripIndex, int step)
         const auto& entry = crate[(size_t) pos];
         if (placeSample(stripIndex, entry.path, entry.semitones + keyFold()))
         {
-            strip(stripIndex).refresh();
+            shown();
             buildStatus(juce::String(pos + 1) + " of " + juce::String(n) + " in the crate"
                         + utf8(entry.wild ? " \xc2\xb7 wild" : " \xc2\xb7 ranked"));
             return;
@@ -427,7 +433,7 @@ void MainComponent::stepCrate(int stripIndex, int step)
     const auto path = juce::String::fromUTF8(row->path.c_str());
     if (placeSample(stripIndex, path, row->semitonesToC() + keyFold()))
     {
-        strip(stripIndex).refresh();
+        shown();
         buildStatus(juce::String(pos + 1) + " of " + juce::String(count));
     }
     else
