@@ -440,16 +440,23 @@ TEST_F(Landing, FillsGoOnThePlayersAndArmOnlyWhenTheirSamplesAreReady)
 /** Whole builds through the producer with the dry run's canned answers. */
 struct Builds : public Landing
 {
-    void build(const juce::String& brief, bool song)
+    /** A key, every strip on, the song switch; the request the fake model answers. */
+    corvel::ui::AiDryRun::FakeRequest prepare(const juce::String& brief, bool song)
     {
         corvel::ui::AiSettings keys;
-        ASSERT_TRUE(keys.setKey(corvel::ui::AiProvider::openAI, "sk-proj-AbCdEfGhIjKlMnOpQrStUvWxYz0123456789"));
+        EXPECT_TRUE(keys.setKey(corvel::ui::AiProvider::openAI, "sk-proj-AbCdEfGhIjKlMnOpQrStUvWxYz0123456789"));
         for (int k = 0; k < 8; ++k)
             window.createSettings().slots[(size_t) k].on = true;
         window.createSettings().song = song;
         corvel::ui::AiDryRun::FakeRequest request;
         request.brief = brief;
         request.song.sections = window.createSettings().sections;
+        return request;
+    }
+
+    void build(const juce::String& brief, bool song)
+    {
+        const auto request = prepare(brief, song);
         window.aiProducer().retryWait = [](int) { return false; };
         window.aiProducer().fakeModel = [request](const juce::String& label, const juce::String&,
                                                   const juce::String& user, juce::String& reply, juce::String&) {
@@ -586,14 +593,7 @@ TEST_F(Builds, OpeningOrStartingAProjectEndsTheBuildAndNothingOfItLandsAfterward
     for (const bool open : { true, false })
     {
         window.loadSample(1, wav("hat"));
-        corvel::ui::AiSettings keys;
-        ASSERT_TRUE(keys.setKey(corvel::ui::AiProvider::openAI, "sk-proj-AbCdEfGhIjKlMnOpQrStUvWxYz0123456789"));
-        for (int k = 0; k < 8; ++k)
-            window.createSettings().slots[(size_t) k].on = true;
-        window.createSettings().song = true;
-        corvel::ui::AiDryRun::FakeRequest request;
-        request.brief = "disco song";
-        request.song.sections = window.createSettings().sections;
+        const auto request = prepare("disco song", true);
         // The plan comes back at once; the writers wait until the project is open, so the plan's
         // result is already posted when it opens.
         auto writersMayAnswer = std::make_shared<juce::WaitableEvent>(true);

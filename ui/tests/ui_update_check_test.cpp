@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 
 using namespace corvel::ui;
 using corvel::test::FakeModelServer;
@@ -48,9 +49,22 @@ protected:
 
     const corvel::test::RecordedBox& lastBox() const { return system.boxes.back(); }
 
+    /** A server that never answers, with the check pointed at it. */
+    FakeModelServer& silentServer()
+    {
+        silent = std::make_unique<FakeModelServer>([](const RecordedRequest&, int) {
+            ScriptedReply r;
+            r.silent = true;
+            return r;
+        });
+        pointAt(silent->baseAddress() + "/latest.json");
+        return *silent;
+    }
+
     corvel::test::TempAppData dir;
     corvel::test::RecordingSystem system;
     ScopedSystem seam{ system };
+    std::unique_ptr<FakeModelServer> silent;
 };
 
 ScriptedReply redirectTo(const juce::String& where)
@@ -329,12 +343,7 @@ TEST_F(UpdateCheckTest, RedirectsAreFollowedByHandAndEachIsChecked)
 
 TEST_F(UpdateCheckTest, ASilentServerEndsTheCheckAfterItsTimeOut)
 {
-    FakeModelServer server([](const RecordedRequest&, int) {
-        ScriptedReply r;
-        r.silent = true;
-        return r;
-    });
-    pointAt(server.baseAddress() + "/latest.json");
+    silentServer();
     const auto start = juce::Time::getMillisecondCounter();
     ASSERT_TRUE(checkNowAndWait());
     const auto took = juce::Time::getMillisecondCounter() - start;
@@ -345,12 +354,7 @@ TEST_F(UpdateCheckTest, ASilentServerEndsTheCheckAfterItsTimeOut)
 
 TEST_F(UpdateCheckTest, FinishingEndsARunningCheckAndStartsNoOtherBeforeTheProgramEnds)
 {
-    FakeModelServer server([](const RecordedRequest&, int) {
-        ScriptedReply hold;
-        hold.silent = true;
-        return hold;
-    });
-    pointAt(server.baseAddress() + "/latest.json");
+    auto& server = silentServer();
     std::atomic<bool> answered{ false };
     UpdateCheck::checkNow([&] { answered = true; });
     ASSERT_TRUE(pumpUntil([&] { return server.requests().size() == 1; }, 5000));
