@@ -174,7 +174,12 @@ AiPanel::AiPanel(TagLibrary& lib) : library(lib)
     styleField(bpmEditor);
     bpmEditor.setInputRestrictions(3, "0123456789");
     bpmEditor.onReturnKey = [this] { finishBpmEdit(true); };
-    bpmEditor.onFocusLost = [this] { finishBpmEdit(true); };
+    // The editor reports a focus loss later, through the message queue: by then the click that
+    // took the focus may have opened the field on another cell, which it must not close.
+    bpmEditor.onFocusLost = [this] {
+        if (! bpmEditor.hasKeyboardFocus(true))
+            finishBpmEdit(true);
+    };
     bpmEditor.onEscapeKey = [this] { finishBpmEdit(false); };
     samplesPage->addChildComponent(bpmEditor);
     rebuildChips();

@@ -363,6 +363,7 @@ void AiPanel::beginBpmEdit(int row)
     const auto& bpm = visibleRows[size_t(row)].bpm.value;
     bpmEditor.setText(bpm ? juce::String(*bpm) : juce::String(), false);
     placeBpmEditor();
+    table.selectRow(row, true, true); // the row being typed in is the lit one, wherever the click went down
     bpmEditor.setVisible(true);
     bpmEditor.grabKeyboardFocus();
     bpmEditor.selectAll();
