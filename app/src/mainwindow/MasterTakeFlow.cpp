@@ -5,6 +5,7 @@
 #include "corvel/app/GeneralSettings.h"
 #include "corvel/audio/Mp3Encoder.h"
 #include "corvel/io/TextFiles.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/rig/TakeSaving.h"
 #include "corvel/platform/Platform.h"
 #include "corvel/ui/widgets/FileDialogs.h"
@@ -46,7 +47,7 @@ juce::StringArray readUnsavedLocked()
     if (list.getFullPathName().isEmpty() || ! list.existsAsFile() || list.getSize() > kMaxUnsavedListBytes)
         return paths;
     const auto bytes = corvel::io::readBytes(list);
-    paths.addLines(juce::String::fromUTF8(bytes.data(), (int) bytes.size()));
+    paths.addLines(corvel::io::decodeUtf8(bytes.data(), bytes.size())); // lenient: the file may be damaged
     paths.trim();
     paths.removeEmptyStrings();
     paths.removeDuplicates(false);
@@ -90,7 +91,12 @@ public:
     {
         const auto error = corvel::saveTakeAsMp3(take.file, file, [this] { return threadShouldExit(); });
         if (error.isEmpty())
+        {
             forgetUnsaved(take.file); // here: the flow may be gone before the message thread hears
+            if (alive.expired())
+                corvel::diagnostics::log("bounce: saved " + corvel::platform::fileNameOf(file.getFullPathName())
+                                         + " as Corvel closed");
+        }
         else if (error == corvel::kMp3Stopped)
         {
             corvel::diagnostics::log("bounce: mp3 stopped as Corvel closed; the recording waits at "
