@@ -224,6 +224,8 @@ TEST_F(Bounce, TheSessionsQuitSignalsQuitInOrderAndKeepTheTake)
         const auto seconds = recordedLine().first;
         EXPECT_GE(seconds, 0.5) << text;
         EXPECT_NEAR(secondsInHeader(), seconds, 0.01);
+        // Listed, so the next start offers it.
+        EXPECT_TRUE(appData.appData().getChildFile("takes-unsaved.txt").loadFileAsString().contains(take.getFullPathName()));
         take.deleteFile();
     }
 }

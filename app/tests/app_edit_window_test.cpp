@@ -5,6 +5,7 @@
 #include "StandInWindow.h"
 #include "../../ui/tests/support/WidgetTesting.h"
 
+#include "corvel/library/Families.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/ui/widgets/Theme.h"
 
@@ -138,5 +139,35 @@ TEST_F(Window, AFiredSceneReplacesAWaitingEditAndTheShownPart)
     window.playCell(0, 0, 1, -1);
     EXPECT_FALSE(editor.hasPending(&player)) << "the cell's part wins over the waiting edit";
     EXPECT_TRUE(corvel::notes::sameNotes(editor.editedNotes(), stored));
+}
+} // namespace
+
+namespace
+{
+TEST_F(Window, TheEditWindowsCrateButtonsStepTheCrateAsTheStripsDo)
+{
+    corvel::test::DesktopHost host(window);
+    const auto first = taggedWav("bass one", 11, 0);
+    const auto second = taggedWav("bass two", 11, 0);
+    window.players()[2].instrument = 11;
+    window.players()[2].family = corvel::library::familyOf(11);
+    window.openEditWindow(2, EditWindow::sampleView);
+    auto& editor = window.editor();
+    ASSERT_TRUE(editor.isVisible());
+
+    auto& crate = editor.playerControls().crate;
+    const auto press = [](corvel::ui::Stepper::Cell& cell) {
+        corvel::test::clickAt(cell, cell.getLocalBounds().getCentre().toFloat());
+    };
+    press(crate.nextCell());
+    const auto stepped = window.players()[2].samplePath;
+    EXPECT_TRUE(stepped == first || stepped == second) << stepped;
+    EXPECT_TRUE(editor.stripName().contains("bass")) << "the edit window shows the sample it stepped to";
+    press(crate.nextCell());
+    EXPECT_NE(window.players()[2].samplePath, stepped);
+    press(crate.previousCell());
+    EXPECT_EQ(window.players()[2].samplePath, stepped);
+    EXPECT_TRUE(window.players()[1].samplePath.isEmpty() && window.players()[3].samplePath.isEmpty())
+        << "the bound strip's player steps, no other";
 }
 } // namespace

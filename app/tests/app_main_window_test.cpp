@@ -782,6 +782,12 @@ TEST_F(Builds, RndStripsAreFilledAtOnceAndReportWhatHadNothingIndexed)
     EXPECT_TRUE(log().contains(juce::String::fromUTF8("build: RND only — 3 strips randomized, 5 with nothing indexed")));
     EXPECT_TRUE(log().contains("rnd strip 1: bass"));
     EXPECT_TRUE(rig.transport.isPlaying());
+    // What RND put on the strips counts as heard, as a build's picks do.
+    const auto& served = window.tagLibrary().served;
+    ASSERT_EQ(served.size(), 3u);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(juce::String(served[(size_t) k]), window.players()[k].samplePath) << k;
+    EXPECT_TRUE(window.tagLibrary().servedFile().existsAsFile());
 
     const auto& crate = window.crateOf(0);
     ASSERT_EQ(crate.size(), 10u);

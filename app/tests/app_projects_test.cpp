@@ -332,3 +332,95 @@ TEST_F(Projects, AfterACrashRecoveryIsOfferedAndACleanQuitOffersNothing)
     EXPECT_TRUE(desktop.boxes.empty());
 }
 } // namespace
+
+namespace
+{
+/** Takes whatever waits in a player's sample and pattern rings, as a running device would. */
+struct Drained
+{
+    corvel::SamplePtr lastSample;
+    corvel::PatternPtr lastPattern;
+};
+Drained drain(corvel::PlayerState& player)
+{
+    Drained got;
+    corvel::SamplePtr sample;
+    while (player.sampleIn.pop(sample))
+        got.lastSample = sample;
+    corvel::PatternPtr pattern;
+    while (player.patternIn.pop(pattern))
+        got.lastPattern = pattern;
+    return got;
+}
+
+TEST_F(Projects, WithoutADeviceAFullRingNeverDropsWhatAProjectBrings)
+{
+    makeMusic();
+    const auto kick = folder("samples").getChildFile("kick.wav").getFullPathName();
+    const auto project = folder("songs").getChildFile("kept.corvel");
+    window().saveProject(project, {});
+    ASSERT_TRUE(project.existsAsFile());
+
+    // No device drains the rings: three loads into strip 1, four edits on player 4.
+    for (const char* name : { "snare", "hat", "clap" })
+        window().loadSample(0, wav(name));
+    for (int edit = 0; edit < 4; ++edit)
+        window().setPlayerNotes(3, { { 0.25 * edit, 0.25, 1, 0.8f } });
+
+    window().openProject(project, true);
+    if (! desktop.boxes.empty())
+        desktop.answer(1); // a "Save the current project first?" before Open: Don't Save
+    EXPECT_EQ(window().statusText(), "opened kept.corvel");
+    EXPECT_EQ(window().players()[0].samplePath, kick) << "the window shows the project's sample";
+    ASSERT_NE(window().players()[0].sample, nullptr);
+    EXPECT_EQ(window().strip(0).sampleName(), "kick");
+    EXPECT_EQ(window().players()[3].notes.size(), 2u);
+
+    // A save meanwhile holds every sample reference and part.
+    const auto again = folder("songs").getChildFile("again.corvel");
+    window().saveProject(again, {});
+    EXPECT_TRUE(again.loadFileAsString().contains(juce::JSON::toString(kick)));
+    corvel::SessionData reread;
+    juce::String error;
+    ASSERT_TRUE(corvel::project::load(again, reread, error, nullptr)) << error;
+    EXPECT_EQ(reread.players[3].notes.size(), 2u);
+
+    // Once a device takes from the rings, the project's sample and part are what arrive last.
+    auto& strip1 = session->rig.engine.player(0);
+    auto& player4 = session->rig.engine.player(3);
+    drain(strip1);
+    drain(player4);
+    window().timerTick();
+    const auto arrived1 = drain(strip1);
+    const auto arrived4 = drain(player4);
+    window().timerTick();
+    const auto late1 = drain(strip1);
+    const auto late4 = drain(player4);
+    const auto sampleNow = late1.lastSample != nullptr ? late1.lastSample : arrived1.lastSample;
+    const auto patternNow = late4.lastPattern != nullptr ? late4.lastPattern : arrived4.lastPattern;
+    ASSERT_NE(sampleNow, nullptr);
+    EXPECT_EQ(sampleNow, window().players()[0].sample);
+    ASSERT_NE(patternNow, nullptr);
+    EXPECT_EQ(patternNow->notes.size(), 2u);
+
+    // File > New clears the same way: the empty sample and part wait for room too.
+    for (const char* name : { "snare", "hat", "clap" })
+        window().loadSample(0, wav(name));
+    for (int edit = 0; edit < 4; ++edit)
+        window().setPlayerNotes(3, { { 0.25 * edit, 0.25, 1, 0.8f } });
+    const auto boxes = desktop.boxes.size();
+    window().newProject();
+    if (desktop.boxes.size() > boxes)
+        desktop.answer(1);
+    EXPECT_TRUE(window().players()[0].samplePath.isEmpty());
+    drain(strip1);
+    drain(player4);
+    window().timerTick();
+    const auto cleared1 = drain(strip1);
+    const auto cleared4 = drain(player4);
+    ASSERT_NE(cleared1.lastSample, nullptr);
+    EXPECT_EQ(cleared1.lastSample->numFrames, 0) << "the strip's old sample is taken away";
+    ASSERT_NE(cleared4.lastPattern, nullptr);
+    EXPECT_TRUE(cleared4.lastPattern->notes.empty());
+}
+} // namespace

@@ -116,6 +116,51 @@ TEST_F(SampleTagsWindow, TheStartUpHookSavesAPresetGenreOnceTheStripHasItsRow)
     EXPECT_TRUE(corvel::diagnostics::readAll().contains("\"House\" is none of its genres: saved without one"));
 }
 
+TEST_F(SampleTagsWindow, SaveKeepsWhatArrivedForTheRowWhileTheDialogWasOpen)
+{
+    CORVEL_NEEDS_DISPLAY();
+    const auto row = place(0, 2, "hat");
+    window.ensureSettings();
+    juce::Component::SafePointer<corvel::ui::SampleMetaEditor> editor;
+    window.editSampleMeta(2, {});
+    if (auto* dialog = dynamic_cast<juce::DialogWindow*>(juce::Component::getCurrentlyModalComponent()))
+        editor = dynamic_cast<corvel::ui::SampleMetaEditor*>(dialog->getContentComponent());
+    ASSERT_NE(editor, nullptr);
+
+    // The kind pass and a tagger answer land while the musician is still in the dialog.
+    auto arrived = *window.libraryRowOf(2);
+    arrived.kind = corvel::library::tagField<int32_t>(1, 0.65f, TagSource::duration);
+    arrived.style = corvel::library::tagField<std::string>("crisp", 0.8f, TagSource::ai);
+    window.tagLibrary().upsert({ arrived });
+
+    editor->setGenreByName("disco");
+    editor->save();
+    const auto* stored = window.libraryRowOf(2);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->genre.value, std::optional<std::string>("disco"));
+    EXPECT_EQ(stored->kind, arrived.kind);
+    EXPECT_EQ(stored->style, arrived.style);
+    EXPECT_EQ(stored->bpm, row.bpm);
+    EXPECT_TRUE(corvel::test::pumpUntil([&] { return editor == nullptr; }));
+
+    // The same from the SAMPLES table's dialog.
+    auto* panel = window.settingsWindow()->aiPanel();
+    panel->refreshRows();
+    panel->editRow(0);
+    if (auto* dialog = dynamic_cast<juce::DialogWindow*>(juce::Component::getCurrentlyModalComponent()))
+        editor = dynamic_cast<corvel::ui::SampleMetaEditor*>(dialog->getContentComponent());
+    ASSERT_NE(editor, nullptr);
+    arrived = *window.libraryRowOf(2);
+    arrived.root = corvel::library::tagField<std::string>("F", 0.8f, TagSource::ai);
+    window.tagLibrary().upsert({ arrived });
+    editor->setBpmText("97");
+    editor->save();
+    EXPECT_EQ(window.libraryRowOf(2)->bpm.value, std::optional<int32_t>(97));
+    EXPECT_EQ(window.libraryRowOf(2)->root, arrived.root);
+    EXPECT_EQ(window.libraryRowOf(2)->genre.value, std::optional<std::string>("disco"));
+    EXPECT_TRUE(corvel::test::pumpUntil([&] { return editor == nullptr; }));
+}
+
 TEST_F(SampleTagsWindow, AFailedWriteIsSaidInRedWhileTheRowInMemoryChanged)
 {
     CORVEL_NEEDS_DISPLAY();

@@ -348,3 +348,29 @@ TEST_F(SceneFixture, TheWindowWithTheGridOpenShowsTheRunningCell)
               alone.getPixelAt(centre.x - panel->getX(), centre.y - panel->getY()));
 }
 } // namespace
+
+namespace
+{
+TEST_F(SceneFixture, AFiredCellOutranksASampleStillWaitingForRoom)
+{
+    const auto first = wav("first");
+    window.loadSample(0, first);
+    window.storeCell(0, 0);
+    grid().cellAt(0, 0)->running[0] = true;
+    // No device drains the ring: a later sample waits for room on the player.
+    window.loadSample(0, wav("second"));
+    window.loadSample(0, wav("third"));
+    juce::String failure;
+    const auto late = wav("late");
+    window.players().setSampleOrWait(0, corvel::SampleData::load(late, failure), late.getFullPathName());
+    ASSERT_NE(window.players()[0].pendingSample, nullptr);
+
+    ASSERT_TRUE(window.scenes().playCell(0, 0, 0, -1));
+    EXPECT_EQ(window.players()[0].samplePath, first.getFullPathName());
+    corvel::SamplePtr drained;
+    while (rig.engine.player(0).sampleIn.pop(drained))
+        drained = nullptr;
+    tick();
+    EXPECT_FALSE(rig.engine.player(0).sampleIn.pop(drained)) << "the waiting sample never follows the cell's";
+}
+} // namespace

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 
 using namespace corvel::ui;
 using corvel::test::FakeModelServer;
@@ -48,9 +49,22 @@ protected:
 
     const corvel::test::RecordedBox& lastBox() const { return system.boxes.back(); }
 
+    /** A server that never answers, with the check pointed at it. */
+    FakeModelServer& silentServer()
+    {
+        silent = std::make_unique<FakeModelServer>([](const RecordedRequest&, int) {
+            ScriptedReply r;
+            r.silent = true;
+            return r;
+        });
+        pointAt(silent->baseAddress() + "/latest.json");
+        return *silent;
+    }
+
     corvel::test::TempAppData dir;
     corvel::test::RecordingSystem system;
     ScopedSystem seam{ system };
+    std::unique_ptr<FakeModelServer> silent;
 };
 
 ScriptedReply redirectTo(const juce::String& where)
@@ -329,16 +343,27 @@ TEST_F(UpdateCheckTest, RedirectsAreFollowedByHandAndEachIsChecked)
 
 TEST_F(UpdateCheckTest, ASilentServerEndsTheCheckAfterItsTimeOut)
 {
-    FakeModelServer server([](const RecordedRequest&, int) {
-        ScriptedReply r;
-        r.silent = true;
-        return r;
-    });
-    pointAt(server.baseAddress() + "/latest.json");
+    silentServer();
     const auto start = juce::Time::getMillisecondCounter();
     ASSERT_TRUE(checkNowAndWait());
     const auto took = juce::Time::getMillisecondCounter() - start;
     EXPECT_EQ(lastBox().title, "Could not check for updates");
     EXPECT_GE(took, 3500u);
     EXPECT_LT(took, 11000u);
+}
+
+TEST_F(UpdateCheckTest, FinishingEndsARunningCheckAndStartsNoOtherBeforeTheProgramEnds)
+{
+    auto& server = silentServer();
+    std::atomic<bool> answered{ false };
+    UpdateCheck::checkNow([&] { answered = true; });
+    ASSERT_TRUE(pumpUntil([&] { return server.requests().size() == 1; }, 5000));
+    EXPECT_EQ(UpdateCheck::runningChecks(), 1);
+    UpdateCheck::finishChecks();
+    EXPECT_EQ(UpdateCheck::runningChecks(), 0) << "its thread has ended";
+    UpdateCheck::checkNow([&] { answered = true; });
+    EXPECT_EQ(UpdateCheck::runningChecks(), 0) << "a check asked for while quitting starts no thread";
+    pumpUntil([] { return false; }, 200);
+    EXPECT_FALSE(answered.load());
+    EXPECT_TRUE(system.boxes.empty()) << "nothing is shown as the program goes";
 }

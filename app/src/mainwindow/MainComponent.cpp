@@ -55,6 +55,11 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     buildScenesPanel();
     buildMapTargets();
     rig.onMasterTake = [this](corvel::Rig::MasterTake take) { takes.takeFinished(std::move(take)); };
+    // Takes an earlier run left unsaved come back once the window is up (after a recovery offer).
+    juce::Timer::callAfterDelay(1500, [self = juce::Component::SafePointer<MainComponent>(this)] {
+        if (self != nullptr)
+            self->takes.offerLeftTakes();
+    });
     if (const char* bounce = std::getenv("CORVEL_BOUNCE"))
         takes.readBounceHook(juce::String::fromUTF8(bounce));
 
@@ -94,6 +99,7 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
 MainComponent::~MainComponent()
 {
     producer.shutDown();
+    corvel::ui::UpdateCheck::finishChecks(); // no check's thread outlives the program
     stopTimer();
     releaseEditWindow();
     rigLink.onMapEvent = nullptr;
@@ -289,6 +295,8 @@ void MainComponent::openProject(const juce::File& path, bool remember)
 
 juce::String MainComponent::applySession(const corvel::SessionData& session)
 {
+    // Another project on the strips: the build meant for the old one must not land on it.
+    cancelBuild();
     const auto gone = stripPlayers.applySession(session);
     sceneOps.gridReplaced();
     forgetBuildRows();

@@ -219,8 +219,11 @@ public:
     int keyFold() const;
     const std::vector<CrateEntry>& crateOf(int player) const { return crates[(size_t) juce::jlimit(0, 23, player)]; }
     corvel::ui::AiProducer& aiProducer() { return producer; }
-    /** A new project: the running build stops at its next step and the prompt empties. */
+    /** A new or opened project: the running build stops at its next step, nothing it already
+        sent lands any more, and the prompt empties. */
     void cancelBuild();
+    /** Counts cancelled builds: a result carries the count of its build and lands only while it holds. */
+    int buildGeneration = 0;
 
     // ---- the producer's results landing ----
     using Sheet = corvel::ui::AiProducer::Sheet;
@@ -229,6 +232,8 @@ public:
     {
         int songRow = -1;
         std::vector<int> sectionColumn; // per song section its cell's column, -1 none
+        // Per section: the build wrote its cell; the musician stored a scene of their own there.
+        std::vector<bool> cellWritten, musiciansCell;
         bool anchorCaptured = false;
         corvel::SessionData anchorSnapshot;
         std::array<bool, corvel::kPlayerCount> anchorRunning{};
@@ -266,6 +271,11 @@ public:
     void insertSceneRow(int index);
     /** Another grid came in: a late result of a build finds no song row of its own there. */
     void forgetBuildRows();
+    /** The musician moved a row (or column) from `from` to `to`, or deleted it (-1): the build's
+        rows and columns follow, and a build whose song row went lands nothing more. */
+    void followGridEdit(bool rows, int from, int to);
+    /** A scene the musician put into a cell: a song cell there is theirs from now on. */
+    void claimSongCell(int row, int column);
 
     juce::String lastBrief; // the brief of the build the producer runs
     Sheet landedSheet;

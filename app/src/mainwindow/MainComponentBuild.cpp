@@ -58,6 +58,7 @@ const corvel::library::ServedHistory* MainComponent::repeatHistory()
 
 void MainComponent::cancelBuild()
 {
+    ++buildGeneration;
     producer.cancel();
     bar->setPromptText({});
 }
@@ -108,6 +109,8 @@ void MainComponent::buildTrack(const juce::String& brief)
         ai += slot.mode == corvel::ui::CreateMode::Ai ? 1 : 0;
         midi += slot.mode == corvel::ui::CreateMode::Midi ? 1 : 0;
     }
+    if (placed > 0)
+        library.saveServed();
     if (ai == 0 && midi == 0)
     {
         finishRandomOnly(served, placed);
@@ -176,38 +179,43 @@ void MainComponent::startProducer(const juce::String& brief, const corvel::libra
     // The last build's plan must not speak for this one (its done line, its rows).
     landedSheet = Sheet{};
     juce::Component::SafePointer<MainComponent> self(this);
+    // Results already posted when the build was cancelled (a project opened, File > New) still
+    // arrive: only those of the build still running land.
+    const int generation = buildGeneration;
+    const auto current = [self, generation] { return self != nullptr && self->buildGeneration == generation; };
     corvel::ui::AiProducer::Callbacks callbacks;
-    callbacks.plan = [self](const Sheet& sheet) {
-        if (self != nullptr)
+    callbacks.plan = [self, current](const Sheet& sheet) {
+        if (current())
             self->onPlanLanded(sheet);
     };
-    callbacks.section = [self](const corvel::ui::SectionResult& result) {
-        if (self != nullptr)
+    callbacks.section = [self, current](const corvel::ui::SectionResult& result) {
+        if (current())
             self->onSectionLanded(result);
     };
-    callbacks.song = [self](const corvel::ui::SongResult& result) {
-        if (self != nullptr)
+    callbacks.song = [self, current](const corvel::ui::SongResult& result) {
+        if (current())
             self->onSongLanded(result);
     };
-    callbacks.fills = [self](const corvel::ui::FillsResult& result) {
-        if (self != nullptr)
+    callbacks.fills = [self, current](const corvel::ui::FillsResult& result) {
+        if (current())
             self->onFillsLanded(result);
     };
-    callbacks.transitions = [self](const corvel::ui::TransResult& result) {
-        if (self != nullptr)
+    callbacks.transitions = [self, current](const corvel::ui::TransResult& result) {
+        if (current())
             self->onTransitionsLanded(result);
     };
-    callbacks.failed = [self, target](juce::String failure) {
-        if (self != nullptr)
+    callbacks.failed = [self, current, target](juce::String failure) {
+        if (current())
             self->onProducerFailed(failure, target);
     };
-    callbacks.done = [self] {
+    callbacks.done = [self, current] {
         if (self == nullptr)
             return;
+        // A cancelled build still ends its busy button, unless the next build has it already.
         auto& busyButton = self->bar->createButton();
-        if (busyButton.isBusy())
+        if (busyButton.isBusy() && (current() || ! self->producer.isBusy()))
             busyButton.setBusy(false);
-        if (self->landedSheet.ok)
+        if (current() && self->landedSheet.ok)
             self->reportBuild({});
     };
     if (! producer.start(brief, library, aiSettings, target, request, library.vocab, library.folderList(),
@@ -226,8 +234,8 @@ void MainComponent::askForKey(const corvel::library::Target& target)
         "BUILD picks samples by name on its own, but writing the patterns takes a model: paste an OpenAI, "
         "Claude or Gemini key under Settings > AI (GET A KEY opens the right page).\n\nThis build will pick "
         "samples by name and write no patterns.",
-        { "Open AI settings", "Build by name" }, [self, target](int answer) {
-            if (self == nullptr)
+        { "Open AI settings", "Build by name" }, [self, target, generation = buildGeneration](int answer) {
+            if (self == nullptr || self->buildGeneration != generation)
                 return;
             if (answer == 0)
                 self->openSettings(4);
@@ -312,6 +320,7 @@ bool MainComponent::randomizeStrip(int slotIndex)
         if (row != winner && crate.size() < 10)
             crate.push_back({ juce::String::fromUTF8(row->path.c_str()), row->semitonesToC(), false });
     cratePos[(size_t) player] = 0;
+    corvel::library::noteServed(library.served, winner->path); // saved by the caller, once for all strips
     strip(slotIndex).refresh();
     corvel::diagnostics::log("rnd strip " + juce::String(slotIndex + 1) + ": " + fileNameOf(path) + " from "
                              + juce::String(n) + " candidates");
@@ -380,6 +389,12 @@ void MainComponent::stepCrate(int stripIndex, int step)
 {
     stripIndex = juce::jlimit(0, kStrips - 1, stripIndex);
     const int player = playerOfStrip(stripIndex);
+    // The strip and, when it is open on this player, the edit window show the new sample.
+    const auto shown = [this, stripIndex, player] {
+        strip(stripIndex).refresh();
+        if (editWindowShows(player))
+            bindEditWindow(stripIndex);
+    };
     const auto wrap = [](int pos, int step, int n) { return (n + (pos + step) % n) % n; };
     auto& pos = cratePos[(size_t) player];
     const auto& crate = crates[(size_t) player];
@@ -390,7 +405,7 @@ void MainComponent::stepCrate(int stripIndex, int step)
         const auto& entry = crate[(size_t) pos];
         if (placeSample(stripIndex, entry.path, entry.semitones + keyFold()))
         {
-            strip(stripIndex).refresh();
+            shown();
             buildStatus(juce::String(pos + 1) + " of " + juce::String(n) + " in the crate"
                         + utf8(entry.wild ? " \xc2\xb7 wild" : " \xc2\xb7 ranked"));
             return;
@@ -418,7 +433,7 @@ void MainComponent::stepCrate(int stripIndex, int step)
     const auto path = juce::String::fromUTF8(row->path.c_str());
     if (placeSample(stripIndex, path, row->semitonesToC() + keyFold()))
     {
-        strip(stripIndex).refresh();
+        shown();
         buildStatus(juce::String(pos + 1) + " of " + juce::String(count));
     }
     else

@@ -41,6 +41,8 @@ void MainComponent::buildEditWindow()
         if (auto* wave = strip(index).waveformView())
             wave->repaint();
     };
+    // The window's player controls step the bound strip's crate, as the strip's own do.
+    editWindow->playerControls().onCrateStep = [this](int step) { stepCrate(editWindow->boundStrip(), step); };
     editWindow->onLoopChanged = [this] {
         const int index = editWindow->boundStrip();
         const auto& state = rig.engine.player(playerOfStrip(index));

@@ -179,7 +179,6 @@ void MainComponent::onSectionLanded(const corvel::ui::SectionResult& result)
         {
             const auto* row = corvel::library::crateRow(library.index, entry);
             crate.push_back({ utf8(entry.path), row != nullptr ? row->semitonesToC() : 0, entry.wild });
-            served.push_back(entry.path);
             if (folder && corvel::library::isUnderFolder(entry.path, *folder))
                 ++inFolder;
         }
@@ -192,6 +191,8 @@ void MainComponent::onSectionLanded(const corvel::ui::SectionResult& result)
             if (! placeSample(k, crate[i].path, crate[i].semitones))
                 continue;
             cratePos[(size_t) player] = (int) i;
+            // Only what the musician hears counts as served, not the rest of the crate.
+            served.push_back(crates8[(size_t) k][i].path);
             ++loadedCount;
             placed = true;
             auto& state = rig.engine.player(player);

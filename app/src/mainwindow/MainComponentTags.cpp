@@ -22,9 +22,14 @@ void MainComponent::editSampleMeta(int stripIndex, const juce::String& genre)
     juce::Component::SafePointer<MainComponent> self(this);
     auto* editor = corvel::ui::SampleMetaEditor::show(
         *row,
-        [self, stripIndex, player](const corvel::library::SampleTags& tags) {
+        [self, stripIndex, player, opened = *row](const corvel::library::SampleTags& edited) {
             if (self == nullptr)
                 return;
+            // The kind pass or the tagger may have answered for the row while the dialog was open:
+            // only what the musician changed goes onto the row as it is now.
+            const auto* current = self->library.find(edited.path);
+            auto tags = current != nullptr ? *current : opened;
+            tags.takeEdits(opened, edited);
             self->storeSampleTags(tags, "saved tags for " + juce::String::fromUTF8(tags.fileName().c_str()));
             // The bank may have changed while the dialog was open: only the strip still showing the
             // player takes the tempo.

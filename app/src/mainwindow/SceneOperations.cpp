@@ -129,6 +129,7 @@ bool SceneOperations::launch(const corvel::SceneCell& cell, bool playersOnly, st
             strip.sample = samples[(size_t) i];
             strip.samplePath = juce::String::fromUTF8(settings.samplePath.c_str());
             strip.onsets = nullptr;
+            strip.pendingSample = nullptr; // the launch brings its own; an older waiting one must not follow it
         }
         strip.notes = settings.notes;
         strip.fill = settings.fill;

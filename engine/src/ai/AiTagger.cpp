@@ -85,12 +85,34 @@ bool AiTagger::start(const juce::String& folderIn, AiSettings& settings, const l
 
     wake.reset();
     cancelToken.reset();
+    result = {};
+    answeredNow.clear();
     {
         std::lock_guard<std::mutex> held(lock);
         progress = {};
         startMs = 0;
     }
     return startThread(juce::Thread::Priority::normal);
+}
+
+std::vector<library::SampleTags> AiTagger::stopAndTakeAnswers()
+{
+    cancel();
+    std::vector<library::SampleTags> answers;
+    if (! stopThread(kStopTimeoutMs))
+        return answers; // a killed run's rows are not to be trusted
+    for (size_t i = 0; i < answeredNow.size() && i < result.rows.size(); ++i)
+        if (answeredNow[i])
+            answers.push_back(result.rows[i]);
+    return answers;
+}
+
+library::SampleTags AiTagger::deliverable(const library::SampleTags& row, bool answered) const
+{
+    if (! answered)
+        if (const library::SampleTags* stored = index.find(row.path); stored != nullptr && stored->askedTwice())
+            return *stored;
+    return row;
 }
 
 void AiTagger::cancel()
@@ -138,13 +160,23 @@ bool AiTagger::waitMs(int ms)
 
 void AiTagger::run()
 {
-    paths = listAudioFiles(folder);
+    // A quit during the walk of a large folder, or its parsing, ends the run there: the thread
+    // is never left to be killed.
+    const auto stopping = [this] { return threadShouldExit(); };
+    paths = listAudioFiles(folder, stopping);
     std::vector<library::SampleTags> rows;
     rows.reserve((size_t) paths.size());
     sendList.clear();
     kept = 0;
     for (int i = 0; i < paths.size(); ++i)
     {
+        if (stopping())
+        {
+            Result stopped;
+            stopped.cancelled = true;
+            deliver(std::move(stopped));
+            return;
+        }
         const std::string keyForm = library::pathKey(paths[i]);
         const library::SampleTags* found = index.find(keyForm);
         if (found != nullptr && ! resendAll && found->askedTwice())
@@ -187,7 +219,15 @@ void AiTagger::run()
         parsedSnapshot = progressSnapshot();
     }
     if (onParsed)
-        post([callback = onParsed, copy = rows, parsedSnapshot] { callback(copy, parsedSnapshot); });
+    {
+        // Stored at once by the receiver: with a resend, the rows the model answered before keep
+        // those answers until their new ones come.
+        std::vector<library::SampleTags> copy;
+        copy.reserve(rows.size());
+        for (const auto& row : rows)
+            copy.push_back(deliverable(row, false));
+        post([callback = onParsed, copy = std::move(copy), parsedSnapshot] { callback(copy, parsedSnapshot); });
+    }
     logHeader(audioAsked, settled);
 
     if (! hasKey || sendList.empty())
@@ -241,7 +281,7 @@ void AiTagger::run()
     }
     keepStoredAnswers();
     logSummary(result);
-    deliver(std::move(result));
+    deliver(result); // a copy: the answers stay here for stopAndTakeAnswers until the next start
 }
 
 void AiTagger::keepStoredAnswers()
@@ -435,11 +475,9 @@ AiTagger::BatchOutcome AiTagger::tagBatch(int start, int count, int pass)
     {
         const size_t i = (size_t) sendList[(size_t) (start + k)];
         if (mostlyAnswered || said[(size_t) k])
-        {
             result.rows[i].asked = 2;
-            answeredNow[i] = 1;
-        }
-        batchCopy.push_back(result.rows[i]);
+        answeredNow[i] = said[(size_t) k];
+        batchCopy.push_back(deliverable(result.rows[i], said[(size_t) k]));
     }
 
     Progress snapshot;

@@ -72,7 +72,7 @@ juce::String joined(const std::vector<juce::String>& parts, const char* separato
 }
 } // namespace
 
-juce::StringArray listAudioFiles(const juce::String& folder)
+juce::StringArray listAudioFiles(const juce::String& folder, const std::function<bool()>& shouldStop)
 {
     juce::StringArray out;
     const juce::File dir(folder);
@@ -82,6 +82,8 @@ juce::StringArray listAudioFiles(const juce::String& folder)
     for (const auto& entry : juce::RangedDirectoryIterator(dir, true, "*", juce::File::findFiles,
                                                           juce::File::FollowSymlinks::noCycles))
     {
+        if (shouldStop && shouldStop())
+            break;
         const juce::String ext = entry.getFile().getFileExtension().toLowerCase();
         if (std::any_of(std::begin(kAudioExtensions), std::end(kAudioExtensions),
                         [&](const char* e) { return ext == e; }))

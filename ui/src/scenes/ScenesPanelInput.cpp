@@ -155,6 +155,8 @@ void ScenesPanel::mouseUp(const juce::MouseEvent& e)
         grid->moveRow(rowDrag.source, rowDrag.target);
         selectedRowName = rowDrag.target;
         moved = true;
+        if (onRowMoved)
+            onRowMoved(rowDrag.source, rowDrag.target);
     }
     else if (grid != nullptr && columnDrag.source >= 0 && columnDrag.target >= 0
              && columnDrag.target != columnDrag.source)
@@ -162,6 +164,8 @@ void ScenesPanel::mouseUp(const juce::MouseEvent& e)
         grid->moveColumn(columnDrag.source, columnDrag.target);
         selectedColumnName = columnDrag.target;
         moved = true;
+        if (onColumnMoved)
+            onColumnMoved(columnDrag.source, columnDrag.target);
     }
     const bool wasDragging = rowDrag.source >= 0 || columnDrag.source >= 0;
     clearReorder();
@@ -187,8 +191,13 @@ bool ScenesPanel::deleteSelection()
     // Selecting one name clears the other, so at most one is set.
     if (selectedRowName < 0 && selectedColumnName < 0)
         return false;
-    const bool removed = selectedRowName >= 0 ? grid->removeRow(selectedRowName) : grid->removeColumn(selectedColumnName);
+    const int row = selectedRowName, column = selectedColumnName;
+    const bool removed = row >= 0 ? grid->removeRow(row) : grid->removeColumn(column);
     selectedRowName = selectedColumnName = -1;
+    if (removed && row >= 0 && onRowMoved)
+        onRowMoved(row, -1);
+    else if (removed && column >= 0 && onColumnMoved)
+        onColumnMoved(column, -1);
     clampCursor();
     // The last row and column stay, and nothing changed calls no one: a call would stop a song.
     if (removed && onGridChanged)

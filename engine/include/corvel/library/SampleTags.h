@@ -157,6 +157,9 @@ struct SampleTags
     /** The genre term of the score for genre g. */
     float genreWeight(std::string_view genre) const;
 
+    /** A dialog's answer onto the row as it is now: every field `edited` holds differently from
+        `opened` (the row the dialog showed) is taken; every other field stays as it is here. */
+    void takeEdits(const SampleTags& opened, const SampleTags& edited);
     /** Takes from `stored` every field the musician set that this row does not set itself. */
     void keepUserFields(const SampleTags& stored);
 

@@ -87,6 +87,9 @@ public:
     std::function<void(int row, int col)> onCapture;
     std::function<void(int row, int col, int scope)> onLaunch;
     std::function<void()> onGridChanged;
+    /** Before onGridChanged: the musician moved the row (column) at `from` to `to`, or deleted
+        it (`to` -1), so that row indices held elsewhere can follow. */
+    std::function<void(int from, int to)> onRowMoved, onColumnMoved;
     std::function<void()> onEscape;
     std::function<bool(const SceneCell&)> isCellReady;
     std::function<void(int row)> onPlaySong;
