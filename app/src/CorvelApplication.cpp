@@ -40,7 +40,7 @@ CorvelApplication::MainWindow::MainWindow(const juce::String& title, corvel::Rig
 
 CorvelApplication::MainWindow::~MainWindow()
 {
-    // The menu listens to the content, so it goes before the base class deletes the content.
+    // The menu listens to the window's keys and is its menu bar model, so it goes first.
     menu.reset();
 }
 

@@ -58,8 +58,8 @@ public:
         kFirstRecent = 0x3000
     };
 
-    /** Registers the commands and their keys, listens for the keys anywhere inside the window's
-        content and installs itself as the window's menu bar. */
+    /** Registers the commands and their keys, listens for the keys anywhere inside the window
+        (focused or not) and installs itself as the window's menu bar. */
     AppMenu(Content& content, corvel::Rig& rig, juce::DocumentWindow& window);
     ~AppMenu() override;
 

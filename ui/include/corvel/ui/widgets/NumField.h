@@ -3,6 +3,8 @@
 // to type it (the editor opens after 420 ms, unless a second click makes it a double-click), or
 // double-click to reset it.
 
+#include "corvel/ui/widgets/ShortcutSafeEditor.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -72,6 +74,6 @@ private:
     float dragStartValue = 0.0f;
     int clickCount = 0;
     bool closing = false; // while typing closes, so the editor's focus loss does not close it again
-    juce::TextEditor editor;
+    ShortcutSafeEditor editor;
 };
 } // namespace corvel::ui
