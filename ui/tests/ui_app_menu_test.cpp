@@ -23,6 +23,7 @@ struct FakeContent : public AppMenu::Content
     {
         calls.add("open " + f.getFileName() + (remember ? " remember" : ""));
     }
+    void openRecentProject(const juce::File& f) override { calls.add("recent " + f.getFileName()); }
     void openSettings(int page) override { calls.add("settings " + juce::String(page)); }
     void ensureSettings() override { calls.add("ensureSettings"); }
     corvel::ui::SettingsWindow* settingsWindow() override { return nullptr; }
@@ -194,7 +195,7 @@ TEST_F(AppMenuTest, OpenRecentListsTheFileWithLabelsAndOpensOnlyExistingFiles)
 
     for (int id = 0x3000; id < 0x3000 + 6; ++id)
         menu->menuItemSelected(id, 0);
-    EXPECT_EQ(content.calls.joinIntoString(","), "open My Song.final.corvel remember");
+    EXPECT_EQ(content.calls.joinIntoString(","), "recent My Song.final.corvel");
 }
 
 TEST_F(AppMenuTest, AnOutsizedRecentFileGivesOnlyTheKeptEntries)

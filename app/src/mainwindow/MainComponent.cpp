@@ -340,7 +340,7 @@ void MainComponent::buildSettings()
     projects.onNewProject = [this] { newProject(); };
     projects.onSaveProject = [this] { saveProjectThen({}); };
     projects.onOpenProject = [this] { loadProject(); };
-    projects.onOpenRecent = [this](const juce::File& file) { openProject(file, true); };
+    projects.onOpenRecent = [this](const juce::File& file) { openRecentProject(file); };
     attachRenderPage();
 }
 

@@ -67,7 +67,9 @@ public:
     void loadProject() override;
     void saveProjectThen(std::function<void()> continuation) override;
     void saveProjectAs(std::function<void()> continuation) override;
+    /** Opens at once, whatever is unsaved (the start-up hook, recovery). */
     void openProject(const juce::File& path, bool remember) override;
+    void openRecentProject(const juce::File& path) override { projectFlow.openRecentProject(path); }
 
     /** Creates the settings window on first use and shows it on `page` (negative: page 0). */
     void openSettings(int page) override;

@@ -150,7 +150,7 @@ void AppMenu::menuItemSelected(int itemId, int)
 {
     const int index = itemId - kFirstRecent;
     if (juce::isPositiveAndBelow(index, recent.size()) && isOpenable(recent[index]))
-        content->openProject(juce::File(recent[index]), true);
+        content->openRecentProject(juce::File(recent[index]));
 }
 
 void AppMenu::getAllCommands(juce::Array<juce::CommandID>& ids)

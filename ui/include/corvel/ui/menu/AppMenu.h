@@ -29,6 +29,8 @@ public:
         virtual void saveProjectThen(std::function<void()> continuation) = 0;
         virtual void saveProjectAs(std::function<void()> continuation) = 0;
         virtual void openProject(const juce::File& path, bool remember) = 0;
+        /** Open Recent: asks about unsaved work first, then opens the project. */
+        virtual void openRecentProject(const juce::File& path) = 0;
         virtual void openSettings(int page) = 0;
         virtual void ensureSettings() = 0;
         /** The settings window once ensureSettings has made it, else null. */
