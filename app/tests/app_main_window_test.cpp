@@ -69,18 +69,29 @@ TEST_F(Window, ABadFileGivesAClearStatusAndKeepsWhatWasLoaded)
     text.replaceWithText("this is not audio");
     auto folder = samples().getChildFile("a folder");
     folder.createDirectory();
-    const juce::File bad[] = { samples().getChildFile("gone.wav"), folder, text };
-    for (const auto& file : bad)
+    auto letter = samples().getChildFile("letter.txt");
+    letter.replaceWithText("dear musician");
+    const std::pair<juce::File, juce::String> bad[] = {
+        { samples().getChildFile("gone.wav"), "could not decode " },
+        { folder, "could not decode a folder: it is a folder" },
+        { text, juce::String::fromUTF8("could not open \"notes.wav\" as audio \xe2\x80\x94 try a WAV, AIFF, FLAC or Ogg file") },
+        { letter, "could not open \"letter.txt\" as audio" },
+    };
+    for (const auto& [file, says] : bad)
     {
         window.loadSample(0, file);
-        EXPECT_TRUE(window.statusText().startsWith("could not decode ")) << window.statusText();
+        EXPECT_TRUE(window.statusText().startsWith(says)) << window.statusText();
+        // The file is named once, so even the loader's hint at the end fits the status lines.
+        const auto lines = corvel::ui::MasterBar::statusLines(window.statusText(),
+                                                              window.masterBar().statusArea().getWidth());
+        EXPECT_EQ(lines.joinIntoString(" "), window.statusText());
         EXPECT_EQ(window.players()[0].sample, kept) << file.getFullPathName();
         EXPECT_EQ(window.strip(0).sampleName(), "kept");
     }
 
     // A drop loads its first audio file; with none the window still says why and keeps the sample.
     window.strip(0).filesDropped({ folder.getFullPathName(), text.getFullPathName() }, 10, 10);
-    EXPECT_TRUE(window.statusText().startsWith("could not decode ")) << window.statusText();
+    EXPECT_TRUE(window.statusText().startsWith("could not open \"notes.wav\"")) << window.statusText();
     EXPECT_EQ(window.players()[0].sample, kept);
     window.strip(0).filesDropped({ folder.getFullPathName(), samples().getChildFile("notes.txt").getFullPathName(),
                                    wav("picked").getFullPathName() },
@@ -861,6 +872,7 @@ TEST_F(Builds, WithoutAKeyTheDialogLeadsToABuildByName)
     EXPECT_TRUE(log().contains(juce::String::fromUTF8("build: settings — 1:ai 2:ai 3:midi 4:ai")));
     ASSERT_EQ(desktop.boxes.size(), 1u);
     EXPECT_EQ(desktop.boxes[0].title, "The producer needs an AI key");
+    EXPECT_TRUE(desktop.boxes[0].message.startsWith("CREATE picks samples by name on its own")); // the button's name
     EXPECT_TRUE(desktop.boxes[0].message.endsWith("This build will pick samples by name and write no patterns."));
     EXPECT_EQ(desktop.boxes[0].buttons, juce::StringArray({ "Open AI settings", "Build by name" }));
 

@@ -221,7 +221,10 @@ TEST_F(CorvelProcess, OnJackItPlaysAt256FramesAndQuitsThroughFileExit)
     EXPECT_TRUE(log().contains(juce::String::fromUTF8("audio: 48000 Hz \xc2\xb7 block 256 fr (5.3 ms) \xc2\xb7 output latency ")))
         << log();
 
-    const corvel::test::JackClientTurn turn; // while Corvel closes its device
+    const corvel::test::JackClientTurn turn; // while jack_lsp looks and Corvel closes its device
+    // The JACK graph names the program, not the framework ("JUCEJack").
+    const auto ports = run({ "jack_lsp" });
+    EXPECT_TRUE(ports.contains("Corvel:out_1")) << ports;
     chooseFileExit(80, 80);
     ASSERT_TRUE(app.waitForProcessToFinish(30000)) << log();
     EXPECT_EQ(app.getExitCode(), 0u);

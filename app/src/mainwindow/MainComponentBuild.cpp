@@ -223,7 +223,7 @@ void MainComponent::askForKey(const corvel::library::Target& target)
     juce::Component::SafePointer<MainComponent> self(this);
     corvel::ui::systemSeam().showMessage(
         juce::MessageBoxIconType::InfoIcon, "The producer needs an AI key",
-        "BUILD picks samples by name on its own, but writing the patterns takes a model: paste an OpenAI, "
+        "CREATE picks samples by name on its own, but writing the patterns takes a model: paste an OpenAI, "
         "Claude or Gemini key under Settings > AI (GET A KEY opens the right page).\n\nThis build will pick "
         "samples by name and write no patterns.",
         { "Open AI settings", "Build by name" }, [self, target](int answer) {

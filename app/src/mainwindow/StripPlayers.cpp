@@ -42,8 +42,8 @@ StripPlayers::Report StripPlayers::loadSample(int player, const juce::File& file
 
     juce::String failure;
     auto sample = corvel::SampleData::load(file, failure);
-    if (sample == nullptr)
-        return { "could not decode " + file.getFileName() + ": " + failure, false };
+    if (sample == nullptr) // the loader's text names the file itself; once is enough to fit the line
+        return { failure.isNotEmpty() ? failure : "could not decode " + file.getFileName(), false };
 
     auto& state = rig.engine.player(player);
     const int mode = state.mode.load();
