@@ -208,6 +208,13 @@ public:
     void buildByName(const corvel::library::SheetHead& plan, const std::array<corvel::Pattern, kStrips>& patterns);
     /** Steps strip 0..7 to the next (+1) or previous (-1) sample of its crate, or of its family. */
     void stepCrate(int strip, int step);
+    /** The strip shows, steps and names the instrument of the row a build gave it, or `family`
+        (0..7) when the row has none; with -1 a row without an instrument changes nothing. */
+    void takeInstrumentOf(int strip, const corvel::library::SampleTags& row, int family);
+    /** How a sample a build placed on the player plays: a hit resampled at its notes' pitch; a
+        loop locked to the bar at the master tempo whatever its transposition (one whose pitch
+        moves through the stretcher, a drum loop at its own pitch resampled). */
+    void voiceBuiltSample(int player, int instrument);
     /** The tempo (rounded), key and scale the window holds now, as a target. */
     corvel::library::Target keyContext() const;
     /** The served history when avoid-repeats is on in ai.json, else null. */

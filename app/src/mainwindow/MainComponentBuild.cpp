@@ -248,6 +248,50 @@ bool MainComponent::placeSample(int strip, const juce::String& path, int semiton
     return true;
 }
 
+void MainComponent::takeInstrumentOf(int stripIndex, const corvel::library::SampleTags& row, int family)
+{
+    auto& held = stripPlayers[playerOfStrip(stripIndex)];
+    const int instrument = row.instrument.value.value_or(-1);
+    if (instrument >= 0 && instrument < corvel::library::kInstrumentCount)
+    {
+        held.instrument = instrument;
+        held.family = corvel::library::familyOf(instrument);
+        held.userInstrument = row.userInstrument.value.value_or(std::string());
+    }
+    else if (family >= 0)
+    {
+        held.instrument = -1;
+        held.family = family;
+        held.userInstrument.clear();
+    }
+    else
+        return;
+    strip(stripIndex).setInstrument(held.family, held.instrument, held.userInstrument);
+}
+
+void MainComponent::voiceBuiltSample(int player, int instrument)
+{
+    auto& state = rig.engine.player(player);
+    if (state.mode.load() != corvel::kLoop)
+    {
+        state.pitchMode.store(true); // a hit plays its notes at their pitch
+        return;
+    }
+    // A loop is locked to the bar at the master tempo. The resampler ties its speed to its pitch,
+    // so a loop whose pitch moves (placed transposed, or melodic, which a key change transposes)
+    // goes through the stretcher; a drum loop at its own pitch is resampled.
+    const bool moves = state.pitchSemitones.target() != 0.0f || corvel::library::familyOf(instrument) > 3;
+    if (moves)
+    {
+        state.pitchMode.store(false);
+        if (state.poly.exchange(false)) // poly voices resample too
+            for (auto& word : state.heldNotes)
+                word.store(0);
+    }
+    else if (instrument >= 0)
+        state.pitchMode.store(true);
+}
+
 bool MainComponent::randomizeStrip(int slotIndex)
 {
     const int player = playerOfStrip(slotIndex);
@@ -293,17 +337,11 @@ bool MainComponent::randomizeStrip(int slotIndex)
     if (winner == nullptr)
         return false;
 
-    if (winner->instrument.value && *winner->instrument.value >= 0
-        && *winner->instrument.value < corvel::library::kInstrumentCount)
-    {
-        held.instrument = *winner->instrument.value;
-        held.family = corvel::library::familyOf(held.instrument);
-        held.userInstrument = winner->userInstrument.value.value_or(std::string());
-        strip(slotIndex).setInstrument(held.family, held.instrument, held.userInstrument);
-    }
+    takeInstrumentOf(slotIndex, *winner, -1);
     const auto path = juce::String::fromUTF8(winner->path.c_str());
     if (! placeSample(slotIndex, path, winner->semitonesToC() + keyFold()))
         return false;
+    voiceBuiltSample(player, held.instrument);
 
     auto& crate = crates[(size_t) player];
     crate.clear();
@@ -346,6 +384,9 @@ void MainComponent::buildByName(const corvel::library::SheetHead& plan,
             continue;
         ++loaded;
         const int player = playerOfStrip(k);
+        // Pick k is family k's: the strip steps and names that family from now on.
+        takeInstrumentOf(k, *pick, k);
+        voiceBuiltSample(player, stripPlayers[player].instrument);
         const auto& pattern = patterns[(size_t) k];
         if (! pattern.notes.empty())
             ++(landPart(player, pattern) ? sequenced : parked);
@@ -390,6 +431,7 @@ void MainComponent::stepCrate(int stripIndex, int step)
         const auto& entry = crate[(size_t) pos];
         if (placeSample(stripIndex, entry.path, entry.semitones + keyFold()))
         {
+            voiceBuiltSample(player, stripPlayers[player].instrument);
             strip(stripIndex).refresh();
             buildStatus(juce::String(pos + 1) + " of " + juce::String(n) + " in the crate"
                         + utf8(entry.wild ? " \xc2\xb7 wild" : " \xc2\xb7 ranked"));
@@ -418,6 +460,7 @@ void MainComponent::stepCrate(int stripIndex, int step)
     const auto path = juce::String::fromUTF8(row->path.c_str());
     if (placeSample(stripIndex, path, row->semitonesToC() + keyFold()))
     {
+        voiceBuiltSample(player, held.instrument);
         strip(stripIndex).refresh();
         buildStatus(juce::String(pos + 1) + " of " + juce::String(count));
     }

@@ -194,10 +194,7 @@ void MainComponent::onSectionLanded(const corvel::ui::SectionResult& result)
             cratePos[(size_t) player] = (int) i;
             ++loadedCount;
             placed = true;
-            auto& state = rig.engine.player(player);
-            const int instrument = landedSheet.slots[(size_t) k].instrument;
-            if (state.mode.load() != corvel::kLoop || instrument >= 0)
-                state.pitchMode.store(! (state.mode.load() == corvel::kLoop && instrument >= 11 && instrument <= 17));
+            voiceBuiltSample(player, landedSheet.slots[(size_t) k].instrument);
             applyWrittenPart(player, k, result);
             strip(k).refresh();
             break;
