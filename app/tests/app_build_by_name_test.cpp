@@ -118,6 +118,8 @@ TEST_F(BuildByName, EachStripTakesTheFamilyOfTheSampleItGotAndStepsThatFamily)
         EXPECT_EQ(window.strip(e.strip).family(), e.family);
         EXPECT_EQ(window.strip(e.strip).instrument(), e.instrument);
         EXPECT_EQ(window.strip(e.strip).instrumentButton.name, e.label);
+        EXPECT_EQ(window.strip(e.strip).controls.family(), e.family); // the crate buttons know it too
+        EXPECT_EQ(window.strip(e.strip).controls.instrument(), e.instrument);
     }
     // A strip the build left without a pick keeps what it showed.
     EXPECT_EQ(window.players()[2].family, 0);

@@ -329,10 +329,43 @@ TEST_F(Window, ATypedTempoIsSavedToTheLibraryAndTheNameFlashesTheOutcome)
     EXPECT_EQ(window.libraryRowOf(5)->bpm.value, 131);
     EXPECT_FLOAT_EQ(*strip.controls.tempo.doubleClickValue, 128.0f); // only a save moves it
 
-    typeTempo(strip, "fast"); // no number: the field drops to its floor but nothing is saved
+    typeTempo(strip, "fast"); // no number: the field keeps its value and nothing is saved
+    EXPECT_FLOAT_EQ(strip.controls.tempo.getValue(), 131.0f);
     EXPECT_EQ(window.libraryRowOf(5)->bpm.value, 131);
     window.loadSample(5, wav("next"));
     EXPECT_TRUE(strip.nameLabel.flashText().isEmpty()); // a new name ends the flash
+}
+
+// LEN shows its short labels, and "Free" keeps the loop sounding where it was: the end marker
+// moves to where the fixed length ended instead of the whole sample playing.
+TEST_F(Window, TheLoopLengthShowsShortLabelsAndFreeKeepsThePlayRange)
+{
+    window.loadSample(2, wav("groove", 192000)); // 4 s: two bars at 120
+    auto& strip = window.strip(2);
+    auto& player = rig.engine.player(2);
+    player.mode.store(corvel::kLoop);
+    player.sampleBpm.set(120.0f);
+    player.markerL.set(0.25f);
+    player.markerS.set(0.25f);
+    player.markerE.set(1.0f);
+    auto& len = strip.controls.length;
+    const auto pick = [&len](int barsX100) { len.onChange(corvel::ui::lengthValues().indexOf(barsX100)); };
+
+    pick(100); // one bar from a quarter in: the loop ends at three quarters of the sample
+    EXPECT_EQ(len.shownText(), "1");
+    EXPECT_EQ(len.getItems(), corvel::ui::lengthChoices()); // the menu keeps the long labels
+    pick(0);
+    EXPECT_EQ(player.loopLengthBarsX100.load(), 0);
+    EXPECT_NEAR(player.markerE.target(), 0.75f, 1e-3f);
+    EXPECT_NEAR(player.markerL.target(), 0.25f, 1e-6f);
+    EXPECT_EQ(len.shownText(), "FREE");
+    pick(-1);
+    EXPECT_EQ(len.shownText(), "ALL");
+    pick(25);
+    EXPECT_EQ(len.shownText(), "1/4");
+    player.loopLengthBarsX100.store(300); // a build's three bars, which the menu does not offer
+    strip.refresh();
+    EXPECT_EQ(len.shownText(), "3");
 }
 
 TEST_F(Window, TheViewChipsZoomAndSetTheWaveformsGrid)

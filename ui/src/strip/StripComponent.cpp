@@ -123,6 +123,10 @@ StripComponent::StripComponent(int s, juce::Colour c)
         if (onRecord)
             onRecord(strip);
     };
+    controls.onReleaseLoopLength = [this] {
+        if (waveform != nullptr)
+            waveform->releaseLoopLength();
+    };
     controls.onTempoSaved = [this](int bpm) {
         // A sample outside the library has nowhere to keep a tempo: no save, and no false alarm.
         if (! onTempoSaved || (hasLibraryRow && ! hasLibraryRow(strip)))
@@ -278,6 +282,7 @@ void StripComponent::setInstrument(int newFamily, int newInstrument, const std::
     familyShown = juce::jlimit(0, 7, newFamily);
     instrumentShown = newInstrument;
     ownInstrument = ownName;
+    controls.setInstrument(newFamily, newInstrument, ownName);
     const auto label = instrumentLabel(newInstrument, ownName);
     instrumentButton.name = label.isEmpty() ? juce::String("INSTRUMENT") : label;
     instrumentButton.shortName = label.isEmpty() ? juce::String("INST") : label.substring(0, 5);
