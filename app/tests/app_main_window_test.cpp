@@ -1234,6 +1234,71 @@ TEST_F(Window, EverySoundSettingHasAControlThatWritesItAndComesBackWithTheProjec
         }
 }
 
+// One view on the strip shows the waveform or the roll; the wave/roll switch beside EDIT
+// chooses, and the play mode chooses again when it changes.
+TEST_F(Window, TheWaveRollSwitchShowsOneViewAndFollowsThePlayMode)
+{
+    window.loadSample(0, wav("groove", 96000));
+    auto& strip = window.strip(0);
+    auto& sw = strip.viewSwitch;
+    const auto shows = [&strip](bool roll) {
+        return strip.rollShown() == roll && strip.roll.isVisible() == roll
+               && strip.waveformView()->isVisible() == ! roll && strip.gridField.isVisible() == ! roll;
+    };
+    EXPECT_TRUE(sw.isVisible());
+    EXPECT_EQ(sw.getY(), strip.editToggle.getY());
+    EXPECT_LT(sw.getRight(), strip.editToggle.getX());
+    EXPECT_EQ(strip.roll.getBounds(), strip.waveformView()->getBounds()); // one place for both
+    EXPECT_EQ(strip.roll.getBounds(), strip.viewArea());
+
+    // A loop without notes has no roll: its right half does nothing.
+    EXPECT_TRUE(shows(false));
+    EXPECT_FALSE(sw.rollAvailable);
+    corvel::test::clickAt(sw, { (float) sw.getWidth() - 4.0f, 6.0f });
+    EXPECT_TRUE(shows(false));
+
+    strip.mode.onChange(corvel::kOneShot); // a one-shot shows its part
+    EXPECT_TRUE(shows(true));
+    EXPECT_TRUE(sw.showsRoll);
+    corvel::test::clickAt(sw, { 4.0f, 6.0f });
+    EXPECT_TRUE(shows(false));
+    corvel::test::clickAt(sw, { (float) sw.getWidth() - 4.0f, 6.0f });
+    EXPECT_TRUE(shows(true));
+    strip.mode.onChange(corvel::kSlice); // a slice set shows its slices
+    EXPECT_TRUE(shows(false));
+
+    strip.mode.onChange(corvel::kLoop);
+    window.setPlayerNotes(0, { { 0.0, 1.0, 0, 0.8f } }); // parked notes make a loop's roll worth a look
+    EXPECT_TRUE(sw.rollAvailable);
+    corvel::test::clickAt(sw, { (float) sw.getWidth() - 4.0f, 6.0f });
+    EXPECT_TRUE(shows(true));
+    window.switchBank(1); // another player: its own mode chooses
+    EXPECT_FALSE(strip.rollShown());
+}
+
+// In a 1280 x 720 window an open edit row takes the view's room first and leaves the fader's
+// rail knobs big enough to grab; the whole strip still fits.
+TEST_F(Window, AnOpenEditRowInALowWindowLeavesTheRailKnobsUsable)
+{
+    for (const auto& [w, h] : { std::pair{ 1280, 696 }, std::pair{ 1100, 616 }, std::pair{ 1420, 900 } })
+    {
+        window.setSize(w, h); // the content under a 24 px menu bar
+        for (int i = 0; i < MainComponent::kStrips; ++i)
+            window.strip(i).setEditRowOpen(true);
+        auto& strip = window.strip(3);
+        for (auto* knob : { &strip.filter, &strip.eqHigh, &strip.eqMid, &strip.eqLow })
+        {
+            EXPECT_GE(knob->getHeight(), 30) << w << "x" << h;
+            EXPECT_LE(knob->getBottom(), strip.getHeight()) << w << "x" << h;
+        }
+        EXPECT_GE(strip.volume.getHeight(), corvel::ui::StripComponent::kRailLeast) << w << "x" << h;
+        EXPECT_GE(strip.editRow.getY(), strip.controls.record.getBottom()) << w << "x" << h;
+        EXPECT_GE(strip.filter.getY(), strip.editRow.getBottom()) << w << "x" << h;
+        EXPECT_GE(strip.viewArea().getHeight(), 0) << w << "x" << h;
+    }
+    EXPECT_EQ(window.strip(3).volume.getHeight(), corvel::ui::StripComponent::kRailHeight); // with room, the full rail
+}
+
 TEST_F(Window, TheEditRowOpensAsTheGeneralPageSaysAndApplyBringsEveryStripToIt)
 {
     EXPECT_FALSE(window.strip(0).isEditRowOpen()); // the default
