@@ -1083,6 +1083,44 @@ TEST_F(Window, ANewProjectWhilePlayingStopsTheTransport)
     EXPECT_EQ(window.statusText(), "new project");
 }
 
+// After New nothing waits for the transport or a bar (stopping the transport left every running
+// player armed), and every strip shows the new players' defaults, the FILTER knob included.
+TEST_F(Window, AfterANewProjectNoStripIsArmedAndEveryStripShowsItsDefaults)
+{
+    window.loadSample(0, wav("loop", 96000));
+    window.launchOrStop(0);
+    window.loadSample(1, wav("hit"));
+    auto& strip = window.strip(1);
+    strip.mode.onChange(corvel::kOneShot);
+    rig.transport.setPlaying(true);
+    render(400); // past the first bar: player 1 runs
+    ASSERT_EQ(rig.engine.player(0).runState.load(), PlayerState::kRunning);
+    window.recordArm(1);
+    ASSERT_TRUE(window.players().recordView(1).armed);
+    strip.filter.setValue(0.1f, true);
+    strip.editRow.pitch.setValue(5.0f, true);
+    strip.volume.setValue(0.3f, true);
+
+    corvel::test::RecordingSystem desktop;
+    corvel::ui::ScopedSystem seam(desktop);
+    window.newProject();
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    desktop.answer(1); // Don't Save
+    render(2);
+    tick();
+    for (int p = 0; p < corvel::kPlayerCount; ++p)
+        EXPECT_EQ(rig.engine.player(p).runState.load(), PlayerState::kStopped) << p;
+    EXPECT_FALSE(window.players().recordView(1).armed);
+    for (int i = 0; i < MainComponent::kStrips; ++i)
+        EXPECT_EQ(window.strip(i).shownPlayState(), PlayerState::kStopped) << i;
+    EXPECT_FLOAT_EQ(strip.filter.getValue(), 0.5f);
+    EXPECT_FLOAT_EQ(strip.editRow.pitch.getValue(), 0.0f);
+    EXPECT_FLOAT_EQ(strip.volume.getValue(), rig.engine.player(1).volume.target());
+    EXPECT_EQ(strip.mode.getSelected(), corvel::kLoop);
+    EXPECT_FALSE(strip.rollShown());
+    EXPECT_TRUE(strip.sampleName().isEmpty());
+}
+
 TEST_F(Window, EverySoundSettingHasAControlThatWritesItAndComesBackWithTheProject)
 {
     window.loadSample(0, wav("tone", 48000));

@@ -60,9 +60,11 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     projectFlow.apply = [this](const corvel::SessionData& session) { return applySession(session); };
     projectFlow.onNewProject = [this] {
         cancelBuild();
-        // Starting again means a stopped transport at bar 1, not the old song's bar counter going on.
+        // Starting again means a stopped transport at bar 1, not the old song's bar counter going
+        // on, and nothing armed: a stopped transport leaves its running players waiting for it.
         rig.transport.setPlaying(false);
         rig.transport.setPosition(0);
+        stripPlayers.stopAndDisarmAll();
     };
     projectFlow.showStatus = [this](const juce::String& text, bool ok) {
         bar->setStatus(text, ok ? theme::colours().green : theme::colours().amber);

@@ -345,6 +345,15 @@ void StripPlayers::recordArm(int player)
     noteTakePlayer = player;
 }
 
+void StripPlayers::stopAndDisarmAll()
+{
+    for (int p = 0; p < kPlayers; ++p)
+        rig.engine.player(p).command.store(PlayerState::kCommandStop);
+    rig.inputRecorder.disarm();
+    rig.audioTake.requestReset();
+    noteTakePlayer = -1;
+}
+
 std::vector<int> StripPlayers::collectTakes()
 {
     std::vector<int> changed;

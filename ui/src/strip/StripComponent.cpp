@@ -419,6 +419,11 @@ void StripComponent::refresh()
         eqLow.setValue(eqGainPosition(player->eqLowGainDb.target()), false);
         eqMid.setValue(eqGainPosition(player->eqMidGainDb.target()), false);
         eqHigh.setValue(eqGainPosition(player->eqHighGainDb.target()), false);
+        // The knob's place comes back from the frequencies it set (a new project, a scene, a
+        // project opened); rounding of the way there and back moves nothing.
+        const float place = 0.5f * (filterPositionOf(player->eqHpFreq.target(), player->eqLpFreq.target()) + 1.0f);
+        if (std::abs(place - filter.getValue()) > 1.0e-3f)
+            filter.setValue(place, false);
         controls.refresh();
         editRow.refresh();
         applyWaveformGrid(); // the mode or the slice step may have changed elsewhere
