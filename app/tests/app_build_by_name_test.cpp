@@ -192,4 +192,39 @@ TEST_F(BuildByName, ABuiltSampleIsResampledOnlyWhereThatKeepsItInTime)
         EXPECT_EQ(state.pitchMode.load(), c.pitchedAfter) << c.what;
     }
 }
+
+// The summary names the tempo the build set; once another tempo plays, the line drops it and
+// keeps the counts, which are still true.
+TEST_F(BuildByName, TheSummaryDropsItsTempoOnceAnotherPlays)
+{
+    wav("kick", 4800);
+    row("kick", 0, 1, nullptr);
+    allSlotsAi();
+    window.buildByName(plan(128, "C"), {});
+    const auto summary = juce::String::fromUTF8("1 of 8 at 128 \xe2\x80\x94 no model, name parser only");
+    EXPECT_EQ(window.statusText(), summary);
+    for (int i = 0; i < MainComponent::kRefreshTicks; ++i)
+        tick();
+    EXPECT_EQ(window.statusText(), summary); // still the tempo it names
+
+    rig.transport.setTempo(100.0);
+    render(1);
+    for (int i = 0; i < MainComponent::kRefreshTicks; ++i)
+        tick();
+    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("1 of 8 \xe2\x80\x94 no model, name parser only"));
+    rig.transport.setTempo(128.0); // back again: the line does not take the old claim back
+    render(1);
+    for (int i = 0; i < MainComponent::kRefreshTicks; ++i)
+        tick();
+    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("1 of 8 \xe2\x80\x94 no model, name parser only"));
+
+    // A later message on the line is never rewritten.
+    window.buildByName(plan(128, "C"), {});
+    window.setStatus("saved song.corvel at 128", juce::Colours::green);
+    rig.transport.setTempo(90.0);
+    render(1);
+    for (int i = 0; i < MainComponent::kRefreshTicks; ++i)
+        tick();
+    EXPECT_EQ(window.statusText(), "saved song.corvel at 128");
+}
 } // namespace

@@ -162,6 +162,7 @@ void MainComponent::timerTick()
     }
     if (refresh)
     {
+        checkBuildSummary();
         bar->refresh();
         bar->setDropped(static_cast<std::uint64_t>(juce::jmax<std::int64_t>(0, rig.engine.stallCount())));
         fxBar->tick();

@@ -28,6 +28,7 @@
 #include <array>
 #include <memory>
 #include <map>
+#include <optional>
 #include <thread>
 
 namespace corvel
@@ -376,6 +377,12 @@ private:
     /** The CREATE button's dot: lit while the settings differ from the defaults. */
     void showCreateSettingsChanged();
     void buildStatus(const juce::String& text);
+    /** A build's summary, which names the tempo it set as " at N" when `bpm` is given. */
+    void showBuildSummary(const juce::String& text, std::optional<int> bpm);
+    /** The summary still shown loses its " at N" once the tempo is another. */
+    void checkBuildSummary();
+    juce::String shownSummary;
+    std::optional<int> summaryBpm;
     /** The RND-only road's report, and the transport started when something was placed. */
     void finishRandomOnly(int served, int placed);
     void startProducer(const juce::String& brief, const corvel::library::Target& target);

@@ -30,6 +30,34 @@ void MainComponent::buildStatus(const juce::String& text)
     bar->setStatus(text, theme::colours().green);
 }
 
+void MainComponent::showBuildSummary(const juce::String& text, std::optional<int> bpm)
+{
+    buildStatus(text);
+    shownSummary = text;
+    summaryBpm = bpm;
+}
+
+void MainComponent::checkBuildSummary()
+{
+    if (! summaryBpm)
+        return;
+    if (bar->statusText() != shownSummary)
+    {
+        summaryBpm.reset(); // another message took the line
+        return;
+    }
+    // The tempo asked for counts as set: without a device no block ever applies it.
+    const double pending = rig.transport.pendingBpm.load();
+    if (std::lround(pending > 0.0 ? pending : rig.transport.tempo()) == *summaryBpm)
+        return;
+    // The counts stay true; the tempo the build set is no longer the one playing.
+    const auto stale = " at " + juce::String(*summaryBpm);
+    summaryBpm.reset();
+    const int at = shownSummary.indexOf(stale);
+    if (at >= 0)
+        buildStatus(shownSummary.substring(0, at) + shownSummary.substring(at + stale.length()));
+}
+
 int MainComponent::keyFold() const
 {
     int d = (bar->keyRoot() - currentRoot) % 12;
@@ -411,7 +439,7 @@ void MainComponent::buildByName(const corvel::library::SheetHead& plan,
     report << utf8(" \xe2\x80\x94 no model, name parser only");
     if (midiOnly > 0)
         report << ", " << midiOnly << " MIDI-only strips need a key";
-    buildStatus(report);
+    showBuildSummary(report, plan.target.bpm ? std::optional<int>(*plan.target.bpm) : std::nullopt);
     corvel::diagnostics::log(utf8("build: done \xe2\x80\x94 ") + report);
     if (loaded > 0 && ! rig.transport.isPlaying())
         rig.transport.setPlaying(true);

@@ -267,7 +267,8 @@ void MainComponent::reportBuild(const juce::String& extra)
     else if (buildDetail.isNotEmpty())
         line << kDot << buildDetail;
     line = corvel::diagnostics::withoutControls(line);
-    buildStatus(line);
+    const auto& bpm = landedSheet.target.bpm;
+    showBuildSummary(line, bpm ? std::optional<int>(*bpm) : std::nullopt);
     if (writingMask == 0)
         corvel::diagnostics::log(juce::String::fromUTF8("build: done \xe2\x80\x94 ") + line);
 }
