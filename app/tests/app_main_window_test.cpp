@@ -1295,7 +1295,9 @@ TEST_F(Window, TheWaveRollSwitchShowsOneViewAndFollowsThePlayMode)
     corvel::test::clickAt(sw, { (float) sw.getWidth() - 4.0f, 6.0f });
     EXPECT_TRUE(shows(false));
 
-    strip.mode.onChange(corvel::kOneShot); // a one-shot shows its part
+    strip.mode.onChange(corvel::kOneShot); // a one-shot without a part still shows its sample
+    EXPECT_TRUE(shows(false));
+    window.setPlayerNotes(0, { { 0.0, 1.0, 0, 0.8f } }, 1); // a part arrives: the roll shows it
     EXPECT_TRUE(shows(true));
     EXPECT_TRUE(sw.showsRoll);
     corvel::test::clickAt(sw, { 4.0f, 6.0f });
@@ -1305,8 +1307,8 @@ TEST_F(Window, TheWaveRollSwitchShowsOneViewAndFollowsThePlayMode)
     strip.mode.onChange(corvel::kSlice); // a slice set shows its slices
     EXPECT_TRUE(shows(false));
 
-    strip.mode.onChange(corvel::kLoop);
-    window.setPlayerNotes(0, { { 0.0, 1.0, 0, 0.8f } }); // parked notes make a loop's roll worth a look
+    strip.mode.onChange(corvel::kLoop); // parked notes make a loop's roll worth a look
+    EXPECT_TRUE(shows(false));
     EXPECT_TRUE(sw.rollAvailable);
     corvel::test::clickAt(sw, { (float) sw.getWidth() - 4.0f, 6.0f });
     EXPECT_TRUE(shows(true));

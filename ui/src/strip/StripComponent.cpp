@@ -91,7 +91,7 @@ StripComponent::StripComponent(int s, juce::Colour c)
             return;
         player->mode.store(index);
         viewMode = index;
-        rollOn = index == corvel::kOneShot;
+        rollOn = wantsRoll();
         applyView();
         applyWaveformGrid();
         if (onSlicesChanged)
@@ -267,8 +267,16 @@ void StripComponent::setSample(corvel::SamplePtr sample)
 
 void StripComponent::setNotes(const NoteList& notes, double loopBeats)
 {
+    const bool had = ! roll.notes().empty();
     roll.setNotes(notes, loopBeats);
-    applyView(); // a loop player's notes make its roll worth showing
+    if (had == roll.notes().empty())
+        rollOn = wantsRoll(); // a part arrived or went: the view follows it
+    applyView();
+}
+
+bool StripComponent::wantsRoll() const
+{
+    return player != nullptr && player->mode.load() == corvel::kOneShot && ! roll.notes().empty();
 }
 
 bool StripComponent::rollAvailable() const
@@ -411,7 +419,7 @@ void StripComponent::refresh()
         if (shownMode != viewMode)
         {
             viewMode = shownMode;
-            rollOn = shownMode == corvel::kOneShot;
+            rollOn = wantsRoll();
         }
         applyView();
         mode.setSelected(shownMode);

@@ -119,10 +119,10 @@ public:
         file that is not audio still reaches the window, which says why it cannot load it. */
     static juce::String fileToLoad(const juce::StringArray& files);
 
-    /** The view shows the note roll (true) or the waveform. Each time the strip is bound or
-        the mode changes it shows a one-shot's roll, and the waveform of a loop or of a slice set
-        (where its slices are edited); the switch chooses in between. A loop player without
-        notes has no roll to show. */
+    /** The view shows the note roll (true) or the waveform. Each time the strip is bound, the
+        mode changes or a part arrives or goes, it shows the roll of a one-shot with a part, and
+        otherwise the waveform (a slice set's is where its slices are edited); the switch
+        chooses in between. A loop player without notes has no roll to show. */
     void showRoll(bool roll);
     bool rollShown() const { return rollOn; }
     bool rollAvailable() const;
@@ -210,6 +210,8 @@ private:
     void applyWaveformGrid();
     /** Shows the waveform (with its chips and the drop hint) or the roll in the view. */
     void applyView();
+    /** What the view shows by itself: a one-shot's part. */
+    bool wantsRoll() const;
     bool rollOn = false;
     int viewMode = -1; // the play mode the view last followed
     uint8_t shownRunState = 0;
