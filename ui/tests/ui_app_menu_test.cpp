@@ -56,6 +56,15 @@ protected:
         window.clearContentComponent();
     }
 
+    /** The window on the desktop (the keys need a peer); null when it got none. */
+    juce::ComponentPeer* showWindow()
+    {
+        window.setBounds(50, 50, 400, 300);
+        window.addToDesktop();
+        window.setVisible(true);
+        return window.getPeer();
+    }
+
     void writeRecent(const juce::String& text)
     {
         ASSERT_TRUE(corvel::io::writeTextReplacing(appData.appData().getChildFile("recent-projects.txt"), text));
@@ -250,10 +259,7 @@ TEST_F(AppMenuTest, ShortcutsReachTheMenuFromAFocusedChildUntilTheMenuIsGone)
     child.setWantsKeyboardFocus(true);
     child.setBounds(10, 10, 80, 30);
     inside.addAndMakeVisible(child);
-    window.setBounds(50, 50, 400, 300);
-    window.addToDesktop();
-    window.setVisible(true);
-    auto* peer = window.getPeer();
+    auto* peer = showWindow();
     ASSERT_NE(peer, nullptr);
     child.grabKeyboardFocus();
 
@@ -280,10 +286,7 @@ TEST_F(AppMenuTest, ShortcutsWorkWithNothingFocusedAndAreNeverTypedIntoAField)
     corvel::ui::ShortcutSafeEditor field;
     field.setBounds(10, 10, 200, 24);
     inside.addAndMakeVisible(field);
-    window.setBounds(50, 50, 400, 300);
-    window.addToDesktop();
-    window.setVisible(true);
-    auto* peer = window.getPeer();
+    auto* peer = showWindow();
     ASSERT_NE(peer, nullptr);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(200); // the new window's focus events
     bool inField = false;
