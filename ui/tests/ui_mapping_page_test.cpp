@@ -12,10 +12,12 @@
 #include "corvel/midi/MidiRouter.h"
 #include "corvel/ui/mapping/MapRegistry.h"
 #include "corvel/ui/mapping/MappingPage.h"
+#include "corvel/ui/widgets/Painters.h"
 #include "corvel/ui/widgets/Theme.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <cstdlib>
@@ -371,6 +373,25 @@ TEST_F(MappingPageTest, ThePageAsTheMusicianSeesIt)
         for (int y = list.getY() + MappingPage::kRowHeight; y < list.getY() + 2 * MappingPage::kRowHeight; ++y)
             amber = amber || corvel::test::colourNear(image.getPixelAt(x, y), c.amber, 12);
     EXPECT_TRUE(amber) << "the encoder hint";
+
+    // A controller's row: ENCODING is live, PRESS (for notes) takes no clicks and looks it: its
+    // text and outline stand out from the face at the dimmed opacity only.
+    const auto reach = [&](juce::Component& field) {
+        const auto area = page->getLocalArea(&field, field.getLocalBounds());
+        int most = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto px = image.getPixelAt(x, y);
+                most = std::max({ most, std::abs(px.getRed() - c.field.getRed()),
+                                  std::abs(px.getGreen() - c.field.getGreen()),
+                                  std::abs(px.getBlue() - c.field.getBlue()) });
+            }
+        return most;
+    };
+    EXPECT_TRUE(page->encodingField.isVisible() && page->pressField.isVisible());
+    const double faded = double(reach(page->pressField)) / reach(page->encodingField);
+    EXPECT_NEAR(faded, theme::kFadedOpacity, 0.06) << "the disabled PRESS field against the live ENCODING one";
 
     auto* learning = chip("focus.2");
     ASSERT_NE(learning, nullptr);

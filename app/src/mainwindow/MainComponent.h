@@ -22,6 +22,7 @@
 #include "corvel/ui/scenes/ScenesPanel.h"
 #include "corvel/ui/strip/StripComponent.h"
 #include "corvel/library/TagLibrary.h"
+#include "corvel/ui/widgets/WindowLook.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -297,6 +298,8 @@ public:
 private:
     corvel::Rig& rig;
     RigLink rigLink{ rig }; // first: the routing tables load before anything reads them
+    // The theme's Look for every window and menu, and this window's tooltips.
+    corvel::ui::WindowLook windowLook{ *this, corvel::ui::WindowLook::Reach::everyWindow };
     corvel::ui::AiSettings aiSettings;
     corvel::ui::TagLibrary library;
     corvel::ui::KindPass kindPass;

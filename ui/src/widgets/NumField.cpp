@@ -151,9 +151,14 @@ void NumField::commitTyping(bool apply)
     repaint();
 }
 
+void NumField::enablementChanged()
+{
+    repaint();
+}
+
 void NumField::paint(juce::Graphics& g)
 {
-    const FadedScope faded(g, dimmed || locked);
+    const FadedScope faded(g, fadedLook(*this, dimmed || locked));
     const auto& p = theme::colours();
     const auto bounds = getLocalBounds();
     g.fillAll(p.field);
