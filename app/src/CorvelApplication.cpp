@@ -32,7 +32,7 @@ CorvelApplication::MainWindow::MainWindow(const juce::String& title, corvel::Rig
     // Off the desktop until it is whole: each of these steps would otherwise show a half-built
     // window (at 128 x 128) for as long as the content takes to build.
     setUsingNativeTitleBar(true);
-    auto* content = new MainComponent(rig);
+    content = new MainComponent(rig);
     setContentOwned(content, true);
     setResizable(true, false);
     setResizeLimits(corvel::kMinWindowWidth, corvel::kMinWindowHeight, 32000, 32000);
@@ -44,13 +44,18 @@ CorvelApplication::MainWindow::MainWindow(const juce::String& title, corvel::Rig
 
 CorvelApplication::MainWindow::~MainWindow()
 {
-    // The menu listens to the content, so it goes before the base class deletes the content.
+    // The menu listens to the window's keys and is its menu bar model, so it goes first.
     menu.reset();
 }
 
 void CorvelApplication::MainWindow::closeButtonPressed()
 {
     juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}
+
+void CorvelApplication::MainWindow::quitAskingToSave()
+{
+    content->projects().askToSaveThen("Exit", [] { juce::JUCEApplicationBase::quit(); });
 }
 
 juce::Rectangle<int> CorvelApplication::MainWindow::initialBounds() const
@@ -103,11 +108,9 @@ void CorvelApplication::initialise(const juce::String&)
         return;
     }
     started = true;
-    // A log-out or a closed terminal quits as File > Exit does, so a running take is kept.
-    quitSignals = std::make_unique<corvel::platform::QuitSignals>([this](int signal) {
-        corvel::diagnostics::log("quit: asked to by the system (" + corvel::platform::quitSignalName(signal) + ")");
-        systemRequestedQuit();
-    });
+    // A log-out or a closed terminal quits in order, so a running take is kept; a question
+    // would only hold up the end of the session.
+    quitSignals = std::make_unique<corvel::platform::QuitSignals>([this](int signal) { quitBySignal(signal); });
 
     if (environment("CORVEL_AI_DRY").isNotEmpty())
     {
@@ -173,5 +176,14 @@ void CorvelApplication::shutdown()
 
 void CorvelApplication::systemRequestedQuit()
 {
+    if (window != nullptr)
+        window->quitAskingToSave();
+    else
+        quit();
+}
+
+void CorvelApplication::quitBySignal(int signal)
+{
+    corvel::diagnostics::log("quit: asked to by the system (" + corvel::platform::quitSignalName(signal) + ")");
     quit();
 }

@@ -19,6 +19,7 @@ namespace corvel::ui
 class AiDryRun;
 class AppMenu;
 }
+class MainComponent;
 
 class CorvelApplication : public juce::JUCEApplication
 {
@@ -32,10 +33,15 @@ public:
 
         void closeButtonPressed() override;
 
+        /** Exit and the close button: unsaved work is asked about first, as New asks, and the
+            application quits once it is saved or let go. */
+        void quitAskingToSave();
+
         /** CORVEL_WINDOW's size at 80, 80, else the main display's user area (at least 1100 x 640). */
         juce::Rectangle<int> initialBounds() const;
 
     private:
+        MainComponent* content = nullptr; // owned by the window
         std::unique_ptr<corvel::ui::AppMenu> menu;
     };
 
@@ -48,7 +54,10 @@ public:
 
     void initialise(const juce::String& commandLine) override;
     void shutdown() override;
+    /** File > Exit and the window's close button: asks about unsaved work before quitting. */
     void systemRequestedQuit() override;
+    /** SIGTERM and SIGHUP: the session is ending, so the quit is orderly and asks nothing. */
+    void quitBySignal(int signal);
 
 private:
     // First, so that it goes last: held while anything of this copy may still write its files.

@@ -23,6 +23,34 @@ void drainParts(corvel::PlayerState& player)
         out = nullptr;
 }
 
+// The side panel's tempo is the strip's own from the first opening on: a one-shot follows the
+// master, a loop plays at its sample's tempo, and a tempo changed while open comes through.
+TEST_F(Window, TheEditWindowShowsTheStripsOwnTempoFromItsFirstOpening)
+{
+    rig.transport.setTempo(120.0);
+    render(1);
+    window.loadSample(0, wav("hit"));
+    rig.engine.player(0).mode = corvel::kOneShot;
+    rig.engine.player(0).bpmManual = false;
+    window.loadSample(1, wav("loop"));
+    rig.engine.player(1).mode = corvel::kLoop;
+    rig.engine.player(1).sampleBpm.set(97.0f);
+    window.players()[1].family = 4;
+    window.players()[1].instrument = 11;
+
+    auto& tempo = window.editor().playerControls().tempo;
+    window.openEditWindow(0, EditWindow::sampleView);
+    EXPECT_FLOAT_EQ(tempo.getValue(), 120.0f);
+    window.openEditWindow(1, EditWindow::sampleView);
+    EXPECT_FLOAT_EQ(tempo.getValue(), 97.0f);
+    EXPECT_EQ(window.editor().playerControls().instrument(), 11); // the strip's instrument reaches them
+
+    window.strip(1).controls.tempo.setValue(104.0f, true); // typed on the strip meanwhile
+    for (int i = 0; i < MainComponent::kRefreshTicks; ++i)
+        tick();
+    EXPECT_FLOAT_EQ(tempo.getValue(), 104.0f);
+}
+
 TEST_F(Window, OpeningAStripBindsItsPlayerAndOpeningItAgainCloses)
 {
     CORVEL_NEEDS_DISPLAY();

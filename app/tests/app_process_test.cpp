@@ -222,7 +222,10 @@ TEST_F(CorvelProcess, OnJackItPlaysAt256FramesAndQuitsThroughFileExit)
     EXPECT_TRUE(log().contains(juce::String::fromUTF8("audio: 48000 Hz \xc2\xb7 block 256 fr (5.3 ms) \xc2\xb7 output latency ")))
         << log();
 
-    const corvel::test::JackClientTurn turn; // while Corvel closes its device
+    const corvel::test::JackClientTurn turn; // while jack_lsp looks and Corvel closes its device
+    // The JACK graph names the program, not the framework ("JUCEJack").
+    const auto ports = run({ "jack_lsp" });
+    EXPECT_TRUE(ports.contains("Corvel:out_1")) << ports;
     chooseFileExit(80, 80);
     ASSERT_TRUE(app.waitForProcessToFinish(30000)) << log();
     EXPECT_EQ(app.getExitCode(), 0u);
@@ -267,15 +270,26 @@ TEST_F(CorvelProcess, AStartUpBuildWithEveryStripOnRndFillsThemWithoutAModel)
     }
     setenv("CORVEL_CREATE_SET", "rnd:bass,rnd,rnd,rnd,rnd,rnd,rnd,rnd", 1);
     setenv("CORVEL_BUILD", "anything", 1);
-    juce::ChildProcess app;
-    const bool started = start(app);
+    corvel::test::CorvelRun app;
+    const bool started = app.start() && waitForLog("---- Corvel ");
     unsetenv("CORVEL_CREATE_SET");
     unsetenv("CORVEL_BUILD");
     ASSERT_TRUE(started);
     EXPECT_TRUE(waitForLog(juce::String::fromUTF8("build: RND only \xe2\x80\x94 1 strip randomized, 7 with nothing indexed")))
         << log();
+    ASSERT_FALSE(windowGeometries().isEmpty());
+
+    // The build is unsaved work: File > Exit asks first, and Escape there cancels the quit.
     chooseFileExit();
-    ASSERT_TRUE(app.waitForProcessToFinish(30000)) << log();
+    ASSERT_TRUE(pressInWindow("Exit", "Escape")) << log();
+    EXPECT_EQ(app.waitForExit(1000), -1) << log();
+    EXPECT_FALSE(log().contains("quit: ")) << log();
+
+    // The end of the session asks nothing: the signal quits in order at once.
+    app.sendSignal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(10000), 0) << log();
+    EXPECT_TRUE(log().contains("quit: asked to by the system (SIGTERM)\n")) << log();
+    EXPECT_TRUE(lastLine(log()).endsWith(kLastLine)) << log();
 }
 
 TEST_F(CorvelProcess, AfterAKillTheNextStartOffersTheAutosaveBack)

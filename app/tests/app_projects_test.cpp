@@ -156,6 +156,84 @@ TEST_F(Projects, NewAsksOnlyWhenTheStateDiffersFromCleanAndSaved)
     EXPECT_TRUE(window().players()[3].notes.empty());
 }
 
+// Exit (and the close button), Open and Open Recent ask as New does before unsaved work goes.
+TEST_F(Projects, ExitOpenAndOpenRecentAskBeforeUnsavedWorkIsDropped)
+{
+    const auto other = folder("songs").getChildFile("other.corvel");
+    window().setPlayerNotes(6, { { 0.0, 1.0, 3, 1.0f } });
+    window().saveProject(other, {});
+    const auto mine = folder("songs").getChildFile("mine.corvel");
+    makeMusic();
+    window().saveProject(mine, {});
+    juce::File chosenForOpen = other;
+    corvel::ui::dialogs::setOpenHandler(
+        [&](const juce::String&, const juce::File&, const juce::String&, corvel::ui::dialogs::FileCallback done) {
+            done(chosenForOpen);
+        });
+    int quits = 0;
+    const auto exitAsked = [&] { window().projects().askToSaveThen("Exit", [&] { ++quits; }); };
+    const auto askedAbout = [&](const char* title) {
+        return desktop.boxes.size() == 1 && desktop.boxes.back().title == title
+               && desktop.boxes.back().message == "Save the current project first?"
+               && desktop.boxes.back().buttons == juce::StringArray{ "Save", "Don't Save", "Cancel" };
+    };
+
+    // Saved work goes without a question.
+    exitAsked();
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(desktop.boxes.empty());
+
+    window().setPlayerNotes(3, { { 1.0, 0.5, 7, 0.8f } }); // unsaved from here on
+    const auto changed = session->text();
+    struct Case
+    {
+        const char* title;
+        std::function<void()> ask;
+    };
+    const Case cases[] = {
+        { "Exit", exitAsked },
+        { "Open Project", [&] { window().loadProject(); } },
+        { "Open Recent", [&] { window().openRecentProject(other); } },
+    };
+    for (const auto& c : cases)
+    {
+        desktop.boxes.clear();
+        c.ask();
+        ASSERT_TRUE(askedAbout(c.title)) << c.title;
+        c.ask(); // a second request while the question shows asks nothing more
+        EXPECT_EQ(desktop.boxes.size(), 1u) << c.title;
+        desktop.answer(2); // Cancel
+        EXPECT_EQ(session->text(), changed) << c.title;
+        EXPECT_EQ(quits, 1) << c.title;
+        EXPECT_EQ(window().projects().currentFile(), mine) << c.title;
+    }
+
+    // Don't Save goes on; Save writes the work to its file first.
+    desktop.boxes.clear();
+    exitAsked();
+    desktop.answer(1);
+    EXPECT_EQ(quits, 2);
+    EXPECT_EQ(session->text(), changed);
+
+    desktop.boxes.clear();
+    window().loadProject();
+    desktop.answer(0);
+    EXPECT_EQ(window().projects().currentFile(), other);
+    EXPECT_EQ(window().players()[6].notes.size(), 1u);
+    corvel::SessionData kept;
+    juce::String error;
+    ASSERT_TRUE(corvel::project::fromJson(mine.loadFileAsString(), kept, error, nullptr)) << error;
+    EXPECT_EQ(kept.players[3].notes.size(), 1u);
+
+    // A cancelled chooser asks nothing and opens nothing.
+    window().setPlayerNotes(2, { { 1.0, 0.5, 7, 0.8f } });
+    desktop.boxes.clear();
+    chosenForOpen = juce::File();
+    window().loadProject();
+    EXPECT_TRUE(desktop.boxes.empty());
+    corvel::ui::dialogs::setOpenHandler({});
+}
+
 TEST_F(Projects, AFailedOpenOrSaveSaysSoAndLosesNothing)
 {
     makeMusic();

@@ -220,6 +220,57 @@ TEST_F(SceneFixture, ASongRowPlaysItsStepsOnTheirBarLines)
     }
 }
 
+// The song's step counter says FILL or TRANS while a fill bar of the step plays, and leaves the
+// grid with the song.
+TEST_F(SceneFixture, TheSongStepCounterNamesAFillOrATransitionAndGoesWithTheSong)
+{
+    rig.transport.setTempo(120.0);
+    rig.transport.setPlaying(true);
+    rig.engine.player(0).mode.store(corvel::kOneShot); // a player that plays its notes, and so its fills
+    window.setPlayerNotes(0, notesOf(0));
+    startPlayer(0);
+    window.storeCell(0, 0);
+    window.storeCell(0, 1);
+    grid().setStepBars(0, 0, 4);
+    grid().setStepBars(0, 1, 4);
+    rig.transport.setPlaying(false);
+    step();
+    ops().playSong(0); // from the next bar line, bar 1
+    auto* panel = window.scenesPanel();
+    ASSERT_NE(panel, nullptr);
+    const auto label = [&](int col) { return panel->songPositionLabel(0, col); };
+    const auto dot = juce::String::fromUTF8("\xc2\xb7 ");
+
+    stepToBar(1);
+    EXPECT_EQ(label(0), dot + "1/4");
+    window.setPlayerFill(0, notesOf(5)); // after the step's cell put its own (none) on the players
+    ops().fillPressed(true);             // the fill plays from the next bar
+    stepToBar(2);
+    EXPECT_EQ(label(0), dot + "2/4 FILL");
+    ops().fillPressed(false);
+    stepToBar(3);
+    EXPECT_EQ(label(0), dot + "3/4");
+
+    stepToBar(5);
+    EXPECT_EQ(label(1), dot + "1/4");
+    window.setPlayerFill(0, notesOf(7));
+    ops().setFillsAreTransition(true); // the transition of the section playing is on the players
+    ops().fillPressed(true);
+    stepToBar(6);
+    EXPECT_EQ(label(1), dot + "2/4 TRANS");
+    ops().fillPressed(false);
+
+    ops().stopSong();
+    EXPECT_TRUE(label(0).isEmpty());
+    EXPECT_TRUE(label(1).isEmpty());
+    ops().playSong(0);
+    stepToBar(6);
+    EXPECT_FALSE(label(0).isEmpty() && label(1).isEmpty());
+    ops().gridReplaced(); // a project opened: its grid starts without a song
+    EXPECT_TRUE(label(0).isEmpty());
+    EXPECT_TRUE(label(1).isEmpty());
+}
+
 TEST_F(SceneFixture, DropsOfAPlayerAnswerWithWhatTheyChanged)
 {
     auto* panel = window.scenesPanel();

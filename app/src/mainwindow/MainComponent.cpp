@@ -67,9 +67,11 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     projectFlow.apply = [this](const corvel::SessionData& session) { return applySession(session); };
     projectFlow.onNewProject = [this] {
         cancelBuild();
-        // Starting again means a stopped transport at bar 1, not the old song's bar counter going on.
+        // Starting again means a stopped transport at bar 1, not the old song's bar counter going
+        // on, and nothing armed: a stopped transport leaves its running players waiting for it.
         rig.transport.setPlaying(false);
         rig.transport.setPosition(0);
+        stripPlayers.stopAndDisarmAll();
     };
     projectFlow.showStatus = [this](const juce::String& text, bool ok) {
         bar->setStatus(text, ok ? theme::colours().green : theme::colours().amber);
@@ -171,6 +173,7 @@ void MainComponent::timerTick()
     tickSampleMetaHook();
     if (refresh)
     {
+        checkBuildSummary();
         bar->refresh();
         bar->setDropped(static_cast<std::uint64_t>(juce::jmax<std::int64_t>(0, rig.engine.stallCount())));
         fxBar->tick();
@@ -353,7 +356,7 @@ void MainComponent::buildSettings()
     projects.onNewProject = [this] { newProject(); };
     projects.onSaveProject = [this] { saveProjectThen({}); };
     projects.onOpenProject = [this] { loadProject(); };
-    projects.onOpenRecent = [this](const juce::File& file) { openProject(file, true); };
+    projects.onOpenRecent = [this](const juce::File& file) { openRecentProject(file); };
     attachRenderPage();
 }
 

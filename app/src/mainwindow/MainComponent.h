@@ -29,6 +29,7 @@
 #include <array>
 #include <memory>
 #include <map>
+#include <optional>
 #include <thread>
 
 namespace corvel
@@ -68,7 +69,9 @@ public:
     void loadProject() override;
     void saveProjectThen(std::function<void()> continuation) override;
     void saveProjectAs(std::function<void()> continuation) override;
+    /** Opens at once, whatever is unsaved (the start-up hook, recovery). */
     void openProject(const juce::File& path, bool remember) override;
+    void openRecentProject(const juce::File& path) override { projectFlow.openRecentProject(path); }
 
     /** Creates the settings window on first use and shows it on `page` (negative: page 0). */
     void openSettings(int page) override;
@@ -211,6 +214,13 @@ public:
     void buildByName(const corvel::library::SheetHead& plan, const std::array<corvel::Pattern, kStrips>& patterns);
     /** Steps strip 0..7 to the next (+1) or previous (-1) sample of its crate, or of its family. */
     void stepCrate(int strip, int step);
+    /** The strip shows, steps and names the instrument of the row a build gave it, or `family`
+        (0..7) when the row has none; with -1 a row without an instrument changes nothing. */
+    void takeInstrumentOf(int strip, const corvel::library::SampleTags& row, int family);
+    /** How a sample a build placed on the player plays: a hit resampled at its notes' pitch; a
+        loop locked to the bar at the master tempo whatever its transposition (one whose pitch
+        moves through the stretcher, a drum loop at its own pitch resampled). */
+    void voiceBuiltSample(int player, int instrument);
     /** The tempo (rounded), key and scale the window holds now, as a target. */
     corvel::library::Target keyContext() const;
     /** The served history when avoid-repeats is on in ai.json, else null. */
@@ -391,6 +401,12 @@ private:
     /** The CREATE button's dot: lit while the settings differ from the defaults. */
     void showCreateSettingsChanged();
     void buildStatus(const juce::String& text);
+    /** A build's summary, which names the tempo it set as " at N" when `bpm` is given. */
+    void showBuildSummary(const juce::String& text, std::optional<int> bpm);
+    /** The summary still shown loses its " at N" once the tempo is another. */
+    void checkBuildSummary();
+    juce::String shownSummary;
+    std::optional<int> summaryBpm;
     /** The RND-only road's report, and the transport started when something was placed. */
     void finishRandomOnly(int served, int placed);
     void startProducer(const juce::String& brief, const corvel::library::Target& target);

@@ -30,6 +30,34 @@ void MainComponent::buildStatus(const juce::String& text)
     bar->setStatus(text, theme::colours().green);
 }
 
+void MainComponent::showBuildSummary(const juce::String& text, std::optional<int> bpm)
+{
+    buildStatus(text);
+    shownSummary = text;
+    summaryBpm = bpm;
+}
+
+void MainComponent::checkBuildSummary()
+{
+    if (! summaryBpm)
+        return;
+    if (bar->statusText() != shownSummary)
+    {
+        summaryBpm.reset(); // another message took the line
+        return;
+    }
+    // The tempo asked for counts as set: without a device no block ever applies it.
+    const double pending = rig.transport.pendingBpm.load();
+    if (std::lround(pending > 0.0 ? pending : rig.transport.tempo()) == *summaryBpm)
+        return;
+    // The counts stay true; the tempo the build set is no longer the one playing.
+    const auto stale = " at " + juce::String(*summaryBpm);
+    summaryBpm.reset();
+    const int at = shownSummary.indexOf(stale);
+    if (at >= 0)
+        buildStatus(shownSummary.substring(0, at) + shownSummary.substring(at + stale.length()));
+}
+
 int MainComponent::keyFold() const
 {
     int d = (bar->keyRoot() - currentRoot) % 12;
@@ -231,7 +259,7 @@ void MainComponent::askForKey(const corvel::library::Target& target)
     juce::Component::SafePointer<MainComponent> self(this);
     corvel::ui::systemSeam().showMessage(
         juce::MessageBoxIconType::InfoIcon, "The producer needs an AI key",
-        "BUILD picks samples by name on its own, but writing the patterns takes a model: paste an OpenAI, "
+        "CREATE picks samples by name on its own, but writing the patterns takes a model: paste an OpenAI, "
         "Claude or Gemini key under Settings > AI (GET A KEY opens the right page).\n\nThis build will pick "
         "samples by name and write no patterns.",
         { "Open AI settings", "Build by name" }, [self, target, generation = buildGeneration](int answer) {
@@ -254,6 +282,50 @@ bool MainComponent::placeSample(int strip, const juce::String& path, int semiton
         return false; // refused (a full hand-over ring, an unreadable file): the status says why
     rig.engine.player(playerOfStrip(strip)).pitchSemitones.set((float) semitones);
     return true;
+}
+
+void MainComponent::takeInstrumentOf(int stripIndex, const corvel::library::SampleTags& row, int family)
+{
+    auto& held = stripPlayers[playerOfStrip(stripIndex)];
+    const int instrument = row.instrument.value.value_or(-1);
+    if (instrument >= 0 && instrument < corvel::library::kInstrumentCount)
+    {
+        held.instrument = instrument;
+        held.family = corvel::library::familyOf(instrument);
+        held.userInstrument = row.userInstrument.value.value_or(std::string());
+    }
+    else if (family >= 0)
+    {
+        held.instrument = -1;
+        held.family = family;
+        held.userInstrument.clear();
+    }
+    else
+        return;
+    strip(stripIndex).setInstrument(held.family, held.instrument, held.userInstrument);
+}
+
+void MainComponent::voiceBuiltSample(int player, int instrument)
+{
+    auto& state = rig.engine.player(player);
+    if (state.mode.load() != corvel::kLoop)
+    {
+        state.pitchMode.store(true); // a hit plays its notes at their pitch
+        return;
+    }
+    // A loop is locked to the bar at the master tempo. The resampler ties its speed to its pitch,
+    // so a loop whose pitch moves (placed transposed, or melodic, which a key change transposes)
+    // goes through the stretcher; a drum loop at its own pitch is resampled.
+    const bool moves = state.pitchSemitones.target() != 0.0f || corvel::library::familyOf(instrument) > 3;
+    if (moves)
+    {
+        state.pitchMode.store(false);
+        if (state.poly.exchange(false)) // poly voices resample too
+            for (auto& word : state.heldNotes)
+                word.store(0);
+    }
+    else if (instrument >= 0)
+        state.pitchMode.store(true);
 }
 
 bool MainComponent::randomizeStrip(int slotIndex)
@@ -301,17 +373,11 @@ bool MainComponent::randomizeStrip(int slotIndex)
     if (winner == nullptr)
         return false;
 
-    if (winner->instrument.value && *winner->instrument.value >= 0
-        && *winner->instrument.value < corvel::library::kInstrumentCount)
-    {
-        held.instrument = *winner->instrument.value;
-        held.family = corvel::library::familyOf(held.instrument);
-        held.userInstrument = winner->userInstrument.value.value_or(std::string());
-        strip(slotIndex).setInstrument(held.family, held.instrument, held.userInstrument);
-    }
+    takeInstrumentOf(slotIndex, *winner, -1);
     const auto path = juce::String::fromUTF8(winner->path.c_str());
     if (! placeSample(slotIndex, path, winner->semitonesToC() + keyFold()))
         return false;
+    voiceBuiltSample(player, held.instrument);
 
     auto& crate = crates[(size_t) player];
     crate.clear();
@@ -355,6 +421,9 @@ void MainComponent::buildByName(const corvel::library::SheetHead& plan,
             continue;
         ++loaded;
         const int player = playerOfStrip(k);
+        // Pick k is family k's: the strip steps and names that family from now on.
+        takeInstrumentOf(k, *pick, k);
+        voiceBuiltSample(player, stripPlayers[player].instrument);
         const auto& pattern = patterns[(size_t) k];
         if (! pattern.notes.empty())
             ++(landPart(player, pattern) ? sequenced : parked);
@@ -379,7 +448,7 @@ void MainComponent::buildByName(const corvel::library::SheetHead& plan,
     report << utf8(" \xe2\x80\x94 no model, name parser only");
     if (midiOnly > 0)
         report << ", " << midiOnly << " MIDI-only strips need a key";
-    buildStatus(report);
+    showBuildSummary(report, plan.target.bpm ? std::optional<int>(*plan.target.bpm) : std::nullopt);
     corvel::diagnostics::log(utf8("build: done \xe2\x80\x94 ") + report);
     if (loaded > 0 && ! rig.transport.isPlaying())
         rig.transport.setPlaying(true);
@@ -405,6 +474,7 @@ void MainComponent::stepCrate(int stripIndex, int step)
         const auto& entry = crate[(size_t) pos];
         if (placeSample(stripIndex, entry.path, entry.semitones + keyFold()))
         {
+            voiceBuiltSample(player, stripPlayers[player].instrument);
             shown();
             buildStatus(juce::String(pos + 1) + " of " + juce::String(n) + " in the crate"
                         + utf8(entry.wild ? " \xc2\xb7 wild" : " \xc2\xb7 ranked"));
@@ -433,6 +503,7 @@ void MainComponent::stepCrate(int stripIndex, int step)
     const auto path = juce::String::fromUTF8(row->path.c_str());
     if (placeSample(stripIndex, path, row->semitonesToC() + keyFold()))
     {
+        voiceBuiltSample(player, held.instrument);
         shown();
         buildStatus(juce::String(pos + 1) + " of " + juce::String(count));
     }

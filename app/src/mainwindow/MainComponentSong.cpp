@@ -73,6 +73,7 @@ void MainComponent::insertSceneRow(int index)
 
 void MainComponent::forgetBuildRows()
 {
+    sceneOps.setFillsAreTransition(false);
     songState.songRow = fillsRow = transitionsRow = transitionColumn = -1;
     fillCell = { -1, -1 };
 }
@@ -406,6 +407,7 @@ void MainComponent::putFillOnPlayers(int row, int column)
         loaded = loaded || ! stripPlayers[player].fill.empty();
     }
     transitionColumn = -1;
+    sceneOps.setFillsAreTransition(false);
     fillCell = { row, column };
     sceneOps.setActiveFill(row, column);
     if (scenesView != nullptr)
@@ -423,6 +425,7 @@ void MainComponent::selectCell(int column)
     for (int k = 0; k < kStrips; ++k)
         setPlayerFill(playerOfStrip(k), cell->fills[(size_t) playerOfStrip(k)]);
     transitionColumn = column;
+    sceneOps.setFillsAreTransition(true);
 }
 
 void MainComponent::armFill(int row, int column, int mode)

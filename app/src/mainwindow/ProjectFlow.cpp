@@ -66,21 +66,38 @@ bool ProjectFlow::hasUnsavedChanges()
     return text != cleanText && text != savedText;
 }
 
-void ProjectFlow::newProject()
+void ProjectFlow::askToSaveThen(const juce::String& title, std::function<void()> then)
 {
     if (! hasUnsavedChanges())
     {
-        startNew();
+        if (then)
+            then();
         return;
     }
-    corvel::ui::systemSeam().showMessage(juce::MessageBoxIconType::QuestionIcon, "New Project",
+    if (asking)
+        return; // one question at a time: a second Exit or close waits for the first answer
+    asking = true;
+    corvel::ui::systemSeam().showMessage(juce::MessageBoxIconType::QuestionIcon, title,
                                          "Save the current project first?", { "Save", "Don't Save", "Cancel" },
-                                         [this](int button) {
+                                         [this, living = std::weak_ptr<bool>(alive), then = std::move(then)](int button) {
+                                             if (living.expired())
+                                                 return;
+                                             asking = false;
                                              if (button == 0)
-                                                 saveProjectThen([this] { startNew(); });
-                                             else if (button == 1)
-                                                 startNew();
+                                                 saveProjectThen(then);
+                                             else if (button == 1 && then)
+                                                 then();
                                          });
+}
+
+void ProjectFlow::newProject()
+{
+    askToSaveThen("New Project", [this] { startNew(); });
+}
+
+void ProjectFlow::openRecentProject(const juce::File& path)
+{
+    askToSaveThen("Open Recent", [this, path] { openProject(path, true); });
 }
 
 void ProjectFlow::startNew()
@@ -104,9 +121,10 @@ void ProjectFlow::loadProject()
 {
     const auto start = current.existsAsFile() ? current.getParentDirectory()
                                               : juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    // Chosen first: a cancelled chooser leaves the work as it is without a question.
     corvel::ui::dialogs::chooseFileToOpen("Open Project", start, kPatterns, [this](const juce::File& chosen) {
         if (chosen != juce::File())
-            openProject(chosen, true);
+            askToSaveThen("Open Project", [this, chosen] { openProject(chosen, true); });
     });
 }
 

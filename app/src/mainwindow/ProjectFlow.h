@@ -13,6 +13,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 class ProjectFlow
 {
@@ -42,8 +43,16 @@ public:
     void markClean();
     bool hasUnsavedChanges();
 
+    /** With unsaved changes, asks "Save the current project first?" (Save, Don't Save, Cancel)
+        under `title` and goes on with `then` after a save or Don't Save; without any, goes on at
+        once. Cancel, a cancelled or failed save, and a question already showing go on with nothing. */
+    void askToSaveThen(const juce::String& title, std::function<void()> then);
+
     void newProject();
+    /** Chooses a project, asks about unsaved work, then opens it. */
     void loadProject();
+    /** Open Recent: asks about unsaved work, then opens the project. */
+    void openRecentProject(const juce::File& path);
     void saveProjectThen(std::function<void()> continuation);
     void saveProjectAs(std::function<void()> continuation);
     void saveProject(const juce::File& path, std::function<void(bool)> completion);
@@ -83,6 +92,8 @@ private:
     juce::int64 autosaveIntervalMs;
     bool sentinelWritten = false;
     bool recoveryPending = false;
+    bool asking = false; // the save question is showing
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true); // what a late answer checks first
 
     void startNew();
     void showRecoveryOffer();

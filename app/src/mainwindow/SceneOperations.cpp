@@ -326,8 +326,10 @@ void SceneOperations::playSong(int row)
 void SceneOperations::stopSong()
 {
     song = Song{};
-    if (panel != nullptr)
-        panel->setSongRow(-1);
+    if (panel == nullptr)
+        return;
+    panel->setSongRow(-1);
+    panel->setSongPosition(-1, -1, 0, 0, 0); // the step counter goes with the song
 }
 
 void SceneOperations::stepSong()
@@ -378,7 +380,12 @@ void SceneOperations::showSongPosition()
         return;
     const auto& step = plan[(size_t) song.step];
     const int inStep = corvel::library::stepBar(plan, song.step, currentBar() - song.stepStart);
-    panel->setSongPosition(song.row, step.column, inStep, step.bars, sceneGrid.rowIsFill(song.row) ? 1 : 0);
+    // A fill bar playing in the step: the players' fill is a transition or a fill.
+    bool fillPlays = false;
+    for (int i = 0; i < StripPlayers::kPlayers && ! fillPlays; ++i)
+        fillPlays = rig.engine.player(i).fillPosition.load(std::memory_order_relaxed) >= 0.0;
+    const int type = fillPlays ? (fillsAreTransition ? 2 : 1) : 0;
+    panel->setSongPosition(song.row, step.column, inStep, step.bars, type);
 }
 
 void SceneOperations::setHold(bool on)

@@ -42,8 +42,8 @@ StripPlayers::Report StripPlayers::loadSample(int player, const juce::File& file
 
     juce::String failure;
     auto sample = corvel::SampleData::load(file, failure);
-    if (sample == nullptr)
-        return { "could not decode " + file.getFileName() + ": " + failure, false };
+    if (sample == nullptr) // the loader's text names the file itself; once is enough to fit the line
+        return { failure.isNotEmpty() ? failure : "could not decode " + file.getFileName(), false };
 
     auto& state = rig.engine.player(player);
     const int mode = state.mode.load();
@@ -387,6 +387,15 @@ void StripPlayers::recordArm(int player)
     const std::int64_t start = running ? rig.transport.sampleAtBeat(state.anchorBeat.load()) : -1;
     rig.inputRecorder.arm(rig.transport, player, slot.countIn, bars, slot.replace, start);
     noteTakePlayer = player;
+}
+
+void StripPlayers::stopAndDisarmAll()
+{
+    for (int p = 0; p < kPlayers; ++p)
+        rig.engine.player(p).command.store(PlayerState::kCommandStop);
+    rig.inputRecorder.disarm();
+    rig.audioTake.requestReset();
+    noteTakePlayer = -1;
 }
 
 std::vector<int> StripPlayers::collectTakes()

@@ -111,6 +111,9 @@ public:
     /** The record button: stops a running recording of the player, else arms the note recorder
         (one-shot and slice) or asks for an audio take (loop). */
     void recordArm(int player);
+    /** Every player stopped (none left waiting for the transport or its bar) and no recording
+        armed or running: what a new project starts from. */
+    void stopAndDisarmAll();
     /** From the window's tick: a finished note take becomes the part, a finished audio take the
         sample "take". Returns the players whose part or sample changed. */
     std::vector<int> collectTakes();

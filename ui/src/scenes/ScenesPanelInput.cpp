@@ -3,6 +3,7 @@
 #include "corvel/ui/scenes/ScenesPanel.h"
 
 #include "corvel/project/PlayerDrag.h"
+#include "corvel/ui/widgets/ShortcutSafeEditor.h"
 #include "corvel/ui/widgets/Theme.h"
 
 namespace corvel::ui
@@ -313,7 +314,7 @@ void ScenesPanel::beginRename(Hit kind, int row, int col)
     renameGrid = grid;
 
     const auto& p = theme::colours();
-    auto fresh = std::make_unique<juce::TextEditor>();
+    auto fresh = std::make_unique<ShortcutSafeEditor>();
     fresh->setColour(juce::TextEditor::backgroundColourId, p.raised);
     fresh->setColour(juce::TextEditor::textColourId, p.text);
     fresh->setColour(juce::TextEditor::outlineColourId, p.blue);

@@ -111,6 +111,8 @@ public:
     void setSongRow(int row);
     /** `type` 1 marks a fill step, 2 a transition. */
     void setSongPosition(int row, int col, int bar, int bars, int type);
+    /** What the cell shows of the song position ("· 3/8", "· 8/8 TRANS"); empty elsewhere. */
+    juce::String songPositionLabel(int row, int col) const;
     void setHold(bool on);
     void setFillHeld(bool held);
     void setFillAvailable(bool available);
