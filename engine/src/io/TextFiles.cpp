@@ -76,12 +76,4 @@ bool writeTextReplacing(const juce::File& target, const juce::String& text)
 {
     return writeBytesReplacing(target, std::string_view(text.toRawUTF8(), text.getNumBytesAsUTF8()));
 }
-
-std::string readBytes(const juce::File& file)
-{
-    juce::MemoryBlock data;
-    if (! file.existsAsFile() || ! file.loadFileAsData(data))
-        return {};
-    return std::string(static_cast<const char*>(data.getData()), data.getSize());
-}
 } // namespace corvel::io

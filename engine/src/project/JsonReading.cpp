@@ -2,6 +2,7 @@
 
 #include "corvel/io/Utf8Text.h"
 #include "corvel/library/JsonReader.h"
+#include "corvel/platform/RegularFile.h"
 
 #include <algorithm>
 #include <string>
@@ -292,17 +293,19 @@ juce::var parseReplyJson(const juce::String& text, int maxDepth)
 juce::Result readJsonFile(const juce::File& file, juce::var& out, int64_t maxBytes)
 {
     out = juce::var();
-    juce::FileInputStream in(file);
-    if (! in.openedOk())
-        return juce::Result::fail("could not read " + file.getFileName());
-    if (in.getTotalLength() > maxBytes)
+    juce::String problem;
+    const auto in = platform::openForReading(file, problem);
+    if (in == nullptr)
+        return juce::Result::fail("could not read " + file.getFileName() + ": " + problem);
+    if (in->getTotalLength() > maxBytes)
         return tooLarge(maxBytes);
     // Read no further than the limit, in case the file grew since its size was asked.
     juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock(bytes, (::ssize_t) maxBytes + 1);
+    in->readIntoMemoryBlock(bytes, (::ssize_t) maxBytes + 1);
     if (int64_t(bytes.getSize()) > maxBytes)
         return tooLarge(maxBytes);
     const auto text = io::decodeText(bytes.getData(), bytes.getSize());
+    bytes.reset();
     // UTF-16 text grows by up to half again as UTF-8; its byte count was already checked.
     return parseJson(text, out, maxBytes * 2);
 }

@@ -27,7 +27,4 @@ bool writeTextReplacing(const juce::File& target, const juce::String& text);
 /** The same for bytes written as they are. */
 bool writeBytesReplacing(const juce::File& target, std::string_view bytes, const juce::File& sibling);
 bool writeBytesReplacing(const juce::File& target, std::string_view bytes);
-
-/** A file's bytes as they are on disk; empty when it cannot be read. */
-std::string readBytes(const juce::File& file);
 } // namespace corvel::io
