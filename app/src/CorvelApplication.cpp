@@ -77,10 +77,17 @@ void CorvelApplication::initialise(const juce::String&)
 {
     started = true;
     // A log-out or a closed terminal quits as File > Exit does, so a running take is kept.
-    quitSignals = std::make_unique<corvel::platform::QuitSignals>([this](int signal) {
-        corvel::diagnostics::log("quit: asked to by the system (" + corvel::platform::quitSignalName(signal) + ")");
-        systemRequestedQuit();
-    });
+    quitSignals = std::make_unique<corvel::platform::QuitSignals>(
+        [this](int signal) {
+            corvel::diagnostics::log("quit: asked to by the system (" + corvel::platform::quitSignalName(signal) + ")");
+            systemRequestedQuit();
+        },
+        [](int signal) {
+            corvel::diagnostics::log("quit: asked to by the system (" + corvel::platform::quitSignalName(signal)
+                                     + "), no answer within "
+                                     + juce::String(corvel::platform::QuitSignals::kGraceMs / 1000)
+                                     + " s: ended at once");
+        });
 
     if (environment("CORVEL_AI_DRY").isNotEmpty())
     {
