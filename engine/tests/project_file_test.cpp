@@ -222,9 +222,10 @@ TEST(ProjectText, RefusalsLeaveTheOpenProjectAlone)
 {
     struct Case { juce::String text; juce::String error; };
     const Case cases[] = {
-        { "", "not a project file: " },
-        { "[ ]", "not a project file: " },
-        { "  \r\n ", "not a project file: " },
+        { "", "not a project file: it is empty" },
+        { "[ ]", "not a project file: it holds a list, not a JSON object" },
+        { "  \r\n ", "not a project file: it is empty" },
+        { "42", "" },
         { "\"just text\"", "" }, // a syntax error: the parser's message follows
         { "{\"bpm\": }", "" },
         { "{\"version\": 2, \"bpm\": 99, \"scenes\": {}}", "this project was saved by a newer version of Corvel" },
@@ -348,8 +349,8 @@ TEST(ProjectFile, LoadNeedsAnExistingFile)
         { juce::File(), "no such project: " },
         { missing, "no such project: " + missing.getFullPathName() },
         { temp.dir, "no such project: " + temp.dir.getFullPathName() },
-        { empty, "not a project file: " },
-        { brackets, "not a project file: " },
+        { empty, "not a project file: it is empty" },
+        { brackets, "not a project file: it holds a list, not a JSON object" },
     };
     for (const auto& c : cases)
     {

@@ -14,11 +14,6 @@ namespace
 {
 const juce::String kPatterns = "*.corvel";
 
-void warn(const juce::String& title, const juce::String& text)
-{
-    corvel::ui::systemSeam().showMessage(juce::MessageBoxIconType::WarningIcon, title, text, {}, {});
-}
-
 juce::int64 autosaveInterval()
 {
     const char* hook = std::getenv("CORVEL_AUTOSAVE_SECONDS");
@@ -173,6 +168,8 @@ bool ProjectFlow::openProject(const juce::File& path, bool rememberIt)
     if (error.isNotEmpty())
     {
         corvel::diagnostics::log("project: could not open " + path.getFileName() + ": " + error);
+        if (showStatus)
+            showStatus("could not open " + path.getFileName() + ": " + error, false);
         warn("Could not open", error);
         return false;
     }
@@ -187,6 +184,22 @@ bool ProjectFlow::openProject(const juce::File& path, bool rememberIt)
     if (rememberIt)
         remember(path);
     return true;
+}
+
+void ProjectFlow::warn(const juce::String& title, const juce::String& text)
+{
+    if (holdBoxes)
+        heldBoxes.emplace_back(title, text);
+    else
+        corvel::ui::systemSeam().showMessage(juce::MessageBoxIconType::WarningIcon, title, text, {}, {});
+}
+
+bool ProjectFlow::openAtStart(const juce::File& path)
+{
+    holdBoxes = true;
+    const bool opened = openProject(path, true);
+    holdBoxes = false;
+    return opened;
 }
 
 void ProjectFlow::remember(const juce::File& path)
@@ -220,6 +233,8 @@ bool ProjectFlow::autosave()
 
 void ProjectFlow::tick(juce::int64 nowMs)
 {
+    for (const auto& [title, text] : std::exchange(heldBoxes, {}))
+        warn(title, text);
     if (recoveryPending)
         showRecoveryOffer();
     if (nextAutosaveMs < 0)

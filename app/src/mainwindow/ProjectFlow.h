@@ -13,6 +13,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class ProjectFlow
 {
@@ -47,8 +49,12 @@ public:
     void saveProjectThen(std::function<void()> continuation);
     void saveProjectAs(std::function<void()> continuation);
     void saveProject(const juce::File& path, std::function<void(bool)> completion);
-    /** False, with the session untouched, when the file is missing or does not read. */
+    /** False, with the session untouched, when the file is missing or does not read; the
+        reason is then in the status line and in a box. */
     bool openProject(const juce::File& path, bool remember);
+    /** The project named at start: as openProject, but a refusal's box waits for the first
+        tick, when the window is on screen and the box cannot hide behind it. */
+    bool openAtStart(const juce::File& path);
 
     /** Hands a copy of the state to the autosave thread, which writes "autosave.corvel" when
         its text differs from the last autosave and the clean state. False in a plug-in or
@@ -83,12 +89,15 @@ private:
     juce::int64 autosaveIntervalMs;
     bool sentinelWritten = false;
     bool recoveryPending = false;
+    bool holdBoxes = false;
+    std::vector<std::pair<juce::String, juce::String>> heldBoxes;
 
     void startNew();
     void showRecoveryOffer();
     void restoreAutosave();
     void declineAutosave();
     void remember(const juce::File& path);
+    void warn(const juce::String& title, const juce::String& text);
 
     AutosaveWriter writer; // last: its thread is joined before the rest goes
 };

@@ -1,6 +1,7 @@
 #include "corvel/project/ProjectFile.h"
 
 #include "corvel/io/TextFiles.h"
+#include "corvel/platform/RegularFile.h"
 #include "corvel/project/JsonGetters.h"
 #include "corvel/project/JsonReading.h"
 #include "corvel/project/ScenesJson.h"
@@ -18,12 +19,21 @@ juce::String toJson(const SessionData& session, const SceneGrid* grid)
 
 namespace
 {
+/** Why a text that read as JSON, or did not, is no project; never empty. */
+juce::String notAProject(const juce::Result& parsed, const juce::var& root)
+{
+    if (parsed.failed())
+        return parsed.getErrorMessage().isNotEmpty() ? parsed.getErrorMessage() : "it is not JSON";
+    // The parser takes nothing but an object or a list at the top.
+    return root.isVoid() ? "it is empty" : "it holds a list, not a JSON object";
+}
+
 bool fromParsed(const juce::Result& parsed, const juce::var& root, SessionData& out, juce::String& error,
                 SceneGrid* grid)
 {
     if (parsed.failed() || !isJsonObject(root))
     {
-        error = "not a project file: " + parsed.getErrorMessage();
+        error = "not a project file: " + notAProject(parsed, root);
         return false;
     }
 
@@ -51,9 +61,21 @@ bool fromJson(const juce::String& text, SessionData& out, juce::String& error, S
 
 bool load(const juce::File& file, SessionData& out, juce::String& error, SceneGrid* grid)
 {
-    if (!file.existsAsFile())
+    const auto problem = platform::readingProblem(file);
+    if (problem == "missing" || problem == "a folder, not a file")
     {
         error = "no such project: " + file.getFullPathName();
+        return false;
+    }
+    if (problem.isNotEmpty())
+    {
+        error = "could not read " + file.getFullPathName() + ": " + problem;
+        return false;
+    }
+    if (file.getSize() > kMaxProjectBytes)
+    {
+        error = "could not open " + file.getFullPathName() + ": larger than the "
+                + juce::String(kMaxProjectBytes / (1024 * 1024)) + " MB a project may be";
         return false;
     }
     juce::var root;
