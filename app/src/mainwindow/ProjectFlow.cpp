@@ -137,12 +137,12 @@ void ProjectFlow::saveProjectAs(std::function<void()> continuation)
 void ProjectFlow::saveProject(const juce::File& path, std::function<void(bool)> completion)
 {
     const auto session = snapshot ? snapshot() : corvel::SessionData();
-    juce::String error;
-    const bool ok = corvel::project::save(path, session, error, &grid);
+    juce::String error, written;
+    const bool ok = corvel::project::save(path, session, error, &grid, &written);
     if (ok)
     {
         remember(path);
-        savedText = corvel::project::toJson(session, &grid);
+        savedText = written;
         if (showStatus)
             showStatus("saved " + path.getFileName(), true);
         corvel::diagnostics::log("project: saved " + path.getFileName());

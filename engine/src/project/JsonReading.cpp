@@ -47,11 +47,16 @@ juce::Result tooLarge(int64_t maxBytes) { return juce::Result::fail("larger than
 class Mender
 {
 public:
-    Mender(const char* text, size_t size, int deepest) : s(text), n(size), maxDepth(deepest) {}
+    Mender(const char* text, size_t size, int deepest, int64_t mostValues)
+        : s(text), n(size), maxDepth(deepest), maxValues(mostValues)
+    {
+    }
 
     juce::Result run()
     {
         int depth = 0;
+        int64_t values = 0;
+        const auto tooMany = [this] { return juce::Result::fail("more than " + juce::String(maxValues) + " values"); };
         size_t i = 0;
         while (i < n)
         {
@@ -62,6 +67,15 @@ public:
             {
                 if (++depth > maxDepth)
                     return juce::Result::fail("nested deeper than " + juce::String(maxDepth) + " levels");
+                if (maxValues >= 0 && ++values > maxValues)
+                    return tooMany();
+                ++i;
+            }
+            else if (c == ',')
+            {
+                // Every value JUCE's parser makes takes memory far beyond its bytes in the text.
+                if (maxValues >= 0 && ++values > maxValues)
+                    return tooMany();
                 ++i;
             }
             else if (c == ']' || c == '}')
@@ -246,18 +260,20 @@ private:
     const char* s;
     size_t n;
     int maxDepth;
+    int64_t maxValues;
     size_t copied = 0;
     bool mended = false;
     std::string out;
 };
 } // namespace
 
-juce::Result mendJsonText(const juce::String& text, juce::String& mended, int64_t maxBytes, int maxDepth)
+juce::Result mendJsonText(const juce::String& text, juce::String& mended, int64_t maxBytes, int maxDepth,
+                          int64_t maxValues)
 {
     const size_t size = text.getNumBytesAsUTF8();
     if (int64_t(size) > maxBytes)
         return tooLarge(maxBytes);
-    Mender mender(text.toRawUTF8(), size, maxDepth);
+    Mender mender(text.toRawUTF8(), size, maxDepth, maxValues);
     if (const auto checked = mender.run(); checked.failed())
         return checked;
     if (! mender.changed())
@@ -270,11 +286,11 @@ juce::Result mendJsonText(const juce::String& text, juce::String& mended, int64_
     return juce::Result::ok();
 }
 
-juce::Result parseJson(const juce::String& text, juce::var& out, int64_t maxBytes, int maxDepth)
+juce::Result parseJson(const juce::String& text, juce::var& out, int64_t maxBytes, int maxDepth, int64_t maxValues)
 {
     out = juce::var();
     juce::String mended;
-    if (const auto checked = mendJsonText(text, mended, maxBytes, maxDepth); checked.failed())
+    if (const auto checked = mendJsonText(text, mended, maxBytes, maxDepth, maxValues); checked.failed())
         return checked;
     juce::var parsed;
     const auto result = juce::JSON::parse(mended, parsed);
@@ -290,7 +306,7 @@ juce::var parseReplyJson(const juce::String& text, int maxDepth)
     return v;
 }
 
-juce::Result readJsonFile(const juce::File& file, juce::var& out, int64_t maxBytes)
+juce::Result readJsonFile(const juce::File& file, juce::var& out, int64_t maxBytes, int64_t maxValues)
 {
     out = juce::var();
     juce::String problem;
@@ -307,6 +323,6 @@ juce::Result readJsonFile(const juce::File& file, juce::var& out, int64_t maxByt
     const auto text = io::decodeText(bytes.getData(), bytes.getSize());
     bytes.reset();
     // UTF-16 text grows by up to half again as UTF-8; its byte count was already checked.
-    return parseJson(text, out, maxBytes * 2);
+    return parseJson(text, out, maxBytes * 2, kMaxJsonDepth, maxValues);
 }
 } // namespace corvel::project
