@@ -15,25 +15,22 @@
 
 namespace
 {
-corvel::SessionData atTheNoteCap()
+/** 24 players with `notes` notes each, spaced `step` beats apart. */
+corvel::SessionData sessionWith(int notes, double step)
 {
     corvel::SessionData s;
     s.players.resize(corvel::kPlayerCount);
     for (int p = 0; p < corvel::kPlayerCount; ++p)
-        for (int n = 0; n < 4096; ++n)
-            s.players[(size_t) p].notes.push_back({ n * 0.03125 + p * 0.001, 0.2 + n * 0.0001, 36 + n % 24, 0.8f - n * 0.0001f });
+        for (int n = 0; n < notes; ++n)
+            s.players[(size_t) p].notes.push_back(
+                { n * step + p * 0.001, 0.2 + n * 0.0001, 36 + n % 24, 0.8f - float(n) * (0.064f / float(notes)) });
     return s;
 }
 
-corvel::SessionData fullSession()
-{
-    corvel::SessionData s;
-    s.players.resize(corvel::kPlayerCount);
-    for (int p = 0; p < corvel::kPlayerCount; ++p)
-        for (int n = 0; n < 64; ++n)
-            s.players[(size_t) p].notes.push_back({ n * 0.25 + p * 0.001, 0.2 + n * 0.0001, 36 + n % 24, 0.8f - n * 0.001f });
-    return s;
-}
+corvel::SessionData fullSession() { return sessionWith(64, 0.25); }
+
+/** The note cap: the most notes a recorded take holds. */
+corvel::SessionData atTheNoteCap() { return sessionWith(4096, 0.03125); }
 } // namespace
 
 int main()

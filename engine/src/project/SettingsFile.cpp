@@ -92,48 +92,37 @@ void SettingsFields::note(const juce::String& where, const juce::var& found, con
     notes->ignored.add(where + " (" + typeName(found) + " where " + wanted + " belongs)");
 }
 
-juce::String SettingsFields::text(const char* key, const juce::String& fallback) const
+const juce::var* SettingsFields::accepted(const char* key, bool (*accepts)(const juce::var&), const char* wanted) const
 {
     const auto* v = present(key);
-    if (v == nullptr)
-        return fallback;
-    if (v->isString())
-        return v->toString();
-    note(prefix + (prefix.isEmpty() ? "" : ".") + key, *v, "a text");
-    return fallback;
+    if (v == nullptr || accepts(*v))
+        return v;
+    note(prefix + (prefix.isEmpty() ? "" : ".") + key, *v, wanted);
+    return nullptr;
+}
+
+juce::String SettingsFields::text(const char* key, const juce::String& fallback) const
+{
+    const auto* v = accepted(key, [](const juce::var& x) { return x.isString(); }, "a text");
+    return v != nullptr ? v->toString() : fallback;
 }
 
 bool SettingsFields::flag(const char* key, bool fallback) const
 {
-    const auto* v = present(key);
-    if (v == nullptr)
-        return fallback;
-    if (v->isBool() || isNumber(*v))
-        return (bool) *v;
-    note(prefix + (prefix.isEmpty() ? "" : ".") + key, *v, "true or false");
-    return fallback;
+    const auto* v = accepted(key, [](const juce::var& x) { return x.isBool() || isNumber(x); }, "true or false");
+    return v != nullptr ? (bool) *v : fallback;
 }
 
 int SettingsFields::integer(const char* key, int fallback) const
 {
-    const auto* v = present(key);
-    if (v == nullptr)
-        return fallback;
-    if (isNumber(*v))
-        return clampedInt(*v);
-    note(prefix + (prefix.isEmpty() ? "" : ".") + key, *v, "a number");
-    return fallback;
+    const auto* v = accepted(key, isNumber, "a number");
+    return v != nullptr ? clampedInt(*v) : fallback;
 }
 
 double SettingsFields::number(const char* key, double fallback) const
 {
-    const auto* v = present(key);
-    if (v == nullptr)
-        return fallback;
-    if (isNumber(*v) && ! std::isnan((double) *v))
-        return (double) *v;
-    note(prefix + (prefix.isEmpty() ? "" : ".") + key, *v, "a number");
-    return fallback;
+    const auto* v = accepted(key, [](const juce::var& x) { return isNumber(x) && ! std::isnan((double) x); }, "a number");
+    return v != nullptr ? (double) *v : fallback;
 }
 
 bool SettingsFields::isText(const juce::var& value, const juce::String& where) const

@@ -46,6 +46,8 @@ private:
     SettingsFields(const juce::var& object, std::shared_ptr<Notes> notes, juce::String prefix);
 
     const juce::var* present(const char* key) const;
+    /** The value when present and of a type `accepts`; null when missing, or noted and null. */
+    const juce::var* accepted(const char* key, bool (*accepts)(const juce::var&), const char* wanted) const;
     void note(const juce::String& where, const juce::var& found, const char* wanted) const;
 
     juce::var obj;
