@@ -493,6 +493,19 @@ TEST(ProjectFile, WhatAKilledSaveLeftIsRemovedAtTheNextSaveOrOpen)
         for (const char* name : others)
             EXPECT_TRUE(temp.dir.getChildFile(name).existsAsFile()) << name;
     }
+
+    // Killed once the backup had become a second name of the project file: the next save's
+    // backup step renames between two names of one file, which does nothing, and its staging
+    // was left behind.
+    for (const char* name : others)
+        temp.dir.getChildFile(name).deleteFile();
+    const auto backup = project::backupFileFor(file);
+    backup.deleteFile();
+    ASSERT_EQ(::link(file.getFullPathName().toRawUTF8(), backup.getFullPathName().toRawUTF8()), 0);
+    const auto previous = contentOf(file);
+    ASSERT_TRUE(project::save(file, sessionOfSize(1, 102.0), error, nullptr)) << error;
+    EXPECT_EQ(contentOf(backup), previous);
+    EXPECT_EQ(temp.dir.getNumberOfChildFiles(juce::File::findFiles, "*"), 2) << "the project and its backup";
 }
 
 TEST(ProjectFile, AProjectTooLargeToOpenAgainIsRefusedBeforeWriting)

@@ -192,8 +192,10 @@ void refreshBackup(const juce::File& file)
     const auto backup = backupFileFor(file);
     const auto staging = savingSibling(backup);
     const bool made = platform::linkOrCopy(file, staging);
-    if (! made || ! platform::replaceFile(staging, backup))
-        staging.deleteFile(); // a failed backup does not stop the save
+    // A failed backup does not stop the save. A rename between two names of one file (a save
+    // killed once the backup named the project's file) does nothing and leaves the staging.
+    if (! made || ! platform::replaceFile(staging, backup) || staging.exists())
+        staging.deleteFile();
 }
 } // namespace
 
