@@ -2,7 +2,10 @@
 
 #include "corvel/project/JsonNumber.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <thread>
 
 namespace corvel::project
 {
@@ -119,6 +122,41 @@ void TextSink::boolean(bool value)
 {
     element();
     out += value ? "true" : "false";
+}
+
+void TextSink::elements(size_t count, const std::function<void(JsonSink&, size_t)>& write)
+{
+    const size_t threads = std::min<size_t>(count, std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8));
+    if (threads < 2 || levels.empty() || ! levels.back().array)
+    {
+        JsonSink::elements(count, write);
+        return;
+    }
+    // Each element into a text of its own, begun inside the same array as this one: only the
+    // first can be the array's first element.
+    std::vector<std::string> parts(count);
+    const auto writePart = [&](size_t i) {
+        TextSink part(parts[i]);
+        part.levels.push_back({ true, i == 0 && levels.back().empty, levels.back().indent });
+        write(part, i);
+    };
+    std::atomic<size_t> next{ 0 };
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < threads; ++t)
+        workers.emplace_back([&] {
+            for (size_t i; (i = next++) < count;)
+                writePart(i);
+        });
+    for (size_t i; (i = next++) < count;)
+        writePart(i);
+    for (auto& worker : workers)
+        worker.join();
+    for (auto& part : parts)
+    {
+        out += part;
+        std::string().swap(part); // each part goes as soon as it is in
+    }
+    levels.back().empty = false;
 }
 
 void TextSink::text(const juce::String& value)

@@ -6,6 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,15 @@ public:
     virtual void integer(int value) = 0;
     virtual void boolean(bool value) = 0;
     virtual void text(const juce::String& value) = 0;
+
+    /** `count` elements of the array being written, in order, each by `write(sink, index)`.
+        The text sink writes them on several threads, each into a text of its own, and joins
+        them: a grid's cells are most of a full project. */
+    virtual void elements(size_t count, const std::function<void(JsonSink&, size_t)>& write)
+    {
+        for (size_t i = 0; i < count; ++i)
+            write(*this, i);
+    }
 };
 
 /** Builds the tree juce::JSON would parse from the text. */
@@ -67,6 +77,7 @@ public:
     void integer(int value) override;
     void boolean(bool value) override;
     void text(const juce::String& value) override;
+    void elements(size_t count, const std::function<void(JsonSink&, size_t)>& write) override;
 
 private:
     struct Level

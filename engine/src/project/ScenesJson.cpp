@@ -9,6 +9,8 @@
 #include "ProjectWriters.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace corvel::project
 {
@@ -163,10 +165,15 @@ void writeScenes(JsonSink& sink, const SceneGrid& grid)
 
     sink.key("cells");
     sink.beginArray();
+    std::vector<std::pair<int, int>> used;
     for (int r = 0; r < grid.rows(); ++r)
         for (int c = 0; c < grid.columns(); ++c)
-            if (const auto* cell = grid.cellAt(r, c); cell->used)
-                writeCell(sink, *cell, r, c);
+            if (grid.cellAt(r, c)->used)
+                used.emplace_back(r, c);
+    sink.elements(used.size(), [&grid, &used](JsonSink& into, size_t i) {
+        const auto [r, c] = used[i];
+        writeCell(into, *grid.cellAt(r, c), r, c);
+    });
     sink.endArray();
 
     const bool anyPlan = std::any_of(grid.plans.begin(), grid.plans.end(), [](const SongPlan& p) { return !p.empty(); });
