@@ -1,5 +1,6 @@
 #include "corvel/library/NameParser.h"
 
+#include "GluedReading.h"
 #include "corvel/library/CanonicalWords.h"
 #include "corvel/library/Voicing.h"
 #include "corvel/library/WordTables.h"
@@ -239,7 +240,9 @@ KeyCandidate camelotKey(std::string_view word)
     return candidate(std::string(kCamelotMajor[code - 1]), "major", kStrong);
 }
 
-TagField<int32_t> kindFromWords(const TokenList& file, const TokenList& folders)
+namespace
+{
+TagField<int32_t> kindOfWords(const TokenList& file, const TokenList& folders)
 {
     if (auto k = kindOfList(folders, TagSource::folder))
         return *k;
@@ -248,7 +251,7 @@ TagField<int32_t> kindFromWords(const TokenList& file, const TokenList& folders)
     return {};
 }
 
-TagField<int32_t> instrumentFromWords(const TokenList& file, const TokenList& folders)
+TagField<int32_t> instrumentOfWords(const TokenList& file, const TokenList& folders)
 {
     TagField<int32_t> result;
     if (const int word = instrumentWordIn(file); word >= 0)
@@ -271,6 +274,7 @@ TagField<int32_t> instrumentFromWords(const TokenList& file, const TokenList& fo
     }
     return result;
 }
+} // namespace
 
 TagField<int32_t> tempoFromWords(const TokenList& words)
 {
@@ -328,7 +332,9 @@ KeyGuess keyFromWords(const TokenList& words)
     return guess;
 }
 
-TagField<std::string> styleFromWords(const TokenList& file, const TokenList& folders)
+namespace
+{
+TagField<std::string> styleOfWords(const TokenList& file, const TokenList& folders)
 {
     auto words = styleWordsOf(file);
     const bool fromFile = ! words.empty();
@@ -340,7 +346,7 @@ TagField<std::string> styleFromWords(const TokenList& file, const TokenList& fol
     return fromFile ? tagField(std::move(text), 0.85f, TagSource::filename) : tagField(std::move(text), 0.7f, TagSource::folder);
 }
 
-TagField<std::string> genreFromWords(const TokenList& file, const TokenList& folders)
+TagField<std::string> genreOfWords(const TokenList& file, const TokenList& folders)
 {
     auto genres = distinctGenres(file);
     float confidence = kStrong;
@@ -355,15 +361,37 @@ TagField<std::string> genreFromWords(const TokenList& file, const TokenList& fol
         return {};
     return tagField(std::move(genres[0]), confidence, source);
 }
+} // namespace
 
-SampleTags parseSampleName(const std::string& path)
+TagField<int32_t> kindFromWords(const TokenList& file, const TokenList& folders)
+{
+    return GluedReading(file, folders, GluedTokens::read)(kindOfWords, kKindPass);
+}
+
+TagField<int32_t> instrumentFromWords(const TokenList& file, const TokenList& folders)
+{
+    return GluedReading(file, folders, GluedTokens::read)(instrumentOfWords, kInstrumentPass);
+}
+
+TagField<std::string> styleFromWords(const TokenList& file, const TokenList& folders)
+{
+    return GluedReading(file, folders, GluedTokens::read)(styleOfWords, kStylePass);
+}
+
+TagField<std::string> genreFromWords(const TokenList& file, const TokenList& folders)
+{
+    return GluedReading(file, folders, GluedTokens::read)(genreOfWords, kGenrePass);
+}
+
+SampleTags parseSampleName(const std::string& path, GluedTokens glued)
 {
     SampleTags row;
     row.path = path;
     const auto tokens = tokenizePath(path);
+    GluedReading passOver(tokens.file, tokens.folders, glued);
 
-    row.kind = kindFromWords(tokens.file, tokens.folders);
-    row.instrument = instrumentFromWords(tokens.file, tokens.folders);
+    row.kind = passOver(kindOfWords, kKindPass);
+    row.instrument = passOver(instrumentOfWords, kInstrumentPass);
 
     row.bpm = tempoFromWords(tokens.file);
     if (! row.bpm.value)
@@ -388,8 +416,8 @@ SampleTags parseSampleName(const std::string& path)
     row.root = std::move(key.root);
     row.scale = std::move(key.scale);
 
-    row.style = styleFromWords(tokens.file, tokens.folders);
-    row.genre = genreFromWords(tokens.file, tokens.folders);
+    row.style = passOver(styleOfWords, kStylePass);
+    row.genre = passOver(genreOfWords, kGenrePass);
 
     // Whichever list named the instrument, the voicing is put down to the file name.
     if (row.instrument.value)
