@@ -79,9 +79,13 @@ bool applyWord(SampleTags& row, const UserWord& word, const WordHit& hit)
 
 bool SampleTags::applyUserVocab(const UserVocab& vocab)
 {
+    return ! vocab.empty() && ! path.empty() && applyUserVocab(vocab, tokenizePath(path));
+}
+
+bool SampleTags::applyUserVocab(const UserVocab& vocab, const PathTokens& tokens)
+{
     if (vocab.empty() || path.empty())
         return false;
-    const auto tokens = tokenizePath(path);
     bool changed = false;
 
     // Only the first of the musician's instruments found in the path applies.

@@ -15,6 +15,7 @@ struct TagAnswer;
 struct AudioMeasure;
 struct Target;
 struct SlotAsk;
+struct PathTokens;
 
 // The names are the words of the tags table's "sources" column; the values are stored.
 enum class TagSource : int32_t
@@ -120,6 +121,8 @@ struct SampleTags
         found in the path; never overwrites a value (style words merge) or a user-set field.
         True when the row changed. */
     bool applyUserVocab(const UserVocab& vocab);
+    /** The same with the words of this row's path already read (tokenizePath of path). */
+    bool applyUserVocab(const UserVocab& vocab, const PathTokens& tokens);
 
     /** Clears a user instrument the vocabulary no longer has under the row's instrument. */
     bool dropStaleUserInstrument(const UserVocab& vocab);
@@ -138,6 +141,8 @@ struct SampleTags
     /** Brings a stored row up to the current parser for style, instrument and voicing, where the
         musician has not claimed them. True when the row changed. */
     bool refreshFromName();
+    /** The same with the words of this row's path already read (tokenizePath of path). */
+    bool refreshFromName(const PathTokens& tokens);
 
     /** Without a kind: one-shot below 1 s, loop above 4 s (confidence 0.65, source duration). */
     void kindFromDuration(double seconds);
