@@ -2,6 +2,8 @@
 
 #include "corvel/library/WordTables.h"
 
+#include "WordSieve.h"
+
 #include <cctype>
 #include <unordered_map>
 
@@ -83,6 +85,30 @@ std::string listedGenre(std::string_view text)
 {
     return lookUp(genreIndex(), normaliseWord(text));
 }
+
+const FoldedIndex& genreAliasIndex()
+{
+    // The aliases are plain lower-case words, so their folded keys are the aliases themselves.
+    static const FoldedIndex index = foldedIndex(
+        kGenreAliases, [](const GenreAlias& a) { return a.alias; }, [](const GenreAlias& a) { return a.genre; });
+    return index;
+}
+
+std::string_view entryOf(const FoldedIndex& index, const std::string& key)
+{
+    const auto it = index.find(key);
+    return it == index.end() ? std::string_view() : it->second;
+}
+
+template <typename... Index>
+WordSieve sieveOf(const Index&... indices)
+{
+    WordSieve sieve;
+    for (const FoldedIndex* index : { &indices... })
+        for (const auto& entry : *index)
+            sieve.add(entry.first);
+    return sieve;
+}
 } // namespace
 
 std::string normaliseWord(std::string_view text)
@@ -108,10 +134,27 @@ std::string matchListed(const std::string_view* list, size_t count, std::string_
 
 std::string genreAlias(std::string_view foldedKey)
 {
-    // The aliases are plain lower-case words, so their folded keys are the aliases themselves.
-    static const FoldedIndex index = foldedIndex(
-        kGenreAliases, [](const GenreAlias& a) { return a.alias; }, [](const GenreAlias& a) { return a.genre; });
-    return lookUp(index, std::string(foldedKey));
+    return lookUp(genreAliasIndex(), std::string(foldedKey));
+}
+
+std::string_view genreOfToken(const std::string& lowered)
+{
+    static const WordSieve sieve = sieveOf(genreIndex(), genreAliasIndex());
+    if (lowered.empty() || ! sieve.mayHold(lowered))
+        return {};
+    if (const auto g = entryOf(genreIndex(), lowered); ! g.empty())
+        return g;
+    return entryOf(genreAliasIndex(), lowered);
+}
+
+std::string_view styleOfToken(const std::string& lowered)
+{
+    static const WordSieve sieve = sieveOf(styleIndex(), synonymIndex());
+    if (lowered.empty() || ! sieve.mayHold(lowered))
+        return {};
+    if (const auto s = entryOf(styleIndex(), lowered); ! s.empty())
+        return s;
+    return entryOf(synonymIndex(), lowered);
 }
 
 std::string canonicalGenre(std::string_view text)

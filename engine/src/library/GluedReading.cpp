@@ -1,9 +1,9 @@
 #include "GluedReading.h"
+#include "WordSieve.h"
 
 #include "corvel/library/CanonicalWords.h"
 #include "corvel/library/WordTables.h"
 
-#include <bitset>
 #include <optional>
 #include <unordered_map>
 
@@ -60,45 +60,17 @@ RoleMap makeWordRoles()
     return map;
 }
 
-// Most glued tokens' letters are no word at all (take, vol, bpm, custom), so a word is first
-// sifted by its length and its first and last letters, which costs no hashing.
-class RoleSieve
-{
-public:
-    explicit RoleSieve(const RoleMap& map)
-    {
-        for (const auto& entry : map)
-            if (const auto i = index(entry.first))
-                seen.set(*i);
-    }
-
-    bool mayHold(std::string_view word) const
-    {
-        const auto i = index(word);
-        return ! i || seen.test(*i);
-    }
-
-private:
-    static constexpr size_t kLengths = 16;
-
-    static std::optional<size_t> index(std::string_view w)
-    {
-        auto letter = [](char c) { return c >= 'a' && c <= 'z' ? std::optional<size_t>(size_t(c - 'a')) : std::nullopt; };
-        const auto first = w.empty() ? std::nullopt : letter(w.front());
-        const auto last = w.empty() ? std::nullopt : letter(w.back());
-        if (! first || ! last || w.size() >= kLengths)
-            return std::nullopt; // not sifted: looked up
-        return (w.size() * 26 + *first) * 26 + *last;
-    }
-
-    std::bitset<kLengths * 26 * 26> seen;
-};
-
 // Built once, under thread-safe static initialisation, and read-only afterwards.
 WordRoles rolesOf(std::string_view word)
 {
     static const RoleMap roles = makeWordRoles();
-    static const RoleSieve sieve(roles);
+    // Most glued tokens' letters are no word at all (take, vol, bpm, custom).
+    static const WordSieve sieve = [] {
+        WordSieve sift;
+        for (const auto& entry : roles)
+            sift.add(entry.first);
+        return sift;
+    }();
     if (! sieve.mayHold(word))
         return {};
     const auto it = roles.find(std::string(word));
@@ -150,10 +122,11 @@ uint8_t GluedReading::passesLettersReach()
         reachKnown = true;
         for (const auto* words : { &file, &folders })
             for (const auto& t : *words)
-                if (const auto [first, end] = gluedSpan(t.second); end > first)
-                    if (const auto part = rolesOf(std::string_view(t.second).substr(first, end - first)).part; part != 0)
-                        if (rolesOf(t.second).word == 0) // tb303 stays the acid word it is whole
-                            reach |= part;
+                if (const auto& w = t.second; w.size() >= 2 && (isDigit(w.front()) || isDigit(w.back())))
+                    if (const auto [first, end] = gluedSpan(w); end > first)
+                        if (const auto part = rolesOf(std::string_view(w).substr(first, end - first)).part; part != 0)
+                            if (rolesOf(w).word == 0) // tb303 stays the acid word it is whole
+                                reach |= part;
     }
     return reach;
 }

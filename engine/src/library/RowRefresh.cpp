@@ -1,6 +1,7 @@
 #include "corvel/library/RowRefresh.h"
 
 #include "corvel/library/Tokens.h"
+#include "corvel/library/VocabMatcher.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,17 +11,18 @@ namespace corvel::library
 {
 namespace
 {
-bool refreshRow(SampleTags& row, const UserVocab& vocab, RefreshSteps steps)
+bool refreshRow(SampleTags& row, const VocabMatcher& matcher, RefreshSteps steps)
 {
     if (row.path.empty())
         return false;
     bool changed = false;
+    const auto& vocab = matcher.vocab();
     if (steps == RefreshSteps::nameAndVocabulary || ! vocab.empty())
     {
         const auto tokens = tokenizePath(row.path);
         if (steps == RefreshSteps::nameAndVocabulary)
             changed = row.refreshFromName(tokens);
-        changed = row.applyUserVocab(vocab, tokens) || changed;
+        changed = row.applyUserVocab(matcher, tokens) || changed;
     }
     // The upsert of a refreshed copy would give a dropped user instrument of the musician's back.
     const auto own = row.userInstrument;
@@ -41,12 +43,13 @@ size_t refreshRows(std::vector<SampleTags>& rows, const UserVocab& vocab, Refres
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t workers = rows.size() < kRowsForThreads ? 1 : std::min<size_t>(cores, 8);
 
+    const VocabMatcher matcher(vocab);
     std::atomic<size_t> nextBlock { 0 }, changed { 0 };
     auto work = [&] {
         size_t mine = 0;
         for (size_t b = nextBlock++; b * kBlock < rows.size(); b = nextBlock++)
             for (size_t i = b * kBlock; i < std::min(rows.size(), (b + 1) * kBlock); ++i)
-                mine += size_t(refreshRow(rows[i], vocab, steps));
+                mine += size_t(refreshRow(rows[i], matcher, steps));
         changed += mine;
     };
     std::vector<std::thread> helpers;

@@ -197,10 +197,14 @@ void TagLibrary::adoptFolders()
     std::vector<std::string> prefixes;
     for (const juce::File& folder : folders)
         prefixes.push_back(library::folderPrefix(folder.getFullPathName()).toStdString());
+    // Only the rows under none of the folders have anything to adopt: the others are left out
+    // here already, so a large library lying in its folders copies no paths.
     std::vector<std::string> paths;
-    paths.reserve(index.rows.size());
     for (const library::SampleTags& row : index.rows)
-        paths.push_back(row.path);
+        if (std::none_of(prefixes.begin(), prefixes.end(), [&row](const std::string& prefix) {
+                return ! prefix.empty() && row.path.compare(0, prefix.size(), prefix) == 0;
+            }))
+            paths.push_back(row.path);
     const auto groups = library::foldersToAdopt(paths, prefixes, keyOf(platform::userProfileFolder()));
     if (groups.empty())
         return;

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <charconv>
+#include <functional>
 #include <cstring>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <unordered_map>
 
 namespace corvel::library
@@ -212,12 +214,43 @@ void appendRow(std::string& out, const SampleTags& row, ConfidenceTexts& confide
 std::string writeTable(const std::vector<SampleTags>& rows, bool crlf)
 {
     constexpr size_t kBytesPerRow = 200, kHeadRoom = 128;
+    auto writeRange = [&rows, crlf](size_t from, size_t to, std::string& out) {
+        out.reserve((to - from) * kBytesPerRow + kHeadRoom);
+        ConfidenceTexts confidences;
+        for (size_t i = from; i < to; ++i)
+            appendRow(out, rows[i], confidences, crlf);
+    };
     std::string out;
-    out.reserve(rows.size() * kBytesPerRow + kHeadRoom);
     out.append(kTagsCsvHeader).append(crlf ? "\r\n" : "\n");
-    ConfidenceTexts confidences;
-    for (const auto& row : rows)
-        appendRow(out, row, confidences, crlf);
+
+    // A large table is written in parts side by side, then joined in order.
+    constexpr size_t kRowsForThreads = 4000;
+    const size_t parts = rows.size() < kRowsForThreads
+                             ? 1
+                             : std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+    if (parts == 1)
+    {
+        writeRange(0, rows.size(), out);
+        return out;
+    }
+    std::vector<std::string> texts(parts);
+    std::vector<std::thread> helpers;
+    const size_t share = (rows.size() + parts - 1) / parts;
+    for (size_t p = 1; p < parts; ++p)
+        helpers.emplace_back(writeRange, std::min(rows.size(), p * share), std::min(rows.size(), (p + 1) * share),
+                             std::ref(texts[p]));
+    writeRange(0, std::min(rows.size(), share), texts[0]);
+    for (auto& h : helpers)
+        h.join();
+    size_t total = out.size();
+    for (const auto& t : texts)
+        total += t.size();
+    out.reserve(total);
+    for (auto& t : texts)
+    {
+        out += t;
+        std::string().swap(t); // each part goes as soon as it is joined
+    }
     return out;
 }
 
@@ -617,47 +650,83 @@ std::vector<SampleTags> readTagsCsv(std::string_view text)
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
         text.remove_prefix(kByteOrderMark.size());
 
-    // One row a line, nearly always: room for them all at once, so the rows are never moved.
-    size_t lines = 0;
-    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
-        ++lines;
-    std::vector<SampleTags> rows;
-    rows.reserve(lines + 1);
-
-    RowReader reader;
-    std::string multiLine;
+    // First the records' places, one quick walk; then the records themselves, read apart from
+    // one another and, for a large table, shared out among a few threads.
+    std::vector<std::pair<size_t, size_t>> records; // begin, end (before the line feed)
+    {
+        size_t lines = 0;
+        for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+            ++lines;
+        records.reserve(lines + 1);
+    }
     bool headerTested = false;
-    size_t pos = 0;
-    while (pos < text.size())
+    for (size_t pos = 0; pos < text.size();)
     {
         // A line without a quote ends its record; only one with quotes needs the careful walk.
         const size_t lineEnd = std::min(text.find('\n', pos), text.size());
         const bool quoted = text.substr(pos, lineEnd - pos).find('"') != std::string_view::npos;
         const size_t end = quoted ? recordEnd(text, pos) : lineEnd;
-        std::string_view record = text.substr(pos, end - pos);
+        const size_t begin = pos;
         pos = end + 1;
-        if (record.find('\n') != std::string_view::npos)
-        {
-            multiLine = withoutLineEndCr(record);
-            record = multiLine;
-        }
-        else if (! record.empty() && record.back() == '\r')
-        {
-            record.remove_suffix(1); // the only carriage return a one-line record can lose
-        }
-        if (record.empty())
-            continue;
         // The header is looked for on the first line that holds anything, so a stray empty line
         // before it does not turn it into a row.
+        if (end == begin || (end == begin + 1 && text[begin] == '\r'))
+            continue;
         if (! headerTested)
         {
             headerTested = true;
-            if (record.size() >= 5 && record.compare(0, 5, "name,") == 0)
+            if (text.compare(begin, 5, "name,") == 0 && end - begin >= 5)
                 continue;
         }
-        if (auto row = reader.read(record))
-            rows.push_back(std::move(*row));
+        records.emplace_back(begin, end);
     }
+
+    std::vector<SampleTags> rows(records.size());
+    std::vector<char> kept(records.size(), 0);
+    auto readRange = [&](size_t from, size_t to) {
+        RowReader reader;
+        std::string multiLine;
+        for (size_t r = from; r < to; ++r)
+        {
+            std::string_view record = text.substr(records[r].first, records[r].second - records[r].first);
+            if (record.find('\n') != std::string_view::npos)
+            {
+                multiLine = withoutLineEndCr(record);
+                record = multiLine;
+            }
+            else if (record.back() == '\r')
+            {
+                record.remove_suffix(1); // the only carriage return a one-line record can lose
+            }
+            if (auto row = reader.read(record))
+            {
+                rows[r] = std::move(*row);
+                kept[r] = 1;
+            }
+        }
+    };
+    constexpr size_t kRecordsForThreads = 4000;
+    const size_t threads = records.size() < kRecordsForThreads
+                               ? 1
+                               : std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+    std::vector<std::thread> helpers;
+    const size_t share = (records.size() + threads - 1) / threads;
+    for (size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(readRange, std::min(records.size(), t * share), std::min(records.size(), (t + 1) * share));
+    readRange(0, std::min(records.size(), share));
+    for (auto& h : helpers)
+        h.join();
+
+    // Lines without a path give no row.
+    size_t next = 0;
+    for (size_t r = 0; r < rows.size(); ++r)
+        if (kept[r])
+        {
+            if (next != r)
+                rows[next] = std::move(rows[r]);
+            ++next;
+        }
+    rows.resize(next);
     return rows;
 }
 } // namespace corvel::library

@@ -16,6 +16,7 @@ struct AudioMeasure;
 struct Target;
 struct SlotAsk;
 struct PathTokens;
+class VocabMatcher;
 
 // The names are the words of the tags table's "sources" column; the values are stored.
 enum class TagSource : int32_t
@@ -123,6 +124,8 @@ struct SampleTags
     bool applyUserVocab(const UserVocab& vocab);
     /** The same with the words of this row's path already read (tokenizePath of path). */
     bool applyUserVocab(const UserVocab& vocab, const PathTokens& tokens);
+    /** The same through a matcher built once for many rows. */
+    bool applyUserVocab(const VocabMatcher& matcher, const PathTokens& tokens);
 
     /** Clears a user instrument the vocabulary no longer has under the row's instrument. */
     bool dropStaleUserInstrument(const UserVocab& vocab);
