@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace corvel::library
 {
@@ -23,9 +24,12 @@ bool containsLowered(std::string_view haystack, std::string_view lowerNeedle)
         return true;
     if (lowerNeedle.size() > haystack.size())
         return false;
+    const char first = lowerNeedle[0];
     for (size_t start = 0; start + lowerNeedle.size() <= haystack.size(); ++start)
     {
-        size_t i = 0;
+        if (lowered(haystack[start]) != first)
+            continue; // most places fail at once
+        size_t i = 1;
         while (i < lowerNeedle.size() && lowered(haystack[start + i]) == lowerNeedle[i])
             ++i;
         if (i == lowerNeedle.size())
@@ -228,19 +232,26 @@ std::array<const SampleTags*, kFamilyCount> bestPerFamily(const SampleIndex& ind
     return best;
 }
 
-std::vector<std::string> stylesOfInstrument(const SampleIndex& index, int instrument)
+namespace
 {
-    if (instrument < 0 || instrument >= kInstrumentCount)
-        return {};
-    constexpr size_t kWords = std::size(kStyleWords);
-    std::array<int, kWords> counts {};
-    for (const SampleTags* row : index.rowsOfInstrument(instrument))
-        for (const std::string& word : row->styleWords())
-            if (const auto* at = std::find(std::begin(kStyleWords), std::end(kStyleWords), word);
-                at != std::end(kStyleWords))
-                ++counts[size_t(at - std::begin(kStyleWords))];
+constexpr size_t kStyleWordCount = std::size(kStyleWords);
+
+size_t stylePosition(std::string_view word)
+{
+    static const auto positions = [] {
+        std::unordered_map<std::string_view, size_t> map;
+        for (size_t i = 0; i < kStyleWordCount; ++i)
+            map.emplace(kStyleWords[i], i);
+        return map;
+    }();
+    const auto at = positions.find(word);
+    return at == positions.end() ? kStyleWordCount : at->second;
+}
+
+std::vector<std::string> mostUsedFirst(const std::array<int, kStyleWordCount>& counts)
+{
     std::vector<size_t> used;
-    for (size_t i = 0; i < kWords; ++i)
+    for (size_t i = 0; i < kStyleWordCount; ++i)
         if (counts[i] > 0)
             used.push_back(i);
     std::stable_sort(used.begin(), used.end(), [&counts](size_t a, size_t b) { return counts[a] > counts[b]; });
@@ -248,5 +259,37 @@ std::vector<std::string> stylesOfInstrument(const SampleIndex& index, int instru
     for (const size_t i : used)
         words.emplace_back(kStyleWords[i]);
     return words;
+}
+
+void countStyles(const SampleTags& row, std::array<int, kStyleWordCount>& counts)
+{
+    row.forEachStyleWord([&counts](std::string_view word) {
+        if (const size_t at = stylePosition(word); at < kStyleWordCount)
+            ++counts[at];
+    });
+}
+} // namespace
+
+std::vector<std::string> stylesOfInstrument(const SampleIndex& index, int instrument)
+{
+    if (instrument < 0 || instrument >= kInstrumentCount)
+        return {};
+    std::array<int, kStyleWordCount> counts {};
+    for (const SampleTags& row : index.rows)
+        if (row.instrument.value == instrument)
+            countStyles(row, counts);
+    return mostUsedFirst(counts);
+}
+
+std::array<std::vector<std::string>, kInstrumentCount> stylesOfInstruments(const SampleIndex& index)
+{
+    std::vector<std::array<int, kStyleWordCount>> counts(kInstrumentCount, std::array<int, kStyleWordCount> {});
+    for (const SampleTags& row : index.rows)
+        if (row.instrument.value && *row.instrument.value >= 0 && *row.instrument.value < kInstrumentCount)
+            countStyles(row, counts[size_t(*row.instrument.value)]);
+    std::array<std::vector<std::string>, kInstrumentCount> styles;
+    for (size_t i = 0; i < styles.size(); ++i)
+        styles[i] = mostUsedFirst(counts[i]);
+    return styles;
 }
 } // namespace corvel::library

@@ -39,26 +39,6 @@ bool valueBefore(const std::optional<T>& x, const std::optional<T>& y, bool asce
     return ascending ? *x < *y : *y < *x;
 }
 
-// The words of a style text (splitWords), as views: the table's counts and tests run over every
-// row of the library, so no row's words are copied.
-template <typename Fn>
-void forEachStyleWord(const SampleTags& row, Fn fn)
-{
-    if (! row.style.value)
-        return;
-    const std::string_view text = *row.style.value;
-    size_t start = 0;
-    while (start < text.size())
-    {
-        auto end = text.find(' ', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        if (end > start)
-            fn(text.substr(start, end - start));
-        start = end + 1;
-    }
-}
-
 // The order sortRows gives, as positions: each row's sort text is made once, not at every compare.
 template <typename RowAt>
 std::vector<size_t> sortOrder(size_t count, RowAt rowAt, int column, bool ascending)
@@ -155,7 +135,7 @@ bool TagFilter::passesStyle(const SampleTags& row) const
     if (styles.empty() && ! hasWordOfBand(words, 1))
         return true;
     bool chosen = false;
-    forEachStyleWord(row, [this, &chosen](std::string_view w) { chosen = chosen || hasStyle(w); });
+    row.forEachStyleWord([this, &chosen](std::string_view w) { chosen = chosen || hasStyle(w); });
     return chosen || wordsMatch(1, row);
 }
 
@@ -206,7 +186,7 @@ BandCriteria countBands(const std::vector<SampleTags>& rows, const TagFilter& fi
                 ++genres[*row.genre2.value];
         }
         if (i && g)
-            forEachStyleWord(row, [&styles](std::string_view word) { ++styles[word]; });
+            row.forEachStyleWord([&styles](std::string_view word) { ++styles[word]; });
         for (const UserWord& word : vocab.words)
             if (i && (word.band == 0 ? s : g) && word.matches(row))
                 ++counts.words[word.name];

@@ -112,6 +112,24 @@ struct SampleTags
     /** The words of the style field. */
     std::vector<std::string> styleWords() const;
 
+    /** The same words handed to `fn` one by one as views into the field, nothing copied. */
+    template <typename Fn>
+    void forEachStyleWord(Fn&& fn) const
+    {
+        if (! style.value)
+            return;
+        const std::string_view text = *style.value;
+        for (size_t start = 0; start < text.size();)
+        {
+            auto end = text.find(' ', start);
+            if (end == std::string_view::npos)
+                end = text.size();
+            if (end > start)
+                fn(text.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+
     /** Semitones (-6 to +5) that bring the root to C the nearest way; 0 for drums or no root. */
     int semitonesToC() const;
 
