@@ -103,11 +103,27 @@ library::UserVocab makeVocab()
     return v;
 }
 
+// The peak resident memory of this process image: getrusage's peak would count the parent's too,
+// since Linux keeps it across the exec that started this stage.
+double peakOfThisImageMb()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return bench::peakMemoryMb();
+    char line[256];
+    double kb = 0;
+    while (std::fgets(line, sizeof(line), status) != nullptr)
+        if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1)
+            break;
+    std::fclose(status);
+    return kb > 0 ? kb / 1024.0 : bench::peakMemoryMb();
+}
+
 int loadStage(const juce::File& home)
 {
     ui::TagLibrary library(home);
     const double loadMs = millis([&] { library.load(); });
-    const double peak = bench::peakMemoryMb();
+    const double peak = peakOfThisImageMb();
     bool saved = false;
     const double writeMs = millis([&] { saved = library.saveTags(); });
     std::printf("%.1f %.1f %.1f %zu %d\n", loadMs, writeMs, peak, library.index.count(), saved ? 1 : 0);
