@@ -248,11 +248,35 @@ std::string wideDigest(const SampleIndex& index, const UserVocab& vocab)
     {
         out += "\nthe musician's own words, each a bundle of the genres and styles above \xe2\x80\x94 when the brief "
                "says one, it means its parts:";
-        // Every word against every row, in one pass over the rows.
-        std::vector<size_t> matched(vocab.words.size(), 0);
+        // Every word against every row, in one pass over the rows. A word with a genre can only
+        // match a row of that genre (as its genre or second genre), so a row meets only the
+        // words of its own genres and those without one.
+        std::vector<size_t> matched(vocab.words.size(), 0), anyGenre;
+        std::unordered_map<std::string_view, std::vector<size_t>> byGenre;
+        for (size_t w = 0; w < vocab.words.size(); ++w)
+        {
+            if (vocab.words[w].genre)
+                byGenre[*vocab.words[w].genre].push_back(w);
+            else
+                anyGenre.push_back(w);
+        }
+        auto wordsOf = [&byGenre](const TagField<std::string>& genre) -> const std::vector<size_t>* {
+            if (! genre.value)
+                return nullptr;
+            const auto it = byGenre.find(*genre.value);
+            return it == byGenre.end() ? nullptr : &it->second;
+        };
         for (const SampleTags& row : index.rows)
-            for (size_t w = 0; w < vocab.words.size(); ++w)
+        {
+            for (const size_t w : anyGenre)
                 matched[w] += size_t(vocab.words[w].matches(row));
+            const auto* first = wordsOf(row.genre);
+            const auto* second = row.genre2.value != row.genre.value ? wordsOf(row.genre2) : nullptr;
+            for (const auto* words : { first, second })
+                if (words != nullptr)
+                    for (const size_t w : *words)
+                        matched[w] += size_t(vocab.words[w].matches(row));
+        }
         for (size_t w = 0; w < vocab.words.size(); ++w)
             out.append("\n  ")
                 .append(vocab.words[w].name)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 
 namespace corvel::library
@@ -24,16 +25,29 @@ bool containsLowered(std::string_view haystack, std::string_view lowerNeedle)
         return true;
     if (lowerNeedle.size() > haystack.size())
         return false;
+    // The places where the needle's first letter stands, in either case, are found by memchr;
+    // only there is the rest compared.
     const char first = lowerNeedle[0];
-    for (size_t start = 0; start + lowerNeedle.size() <= haystack.size(); ++start)
+    if (first >= 'A' && first <= 'Z')
+        return false; // no lowered byte is an upper-case letter
+    const char upper = first >= 'a' && first <= 'z' ? char(first - 'a' + 'A') : first;
+    const char* at = haystack.data();
+    const char* const last = haystack.data() + (haystack.size() - lowerNeedle.size()) + 1; // one past
+    while (at < last)
     {
-        if (lowered(haystack[start]) != first)
-            continue; // most places fail at once
+        const auto* lowerHit = static_cast<const char*>(std::memchr(at, first, size_t(last - at)));
+        const char* limit = lowerHit != nullptr ? lowerHit : last;
+        const auto* upperHit = upper != first ? static_cast<const char*>(std::memchr(at, upper, size_t(limit - at)))
+                                              : nullptr;
+        const char* hit = upperHit != nullptr ? upperHit : lowerHit;
+        if (hit == nullptr)
+            return false;
         size_t i = 1;
-        while (i < lowerNeedle.size() && lowered(haystack[start + i]) == lowerNeedle[i])
+        while (i < lowerNeedle.size() && lowered(hit[i]) == lowerNeedle[i])
             ++i;
         if (i == lowerNeedle.size())
             return true;
+        at = hit + 1;
     }
     return false;
 }
@@ -212,7 +226,12 @@ std::vector<const SampleTags*> rankCandidates(const std::vector<const SampleTags
         return a.row->path < b.row->path;
     };
     const size_t keep = std::min(ranked.size(), size_t(count));
-    std::partial_sort(ranked.begin(), ranked.begin() + long(keep), ranked.end(), before);
+    // The order is total (ties go by path), so a whole sort gives what the partial one would:
+    // a crate ranks every candidate, where a plain sort is many times faster than a heap.
+    if (keep == ranked.size())
+        std::sort(ranked.begin(), ranked.end(), before);
+    else
+        std::partial_sort(ranked.begin(), ranked.begin() + long(keep), ranked.end(), before);
     std::vector<const SampleTags*> result;
     result.reserve(keep);
     for (size_t i = 0; i < keep; ++i)
