@@ -100,6 +100,17 @@ std::string_view entryOf(const FoldedIndex& index, const std::string& key)
     return it == index.end() ? std::string_view() : it->second;
 }
 
+// The entry of the first table that has the key, the sieve turning most keys away unhashed.
+std::string_view entryOfEither(const WordSieve& sieve, const FoldedIndex& first, const FoldedIndex& second,
+                               const std::string& key)
+{
+    if (key.empty() || ! sieve.mayHold(key))
+        return {};
+    if (const auto entry = entryOf(first, key); ! entry.empty())
+        return entry;
+    return entryOf(second, key);
+}
+
 template <typename... Index>
 WordSieve sieveOf(const Index&... indices)
 {
@@ -140,21 +151,13 @@ std::string genreAlias(std::string_view foldedKey)
 std::string_view genreOfToken(const std::string& lowered)
 {
     static const WordSieve sieve = sieveOf(genreIndex(), genreAliasIndex());
-    if (lowered.empty() || ! sieve.mayHold(lowered))
-        return {};
-    if (const auto g = entryOf(genreIndex(), lowered); ! g.empty())
-        return g;
-    return entryOf(genreAliasIndex(), lowered);
+    return entryOfEither(sieve, genreIndex(), genreAliasIndex(), lowered);
 }
 
 std::string_view styleOfToken(const std::string& lowered)
 {
     static const WordSieve sieve = sieveOf(styleIndex(), synonymIndex());
-    if (lowered.empty() || ! sieve.mayHold(lowered))
-        return {};
-    if (const auto s = entryOf(styleIndex(), lowered); ! s.empty())
-        return s;
-    return entryOf(synonymIndex(), lowered);
+    return entryOfEither(sieve, styleIndex(), synonymIndex(), lowered);
 }
 
 std::string canonicalGenre(std::string_view text)

@@ -336,8 +336,10 @@ void readSources(std::string_view text, SampleTags& row)
     }
 }
 
-// The twenty fields of one record as splitCsvLine reads them: views into the record where a
-// field holds no quote (nearly every field of every table), else the unquoted text kept here.
+// The twenty fields of one record (splitCsvLine): views into the record where a field holds no
+// quote (nearly every field of every table), else the unquoted text kept here. Outside quotes a
+// double quote opens them wherever it stands and a comma ends the field; inside, two double
+// quotes give one and a single one closes them.
 class RecordFields
 {
 public:
@@ -552,40 +554,12 @@ std::string csvQuote(std::string_view field)
 
 std::vector<std::string> splitCsvLine(std::string_view line)
 {
+    RecordFields split;
+    split.split(line);
     std::vector<std::string> fields;
     fields.reserve(kTagsCsvColumns);
-    std::string current;
-    bool inQuotes = false;
-    for (size_t i = 0; i < line.size(); ++i)
-    {
-        const char c = line[i];
-        if (inQuotes)
-        {
-            if (c == '"')
-            {
-                if (i + 1 < line.size() && line[i + 1] == '"')
-                {
-                    current += '"';
-                    ++i;
-                }
-                else
-                    inQuotes = false;
-            }
-            else
-                current += c;
-        }
-        else if (c == '"')
-            inQuotes = true;
-        else if (c == ',')
-        {
-            fields.push_back(std::move(current));
-            current.clear();
-        }
-        else
-            current += c;
-    }
-    fields.push_back(std::move(current));
-    fields.resize(kTagsCsvColumns);
+    for (size_t i = 0; i < kTagsCsvColumns; ++i)
+        fields.emplace_back(split[i]);
     return fields;
 }
 
