@@ -82,7 +82,10 @@ inline std::vector<std::string> makeLibraryPaths(int count, int packs)
             case 1: name = word + "_" + styles[n % 8] + "_" + take2; break;
             case 2: name = word + " " + take2 + " - " + bpm + " BPM - " + key; break;
             case 3: name = word + take + "-" + styles[(n / 3) % 8]; break; // Tom1-Hard
-            case 4: name = std::string(themes[pack % 15]).substr(0, 4) + "_" + word + take2 + "_" + key; break;
+            case 4: // the pack's first word in front, as packs sign their files
+                name = std::string(themes[pack % 15]).substr(0, std::string(themes[pack % 15]).find(' ')) + "_" + word
+                       + take2 + "_" + key;
+                break;
             default: name = word + "_" + take2 + (loop ? "_" + bpm + "bpm" : ""); break;
         }
         paths.push_back(std::string(labels[pack % 11]) + " - " + themes[(pack / 11 + pack) % 15] + " "

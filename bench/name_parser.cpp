@@ -6,6 +6,7 @@
 #include "SamplePaths.h"
 #include "corvel/library/NameParser.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using corvel::library::GluedTokens;
@@ -20,19 +21,17 @@ struct Run
     size_t withTempo = 0, withKind = 0, withInstrument = 0;
 };
 
-Run parseAll(const std::vector<std::string>& paths, GluedTokens glued)
+void parseRange(const std::vector<std::string>& paths, size_t from, size_t to, GluedTokens glued, Run& run)
 {
-    Run run;
-    run.ms = corvel::bench::millis([&] {
-        for (const auto& p : paths)
+    run.ms += corvel::bench::millis([&] {
+        for (size_t i = from; i < to; ++i)
         {
-            const auto row = corvel::library::parseSampleName(p, glued);
+            const auto row = corvel::library::parseSampleName(paths[i], glued);
             run.withTempo += size_t(row.bpm.value.has_value());
             run.withKind += size_t(row.kind.value.has_value());
             run.withInstrument += size_t(row.instrument.value.has_value());
         }
     });
-    return run;
 }
 
 struct Both
@@ -40,18 +39,29 @@ struct Both
     Run whole, glued;
 };
 
-// The best of five runs of each reading, taken in turns, so that a busy machine weighs on both alike.
+// Both readings in turns over slices of a few thousand paths, so that a busy machine weighs on
+// both alike; the best of five rounds of each.
 Both bestOfBoth(const std::vector<std::string>& paths)
 {
+    constexpr size_t kSlice = 2000;
     Both best;
-    for (int i = 0; i < 5; ++i)
+    for (int round = 0; round < 5; ++round)
     {
-        const auto whole = parseAll(paths, GluedTokens::ignored);
-        const auto glued = parseAll(paths, GluedTokens::read);
-        if (i == 0 || whole.ms < best.whole.ms)
-            best.whole = whole;
-        if (i == 0 || glued.ms < best.glued.ms)
-            best.glued = glued;
+        Both now;
+        for (size_t from = 0; from < paths.size(); from += kSlice)
+        {
+            // Each reading goes first on every other slice: the second finds the paths warm.
+            const size_t to = std::min(paths.size(), from + kSlice);
+            const bool wholeFirst = (from / kSlice) % 2 == 0;
+            parseRange(paths, from, to, wholeFirst ? GluedTokens::ignored : GluedTokens::read,
+                       wholeFirst ? now.whole : now.glued);
+            parseRange(paths, from, to, wholeFirst ? GluedTokens::read : GluedTokens::ignored,
+                       wholeFirst ? now.glued : now.whole);
+        }
+        if (round == 0 || now.whole.ms < best.whole.ms)
+            best.whole = now.whole;
+        if (round == 0 || now.glued.ms < best.glued.ms)
+            best.glued = now.glued;
     }
     return best;
 }

@@ -5,6 +5,7 @@
 #include "corvel/library/WordTables.h"
 
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 
 namespace corvel::library
@@ -120,24 +121,44 @@ uint8_t GluedReading::passesLettersReach()
     if (! reachKnown)
     {
         reachKnown = true;
-        for (const auto* words : { &file, &folders })
-            for (const auto& t : *words)
-                if (const auto& w = t.second; w.size() >= 2 && (isDigit(w.front()) || isDigit(w.back())))
-                    if (const auto [first, end] = gluedSpan(w); end > first)
-                        if (const auto part = rolesOf(std::string_view(w).substr(first, end - first)).part; part != 0)
-                            if (rolesOf(w).word == 0) // tb303 stays the acid word it is whole
-                                reach |= part;
+        auto look = [this](const TokenList& words, size_t i, bool& glued) {
+            const auto& w = words[i].second;
+            if (w.size() < 2 || ! (isDigit(w.front()) || isDigit(w.back())))
+                return;
+            if (const auto [first, end] = gluedSpan(w); end > first)
+                if (const auto part = rolesOf(std::string_view(w).substr(first, end - first)).part; part != 0)
+                    if (rolesOf(w).word == 0) // tb303 stays the acid word it is whole
+                    {
+                        reach |= part;
+                        glued = true;
+                    }
+        };
+        for (auto [words, marks, glued] : { std::tuple { &file, fileMarks, &gluedInFile },
+                                            std::tuple { &folders, folderMarks, &gluedInFolders } })
+        {
+            // With the tokenizer's marks only the marked tokens (and any past the 64th) are looked at.
+            const size_t unmarked = marked ? std::min<size_t>(words->size(), 64) : 0;
+            for (uint64_t m = marks; marked && m != 0; m &= m - 1)
+                look(*words, size_t(__builtin_ctzll(m)), *glued);
+            for (size_t i = unmarked; i < words->size(); ++i)
+                look(*words, i, *glued);
+        }
     }
     return reach;
 }
 
-const PathTokens& GluedReading::lists()
+std::pair<const TokenList*, const TokenList*> GluedReading::lists()
 {
+    // Only a list that holds a glued token with something to say is read again; the other is
+    // passed as it stands.
     if (! built)
     {
         built = true;
-        for (auto [words, out] : { std::pair { &file, &read.file }, std::pair { &folders, &read.folders } })
+        for (auto [words, out, glued] : { std::tuple { &file, &read.file, gluedInFile },
+                                          std::tuple { &folders, &read.folders, gluedInFolders } })
         {
+            if (! glued)
+                continue;
             out->reserve(words->size());
             for (const auto& t : *words)
             {
@@ -146,6 +167,6 @@ const PathTokens& GluedReading::lists()
             }
         }
     }
-    return read;
+    return { gluedInFile ? &read.file : &file, gluedInFolders ? &read.folders : &folders };
 }
 } // namespace corvel::library

@@ -6,6 +6,7 @@
 #include "corvel/library/NameParser.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace corvel::library
 {
@@ -39,6 +40,13 @@ public:
     {
     }
 
+    /** The words of a path, whose marks of tokens edged by digits spare looking at the others. */
+    GluedReading(const PathTokens& words, GluedTokens glued)
+        : file(words.file), folders(words.folders), mode(glued), fileMarks(words.digitEdgedFile),
+          folderMarks(words.digitEdgedFolders), marked(true)
+    {
+    }
+
     /** Runs a pass over the words, and over the glued reading when the words gave nothing and the
         letters of some glued token can say something to this pass. */
     template <typename Pass>
@@ -47,8 +55,8 @@ public:
         auto found = pass(file, folders);
         if (! found.value && (passesLettersReach() & which) != 0)
         {
-            const auto& letters = lists();
-            return pass(letters.file, letters.folders);
+            const auto [fileLetters, folderLetters] = lists();
+            return pass(*fileLetters, *folderLetters);
         }
         return found;
     }
@@ -57,12 +65,14 @@ private:
     // Which passes some glued token's letters take part in, worked out once for all four; most
     // names need no second reading, so the lists themselves are built only for a pass that does.
     uint8_t passesLettersReach();
-    const PathTokens& lists();
+    std::pair<const TokenList*, const TokenList*> lists();
 
     const TokenList& file;
     const TokenList& folders;
     const GluedTokens mode;
-    bool reachKnown = false, built = false;
+    uint64_t fileMarks = 0, folderMarks = 0;
+    bool marked = false;
+    bool reachKnown = false, built = false, gluedInFile = false, gluedInFolders = false;
     uint8_t reach = 0;
     PathTokens read;
 };

@@ -481,7 +481,7 @@ SampleTags parseSampleName(const std::string& path, GluedTokens glued)
     SampleTags row;
     row.path = path;
     const auto tokens = tokenizePath(path);
-    GluedReading passOver(tokens.file, tokens.folders, glued);
+    GluedReading passOver(tokens, glued);
 
     row.kind = passOver(kindOfWords, kKindPass);
     row.instrument = passOver(instrumentOfWords, kInstrumentPass);

@@ -30,22 +30,39 @@ void pushToken(std::string_view word, TokenList& out)
             c = char(c - 'A' + 'a');
 }
 
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Marks the token just pushed in `digitEdged` (PathTokens) when a digit begins or ends it.
+void markDigitEdged(std::string_view word, const TokenList& out, uint64_t* digitEdged)
+{
+    const size_t at = out.size() - 1;
+    if (digitEdged != nullptr && at < 64 && (isDigit(word.front()) || isDigit(word.back())))
+        *digitEdged |= uint64_t(1) << at;
+}
+
 // splitAtCaseChanges on a view: a token ends where a lower-case letter meets an upper-case one.
-void splitPiece(std::string_view piece, TokenList& out)
+void splitPiece(std::string_view piece, TokenList& out, uint64_t* digitEdged = nullptr)
 {
     size_t start = 0;
+    auto push = [&](std::string_view word) {
+        pushToken(word, out);
+        markDigitEdged(word, out, digitEdged);
+    };
     for (size_t i = 1; i < piece.size(); ++i)
         if (isLowerLetter(piece[i - 1]) && isUpperLetter(piece[i]))
         {
-            pushToken(piece.substr(start, i - start), out);
+            push(piece.substr(start, i - start));
             start = i;
         }
     if (start < piece.size())
-        pushToken(piece.substr(start), out);
+        push(piece.substr(start));
 }
 
 // tokenize on a view, appending: the pieces between separators, each split at case changes.
-void tokenizeInto(std::string_view text, TokenList& out)
+void tokenizeInto(std::string_view text, TokenList& out, uint64_t* digitEdged = nullptr)
 {
     // The separators as a table: this runs for every byte of every path the library reads.
     static const auto separators = [] {
@@ -59,7 +76,7 @@ void tokenizeInto(std::string_view text, TokenList& out)
         if (i == text.size() || separators[static_cast<unsigned char>(text[i])])
         {
             if (i > start)
-                splitPiece(text.substr(start, i - start), out);
+                splitPiece(text.substr(start, i - start), out, digitEdged);
             start = i + 1;
         }
 }
@@ -145,10 +162,10 @@ PathTokens tokenizePath(const std::string& path)
     if (count == 0)
         return tokens;
     tokens.file.reserve(8);
-    tokenizeInto(stripExtension(std::string(part(count - 1))), tokens.file);
+    tokenizeInto(stripExtension(std::string(part(count - 1))), tokens.file, &tokens.digitEdgedFile);
     tokens.folders.reserve(4 * count);
     for (size_t i = count - 1; i-- > 0;)
-        tokenizeInto(part(i), tokens.folders);
+        tokenizeInto(part(i), tokens.folders, &tokens.digitEdgedFolders);
     return tokens;
 }
 
