@@ -58,14 +58,47 @@ std::vector<size_t> sortOrder(size_t count, RowAt rowAt, int column, bool ascend
     std::vector<std::string> keys(count);
     for (size_t i = 0; i < count; ++i)
         keys[i] = sortText(rowAt(i), column);
-    std::stable_sort(order.begin(), order.end(), [&keys, ascending](size_t x, size_t y) {
-        const std::string &a = keys[x], &b = keys[y];
+    const auto before = [ascending](const std::string& a, const std::string& b) {
         if (a.empty() != b.empty())
             return ! a.empty(); // a value before none
         if (a.empty())
             return false;
         return ascending ? a < b : b < a;
-    });
+    };
+
+    // Most columns hold a few dozen distinct texts (instruments, kinds, keys, genres): those are
+    // put in order once, and the rows follow their text's place in one stable counting pass.
+    constexpr size_t kMostDistinct = 4096;
+    std::unordered_map<std::string_view, uint32_t> placeOf;
+    for (const auto& key : keys)
+        if (placeOf.emplace(key, 0).second && placeOf.size() > kMostDistinct)
+            break;
+    if (placeOf.size() > kMostDistinct)
+    {
+        std::stable_sort(order.begin(), order.end(),
+                         [&keys, &before](size_t x, size_t y) { return before(keys[x], keys[y]); });
+        return order;
+    }
+    std::vector<std::string> distinct;
+    distinct.reserve(placeOf.size());
+    for (const auto& entry : placeOf)
+        distinct.emplace_back(entry.first);
+    std::sort(distinct.begin(), distinct.end(), before);
+    // Texts equal under the order (only the empty one, with itself) share a place.
+    for (uint32_t place = 0, i = 0; i < distinct.size(); ++i)
+    {
+        if (i > 0 && before(distinct[i - 1], distinct[i]))
+            ++place;
+        placeOf[distinct[i]] = place;
+    }
+    std::vector<uint32_t> places(count);
+    std::vector<size_t> starts(distinct.size() + 1, 0);
+    for (size_t i = 0; i < count; ++i)
+        ++starts[(places[i] = placeOf[keys[i]]) + 1];
+    for (size_t p = 1; p < starts.size(); ++p)
+        starts[p] += starts[p - 1];
+    for (size_t i = 0; i < count; ++i)
+        order[starts[places[i]]++] = i;
     return order;
 }
 } // namespace
