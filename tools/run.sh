@@ -2,5 +2,6 @@
 # Sets up, builds and starts Corvel.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/tools/setup.sh" build
+# Only what it starts: the program, not the tests and benchmarks (tools/test.sh builds those).
+CORVEL_BUILD_TARGET=Corvel "$root/tools/setup.sh" build
 exec "$root/build/app/Corvel_artefacts/Release/Corvel" "$@"

@@ -1,12 +1,16 @@
 #include "CorvelApplication.h"
 
 #include "mainwindow/MainComponent.h"
+#include "StartRoads.h"
 #include "WindowBounds.h"
 
+#include "corvel/app/AppData.h"
 #include "corvel/app/Diagnostics.h"
 #include "corvel/rig/AudioHost.h"
+#include "corvel/platform/InstanceLock.h"
 #include "corvel/platform/QuitSignals.h"
 #include "corvel/ai/AiDryRun.h"
+#include "corvel/ai/PromptDump.h"
 #include "corvel/ui/menu/AppMenu.h"
 #include "corvel/ui/widgets/Theme.h"
 
@@ -28,7 +32,7 @@ CorvelApplication::MainWindow::MainWindow(const juce::String& title, corvel::Rig
     // Off the desktop until it is whole: each of these steps would otherwise show a half-built
     // window (at 128 x 128) for as long as the content takes to build.
     setUsingNativeTitleBar(true);
-    auto* content = new MainComponent(rig);
+    content = new MainComponent(rig);
     setContentOwned(content, true);
     setResizable(true, false);
     setResizeLimits(corvel::kMinWindowWidth, corvel::kMinWindowHeight, 32000, 32000);
@@ -40,13 +44,18 @@ CorvelApplication::MainWindow::MainWindow(const juce::String& title, corvel::Rig
 
 CorvelApplication::MainWindow::~MainWindow()
 {
-    // The menu listens to the content, so it goes before the base class deletes the content.
+    // The menu listens to the window's keys and is its menu bar model, so it goes first.
     menu.reset();
 }
 
 void CorvelApplication::MainWindow::closeButtonPressed()
 {
     juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}
+
+void CorvelApplication::MainWindow::quitAskingToSave()
+{
+    content->projects().askToSaveThen("Exit", [] { juce::JUCEApplicationBase::quit(); });
 }
 
 juce::Rectangle<int> CorvelApplication::MainWindow::initialBounds() const
@@ -69,22 +78,55 @@ CorvelApplication::~CorvelApplication()
 
 bool CorvelApplication::moreThanOneInstanceAllowed()
 {
-    // Any value, the empty one too, lets a second copy start.
-    return std::getenv("CORVEL_SECOND_INSTANCE") != nullptr;
+    // JUCE's own check locks one file in /var/tmp for the whole machine: a second account (or
+    // anyone holding that file) would keep Corvel from starting. The lock taken in initialise
+    // belongs to the user and the app-data folder instead.
+    return true;
+}
+
+bool CorvelApplication::takeInstanceLock()
+{
+    if (corvel::startsOnItsOwn())
+        return true;
+    instanceLock = std::make_unique<corvel::platform::InstanceLock>(corvel::appDataFolder());
+    using State = corvel::platform::InstanceLock::State;
+    if (instanceLock->state() == State::heldElsewhere)
+    {
+        instanceLock.reset();
+        return false;
+    }
+    if (instanceLock->state() == State::unavailable) // nobody can tell: never keep the musician out
+        corvel::diagnostics::log("start: no single-instance lock (" + instanceLock->problem() + "); starting anyway");
+    return true;
 }
 
 void CorvelApplication::initialise(const juce::String&)
 {
+    if (! takeInstanceLock())
+    {
+        quit(); // JUCE then shuts this copy down unstarted
+        return;
+    }
     started = true;
-    // A log-out or a closed terminal quits as File > Exit does, so a running take is kept.
-    quitSignals = std::make_unique<corvel::platform::QuitSignals>([this](int signal) {
-        corvel::diagnostics::log("quit: asked to by the system (" + corvel::platform::quitSignalName(signal) + ")");
-        systemRequestedQuit();
-    });
+    // A log-out or a closed terminal quits in order, so a running take is kept; a question
+    // would only hold up the end of the session.
+    quitSignals = std::make_unique<corvel::platform::QuitSignals>(
+        [this](int signal) { quitBySignal(signal); },
+        [](int signal) {
+            corvel::diagnostics::log("quit: asked to by the system (" + corvel::platform::quitSignalName(signal)
+                                     + "), no answer within "
+                                     + juce::String(corvel::platform::QuitSignals::kGraceMs / 1000)
+                                     + " s: ended at once");
+        });
 
     if (environment("CORVEL_AI_DRY").isNotEmpty())
     {
         startHeadless();
+        return;
+    }
+    if (environment("CORVEL_PROMPT_DUMP").isNotEmpty())
+    {
+        dumpPrompts();
         return;
     }
 
@@ -103,10 +145,25 @@ void CorvelApplication::startHeadless()
     dryRun.reset();
     dryRun = std::make_unique<corvel::ui::AiDryRun>();
     const juce::String brief = build.isNotEmpty() ? build : juce::String("dark disco with a bass that leads");
-    dryRun->start(brief, environment("CORVEL_AI_DRY"), [] {
+    const bool running = dryRun->start(brief, environment("CORVEL_AI_DRY"), [] {
         if (auto* app = juce::JUCEApplicationBase::getInstance())
             app->quit();
     });
+    if (! running)
+    {
+        std::cerr << dryRun->reportProblem() << std::endl;
+        setApplicationReturnValue(1);
+        quit();
+    }
+}
+
+void CorvelApplication::dumpPrompts()
+{
+    // What the model would be told, on standard output; no window, no device, no network.
+    corvel::ui::TagLibrary library;
+    library.load();
+    std::cout << corvel::ui::promptDump(library, environment("CORVEL_PROMPT_DUMP")) << std::flush;
+    quit();
 }
 
 void CorvelApplication::shutdown()
@@ -126,5 +183,14 @@ void CorvelApplication::shutdown()
 
 void CorvelApplication::systemRequestedQuit()
 {
+    if (window != nullptr)
+        window->quitAskingToSave();
+    else
+        quit();
+}
+
+void CorvelApplication::quitBySignal(int signal)
+{
+    corvel::diagnostics::log("quit: asked to by the system (" + corvel::platform::quitSignalName(signal) + ")");
     quit();
 }

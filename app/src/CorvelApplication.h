@@ -11,6 +11,7 @@ class Rig;
 }
 namespace corvel::platform
 {
+class InstanceLock;
 class QuitSignals;
 }
 namespace corvel::ui
@@ -18,6 +19,7 @@ namespace corvel::ui
 class AiDryRun;
 class AppMenu;
 }
+class MainComponent;
 
 class CorvelApplication : public juce::JUCEApplication
 {
@@ -31,10 +33,15 @@ public:
 
         void closeButtonPressed() override;
 
+        /** Exit and the close button: unsaved work is asked about first, as New asks, and the
+            application quits once it is saved or let go. */
+        void quitAskingToSave();
+
         /** CORVEL_WINDOW's size at 80, 80, else the main display's user area (at least 1100 x 640). */
         juce::Rectangle<int> initialBounds() const;
 
     private:
+        MainComponent* content = nullptr; // owned by the window
         std::unique_ptr<corvel::ui::AppMenu> menu;
     };
 
@@ -47,9 +54,14 @@ public:
 
     void initialise(const juce::String& commandLine) override;
     void shutdown() override;
+    /** File > Exit and the window's close button: asks about unsaved work before quitting. */
     void systemRequestedQuit() override;
+    /** SIGTERM and SIGHUP: the session is ending, so the quit is orderly and asks nothing. */
+    void quitBySignal(int signal);
 
 private:
+    // First, so that it goes last: held while anything of this copy may still write its files.
+    std::unique_ptr<corvel::platform::InstanceLock> instanceLock;
     std::unique_ptr<corvel::ui::AiDryRun> dryRun;
     std::unique_ptr<corvel::AudioHost> host;
     std::unique_ptr<MainWindow> window;
@@ -58,4 +70,8 @@ private:
     bool started = false;
 
     void startHeadless();
+    void dumpPrompts();
+    /** False when a copy with this app-data folder already runs and this start is no job of
+        its own: it then hands over (it only logs that it did) and quits unstarted. */
+    bool takeInstanceLock();
 };

@@ -37,7 +37,8 @@ protected:
         if (const char* old = std::getenv("TMPDIR"))
             oldTemp = old;
         setenv("TMPDIR", folder.getChildFile("tmp").getFullPathName().toRawUTF8(), 1);
-        setenv("CORVEL_SECOND_INSTANCE", "", 1);
+        // The bounce hook never hands over: its own copy records, whatever else runs.
+        unsetenv("CORVEL_SECOND_INSTANCE");
         unsetenv("CORVEL_WINDOW");
     }
     void TearDown() override
@@ -223,6 +224,8 @@ TEST_F(Bounce, TheSessionsQuitSignalsQuitInOrderAndKeepTheTake)
         const auto seconds = recordedLine().first;
         EXPECT_GE(seconds, 0.5) << text;
         EXPECT_NEAR(secondsInHeader(), seconds, 0.01);
+        // Listed, so the next start offers it.
+        EXPECT_TRUE(appData.appData().getChildFile("takes-unsaved.txt").loadFileAsString().contains(take.getFullPathName()));
         take.deleteFile();
     }
 }

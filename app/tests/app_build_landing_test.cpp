@@ -9,6 +9,7 @@
 
 #include "corvel/app/Diagnostics.h"
 #include "corvel/library/Families.h"
+#include "corvel/library/ServedHistory.h"
 #include "corvel/session/PlanText.h"
 #include "corvel/ai/AiDryRun.h"
 #include "corvel/ai/AiSettings.h"
@@ -188,6 +189,21 @@ TEST_F(Landing, AWritersPartsLandWithSamplesFromTheirCrates)
     }
     EXPECT_EQ(window.sequencedCount, 2);
     EXPECT_TRUE(log().contains("strip 2: 2 notes (1-shot, playing)"));
+}
+
+TEST_F(Landing, TheServedHistoryHoldsOnlyTheSamplesPutOnTheStrips)
+{
+    for (const char* name : { "bass1", "bass2", "bass3", "bass4" })
+        sample(name, 11, 0);
+    window.onPlanLanded(plan({ { 0, 11, 1 } }));
+    window.onSectionLanded(written(1, 0, at({ 0.0 })));
+    ASSERT_GE(window.crateOf(0).size(), 4u) << "the crate offers every bass";
+    const auto& served = window.tagLibrary().served;
+    ASSERT_EQ(served.size(), 1u);
+    EXPECT_EQ(juce::String(served.back()), window.players()[0].samplePath);
+    EXPECT_EQ(juce::String(corvel::library::parseServed(
+                  window.tagLibrary().servedFile().loadFileAsString().toStdString()).back()),
+              window.players()[0].samplePath);
 }
 
 TEST_F(Landing, AnEmptyPartIsGrooveAndAFailedWriterLandsSearchOnly)
@@ -424,16 +440,23 @@ TEST_F(Landing, FillsGoOnThePlayersAndArmOnlyWhenTheirSamplesAreReady)
 /** Whole builds through the producer with the dry run's canned answers. */
 struct Builds : public Landing
 {
-    void build(const juce::String& brief, bool song)
+    /** A key, every strip on, the song switch; the request the fake model answers. */
+    corvel::ui::AiDryRun::FakeRequest prepare(const juce::String& brief, bool song)
     {
         corvel::ui::AiSettings keys;
-        ASSERT_TRUE(keys.setKey(corvel::ui::AiProvider::openAI, "sk-proj-AbCdEfGhIjKlMnOpQrStUvWxYz0123456789"));
+        EXPECT_TRUE(keys.setKey(corvel::ui::AiProvider::openAI, "sk-proj-AbCdEfGhIjKlMnOpQrStUvWxYz0123456789"));
         for (int k = 0; k < 8; ++k)
             window.createSettings().slots[(size_t) k].on = true;
         window.createSettings().song = song;
         corvel::ui::AiDryRun::FakeRequest request;
         request.brief = brief;
         request.song.sections = window.createSettings().sections;
+        return request;
+    }
+
+    void build(const juce::String& brief, bool song)
+    {
+        const auto request = prepare(brief, song);
         window.aiProducer().retryWait = [](int) { return false; };
         window.aiProducer().fakeModel = [request](const juce::String& label, const juce::String&,
                                                   const juce::String& user, juce::String& reply, juce::String&) {
@@ -486,3 +509,130 @@ TEST_F(Builds, ASongBuildLaysOutItsRows)
     juce::PNGImageFormat().writeImageToStream(image, out);
 }
 } // namespace
+
+TEST_F(Landing, TheBuildsRowsFollowTheMusiciansGridEditsAndNeverTakeTheirScenes)
+{
+    sample("kick", 0, 1);
+    sample("bassloop", 11, 0);
+    auto& grid = window.scenes().grid();
+    auto* panel = window.scenesPanel();
+    ASSERT_NE(panel, nullptr);
+    const auto centre = [](juce::Rectangle<int> box) { return box.getCentre().toFloat(); };
+    const auto deleteRow = [&](int row) {
+        corvel::test::clickAt(*panel, centre(corvel::ui::ScenesPanel::rowNameBox(row)));
+        ASSERT_TRUE(panel->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    };
+    // Row 0 is named, row 2 holds a scene of the musician's: the song takes row 1.
+    grid.rowNames[0] = "intro";
+    window.storeCell(2, 0);
+    grid.cellAt(2, 0)->name = "MINE";
+    const auto mine = [&](int row) {
+        const auto* cell = grid.cellAt(row, 0);
+        return cell->used && cell->name == "MINE" && cell->knobs; // a landing's cells have no knobs
+    };
+    window.onPlanLanded(songPlan());
+    ASSERT_EQ(window.songState.songRow, 1);
+
+    // The row above goes while the writers work: the anchor lands on the song, not on the scene below.
+    deleteRow(0);
+    EXPECT_EQ(window.songState.songRow, 0);
+    window.onSectionLanded(written(0, 0, at({ 0.0 })));
+    window.onSectionLanded(written(1, 1, at({ 0.0 })));
+    EXPECT_TRUE(grid.cellAt(0, 0)->used);
+    EXPECT_EQ(grid.cellAt(0, 0)->name, "VERSE");
+    EXPECT_TRUE(mine(1));
+
+    // The musician's row dragged above the song: the fills go under the song where it is now.
+    corvel::test::pressDragRelease(*panel, centre(corvel::ui::ScenesPanel::rowNameBox(1)),
+                                   centre(corvel::ui::ScenesPanel::rowNameBox(0)));
+    ASSERT_TRUE(mine(0));
+    EXPECT_EQ(window.songState.songRow, 1);
+    corvel::ui::FillsResult fills;
+    fills.fills = { fill("ROLL", 0, 2) };
+    window.onFillsLanded(fills);
+    EXPECT_EQ(grid.rowNames[2], "FILLS");
+    EXPECT_EQ(window.fillCell.first, 2);
+    EXPECT_TRUE(mine(0));
+
+    // A scene the musician stores into a song cell stays theirs when the arranger lands there.
+    window.storeCell(1, 1);
+    const auto storedNotes = grid.cellAt(1, 1)->session.players[1].notes.size();
+    corvel::ui::SongResult song;
+    song.role = 1;
+    song.parts.resize(3);
+    song.parts[1].parts[1] = { at({ 0.0, 1.0, 2.0 }), 8.0 };
+    song.parts[1].written[1] = true;
+    window.onSongLanded(song);
+    EXPECT_EQ(grid.cellAt(1, 1)->session.players[1].notes.size(), storedNotes);
+
+    // The song's row deleted: what lands later changes nothing.
+    deleteRow(1);
+    EXPECT_EQ(window.songState.songRow, -1);
+    EXPECT_EQ(window.fillCell.first, 1) << "the FILLS row moved up";
+    const auto rowsBefore = grid.rows();
+    corvel::ui::TransResult transitions;
+    transitions.transitions = { { 1, fill("CRASH", 0, 1) } };
+    window.onTransitionsLanded(transitions);
+    window.onSongLanded(song);
+    EXPECT_EQ(grid.rows(), rowsBefore);
+    EXPECT_TRUE(mine(0));
+}
+
+TEST_F(Builds, OpeningOrStartingAProjectEndsTheBuildAndNothingOfItLandsAfterwards)
+{
+    sample("kick", 0, 1);
+    sample("bass", 11, 1, "C");
+    const auto snare = wav("snare");
+    window.loadSample(0, snare);
+    corvel::test::RecordingSystem system;
+    corvel::ui::ScopedSystem seam{ system };
+    const auto project = appData.home().getChildFile("kept.corvel");
+    window.saveProject(project, {});
+    ASSERT_TRUE(project.existsAsFile());
+
+    for (const bool open : { true, false })
+    {
+        window.loadSample(1, wav("hat"));
+        const auto request = prepare("disco song", true);
+        // The plan comes back at once; the writers wait until the project is open, so the plan's
+        // result is already posted when it opens.
+        auto writersMayAnswer = std::make_shared<juce::WaitableEvent>(true);
+        auto writerAsked = std::make_shared<std::atomic<bool>>(false);
+        window.aiProducer().retryWait = [](int) { return false; };
+        window.aiProducer().fakeModel = [=](const juce::String& label, const juce::String&, const juce::String& user,
+                                            juce::String& reply, juce::String&) {
+            if (label != "producer")
+            {
+                writerAsked->store(true);
+                writersMayAnswer->wait(10000);
+            }
+            reply = corvel::ui::AiDryRun::cannedAnswer(request, label, user);
+            return true;
+        };
+        window.buildTrack("disco song");
+        for (int i = 0; i < 1000 && ! writerAsked->load(); ++i)
+            juce::Thread::sleep(5);
+        ASSERT_TRUE(writerAsked->load());
+        const auto asked = system.boxes.size();
+        if (open)
+            window.openProject(project, true);
+        else
+            window.newProject();
+        if (system.boxes.size() > asked)
+            system.answer(1); // "Save the current project first?": Don't Save
+        writersMayAnswer->signal();
+        ASSERT_TRUE(corvel::test::pumpUntil([&] { return ! window.aiProducer().isBusy(); }, 20000));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+
+        EXPECT_FALSE(window.masterBar().createButton().isBusy());
+        EXPECT_FALSE(window.landedSheet.ok) << open;
+        EXPECT_EQ(window.songState.songRow, -1) << open;
+        for (int p = 0; p < corvel::kPlayerCount; ++p)
+        {
+            const auto expected = open && p == 0 ? snare.getFullPathName() : juce::String();
+            EXPECT_EQ(window.players()[p].samplePath, expected) << (open ? "open" : "new") << " player " << p;
+        }
+        for (int r = 0; r < window.scenes().grid().rows(); ++r)
+            EXPECT_FALSE(window.scenes().grid().rowHasCells(r)) << r;
+    }
+}

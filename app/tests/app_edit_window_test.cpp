@@ -1,9 +1,11 @@
 // The main window's edit window on a stand-in rig: binding it to a strip of the shown bank,
 // opening and closing it, storing its edits and driving it from the window's tick.
 
+#include "AudioTestEnv.h"
 #include "StandInWindow.h"
 #include "../../ui/tests/support/WidgetTesting.h"
 
+#include "corvel/library/Families.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/ui/widgets/Theme.h"
 
@@ -21,8 +23,37 @@ void drainParts(corvel::PlayerState& player)
         out = nullptr;
 }
 
+// The side panel's tempo is the strip's own from the first opening on: a one-shot follows the
+// master, a loop plays at its sample's tempo, and a tempo changed while open comes through.
+TEST_F(Window, TheEditWindowShowsTheStripsOwnTempoFromItsFirstOpening)
+{
+    rig.transport.setTempo(120.0);
+    render(1);
+    window.loadSample(0, wav("hit"));
+    rig.engine.player(0).mode = corvel::kOneShot;
+    rig.engine.player(0).bpmManual = false;
+    window.loadSample(1, wav("loop"));
+    rig.engine.player(1).mode = corvel::kLoop;
+    rig.engine.player(1).sampleBpm.set(97.0f);
+    window.players()[1].family = 4;
+    window.players()[1].instrument = 11;
+
+    auto& tempo = window.editor().playerControls().tempo;
+    window.openEditWindow(0, EditWindow::sampleView);
+    EXPECT_FLOAT_EQ(tempo.getValue(), 120.0f);
+    window.openEditWindow(1, EditWindow::sampleView);
+    EXPECT_FLOAT_EQ(tempo.getValue(), 97.0f);
+    EXPECT_EQ(window.editor().playerControls().instrument(), 11); // the strip's instrument reaches them
+
+    window.strip(1).controls.tempo.setValue(104.0f, true); // typed on the strip meanwhile
+    for (int i = 0; i < MainComponent::kRefreshTicks; ++i)
+        tick();
+    EXPECT_FLOAT_EQ(tempo.getValue(), 104.0f);
+}
+
 TEST_F(Window, OpeningAStripBindsItsPlayerAndOpeningItAgainCloses)
 {
+    CORVEL_NEEDS_DISPLAY();
     corvel::test::DesktopHost host(window);
     window.switchBank(1);
     window.players()[11].notes = { { 0.0, 1.0, 3, 0.8f } };
@@ -136,5 +167,35 @@ TEST_F(Window, AFiredSceneReplacesAWaitingEditAndTheShownPart)
     window.playCell(0, 0, 1, -1);
     EXPECT_FALSE(editor.hasPending(&player)) << "the cell's part wins over the waiting edit";
     EXPECT_TRUE(corvel::notes::sameNotes(editor.editedNotes(), stored));
+}
+} // namespace
+
+namespace
+{
+TEST_F(Window, TheEditWindowsCrateButtonsStepTheCrateAsTheStripsDo)
+{
+    corvel::test::DesktopHost host(window);
+    const auto first = taggedWav("bass one", 11, 0);
+    const auto second = taggedWav("bass two", 11, 0);
+    window.players()[2].instrument = 11;
+    window.players()[2].family = corvel::library::familyOf(11);
+    window.openEditWindow(2, EditWindow::sampleView);
+    auto& editor = window.editor();
+    ASSERT_TRUE(editor.isVisible());
+
+    auto& crate = editor.playerControls().crate;
+    const auto press = [](corvel::ui::Stepper::Cell& cell) {
+        corvel::test::clickAt(cell, cell.getLocalBounds().getCentre().toFloat());
+    };
+    press(crate.nextCell());
+    const auto stepped = window.players()[2].samplePath;
+    EXPECT_TRUE(stepped == first || stepped == second) << stepped;
+    EXPECT_TRUE(editor.stripName().contains("bass")) << "the edit window shows the sample it stepped to";
+    press(crate.nextCell());
+    EXPECT_NE(window.players()[2].samplePath, stepped);
+    press(crate.previousCell());
+    EXPECT_EQ(window.players()[2].samplePath, stepped);
+    EXPECT_TRUE(window.players()[1].samplePath.isEmpty() && window.players()[3].samplePath.isEmpty())
+        << "the bound strip's player steps, no other";
 }
 } // namespace

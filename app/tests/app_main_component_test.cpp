@@ -2,6 +2,7 @@
 #include "mainwindow/MainComponent.h"
 #include "TempAppData.h"
 
+#include "corvel/ai/KeyStore.h"
 #include "corvel/app/Diagnostics.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/ui/settings/ProjectsPage.h"
@@ -46,6 +47,23 @@ TEST(MainComponent, WritesTheStartupHeaderAndNothingAsksToSaveOnTheWayOut)
     }
     EXPECT_FALSE(rig.onMasterTake);
     EXPECT_TRUE(corvel::diagnostics::readAll().contains(corvel::diagnostics::startupHeader("app")));
+}
+
+TEST(MainComponent, StartingMovesAnOlderPlainKeyOutOfAiJsonIntoTheKeyStore)
+{
+    corvel::test::TempAppData appData;
+    const juce::String key = "sk-ant-api03-" + juce::String::repeatedString("k", 80);
+    ASSERT_TRUE(appData.appData().createDirectory());
+    const auto aiJson = appData.appData().getChildFile("ai.json");
+    ASSERT_TRUE(aiJson.replaceWithText("{\"provider\":\"anthropic\",\"anthropic_key\":\"" + key + "\"}"));
+    QuietRig rig;
+    {
+        MainComponent content(rig);
+        EXPECT_EQ(corvel::ui::readKey("anthropic"), key);
+        EXPECT_FALSE(aiJson.loadFileAsString().contains("_key"));
+        EXPECT_TRUE(aiJson.loadFileAsString().contains("anthropic")) << "the rest of the file stays";
+    }
+    EXPECT_FALSE(corvel::diagnostics::readAll().contains(key.substring(13, 40)));
 }
 
 TEST(MainComponent, TheTopBarCarriesTheStatusLineTheClickAndTheScreens)

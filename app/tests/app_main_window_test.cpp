@@ -1,6 +1,7 @@
 // The main window on a stand-in rig: a real transport and engine rendered block by block on the
 // test's thread, no device. Samples are generated WAV files.
 
+#include "AudioTestEnv.h"
 #include "StandInWindow.h"
 #include "../../ui/tests/support/RecordingSystem.h"
 #include "../../ui/tests/support/WidgetTesting.h"
@@ -69,18 +70,29 @@ TEST_F(Window, ABadFileGivesAClearStatusAndKeepsWhatWasLoaded)
     text.replaceWithText("this is not audio");
     auto folder = samples().getChildFile("a folder");
     folder.createDirectory();
-    const juce::File bad[] = { samples().getChildFile("gone.wav"), folder, text };
-    for (const auto& file : bad)
+    auto letter = samples().getChildFile("letter.txt");
+    letter.replaceWithText("dear musician");
+    const std::pair<juce::File, juce::String> bad[] = {
+        { samples().getChildFile("gone.wav"), "could not decode " },
+        { folder, "could not decode a folder: it is a folder" },
+        { text, juce::String::fromUTF8("could not open \"notes.wav\" as audio \xe2\x80\x94 try a WAV, AIFF, FLAC or Ogg file") },
+        { letter, "could not open \"letter.txt\" as audio" },
+    };
+    for (const auto& [file, says] : bad)
     {
         window.loadSample(0, file);
-        EXPECT_TRUE(window.statusText().startsWith("could not decode ")) << window.statusText();
+        EXPECT_TRUE(window.statusText().startsWith(says)) << window.statusText();
+        // The file is named once, so even the loader's hint at the end fits the status lines.
+        const auto lines = corvel::ui::MasterBar::statusLines(window.statusText(),
+                                                              window.masterBar().statusArea().getWidth());
+        EXPECT_EQ(lines.joinIntoString(" "), window.statusText());
         EXPECT_EQ(window.players()[0].sample, kept) << file.getFullPathName();
         EXPECT_EQ(window.strip(0).sampleName(), "kept");
     }
 
     // A drop loads its first audio file; with none the window still says why and keeps the sample.
     window.strip(0).filesDropped({ folder.getFullPathName(), text.getFullPathName() }, 10, 10);
-    EXPECT_TRUE(window.statusText().startsWith("could not decode ")) << window.statusText();
+    EXPECT_TRUE(window.statusText().startsWith("could not open \"notes.wav\"")) << window.statusText();
     EXPECT_EQ(window.players()[0].sample, kept);
     window.strip(0).filesDropped({ folder.getFullPathName(), samples().getChildFile("notes.txt").getFullPathName(),
                                    wav("picked").getFullPathName() },
@@ -206,6 +218,7 @@ TEST_F(Window, TheFilterKnobSweepsThePlayersFilter)
 
 TEST_F(Window, TheRailGainsAndTheGearMenuWriteThePlayersEq)
 {
+    CORVEL_NEEDS_DISPLAY();
     auto& strip = window.strip(3);
     auto& player = rig.engine.player(3);
     const struct
@@ -318,10 +331,43 @@ TEST_F(Window, ATypedTempoIsSavedToTheLibraryAndTheNameFlashesTheOutcome)
     EXPECT_EQ(window.libraryRowOf(5)->bpm.value, 131);
     EXPECT_FLOAT_EQ(*strip.controls.tempo.doubleClickValue, 128.0f); // only a save moves it
 
-    typeTempo(strip, "fast"); // no number: the field drops to its floor but nothing is saved
+    typeTempo(strip, "fast"); // no number: the field keeps its value and nothing is saved
+    EXPECT_FLOAT_EQ(strip.controls.tempo.getValue(), 131.0f);
     EXPECT_EQ(window.libraryRowOf(5)->bpm.value, 131);
     window.loadSample(5, wav("next"));
     EXPECT_TRUE(strip.nameLabel.flashText().isEmpty()); // a new name ends the flash
+}
+
+// LEN shows its short labels, and "Free" keeps the loop sounding where it was: the end marker
+// moves to where the fixed length ended instead of the whole sample playing.
+TEST_F(Window, TheLoopLengthShowsShortLabelsAndFreeKeepsThePlayRange)
+{
+    window.loadSample(2, wav("groove", 192000)); // 4 s: two bars at 120
+    auto& strip = window.strip(2);
+    auto& player = rig.engine.player(2);
+    player.mode.store(corvel::kLoop);
+    player.sampleBpm.set(120.0f);
+    player.markerL.set(0.25f);
+    player.markerS.set(0.25f);
+    player.markerE.set(1.0f);
+    auto& len = strip.controls.length;
+    const auto pick = [&len](int barsX100) { len.onChange(corvel::ui::lengthValues().indexOf(barsX100)); };
+
+    pick(100); // one bar from a quarter in: the loop ends at three quarters of the sample
+    EXPECT_EQ(len.shownText(), "1");
+    EXPECT_EQ(len.getItems(), corvel::ui::lengthChoices()); // the menu keeps the long labels
+    pick(0);
+    EXPECT_EQ(player.loopLengthBarsX100.load(), 0);
+    EXPECT_NEAR(player.markerE.target(), 0.75f, 1e-3f);
+    EXPECT_NEAR(player.markerL.target(), 0.25f, 1e-6f);
+    EXPECT_EQ(len.shownText(), "FREE");
+    pick(-1);
+    EXPECT_EQ(len.shownText(), "ALL");
+    pick(25);
+    EXPECT_EQ(len.shownText(), "1/4");
+    player.loopLengthBarsX100.store(300); // a build's three bars, which the menu does not offer
+    strip.refresh();
+    EXPECT_EQ(len.shownText(), "3");
 }
 
 TEST_F(Window, TheViewChipsZoomAndSetTheWaveformsGrid)
@@ -583,6 +629,7 @@ TEST_F(Window, ThreeLoadedStripsShowInBothThemes)
 
 TEST_F(Window, ApplyingTheGeneralPageGivesEveryStripItsSnapGrid)
 {
+    CORVEL_NEEDS_DISPLAY();
     window.ensureSettings();
     auto& page = window.settingsWindow()->generalPage();
     page.gridChoice.onChange(4); // saved in general.json, as the page does
@@ -601,6 +648,7 @@ TEST_F(Window, ApplyingTheGeneralPageGivesEveryStripItsSnapGrid)
 
 TEST(WindowOnADevice, TheSettingsWindowCarriesTheDevicePages)
 {
+    CORVEL_NEEDS_DISPLAY();
     corvel::test::TempAppData appData;
     struct DeviceRig : public StandInRig
     {
@@ -633,6 +681,7 @@ namespace
 {
 TEST_F(Window, TheCreatePanelHangsUnderTheBarAtTheRightAndTakesTheFocusWhileShown)
 {
+    CORVEL_NEEDS_DISPLAY();
     corvel::test::DesktopHost host(window);
     auto& panel = window.createPanel();
     auto& button = window.masterBar().createButton();
@@ -701,6 +750,7 @@ TEST_F(Window, CreateSettingsEditsLightTheDotAndRenderTakesThePlayersOfTheShownB
 
 TEST(WindowHooks, TheCreateHooksSetTheSlotsOpenThePanelAndRenderThroughIt)
 {
+    CORVEL_NEEDS_DISPLAY();
     corvel::test::TempAppData appData;
     ::setenv("CORVEL_CREATE_PANEL", "1", 1);
     ::setenv("CORVEL_CREATE_RENDER", " MIDI ", 1);
@@ -776,6 +826,12 @@ TEST_F(Builds, RndStripsAreFilledAtOnceAndReportWhatHadNothingIndexed)
     EXPECT_TRUE(log().contains(juce::String::fromUTF8("build: RND only — 3 strips randomized, 5 with nothing indexed")));
     EXPECT_TRUE(log().contains("rnd strip 1: bass"));
     EXPECT_TRUE(rig.transport.isPlaying());
+    // What RND put on the strips counts as heard, as a build's picks do.
+    const auto& served = window.tagLibrary().served;
+    ASSERT_EQ(served.size(), 3u);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(juce::String(served[(size_t) k]), window.players()[k].samplePath) << k;
+    EXPECT_TRUE(window.tagLibrary().servedFile().existsAsFile());
 
     const auto& crate = window.crateOf(0);
     ASSERT_EQ(crate.size(), 10u);
@@ -861,6 +917,7 @@ TEST_F(Builds, WithoutAKeyTheDialogLeadsToABuildByName)
     EXPECT_TRUE(log().contains(juce::String::fromUTF8("build: settings — 1:ai 2:ai 3:midi 4:ai")));
     ASSERT_EQ(desktop.boxes.size(), 1u);
     EXPECT_EQ(desktop.boxes[0].title, "The producer needs an AI key");
+    EXPECT_TRUE(desktop.boxes[0].message.startsWith("CREATE picks samples by name on its own")); // the button's name
     EXPECT_TRUE(desktop.boxes[0].message.endsWith("This build will pick samples by name and write no patterns."));
     EXPECT_EQ(desktop.boxes[0].buttons, juce::StringArray({ "Open AI settings", "Build by name" }));
 
@@ -921,6 +978,7 @@ TEST_F(Builds, StepCrateWalksTheCrateSkippingVanishedFilesThenTheRankedFamily)
 
 TEST_F(Builds, WithAKeyTheProducerStartsAndABusyBuildRefusesAnother)
 {
+    CORVEL_NEEDS_DISPLAY();
     corvel::ui::AiSettings keys;
     ASSERT_TRUE(keys.setKey(corvel::ui::AiProvider::openAI, "sk-proj-AbCdEfGhIjKlMnOpQrStUvWxYz0123456789"));
     addRow("bass", 11);
@@ -1011,6 +1069,7 @@ TEST_F(Window, TheSelectedStripsKeyLaunchesOnTheNextBarAndItsBadgeStopsAtOnce)
 
 TEST_F(Window, ATypedMasterTempoHandsTheKeysBackToTheWindowNotToThePrompt)
 {
+    CORVEL_NEEDS_DISPLAY();
     corvel::test::DesktopHost host(window);
     auto& bar = window.masterBar();
     auto& tempo = bar.tempoField();
@@ -1036,6 +1095,44 @@ TEST_F(Window, ANewProjectWhilePlayingStopsTheTransport)
     EXPECT_FALSE(rig.transport.isPlaying());
     EXPECT_EQ(rig.transport.position.load(), 0);
     EXPECT_EQ(window.statusText(), "new project");
+}
+
+// After New nothing waits for the transport or a bar (stopping the transport left every running
+// player armed), and every strip shows the new players' defaults, the FILTER knob included.
+TEST_F(Window, AfterANewProjectNoStripIsArmedAndEveryStripShowsItsDefaults)
+{
+    window.loadSample(0, wav("loop", 96000));
+    window.launchOrStop(0);
+    window.loadSample(1, wav("hit"));
+    auto& strip = window.strip(1);
+    strip.mode.onChange(corvel::kOneShot);
+    rig.transport.setPlaying(true);
+    render(400); // past the first bar: player 1 runs
+    ASSERT_EQ(rig.engine.player(0).runState.load(), PlayerState::kRunning);
+    window.recordArm(1);
+    ASSERT_TRUE(window.players().recordView(1).armed);
+    strip.filter.setValue(0.1f, true);
+    strip.editRow.pitch.setValue(5.0f, true);
+    strip.volume.setValue(0.3f, true);
+
+    corvel::test::RecordingSystem desktop;
+    corvel::ui::ScopedSystem seam(desktop);
+    window.newProject();
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    desktop.answer(1); // Don't Save
+    render(2);
+    tick();
+    for (int p = 0; p < corvel::kPlayerCount; ++p)
+        EXPECT_EQ(rig.engine.player(p).runState.load(), PlayerState::kStopped) << p;
+    EXPECT_FALSE(window.players().recordView(1).armed);
+    for (int i = 0; i < MainComponent::kStrips; ++i)
+        EXPECT_EQ(window.strip(i).shownPlayState(), PlayerState::kStopped) << i;
+    EXPECT_FLOAT_EQ(strip.filter.getValue(), 0.5f);
+    EXPECT_FLOAT_EQ(strip.editRow.pitch.getValue(), 0.0f);
+    EXPECT_FLOAT_EQ(strip.volume.getValue(), rig.engine.player(1).volume.target());
+    EXPECT_EQ(strip.mode.getSelected(), corvel::kLoop);
+    EXPECT_FALSE(strip.rollShown());
+    EXPECT_TRUE(strip.sampleName().isEmpty());
 }
 
 TEST_F(Window, EverySoundSettingHasAControlThatWritesItAndComesBackWithTheProject)
@@ -1189,8 +1286,76 @@ TEST_F(Window, EverySoundSettingHasAControlThatWritesItAndComesBackWithTheProjec
         }
 }
 
+// One view on the strip shows the waveform or the roll; the wave/roll switch beside EDIT
+// chooses, and the play mode chooses again when it changes.
+TEST_F(Window, TheWaveRollSwitchShowsOneViewAndFollowsThePlayMode)
+{
+    window.loadSample(0, wav("groove", 96000));
+    auto& strip = window.strip(0);
+    auto& sw = strip.viewSwitch;
+    const auto shows = [&strip](bool roll) {
+        return strip.rollShown() == roll && strip.roll.isVisible() == roll
+               && strip.waveformView()->isVisible() == ! roll && strip.gridField.isVisible() == ! roll;
+    };
+    EXPECT_TRUE(sw.isVisible());
+    EXPECT_EQ(sw.getY(), strip.editToggle.getY());
+    EXPECT_LT(sw.getRight(), strip.editToggle.getX());
+    EXPECT_EQ(strip.roll.getBounds(), strip.waveformView()->getBounds()); // one place for both
+    EXPECT_EQ(strip.roll.getBounds(), strip.viewArea());
+
+    // A loop without notes has no roll: its right half does nothing.
+    EXPECT_TRUE(shows(false));
+    EXPECT_FALSE(sw.rollAvailable);
+    corvel::test::clickAt(sw, { (float) sw.getWidth() - 4.0f, 6.0f });
+    EXPECT_TRUE(shows(false));
+
+    strip.mode.onChange(corvel::kOneShot); // a one-shot without a part still shows its sample
+    EXPECT_TRUE(shows(false));
+    window.setPlayerNotes(0, { { 0.0, 1.0, 0, 0.8f } }, 1); // a part arrives: the roll shows it
+    EXPECT_TRUE(shows(true));
+    EXPECT_TRUE(sw.showsRoll);
+    corvel::test::clickAt(sw, { 4.0f, 6.0f });
+    EXPECT_TRUE(shows(false));
+    corvel::test::clickAt(sw, { (float) sw.getWidth() - 4.0f, 6.0f });
+    EXPECT_TRUE(shows(true));
+    strip.mode.onChange(corvel::kSlice); // a slice set shows its slices
+    EXPECT_TRUE(shows(false));
+
+    strip.mode.onChange(corvel::kLoop); // parked notes make a loop's roll worth a look
+    EXPECT_TRUE(shows(false));
+    EXPECT_TRUE(sw.rollAvailable);
+    corvel::test::clickAt(sw, { (float) sw.getWidth() - 4.0f, 6.0f });
+    EXPECT_TRUE(shows(true));
+    window.switchBank(1); // another player: its own mode chooses
+    EXPECT_FALSE(strip.rollShown());
+}
+
+// In a 1280 x 720 window an open edit row takes the view's room first and leaves the fader's
+// rail knobs big enough to grab; the whole strip still fits.
+TEST_F(Window, AnOpenEditRowInALowWindowLeavesTheRailKnobsUsable)
+{
+    for (const auto& [w, h] : { std::pair{ 1280, 696 }, std::pair{ 1100, 616 }, std::pair{ 1420, 900 } })
+    {
+        window.setSize(w, h); // the content under a 24 px menu bar
+        for (int i = 0; i < MainComponent::kStrips; ++i)
+            window.strip(i).setEditRowOpen(true);
+        auto& strip = window.strip(3);
+        for (auto* knob : { &strip.filter, &strip.eqHigh, &strip.eqMid, &strip.eqLow })
+        {
+            EXPECT_GE(knob->getHeight(), 30) << w << "x" << h;
+            EXPECT_LE(knob->getBottom(), strip.getHeight()) << w << "x" << h;
+        }
+        EXPECT_GE(strip.volume.getHeight(), corvel::ui::StripComponent::kRailLeast) << w << "x" << h;
+        EXPECT_GE(strip.editRow.getY(), strip.controls.record.getBottom()) << w << "x" << h;
+        EXPECT_GE(strip.filter.getY(), strip.editRow.getBottom()) << w << "x" << h;
+        EXPECT_GE(strip.viewArea().getHeight(), 0) << w << "x" << h;
+    }
+    EXPECT_EQ(window.strip(3).volume.getHeight(), corvel::ui::StripComponent::kRailHeight); // with room, the full rail
+}
+
 TEST_F(Window, TheEditRowOpensAsTheGeneralPageSaysAndApplyBringsEveryStripToIt)
 {
+    CORVEL_NEEDS_DISPLAY();
     EXPECT_FALSE(window.strip(0).isEditRowOpen()); // the default
     const int shut = window.strip(0).roll.getHeight();
     window.ensureSettings();

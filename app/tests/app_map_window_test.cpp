@@ -2,6 +2,7 @@
 // MIDI ports travelling through the router's ring and the window's own timer into a learn, the
 // map file and the transport.
 
+#include "AudioTestEnv.h"
 #include "FakeMidiPorts.h"
 #include "mainwindow/MainComponent.h"
 #include "TempAppData.h"
@@ -112,6 +113,7 @@ TEST_F(MapWindow, AControllerLearntInMapModeThenPlaysAndStops)
 
 TEST_F(MapWindow, FocusMovesTheOpenEditWindowAndWinEditOpensAndClosesIt)
 {
+    CORVEL_NEEDS_DISPLAY();
     corvel::test::DesktopHost host(window);
     const auto& targets = window.mapRegistry();
     auto& editor = window.editor();
@@ -144,5 +146,32 @@ TEST_F(MapWindow, FocusMovesTheOpenEditWindowAndWinEditOpensAndClosesIt)
     ASSERT_TRUE(editor.isVisible());
     EXPECT_EQ(editor.boundStrip(), 4);
     EXPECT_EQ(editor.getView(), corvel::ui::EditWindow::rollView);
+}
+
+// Every panel opened during map mode (from a controller, a key, the window) opens under the
+// learn overlay, which keeps outlining and taking the clicks.
+TEST_F(MapWindow, TheLearnOverlayStaysInFrontOfEveryPanelOpenedInMapMode)
+{
+    corvel::test::DesktopHost host(window);
+    window.setMapMode(true);
+    auto* overlay = window.mapOverlay();
+    ASSERT_NE(overlay, nullptr);
+    const auto inFront = [&] { return window.getChildComponent(window.getNumChildComponents() - 1) == overlay; };
+    EXPECT_TRUE(inFront());
+
+    window.mapRegistry().set("win.edit", 1.0f);
+    ASSERT_TRUE(window.editor().isVisible());
+    EXPECT_TRUE(inFront()) << "edit window";
+    window.toggleCreatePanel();
+    ASSERT_TRUE(window.createPanel().isVisible());
+    EXPECT_TRUE(inFront()) << "CREATE panel";
+    window.toggleScenesPanel();
+    ASSERT_NE(window.scenesPanel(), nullptr);
+    ASSERT_TRUE(window.scenesPanel()->isVisible());
+    EXPECT_TRUE(inFront()) << "scenes panel";
+    window.switchBank(2);
+    EXPECT_TRUE(inFront()) << "another bank";
+    window.setMapMode(false);
+    EXPECT_TRUE(inFront()) << "its pickup hints stay over everything too";
 }
 } // namespace

@@ -259,6 +259,100 @@ TEST_F(TakeFlow, AFailedSaveSaysSoAndLogsIt)
         EXPECT_TRUE(take.file.existsAsFile()) << c.name;
         ASSERT_FALSE(desktop.boxes.empty()) << c.name;
         EXPECT_TRUE(desktop.boxes.back().message.contains("The recording is still at " + take.file.getFullPathName()));
+
+        // Once the musician has read why, the save dialog for the same take opens again.
+        const auto dialogs = asked.size();
+        desktop.answer(0);
+        ASSERT_EQ(asked.size(), dialogs + 1) << c.name;
+        ASSERT_FALSE(flow.pending().empty());
+        EXPECT_EQ(flow.pending().back().file, take.file);
+        asked.back().answer(folder.getChildFile(juce::String("again ") + c.name));
+        EXPECT_TRUE(waitForStatus(juce::String("saved again ") + c.name)) << c.name;
+    }
+}
+
+/** A rig whose take runs into a file of the test's, as the real recorder's does. */
+struct FileRecordingRig : public RecordingRig
+{
+    bool startMasterTake() override
+    {
+        recording = corvel::test::writeSineWav(file, 48000, 2, 4800);
+        return recording;
+    }
+    juce::File recordingFile() const override { return recording ? file : juce::File(); }
+    juce::File file;
+};
+
+TEST_F(TakeFlow, TakesLeftByAQuitAreOfferedAtTheNextStart)
+{
+    // One take waits in the queue, one was being recorded as Corvel closed, one was saved.
+    FileRecordingRig recordingRig;
+    recordingRig.file = folder.getChildFile("Corvel master running.wav");
+    const auto waiting = recorded("Corvel master waiting.wav");
+    const auto saved = recorded("Corvel master saved.wav");
+    {
+        MasterTakeFlow before{ recordingRig };
+        before.takeFinished(saved);
+        ASSERT_EQ(asked.size(), 1u);
+        asked.back().answer(folder.getChildFile("kept.wav"));
+        before.takeFinished(waiting);
+        before.startMasterRecording();
+        ASSERT_TRUE(recordingRig.isRecording());
+    }
+    recordingRig.recording = false;
+    asked.clear();
+
+    MasterTakeFlow after{ rig };
+    after.showStatus = [this](const juce::String& text, Tone tone) { shown.push_back({ text, tone }); };
+    after.offerLeftTakes();
+    ASSERT_EQ(after.pending().size(), 2u);
+    EXPECT_EQ(after.pending()[0].file, waiting.file);
+    EXPECT_EQ(after.pending()[1].file, recordingRig.file);
+    EXPECT_NEAR(after.pending()[0].seconds, 0.2, 0.01);
+    EXPECT_EQ(asked.size(), 1u) << "the save dialog opens for the first";
+    asked.back().answer(folder.getChildFile("rescued.wav"));
+    EXPECT_TRUE(folder.getChildFile("rescued.wav").existsAsFile());
+
+    // What was offered and saved is not offered again; a listed file that is no take of
+    // Corvel's is never touched.
+    const auto stranger = folder.getChildFile("mine.wav");
+    ASSERT_TRUE(corvel::test::writeSineWav(stranger, 48000, 2, 4800));
+    MasterTakeFlow::unsavedTakesFile().appendText("\n" + stranger.getFullPathName() + "\n");
+    asked.clear();
+    MasterTakeFlow third{ rig };
+    third.offerLeftTakes();
+    ASSERT_EQ(third.pending().size(), 1u);
+    EXPECT_EQ(third.pending()[0].file, recordingRig.file);
+}
+
+TEST_F(TakeFlow, QuittingDuringAnMp3SaveNeverCutsTheTake)
+{
+    if (! corvel::isMp3Available())
+        GTEST_SKIP() << "needs libmp3lame0";
+    // The encoding is given time to finish as Corvel closes, or none: it then stops.
+    for (const bool finishes : { true, false })
+    {
+        SCOPED_TRACE(finishes ? "finishes" : "stops");
+        const auto take = recorded("Corvel master long.wav", 60.0);
+        const auto target = folder.getChildFile("long.mp3");
+        target.deleteFile();
+        {
+            MasterTakeFlow quitting{ rig };
+            quitting.mp3FinishMs = finishes ? 60000 : 0;
+            quitting.takeFinished(take);
+            quitting.saveMasterTake(take, target, true);
+        }
+        // The MP3 is whole and the WAV gone, or the WAV is kept for the next start; no
+        // half-written MP3 is left beside the target.
+        EXPECT_EQ(target.existsAsFile(), finishes);
+        EXPECT_EQ(take.file.existsAsFile(), ! finishes);
+        EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"), 1);
+        EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles, ".*"), 0) << "no hidden partial MP3";
+        MasterTakeFlow next{ rig };
+        next.offerLeftTakes();
+        ASSERT_EQ(next.pending().size(), finishes ? 0u : 1u);
+        if (! finishes)
+            EXPECT_EQ(next.pending()[0].file, take.file);
     }
 }
 

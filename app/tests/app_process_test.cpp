@@ -4,6 +4,7 @@
 #include "AudioTestEnv.h"
 #include "CorvelRun.h"
 #include "JackClientTurn.h"
+#include "SpecialFiles.h"
 #include "TempAppData.h"
 #include "TestWav.h"
 
@@ -88,8 +89,9 @@ protected:
         display = std::make_unique<OwnDisplay>();
         ASSERT_TRUE(display->ready);
         setenv("JACK_NO_START_SERVER", "1", 1);
-        // JUCE's single-instance lock is machine-wide; tests running side by side must not hand over.
-        setenv("CORVEL_SECOND_INSTANCE", "", 1);
+        // The single-instance lock is the app-data folder's: tests side by side, each with a
+        // folder of its own, never hand over to one another.
+        unsetenv("CORVEL_SECOND_INSTANCE");
         unsetenv("CORVEL_WINDOW");
     }
 
@@ -221,7 +223,10 @@ TEST_F(CorvelProcess, OnJackItPlaysAt256FramesAndQuitsThroughFileExit)
     EXPECT_TRUE(log().contains(juce::String::fromUTF8("audio: 48000 Hz \xc2\xb7 block 256 fr (5.3 ms) \xc2\xb7 output latency ")))
         << log();
 
-    const corvel::test::JackClientTurn turn; // while Corvel closes its device
+    const corvel::test::JackClientTurn turn; // while jack_lsp looks and Corvel closes its device
+    // The JACK graph names the program, not the framework ("JUCEJack").
+    const auto ports = run({ "jack_lsp" });
+    EXPECT_TRUE(ports.contains("Corvel:out_1")) << ports;
     chooseFileExit(80, 80);
     ASSERT_TRUE(app.waitForProcessToFinish(30000)) << log();
     EXPECT_EQ(app.getExitCode(), 0u);
@@ -251,6 +256,46 @@ TEST_F(CorvelProcess, WithoutAnyDeviceItStartsAndQuitsCleanly)
     EXPECT_TRUE(lastLine(log()).endsWith(kLastLine)) << log();
 }
 
+TEST_F(CorvelProcess, PipesWhereItsFilesShouldBeNeitherHoldUpTheStartNorTheQuit)
+{
+    // Each of these once held the start for good (or froze the window when read): a named pipe
+    // is opened only by a reader that waits for a writer.
+    corvel::test::NoAudioDevices none;
+    const auto data = appData.appData();
+    const char* names[] = { "general.json", "ai.json", "inputs.json", "midi-routing.json", "midi-map.json",
+                            "tags.csv", "library-folders.txt", "vocabulary.txt", "samples-served.txt",
+                            "display.txt", "recent-projects.txt", "render-folder.txt", "keys/openai.dpapi",
+                            "Recovery/autosave.corvel" };
+    for (const char* name : names)
+        ASSERT_TRUE(corvel::test::makeSpecial(data.getChildFile(name), corvel::test::Special::pipe)) << name;
+    ASSERT_TRUE(data.getChildFile("Recovery/running.flag").replaceWithText("x")); // so the autosave is offered
+    const auto project = appData.home().getChildFile("song.corvel");
+    ASSERT_TRUE(corvel::test::makeSpecial(project, corvel::test::Special::pipe));
+    setenv("CORVEL_OPEN", project.getFullPathName().toRawUTF8(), 1);
+    corvel::test::CorvelRun app;
+    const bool started = app.start();
+    unsetenv("CORVEL_OPEN");
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(windowGeometries().isEmpty()) << log();
+    EXPECT_TRUE(log().contains("project: could not open song.corvel: could not read " + project.getFullPathName()
+                               + ": a named pipe, not a file\n"))
+        << log();
+    EXPECT_TRUE(log().contains("settings: " + data.getChildFile("general.json").getFullPathName()
+                               + " not read: a named pipe, not a file\n"))
+        << log();
+    EXPECT_TRUE(log().contains("read: " + data.getChildFile("tags.csv").getFullPathName()
+                               + " not read: a named pipe, not a file\n"))
+        << log();
+
+    // Restoring the autosave that is a pipe says so and leaves the window as it was.
+    ASSERT_TRUE(pressInWindow("Recover", "Return")) << log();
+    EXPECT_TRUE(waitForLog("project: could not open autosave.corvel: could not read ")) << log();
+
+    app.sendSignal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(15000), 0) << log();
+    EXPECT_TRUE(lastLine(log()).endsWith(kLastLine)) << log();
+}
+
 TEST_F(CorvelProcess, AStartUpBuildWithEveryStripOnRndFillsThemWithoutAModel)
 {
     corvel::test::NoAudioDevices none;
@@ -266,15 +311,26 @@ TEST_F(CorvelProcess, AStartUpBuildWithEveryStripOnRndFillsThemWithoutAModel)
     }
     setenv("CORVEL_CREATE_SET", "rnd:bass,rnd,rnd,rnd,rnd,rnd,rnd,rnd", 1);
     setenv("CORVEL_BUILD", "anything", 1);
-    juce::ChildProcess app;
-    const bool started = start(app);
+    corvel::test::CorvelRun app;
+    const bool started = app.start() && waitForLog("---- Corvel ");
     unsetenv("CORVEL_CREATE_SET");
     unsetenv("CORVEL_BUILD");
     ASSERT_TRUE(started);
     EXPECT_TRUE(waitForLog(juce::String::fromUTF8("build: RND only \xe2\x80\x94 1 strip randomized, 7 with nothing indexed")))
         << log();
+    ASSERT_FALSE(windowGeometries().isEmpty());
+
+    // The build is unsaved work: File > Exit asks first, and Escape there cancels the quit.
     chooseFileExit();
-    ASSERT_TRUE(app.waitForProcessToFinish(30000)) << log();
+    ASSERT_TRUE(pressInWindow("Exit", "Escape")) << log();
+    EXPECT_EQ(app.waitForExit(1000), -1) << log();
+    EXPECT_FALSE(log().contains("quit: ")) << log();
+
+    // The end of the session asks nothing: the signal quits in order at once.
+    app.sendSignal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(10000), 0) << log();
+    EXPECT_TRUE(log().contains("quit: asked to by the system (SIGTERM)\n")) << log();
+    EXPECT_TRUE(lastLine(log()).endsWith(kLastLine)) << log();
 }
 
 TEST_F(CorvelProcess, AfterAKillTheNextStartOffersTheAutosaveBack)
@@ -380,7 +436,10 @@ TEST_F(CorvelProcess, ASecondCopyMayStart)
     ASSERT_TRUE(start(first));
     ASSERT_FALSE(windowGeometries().isEmpty());
     setenv("CORVEL_WINDOW", "1280x720", 1); // the second lies over the first, apart from its corner
-    ASSERT_TRUE(second.start(juce::StringArray{ CORVEL_EXECUTABLE }, 0));
+    setenv("CORVEL_SECOND_INSTANCE", "", 1); // an empty value counts
+    const bool secondStarted = second.start(juce::StringArray{ CORVEL_EXECUTABLE }, 0);
+    unsetenv("CORVEL_SECOND_INSTANCE");
+    ASSERT_TRUE(secondStarted);
     EXPECT_TRUE(waitForLog("---- Corvel ", 2));
     for (int i = 0; i < 100 && windowGeometries().size() < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -399,12 +458,9 @@ TEST_F(CorvelProcess, ASecondCopyMayStart)
 TEST_F(CorvelProcess, ACopyThatHandsOverLeavesTheRunningCopysLogTrue)
 {
     corvel::test::NoAudioDevices none;
-    unsetenv("CORVEL_SECOND_INSTANCE"); // the second copy hands over to the first
-    corvel::test::CorvelRun first, second;
+    corvel::test::CorvelRun first, second; // the second, with the same app-data folder, hands over
     ASSERT_TRUE(first.start());
-    ASSERT_TRUE(waitForLog("---- Corvel ") || waitForLog(kHandedOver)) << log();
-    if (log().contains(kHandedOver))
-        GTEST_SKIP() << "another Corvel on this machine holds the single-instance lock";
+    ASSERT_TRUE(waitForLog("---- Corvel ")) << log();
     ASSERT_FALSE(windowGeometries().isEmpty());
 
     ASSERT_TRUE(second.start());
@@ -419,6 +475,52 @@ TEST_F(CorvelProcess, ACopyThatHandsOverLeavesTheRunningCopysLogTrue)
     EXPECT_EQ(first.waitForExit(10000), 0);
     EXPECT_TRUE(log().contains("quit: asked to by the system (SIGTERM)\n")) << log();
     EXPECT_TRUE(lastLine(log()).endsWith(kLastLine)) << log();
+}
+
+TEST_F(CorvelProcess, ACopyWithAnotherAppDataFolderRunsOnItsOwnAndAJobNeverHandsOver)
+{
+    // Another XDG_CONFIG_HOME stands for another musician: a copy of its own, beside this one.
+    corvel::test::NoAudioDevices none;
+    corvel::test::CorvelRun first, other;
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(waitForLog("---- Corvel ")) << log();
+    ASSERT_FALSE(windowGeometries().isEmpty());
+
+    const auto otherBase = appData.home().getChildFile("other config");
+    const auto otherLog = otherBase.getChildFile("Corvel/diagnostics.log");
+    const juce::String ownBase = std::getenv("XDG_CONFIG_HOME");
+    setenv("XDG_CONFIG_HOME", otherBase.getFullPathName().toRawUTF8(), 1);
+    setenv("CORVEL_WINDOW", "1280x720", 1);
+    const bool otherStarted = other.start();
+    setenv("XDG_CONFIG_HOME", ownBase.toRawUTF8(), 1);
+    unsetenv("CORVEL_WINDOW");
+    ASSERT_TRUE(otherStarted);
+    for (int i = 0; i < 200 && ! otherLog.loadFileAsString().contains("---- Corvel "); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(otherLog.loadFileAsString().contains("---- Corvel ")) << otherLog.loadFileAsString();
+    for (int i = 0; i < 100 && windowGeometries().size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(windowGeometries().size(), 2);
+    EXPECT_FALSE(log().contains(kHandedOver)) << log();
+
+    // A dry run with the same folder as the running copy does its job all the same.
+    setenv("CORVEL_AI_DRY", "1", 1);
+    juce::ChildProcess dry;
+    const bool dryStarted = dry.start(juce::StringArray{ CORVEL_EXECUTABLE }, juce::ChildProcess::wantStdOut);
+    unsetenv("CORVEL_AI_DRY");
+    ASSERT_TRUE(dryStarted);
+    const auto said = dry.readAllProcessOutput();
+    ASSERT_TRUE(dry.waitForProcessToFinish(20000));
+    EXPECT_EQ(dry.getExitCode(), 0u);
+    EXPECT_TRUE(said.endsWith("\n===== done =====\n")) << said.getLastCharacters(300);
+    EXPECT_FALSE(log().contains(kHandedOver)) << log();
+
+    for (auto* app : { &first, &other })
+    {
+        app->sendSignal(SIGTERM);
+        EXPECT_EQ(app->waitForExit(10000), 0);
+    }
+    EXPECT_TRUE(lastLine(otherLog.loadFileAsString()).endsWith(kLastLine));
 }
 
 TEST_F(CorvelProcess, TheDryRunRoadOpensNoWindowAndQuitsWhenTheRunIsDone)
@@ -439,5 +541,40 @@ TEST_F(CorvelProcess, TheDryRunRoadOpensNoWindowAndQuitsWhenTheRunIsDone)
         << said.substring(0, 300);
     EXPECT_TRUE(said.endsWith("\n===== done =====\n")) << said.getLastCharacters(300);
     EXPECT_TRUE(said.contains(" rows. No network call is made.\navoid repeating samples: ")) << "standard output keeps line feeds";
+}
+TEST_F(CorvelProcess, ADryRunReportThatCannotBeWrittenSaysSoOnStandardErrorAndFails)
+{
+    corvel::test::NoAudioDevices none;
+    unsetenv("DISPLAY");
+    const auto folder = appData.home().getChildFile("a folder, not a report");
+    ASSERT_TRUE(folder.createDirectory());
+    setenv("CORVEL_AI_DRY", folder.getFullPathName().toRawUTF8(), 1);
+    juce::ChildProcess app;
+    const bool started = app.start(juce::StringArray{ "sh", "-c", "\"$0\" 2>&1 >/dev/null", CORVEL_EXECUTABLE },
+                                   juce::ChildProcess::wantStdOut);
+    unsetenv("CORVEL_AI_DRY");
+    ASSERT_TRUE(started);
+    const auto errors = app.readAllProcessOutput(); // standard error alone
+    ASSERT_TRUE(app.waitForProcessToFinish(20000));
+    EXPECT_NE(app.getExitCode(), 0u);
+    EXPECT_EQ(errors, "CORVEL_AI_DRY: cannot write the report " + folder.getFullPathName() + ": it is a folder\n");
+    EXPECT_TRUE(folder.isDirectory());
+}
+
+TEST_F(CorvelProcess, ThePromptDumpPrintsWhatTheModelWouldBeToldAndQuits)
+{
+    corvel::test::NoAudioDevices none;
+    unsetenv("DISPLAY"); // no window
+    setenv("CORVEL_PROMPT_DUMP", "1", 1);
+    juce::ChildProcess app;
+    const bool started = app.start(juce::StringArray{ CORVEL_EXECUTABLE }, juce::ChildProcess::wantStdOut);
+    unsetenv("CORVEL_PROMPT_DUMP");
+    ASSERT_TRUE(started);
+    const auto said = app.readAllProcessOutput();
+    ASSERT_TRUE(app.waitForProcessToFinish(20000));
+    EXPECT_EQ(app.getExitCode(), 0u);
+    EXPECT_TRUE(said.startsWith("===== wide digest =====\ninstruments available")) << said.substring(0, 300);
+    EXPECT_TRUE(said.contains("===== tagger system prompt =====\n"));
+    EXPECT_TRUE(said.endsWith("no audio files\n===== done =====\n")) << said.getLastCharacters(300);
 }
 } // namespace

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace
 {
@@ -156,6 +157,84 @@ TEST_F(Projects, NewAsksOnlyWhenTheStateDiffersFromCleanAndSaved)
     EXPECT_TRUE(window().players()[3].notes.empty());
 }
 
+// Exit (and the close button), Open and Open Recent ask as New does before unsaved work goes.
+TEST_F(Projects, ExitOpenAndOpenRecentAskBeforeUnsavedWorkIsDropped)
+{
+    const auto other = folder("songs").getChildFile("other.corvel");
+    window().setPlayerNotes(6, { { 0.0, 1.0, 3, 1.0f } });
+    window().saveProject(other, {});
+    const auto mine = folder("songs").getChildFile("mine.corvel");
+    makeMusic();
+    window().saveProject(mine, {});
+    juce::File chosenForOpen = other;
+    corvel::ui::dialogs::setOpenHandler(
+        [&](const juce::String&, const juce::File&, const juce::String&, corvel::ui::dialogs::FileCallback done) {
+            done(chosenForOpen);
+        });
+    int quits = 0;
+    const auto exitAsked = [&] { window().projects().askToSaveThen("Exit", [&] { ++quits; }); };
+    const auto askedAbout = [&](const char* title) {
+        return desktop.boxes.size() == 1 && desktop.boxes.back().title == title
+               && desktop.boxes.back().message == "Save the current project first?"
+               && desktop.boxes.back().buttons == juce::StringArray{ "Save", "Don't Save", "Cancel" };
+    };
+
+    // Saved work goes without a question.
+    exitAsked();
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(desktop.boxes.empty());
+
+    window().setPlayerNotes(3, { { 1.0, 0.5, 7, 0.8f } }); // unsaved from here on
+    const auto changed = session->text();
+    struct Case
+    {
+        const char* title;
+        std::function<void()> ask;
+    };
+    const Case cases[] = {
+        { "Exit", exitAsked },
+        { "Open Project", [&] { window().loadProject(); } },
+        { "Open Recent", [&] { window().openRecentProject(other); } },
+    };
+    for (const auto& c : cases)
+    {
+        desktop.boxes.clear();
+        c.ask();
+        ASSERT_TRUE(askedAbout(c.title)) << c.title;
+        c.ask(); // a second request while the question shows asks nothing more
+        EXPECT_EQ(desktop.boxes.size(), 1u) << c.title;
+        desktop.answer(2); // Cancel
+        EXPECT_EQ(session->text(), changed) << c.title;
+        EXPECT_EQ(quits, 1) << c.title;
+        EXPECT_EQ(window().projects().currentFile(), mine) << c.title;
+    }
+
+    // Don't Save goes on; Save writes the work to its file first.
+    desktop.boxes.clear();
+    exitAsked();
+    desktop.answer(1);
+    EXPECT_EQ(quits, 2);
+    EXPECT_EQ(session->text(), changed);
+
+    desktop.boxes.clear();
+    window().loadProject();
+    desktop.answer(0);
+    EXPECT_EQ(window().projects().currentFile(), other);
+    EXPECT_EQ(window().players()[6].notes.size(), 1u);
+    corvel::SessionData kept;
+    juce::String error;
+    ASSERT_TRUE(corvel::project::fromJson(mine.loadFileAsString(), kept, error, nullptr)) << error;
+    EXPECT_EQ(kept.players[3].notes.size(), 1u);
+
+    // A cancelled chooser asks nothing and opens nothing.
+    window().setPlayerNotes(2, { { 1.0, 0.5, 7, 0.8f } });
+    desktop.boxes.clear();
+    chosenForOpen = juce::File();
+    window().loadProject();
+    EXPECT_TRUE(desktop.boxes.empty());
+    corvel::ui::dialogs::setOpenHandler({});
+}
+
 TEST_F(Projects, AFailedOpenOrSaveSaysSoAndLosesNothing)
 {
     makeMusic();
@@ -200,6 +279,33 @@ TEST_F(Projects, AFailedOpenOrSaveSaysSoAndLosesNothing)
     EXPECT_TRUE(taken.getChildFile("inside.txt").existsAsFile());
     EXPECT_TRUE(corvel::ui::AppMenu::readRecentProjects().isEmpty());
     EXPECT_EQ(window().projects().currentFile(), juce::File());
+}
+
+TEST_F(Projects, AProjectRefusedAtStartSaysWhyInTheWindowAndItsBoxWaitsForTheWindow)
+{
+    const auto songs = folder("songs");
+    const auto empty = songs.getChildFile("empty.corvel");
+    ASSERT_TRUE(empty.create().wasOk());
+    const auto pipe = songs.getChildFile("pipe.corvel");
+    ASSERT_EQ(::mkfifo(pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const std::pair<juce::File, juce::String> cases[] = {
+        { empty, "could not open empty.corvel: not a project file: it is empty" },
+        { pipe, "could not open pipe.corvel: could not read " + pipe.getFullPathName() + ": a named pipe, not a file" },
+    };
+    for (const auto& [file, says] : cases)
+    {
+        session.reset();
+        desktop.boxes.clear();
+        ::setenv("CORVEL_OPEN", file.getFullPathName().toRawUTF8(), 1);
+        session = std::make_unique<Session>();
+        ::unsetenv("CORVEL_OPEN");
+        EXPECT_EQ(window().statusText(), says);
+        EXPECT_TRUE(desktop.boxes.empty()) << "a box now would open behind the window";
+        window().timerTick();
+        ASSERT_EQ(desktop.boxes.size(), 1u);
+        EXPECT_EQ(desktop.boxes.back().title, "Could not open");
+        EXPECT_EQ(window().projects().currentFile(), juce::File());
+    }
 }
 
 TEST_F(Projects, SaveAsAddsTheExtensionRemembersTheFileAndACancelContinuesNothing)
@@ -330,5 +436,97 @@ TEST_F(Projects, AfterACrashRecoveryIsOfferedAndACleanQuitOffersNothing)
     session = std::make_unique<Session>();
     window().timerTick();
     EXPECT_TRUE(desktop.boxes.empty());
+}
+} // namespace
+
+namespace
+{
+/** Takes whatever waits in a player's sample and pattern rings, as a running device would. */
+struct Drained
+{
+    corvel::SamplePtr lastSample;
+    corvel::PatternPtr lastPattern;
+};
+Drained drain(corvel::PlayerState& player)
+{
+    Drained got;
+    corvel::SamplePtr sample;
+    while (player.sampleIn.pop(sample))
+        got.lastSample = sample;
+    corvel::PatternPtr pattern;
+    while (player.patternIn.pop(pattern))
+        got.lastPattern = pattern;
+    return got;
+}
+
+TEST_F(Projects, WithoutADeviceAFullRingNeverDropsWhatAProjectBrings)
+{
+    makeMusic();
+    const auto kick = folder("samples").getChildFile("kick.wav").getFullPathName();
+    const auto project = folder("songs").getChildFile("kept.corvel");
+    window().saveProject(project, {});
+    ASSERT_TRUE(project.existsAsFile());
+
+    // No device drains the rings: three loads into strip 1, four edits on player 4.
+    for (const char* name : { "snare", "hat", "clap" })
+        window().loadSample(0, wav(name));
+    for (int edit = 0; edit < 4; ++edit)
+        window().setPlayerNotes(3, { { 0.25 * edit, 0.25, 1, 0.8f } });
+
+    window().openProject(project, true);
+    if (! desktop.boxes.empty())
+        desktop.answer(1); // a "Save the current project first?" before Open: Don't Save
+    EXPECT_EQ(window().statusText(), "opened kept.corvel");
+    EXPECT_EQ(window().players()[0].samplePath, kick) << "the window shows the project's sample";
+    ASSERT_NE(window().players()[0].sample, nullptr);
+    EXPECT_EQ(window().strip(0).sampleName(), "kick");
+    EXPECT_EQ(window().players()[3].notes.size(), 2u);
+
+    // A save meanwhile holds every sample reference and part.
+    const auto again = folder("songs").getChildFile("again.corvel");
+    window().saveProject(again, {});
+    EXPECT_TRUE(again.loadFileAsString().contains(juce::JSON::toString(kick)));
+    corvel::SessionData reread;
+    juce::String error;
+    ASSERT_TRUE(corvel::project::load(again, reread, error, nullptr)) << error;
+    EXPECT_EQ(reread.players[3].notes.size(), 2u);
+
+    // Once a device takes from the rings, the project's sample and part are what arrive last.
+    auto& strip1 = session->rig.engine.player(0);
+    auto& player4 = session->rig.engine.player(3);
+    drain(strip1);
+    drain(player4);
+    window().timerTick();
+    const auto arrived1 = drain(strip1);
+    const auto arrived4 = drain(player4);
+    window().timerTick();
+    const auto late1 = drain(strip1);
+    const auto late4 = drain(player4);
+    const auto sampleNow = late1.lastSample != nullptr ? late1.lastSample : arrived1.lastSample;
+    const auto patternNow = late4.lastPattern != nullptr ? late4.lastPattern : arrived4.lastPattern;
+    ASSERT_NE(sampleNow, nullptr);
+    EXPECT_EQ(sampleNow, window().players()[0].sample);
+    ASSERT_NE(patternNow, nullptr);
+    EXPECT_EQ(patternNow->notes.size(), 2u);
+
+    // File > New clears the same way: the empty sample and part wait for room too.
+    for (const char* name : { "snare", "hat", "clap" })
+        window().loadSample(0, wav(name));
+    for (int edit = 0; edit < 4; ++edit)
+        window().setPlayerNotes(3, { { 0.25 * edit, 0.25, 1, 0.8f } });
+    const auto boxes = desktop.boxes.size();
+    window().newProject();
+    if (desktop.boxes.size() > boxes)
+        desktop.answer(1);
+    EXPECT_TRUE(window().players()[0].samplePath.isEmpty());
+    drain(strip1);
+    drain(player4);
+    window().timerTick();
+    const auto cleared1 = drain(strip1);
+    const auto cleared4 = drain(player4);
+    ASSERT_NE(cleared1.lastSample, nullptr);
+    EXPECT_EQ(cleared1.lastSample->numFrames, 0) << "the strip's old sample is taken away";
+    ASSERT_NE(cleared4.lastPattern, nullptr);
+    EXPECT_TRUE(cleared4.lastPattern->notes.empty());
 }
 } // namespace

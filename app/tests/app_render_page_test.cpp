@@ -1,6 +1,7 @@
 // The RENDER page as the main window wires it: the settings window's RENDER tab, the strips as
 // its providers, the CREATE panel's requests and the start-up hook.
 
+#include "AudioTestEnv.h"
 #include "StandInWindow.h"
 #include "../../ui/tests/support/WidgetTesting.h"
 
@@ -50,6 +51,7 @@ int filesIn(const juce::File& folder)
 
 TEST(RenderPageWiring, TheRenderTabRendersTheStripsPlayersForTheCreatePanel)
 {
+    CORVEL_NEEDS_DISPLAY();
     corvel::test::TempAppData appData;
     StandInRig rig;
     MainComponent window{ rig };
@@ -78,6 +80,7 @@ TEST(RenderPageWiring, TheRenderTabRendersTheStripsPlayersForTheCreatePanel)
 
 TEST(RenderPageWiring, TheHookOpensTheRenderPageAndCopiesEveryLoadedPlayer)
 {
+    CORVEL_NEEDS_DISPLAY();
     corvel::test::TempAppData appData;
     const auto project = appData.home().getChildFile("songs").getChildFile("two.corvel");
     {

@@ -374,6 +374,57 @@ TEST_F(LoadingFixture, ACellFiredWhileItsSampleLoadsFiresOnTheBarAfterItIsIn)
     EXPECT_FALSE(gate->decodedOnWindow.load());
 }
 
+// The song's step counter says FILL or TRANS while a fill bar of the step plays, and leaves the
+// grid with the song.
+TEST_F(SceneFixture, TheSongStepCounterNamesAFillOrATransitionAndGoesWithTheSong)
+{
+    rig.transport.setTempo(120.0);
+    rig.transport.setPlaying(true);
+    rig.engine.player(0).mode.store(corvel::kOneShot); // a player that plays its notes, and so its fills
+    window.setPlayerNotes(0, notesOf(0));
+    startPlayer(0);
+    window.storeCell(0, 0);
+    window.storeCell(0, 1);
+    grid().setStepBars(0, 0, 4);
+    grid().setStepBars(0, 1, 4);
+    rig.transport.setPlaying(false);
+    step();
+    ops().playSong(0); // from the next bar line, bar 1
+    auto* panel = window.scenesPanel();
+    ASSERT_NE(panel, nullptr);
+    const auto label = [&](int col) { return panel->songPositionLabel(0, col); };
+    const auto dot = juce::String::fromUTF8("\xc2\xb7 ");
+
+    stepToBar(1);
+    EXPECT_EQ(label(0), dot + "1/4");
+    window.setPlayerFill(0, notesOf(5)); // after the step's cell put its own (none) on the players
+    ops().fillPressed(true);             // the fill plays from the next bar
+    stepToBar(2);
+    EXPECT_EQ(label(0), dot + "2/4 FILL");
+    ops().fillPressed(false);
+    stepToBar(3);
+    EXPECT_EQ(label(0), dot + "3/4");
+
+    stepToBar(5);
+    EXPECT_EQ(label(1), dot + "1/4");
+    window.setPlayerFill(0, notesOf(7));
+    ops().setFillsAreTransition(true); // the transition of the section playing is on the players
+    ops().fillPressed(true);
+    stepToBar(6);
+    EXPECT_EQ(label(1), dot + "2/4 TRANS");
+    ops().fillPressed(false);
+
+    ops().stopSong();
+    EXPECT_TRUE(label(0).isEmpty());
+    EXPECT_TRUE(label(1).isEmpty());
+    ops().playSong(0);
+    stepToBar(6);
+    EXPECT_FALSE(label(0).isEmpty() && label(1).isEmpty());
+    ops().gridReplaced(); // a project opened: its grid starts without a song
+    EXPECT_TRUE(label(0).isEmpty());
+    EXPECT_TRUE(label(1).isEmpty());
+}
+
 TEST_F(SceneFixture, DropsOfAPlayerAnswerWithWhatTheyChanged)
 {
     auto* panel = window.scenesPanel();
@@ -500,5 +551,36 @@ TEST_F(SceneFixture, TheWindowWithTheGridOpenShowsTheRunningCell)
     const auto alone = panel->createComponentSnapshot(panel->getLocalBounds());
     EXPECT_EQ(image.getPixelAt(centre.x, centre.y),
               alone.getPixelAt(centre.x - panel->getX(), centre.y - panel->getY()));
+}
+} // namespace
+
+namespace
+{
+TEST_F(SceneFixture, AFiredCellOutranksASampleStillWaitingForRoom)
+{
+    const auto first = wav("first");
+    window.loadSample(0, first);
+    window.storeCell(0, 0);
+    grid().cellAt(0, 0)->running[0] = true;
+    // No device drains the ring: a later sample waits for room on the player.
+    window.loadSample(0, wav("second"));
+    window.loadSample(0, wav("third"));
+    juce::String failure;
+    const auto late = wav("late");
+    window.players().setSampleOrWait(0, corvel::SampleData::load(late, failure), late.getFullPathName());
+    ASSERT_NE(window.players()[0].pendingSample, nullptr);
+    // The cell's sample, no longer on the strip, comes from the loader, as for an opened project's.
+    window.scenes().loadCellSamples();
+    for (int i = 0; i < 400 && ! window.scenes().isCellReady(*grid().cellAt(0, 0)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(window.scenes().isCellReady(*grid().cellAt(0, 0)));
+
+    ASSERT_TRUE(window.scenes().playCell(0, 0, 0, -1));
+    EXPECT_EQ(window.players()[0].samplePath, first.getFullPathName());
+    corvel::SamplePtr drained;
+    while (rig.engine.player(0).sampleIn.pop(drained))
+        drained = nullptr;
+    tick();
+    EXPECT_FALSE(rig.engine.player(0).sampleIn.pop(drained)) << "the waiting sample never follows the cell's";
 }
 } // namespace

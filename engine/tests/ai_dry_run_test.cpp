@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 using namespace corvel;
 using namespace corvel::ui;
@@ -35,7 +36,7 @@ juce::String runDry(const juce::String& brief, const juce::File& report)
 {
     AiDryRun dry;
     bool done = false;
-    dry.start(brief, report.getFullPathName(), [&] { done = true; });
+    EXPECT_TRUE(dry.start(brief, report.getFullPathName(), [&] { done = true; })) << dry.reportProblem();
     const auto end = juce::Time::getMillisecondCounter() + 20000;
     while (!done && juce::Time::getMillisecondCounter() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
@@ -86,6 +87,50 @@ TEST(DryRun, ALoopRunReportsEveryStageInOrderAndEndsWithDone)
     EXPECT_TRUE(text.contains("\r\nslot 3: bass" + kDot + "16 notes" + kDot + "2 bars"));
     EXPECT_TRUE(text.contains("  crate, slot 0 (kick, sequenced): ")) << text.substring(drums, 1500);
     EXPECT_TRUE(text.contains("Dark Kick 124bpm.wav\r\n"));
+}
+
+TEST(DryRun, AReportPathThatCannotBeWrittenStartsNothingAndSaysWhy)
+{
+    corvel::test::TempAppData appData;
+    writeLibrary(appData);
+    const juce::File home = appData.home();
+    const juce::File plain = home.getChildFile("plain.txt");
+    ASSERT_TRUE(plain.replaceWithText("a plain file"));
+    const juce::File emptyFolder = home.getChildFile("empty folder");
+    ASSERT_TRUE(emptyFolder.createDirectory());
+    const juce::File locked = home.getChildFile("locked");
+    ASSERT_TRUE(locked.createDirectory());
+    ASSERT_TRUE(locked.setReadOnly(true));
+    const bool root = ::geteuid() == 0; // root writes anywhere: the permission case says nothing then
+
+    struct Case
+    {
+        juce::File report;
+        const char* why;
+    };
+    const Case cases[] = {
+        { plain.getChildFile("dry.txt"), "cannot be made" },
+        { emptyFolder, "it is a folder" },
+        { home, "it is a folder" },
+        { locked.getChildFile("dry.txt"), "no permission to write in" },
+    };
+    for (const auto& c : cases)
+    {
+        if (root && juce::String(c.why).startsWith("no permission"))
+            continue;
+        AiDryRun dry;
+        bool called = false;
+        EXPECT_FALSE(dry.start("brief", c.report.getFullPathName(), [&] { called = true; })) << c.report.getFullPathName();
+        EXPECT_TRUE(dry.reportProblem().startsWith("CORVEL_AI_DRY: cannot write the report " + c.report.getFullPathName()))
+            << dry.reportProblem();
+        EXPECT_TRUE(dry.reportProblem().contains(c.why)) << dry.reportProblem();
+        EXPECT_FALSE(dry.reportProblem().containsChar('\n'));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        EXPECT_FALSE(called);
+    }
+    EXPECT_TRUE(emptyFolder.isDirectory()) << "a folder at the path is never removed";
+    EXPECT_EQ(plain.loadFileAsString(), "a plain file");
+    locked.setReadOnly(false);
 }
 
 TEST(DryRun, TheFakeModelsGridsFoldersAndQuotes)
@@ -201,7 +246,7 @@ TEST(DryRun, TheSongAskComesFromTheEnvironment)
         c.song ? setenv("CORVEL_CREATE_SONG", c.song, 1) : unsetenv("CORVEL_CREATE_SONG");
         c.energy ? setenv("CORVEL_SONG_ENERGY", c.energy, 1) : unsetenv("CORVEL_SONG_ENERGY");
         AiDryRun dry;
-        dry.start("brief", appData.home().getChildFile("r.txt").getFullPathName(), {});
+        ASSERT_TRUE(dry.start("brief", appData.home().getChildFile("r.txt").getFullPathName(), {}));
         EXPECT_EQ(dry.songAsk.sections, c.sections);
         EXPECT_EQ(dry.songAsk.energies, c.energies);
         EXPECT_EQ(*dry.fakeRequest->target.root, "F");

@@ -241,6 +241,13 @@ TEST_F(Settings, AnOlderKeyTheStoreRefusesIsKeptUntilItMoves)
     writeAiJson("{\"gemini_key\":\"" + kGeminiKey + "\",\"openai_key\":\"" + kOpenAIKey + "\"}");
     auto restore = breakKeyStore();
     migrateLegacyKeys();
+    // The log says which keys stayed, never what they are.
+    const auto log = dir.appData().getChildFile("diagnostics.log").loadFileAsString();
+    EXPECT_TRUE(log.contains("the OpenAI key in ai.json could not be sealed")) << log;
+    EXPECT_TRUE(log.contains("the Gemini key in ai.json could not be sealed")) << log;
+    EXPECT_FALSE(log.contains("Claude"));
+    EXPECT_FALSE(log.contains(kGeminiKey.substring(8, 24)));
+    EXPECT_FALSE(log.contains(kOpenAIKey.substring(8, 24)));
     {
         AiSettings s;
         EXPECT_EQ(s.key(AiProvider::gemini), kGeminiKey);

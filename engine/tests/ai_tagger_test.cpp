@@ -403,6 +403,37 @@ TEST_F(Tagger, AnsweredRowsAreKeptAndAResendThatFailsLosesNeitherAnswersNorTheMu
     EXPECT_EQ(logLines("analyze: 2 files").joinIntoString("\n").contains(kSep + "resend all"), true);
 }
 
+TEST_F(Tagger, AResendHandsBackEveryStoredAnswerUntilThatRowsNewAnswerArrives)
+{
+    const juce::File folder = wavFolder("Pack2", 2);
+    std::vector<library::SampleTags> before;
+    for (const char* name : { "f0000.wav", "f0001.wav" })
+    {
+        library::SampleTags row;
+        row.path = library::pathKey(folder.getChildFile(name).getFullPathName());
+        row.genre = library::tagField<std::string>("techno", 0.8f, library::TagSource::ai);
+        row.style = library::tagField<std::string>("dark", 0.8f, library::TagSource::ai);
+        row.asked = 2;
+        before.push_back(row);
+    }
+    library.upsert(before);
+
+    // The model answers the first file only: the batch counts as answered, the second row has no new word.
+    serve([](const RecordedRequest&, int) { return genreAnswers(1); });
+    const auto& r = run(folder, true);
+    EXPECT_EQ(r.asked, 2);
+    ASSERT_EQ(got.parsed.size(), 2u);
+    EXPECT_EQ(got.parsed[0], before[0]) << "the parsed rows go out as stored while their answers are due";
+    EXPECT_EQ(got.parsed[1], before[1]);
+    ASSERT_EQ(got.batches.size(), 1u);
+    ASSERT_EQ(got.batches[0].size(), 2u);
+    EXPECT_EQ(got.batches[0][0].genre.value.value_or(""), "house");
+    EXPECT_EQ(got.batches[0][1], before[1]);
+    ASSERT_EQ(r.rows.size(), 2u);
+    EXPECT_EQ(r.rows[0].genre.value.value_or(""), "house");
+    EXPECT_EQ(r.rows[1], before[1]);
+}
+
 TEST_F(Tagger, WithoutAKeyTheNameParserAloneTagsAndNoSummaryIsLogged)
 {
     settings.keys[0] = {};

@@ -68,6 +68,11 @@ TEST(TaggerFiles, ListsAudioExtensionsSortedWithoutCase)
               ".hidden.wav|A.wav|b.wav|C.flac|kick.WAV|loop.Aiff|m.m4a|Sub/deep.wav|x.aif|y.mp3|z.OGG");
     EXPECT_TRUE(files[0].startsWith(dir.getFullPathName())) << "full paths";
 
+    // Asked to stop, the walk ends at once instead of going through a whole large folder.
+    int looks = 0;
+    EXPECT_LE(listAudioFiles(dir.getFullPathName(), [&looks] { return ++looks > 2; }).size(), 2);
+    EXPECT_LE(looks, 3);
+
     EXPECT_TRUE(listAudioFiles(dir.getChildFile("missing").getFullPathName()).isEmpty());
     EXPECT_TRUE(listAudioFiles(dir.getChildFile("kick.WAV").getFullPathName()).isEmpty());
     dir.deleteRecursively();

@@ -126,6 +126,15 @@ TEST(TextHelpers, PathKeyFolderPrefixAndPlatformWording)
     EXPECT_EQ(corvel::library::pathKey("/home/a/Kick.wav"), "/home/a/Kick.wav");
     EXPECT_EQ(corvel::library::folderPrefix("D:\\Loops"), "D:/Loops/");
     EXPECT_EQ(corvel::library::folderPrefix("/srv/loops"), "/srv/loops/");
+    // A folder typed or handed over with its separator, and the root, are whole folders too.
+    EXPECT_EQ(corvel::library::folderPrefix("/srv/loops/"), "/srv/loops/");
+    EXPECT_EQ(corvel::library::folderPrefix("D:\\Loops\\"), "D:/Loops/");
+    EXPECT_EQ(corvel::library::folderPrefix("/"), "/");
+    EXPECT_TRUE(corvel::library::sameFolder("/srv/loops/", "/srv/loops"));
+    EXPECT_TRUE(corvel::library::sameFolder("/", "/"));
+    EXPECT_FALSE(corvel::library::sameFolder("/", "/srv"));
+    EXPECT_EQ(corvel::library::lastPathComponent("/srv/loops/"), "loops");
+    EXPECT_EQ(corvel::library::lastPathComponent("/"), "/");
 
     const std::pair<const char*, const char*> wording[] = {
         {"  (not on this Mac right now)", "  (not on this PC right now)"},

@@ -120,6 +120,8 @@ TEST(KindPass, SettlesKindsFromTheAudioAndKeepsWhatChangedMeanwhile)
     tagged.genre = tagField<std::string>("house", 0.8f, TagSource::ai);
     library.upsert({ tagged });
 
+    // Before the pass starts: the five samples, the missing file and the folder.
+    EXPECT_TRUE(diagnostics::readAll().contains("kind pass: 7 rows have no kind yet"));
     ASSERT_TRUE(pumpUntil(finished));
     EXPECT_EQ(looked, 5);
     EXPECT_EQ(settled, 4);
@@ -143,10 +145,11 @@ TEST(KindPass, NothingToSettleStartsNothing)
 {
     TempAppData appData;
     TagLibrary library;
+    KindPass pass;
+    EXPECT_FALSE(pass.start(library, {})) << "an empty library";
     SampleTags row = rowAt(appData.home().getChildFile("a.wav"));
     row.kind = tagField<int32_t>(1, 0.9f, TagSource::filename);
     library.upsert({ row });
-    KindPass pass;
     EXPECT_FALSE(pass.start(library, {}));
     EXPECT_FALSE(pass.isThreadRunning());
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
@@ -162,6 +165,7 @@ TEST(KindPass, NothingToSettleStartsNothing)
         finished = true;
     }));
     ASSERT_TRUE(pumpUntil(finished));
+    EXPECT_TRUE(diagnostics::readAll().contains("kind pass: 1 row has no kind yet"));
     EXPECT_TRUE(diagnostics::readAll().contains("kind pass: looked at 0 files the name could not call, settled 0"));
     EXPECT_FALSE(library.tagsFile().exists());
 }
@@ -196,6 +200,7 @@ TEST(KindPass, DestroyedMidRunLeavesTheTableAlone)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
     EXPECT_FALSE(called);
     EXPECT_EQ(test::bytesOf(library.tagsFile()), before);
-    EXPECT_EQ(countOf(diagnostics::readAll(), "kind pass:"), 0);
+    EXPECT_EQ(countOf(diagnostics::readAll(), "kind pass: looked at"), 0);
+    EXPECT_EQ(countOf(diagnostics::readAll(), "kind pass: 400 rows have no kind yet"), 1) << "the refused start logs nothing";
     EXPECT_FALSE(library.find(rows[0].path)->kind.value);
 }

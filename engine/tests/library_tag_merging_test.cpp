@@ -152,5 +152,50 @@ TEST(TagMerging, RefreshFromNameIsStable)
     EXPECT_EQ(fresh.voicing, tagField<int32_t>(1, 0.85f, TagSource::filename));
     EXPECT_FALSE(fresh.kind.value) << "kind, tempo, key and genres are not re-read";
 
+    // A row stored before glued names were read takes the words they hold at its next load.
+    auto glued = rowAt("Drums/Kick01_Dirty02.wav");
+    EXPECT_TRUE(glued.refreshFromName());
+    EXPECT_EQ(glued.instrument, tagField<int32_t>(0, 0.95f, TagSource::filename));
+    EXPECT_EQ(glued.style, text("dirty", 0.85f, TagSource::filename));
+
     EXPECT_FALSE(rowAt("").refreshFromName());
+}
+
+TEST(TagMerging, TakeEditsWritesOnlyWhatTheMusicianChangedOntoTheRowAsItIsNow)
+{
+    auto opened = rowAt("a.wav");
+    opened.bpm = tagField<int32_t>(90, 0.8f, TagSource::filename);
+    opened.instrument = tagField<int32_t>(12, 0.8f, TagSource::filename);
+    opened.asked = 1;
+
+    // While the dialog was open the kind pass settled the kind and the tagger answered a genre.
+    auto now = opened;
+    now.kind = tagField<int32_t>(1, 0.65f, TagSource::duration);
+    now.genre = text("house", 0.8f, TagSource::ai);
+    now.userInstrument = text("rhodes", 0.8f, TagSource::ai);
+    now.asked = 2;
+
+    auto edited = opened;
+    edited.bpm.setByUser(128);
+    auto saved = now;
+    saved.takeEdits(opened, edited);
+    EXPECT_EQ(saved.bpm, edited.bpm);
+    EXPECT_EQ(saved.kind, now.kind);
+    EXPECT_EQ(saved.genre, now.genre);
+    EXPECT_EQ(saved.userInstrument, now.userInstrument);
+    EXPECT_EQ(saved.asked, 2);
+
+    // What the edits mean together holds on the row as it is now: no name of the musician's
+    // without its instrument, no second genre equal to the first.
+    edited = opened;
+    edited.instrument.setByUser(std::nullopt);
+    edited.genre2.setByUser("house");
+    saved = now;
+    saved.takeEdits(opened, edited);
+    EXPECT_FALSE(saved.instrument.value.has_value());
+    EXPECT_FALSE(saved.userInstrument.value.has_value());
+    EXPECT_TRUE(saved.userInstrument.isUserSet());
+    EXPECT_EQ(saved.genre, now.genre);
+    EXPECT_FALSE(saved.genre2.value.has_value());
+    EXPECT_TRUE(saved.genre2.isUserSet());
 }

@@ -202,6 +202,28 @@ TEST(SceneGrid, MoveRowCarriesCellsNamesAndPlans)
     }
 }
 
+TEST(SceneGrid, AnIndexFollowsItsRowThroughMovesAndRemovals)
+{
+    for (int from = 0; from < 4; ++from)
+        for (int to = -1; to < 4; ++to)
+        {
+            auto grid = filledGrid(4, 2);
+            if (to < 0)
+                grid.removeRow(from);
+            else
+                grid.moveRow(from, to);
+            for (int was = 0; was < 4; ++was)
+            {
+                const int now = corvel::SceneGrid::indexAfterMove(was, from, to);
+                if (now < 0)
+                    EXPECT_TRUE(was == from && to < 0);
+                else
+                    EXPECT_EQ(grid.rowNames[(size_t) now], "R" + std::to_string(was)) << from << "->" << to;
+            }
+        }
+    EXPECT_EQ(corvel::SceneGrid::indexAfterMove(-1, 0, 2), -1) << "no row stays no row";
+}
+
 TEST(SceneGrid, MoveColumnRenumbersEveryPlanStep)
 {
     auto grid = filledGrid(2, 4);

@@ -43,11 +43,15 @@ TEST(StretchAllocations, TenThousandBlocksThroughAPrimedStretcherAllocateNothing
                     + (i % 24000 < 300 ? 0.4f * float((i * 7919) % 17) / 17.0f : 0.0f);
     const double stretches[] = { 1.0, 1.2, 0.83, 1.0 + 1.0 / 3.0, 0.5, 2.0, 1.05, 4.0, 0.25, 20.0, 0.3 };
 
+    // WINDOW's standard and long window each grow their own buffers.
+    for (const int window : { 4096, 16384 })
     for (const auto& c : cases)
     for (const bool pitchMoves : { false, true })
     {
+        SCOPED_TRACE(window);
         StretchParams p;
         p.engine = 3;
+        p.sigBlock = window;
         p.pitchMoves = pitchMoves;
         p.stretch = 1.2;
         auto s = corvel::makeStretcher(kRate, p);

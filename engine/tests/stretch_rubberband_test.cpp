@@ -19,6 +19,18 @@ constexpr RubberBandPitch kBothKinds[] = { RubberBandPitch::steady, RubberBandPi
 
 const char* kindName(RubberBandPitch kind) { return kind == RubberBandPitch::steady ? "steady" : "moving"; }
 
+// WINDOW's stored blocks for Rubber Band's standard and long window: each has its own delay,
+// and each must sound at the latency it reports. A sound's edges smear over the window, and
+// the long one, twice the standard, spreads a click stretched to twice its length so far that
+// its loudest frame lands up to ~130 frames off (measured), where the standard stays within 20.
+struct Window
+{
+    int block;
+    int fadeSmear;      // how early the fade-in of a held tone may cross the threshold
+    int clickTolerance; // where a click's loudest frame may fall around its place
+};
+constexpr Window kWindows[] = { { 4096, 1024, 64 }, { 16384, 2048, 192 } };
+
 constexpr int kRate = 48000;
 constexpr int kBlock = 256;
 
@@ -43,10 +55,11 @@ std::vector<float> sine(double hz, int frames, float amp)
 
 // Plays a 1 s sine through a primed stretcher the way a voice does: before each block push what
 // the stretcher wants (the sine, then silence), then pull one block.
-Heard play(RubberBandPitch kind, double stretch, double semitones, float threshold = 0.25f)
+Heard play(RubberBandPitch kind, double stretch, double semitones, float threshold = 0.25f, int windowBlock = 4096)
 {
     StretchParams p;
     p.engine = 0;
+    p.sigBlock = windowBlock;
     p.stretch = stretch;
     p.pitch = std::pow(2.0, semitones / 12.0);
     SignalsmithStretcher s(kRate, p,
@@ -138,20 +151,24 @@ TEST(RubberBandStretch, TransposingAnOctaveKeepsTheLengthAndASteadyStretcherIgno
 
 TEST(RubberBandStretch, AfterPrimeTheSoundArrivesOnTimeWithoutGapOrClick)
 {
+    for (const auto& window : kWindows)
     for (const auto kind : kBothKinds)
     for (const double stretch : { 0.5, 1.0, 2.0 })
     {
         SCOPED_TRACE(kindName(kind));
+        SCOPED_TRACE(window.block);
         // The faster engine loses some level on a held tone sped up after silence, hence the low threshold.
-        const auto h = play(kind, stretch, 0.0, 0.1f);
+        const auto h = play(kind, stretch, 0.0, 0.1f, window.block);
         EXPECT_EQ(h.underruns, 0) << stretch;
-        EXPECT_NEAR(h.start, h.latency, 1024) << stretch; // the fade-in smears over the window
+        EXPECT_NEAR(h.start, h.latency, window.fadeSmear) << stretch; // the fade-in smears over the window
+        // Up to where the tone ends; the fade-out after it may dip as it dies away.
+        const int toneEnd = std::min(h.end, h.latency + static_cast<int>(kRate * stretch));
         float worstStep = 0.0f;
         int quietRun = 0, longestQuiet = 0;
         for (size_t i = 1; i < h.left.size(); ++i)
         {
             worstStep = std::max(worstStep, std::abs(h.left[i] - h.left[i - 1]));
-            const bool inside = static_cast<int>(i) > h.start && static_cast<int>(i) < h.end;
+            const bool inside = static_cast<int>(i) > h.start && static_cast<int>(i) < toneEnd;
             quietRun = inside && std::abs(h.left[i]) < 1e-3f ? quietRun + 1 : 0;
             longestQuiet = std::max(longestQuiet, quietRun);
         }
@@ -207,10 +224,11 @@ Clicks playClicks(SignalsmithStretcher& s, double stretch, int period, int count
     return c;
 }
 
-SignalsmithStretcher makePlayerStretcher(double stretch, RubberBandPitch kind)
+SignalsmithStretcher makePlayerStretcher(double stretch, RubberBandPitch kind, int windowBlock = 4096)
 {
     StretchParams p;
     p.engine = 0;
+    p.sigBlock = windowBlock;
     p.stretch = stretch;
     p.pitchMoves = kind == RubberBandPitch::moving;
     return SignalsmithStretcher(kRate, p);
@@ -265,11 +283,13 @@ TEST(RubberBandStretch, TheFirstSoundAfterAResetArrivesAtTheLatencyWithoutAPrime
     // attack pushed first must not be lost in Rubber Band's start-up.
     struct Case { double stretch; bool usedBefore; };
     const Case cases[] = { { 1.0, false }, { 0.5, true }, { 1.0, true }, { 1.2, true }, { 2.0, true } };
+    for (const auto& window : kWindows)
     for (const auto kind : kBothKinds)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(kindName(kind));
-        auto s = makePlayerStretcher(c.stretch, kind);
+        SCOPED_TRACE(window.block);
+        auto s = makePlayerStretcher(c.stretch, kind, window.block);
         if (c.usedBefore)
         {
             std::vector<float> work[2] = { std::vector<float>(4096), std::vector<float>(4096) };
@@ -278,7 +298,7 @@ TEST(RubberBandStretch, TheFirstSoundAfterAResetArrivesAtTheLatencyWithoutAPrime
             s.reset();
         }
         const auto clicks = playClicks(s, c.stretch, 48000, 2, { 4096 });
-        EXPECT_NEAR(clicks.errors[0], 0, 64) << c.stretch << " " << c.usedBefore;
+        EXPECT_NEAR(clicks.errors[0], 0, window.clickTolerance) << c.stretch << " " << c.usedBefore;
         EXPECT_GT(clicks.peaks[0], 0.3f) << c.stretch << " " << c.usedBefore;
         EXPECT_EQ(rubberBand(s).underrunFrames(), 0) << c.stretch;
     }
@@ -307,11 +327,36 @@ TEST(RubberBandStretch, BothKindsSoundAtTheSameDelayAtPitchOne)
 {
     // Only the moving kind runs the resampler with its own delay: the compensation for it must
     // not be applied to the steady kind, or a swap between them would move the loop.
+    for (const auto& window : kWindows)
     for (const double stretch : { 0.5, 1.0, 1.2 })
     {
-        auto steady = makePlayerStretcher(stretch, RubberBandPitch::steady);
-        auto moving = makePlayerStretcher(stretch, RubberBandPitch::moving);
+        auto steady = makePlayerStretcher(stretch, RubberBandPitch::steady, window.block);
+        auto moving = makePlayerStretcher(stretch, RubberBandPitch::moving, window.block);
         EXPECT_EQ(steady.totalLatency(), moving.totalLatency()) << stretch;
-        EXPECT_NEAR(meanCentreError(steady, stretch), meanCentreError(moving, stretch), 16.0) << stretch; // the resampler: 62
+        EXPECT_NEAR(meanCentreError(steady, stretch), meanCentreError(moving, stretch), 16.0) << stretch << " window " << window.block; // the resampler: 62
+    }
+}
+
+TEST(RubberBandStretch, WindowPicksRubberBandsWindowByAThresholdAndMovesTheLatency)
+{
+    using corvel::RubberBandWindow;
+    struct Case { int block; RubberBandWindow window; };
+    const Case cases[] = {
+        { 512, RubberBandWindow::standard },  { 4096, RubberBandWindow::standard },
+        { 5760, RubberBandWindow::standard }, { 0, RubberBandWindow::standard }, // 0: the automatic block
+        { 8064, RubberBandWindow::standard }, { 8192, RubberBandWindow::longWindow },
+        { 16384, RubberBandWindow::longWindow },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(corvel::rubberBandWindowFor(c.block), c.window) << c.block;
+
+    // The stretcher hands its block to the processor, so the window and its delay follow WINDOW.
+    int previous = 0;
+    for (const auto& window : kWindows)
+    {
+        auto s = makePlayerStretcher(1.0, RubberBandPitch::steady, window.block);
+        EXPECT_EQ(rubberBand(s).windowInUse(), corvel::rubberBandWindowFor(window.block));
+        EXPECT_GT(s.totalLatency(), previous) << window.block;
+        previous = s.totalLatency();
     }
 }

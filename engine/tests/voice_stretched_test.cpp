@@ -121,3 +121,41 @@ TEST(StretchedVoice, APitchThatStartsMovingSwapsTheStretcherInPlayWithoutAJumpOr
                                                                  [](float a, float b) { return std::abs(a) < std::abs(b); })));
     EXPECT_GT(quietest, 0.2f);
 }
+
+TEST(StretchedVoice, AWindowChangeInPlayRebuildsTheStretcherAndTheLoopKeepsItsBars)
+{
+    // WINDOW across its threshold gives a stretcher with another delay: the loop must still land
+    // on the next bar line after the change, whichever way the delay moved.
+    const int bar = 96000;
+    for (const int to : { 16384, 4096 })
+    {
+        SCOPED_TRACE(to);
+        std::vector<float> l(bar), r(bar);
+        for (int i = 0; i < 16; ++i)
+            l[size_t(i)] = r[size_t(i)] = 1.0f;
+        VoiceHarness h;
+        StretchFeeder feeder;
+        h.player.sigBlock = to == 4096 ? 16384 : 4096;
+        launchStretchedLoop(h, feeder, 120.0f,
+                            std::make_shared<const SampleData>("click", "/click.wav", std::move(l), std::move(r), 48000.0f));
+        const int latencyBefore = h.voice.stretcher()->totalLatency();
+        for (int b = 0; b < 6 * bar / VoiceHarness::kBlock; ++b)
+        {
+            if (b == (bar + bar / 2) / VoiceHarness::kBlock)
+                h.player.sigBlock = to;
+            feeder.pass();
+            h.block();
+        }
+        ASSERT_NE(h.voice.stretcher(), nullptr);
+        EXPECT_EQ(h.voice.stretcher()->settings().p1, to);
+        EXPECT_NE(h.voice.stretcher()->totalLatency(), latencyBefore);
+        EXPECT_EQ(h.voice.stallCount(), 0);
+        EXPECT_TRUE(h.voice.synced());
+        for (int line = 2; line < 6; ++line)
+        {
+            const int loudest = loudestNear(h.heard, line * bar);
+            EXPECT_NEAR(loudest, line * bar, 240) << "bar line " << line;
+            EXPECT_GT(std::abs(h.heard[size_t(loudest)]), 0.3f) << "bar line " << line;
+        }
+    }
+}

@@ -1,3 +1,4 @@
+#include "AudioTestEnv.h"
 #include "support/PanelRows.h"
 #include "support/WidgetTesting.h"
 
@@ -46,6 +47,7 @@ protected:
 
 TEST_F(PanelDialogs, TheMetadataDialogSavesATypedTempoAtOnce)
 {
+    CORVEL_NEEDS_DISPLAY();
     panel->editRowAt(0, "120");
     EXPECT_EQ(library.find("/lib/a.wav")->bpm.value, 120);
     EXPECT_EQ(library.find("/lib/a.wav")->bpm.source, library::TagSource::user);
@@ -58,6 +60,7 @@ TEST_F(PanelDialogs, TheMetadataDialogSavesATypedTempoAtOnce)
 
 TEST_F(PanelDialogs, TheVocabularyEditorOpensForItsBandAndTakesAPrefill)
 {
+    CORVEL_NEEDS_DISPLAY();
     panel->addVocabByKind(" Style ", {}, false);
     ASSERT_NE(panel->lastVocabEditor.getComponent(), nullptr);
     EXPECT_EQ(panel->lastVocabEditor->kind(), VocabEditor::styleWord);
@@ -80,4 +83,38 @@ TEST_F(PanelDialogs, TheVocabularyEditorOpensForItsBandAndTakesAPrefill)
     ASSERT_NE(library.vocab.findWord("hazy"), nullptr);
     EXPECT_EQ(library.vocab.findWord("hazy")->style, (std::vector<std::string>{ "warm", "vintage" }));
     EXPECT_EQ(library.vocab.findWord("hazy")->bpmLow, 90);
+}
+
+TEST_F(PanelDialogs, AClickOnAnotherTempoCellOnScreenOpensThatCell)
+{
+    CORVEL_NEEDS_DISPLAY();
+    // On screen the field's focus loss arrives through the message queue, after the click that
+    // caused it has already opened the next cell.
+    auto keep = corvel::test::rowAt("/lib/b.wav");
+    keep.bpm = library::tagField(int32_t(130), 0.9f, library::TagSource::filename);
+    library.upsert({ keep });
+    panel->refreshRows();
+    panel->sortByWord("bpm", true);
+    auto& page = panel->samples();
+    page.addToDesktop(0);
+    page.setVisible(true);
+    ASSERT_EQ(panel->tableRows()[0].path, "/lib/a.wav");
+    panel->beginBpmEdit(0);
+    ASSERT_TRUE(corvel::test::pumpUntil([&] { return panel->bpmEditor.hasKeyboardFocus(true); }));
+    panel->bpmEditor.setText("150", false); // a.wav moves below b.wav once saved
+
+    panel->table.grabKeyboardFocus(); // the mouse goes down on b.wav's row
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), { 10, 10 }, juce::ModifierKeys(),
+                             1.0f, 0, 0, 0, 0, &panel->table, &panel->table, now, { 10, 10 }, now, 1, false);
+    panel->cellClicked(1, ui::kColumnBpm, e);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    EXPECT_EQ(library.find("/lib/a.wav")->bpm.value, 150);
+    ASSERT_GE(panel->bpmEditingRow(), 0) << "the field is open on the cell that was clicked";
+    EXPECT_EQ(panel->tableRows()[size_t(panel->bpmEditingRow())].path, "/lib/b.wav");
+    EXPECT_TRUE(panel->bpmEditor.isVisible());
+    EXPECT_TRUE(panel->table.isRowSelected(panel->bpmEditingRow())) << "the row typed in is the lit one";
+    EXPECT_EQ(panel->bpmEditor.getText(), "130");
+    panel->finishBpmEdit(false);
+    page.removeFromDesktop();
 }

@@ -211,3 +211,35 @@ TEST_F(PanelFolders, ChoosingAFolderAndImportingATable)
     panel->analyzeFolder("/no/such/folder", false);
     EXPECT_EQ(panel->statusText(), "not a folder: /no/such/folder");
 }
+
+TEST_F(PanelFolders, AFolderWithItsSeparatorOrTheRootIsTheSameFolder)
+{
+    const juce::String slashed = loops.getFullPathName() + "/";
+    panel->setFolderFilter(slashed);
+    EXPECT_EQ(panel->tableRows().size(), 12u);
+    EXPECT_TRUE(panel->folderChips[0]->isLit());
+
+    // An analysis handed the folder with its separator shows and lights that folder.
+    std::vector<library::SampleTags> fresh{ rowAt(keyOf(loops) + "/new.wav") };
+    panel->takeParsedRows(slashed, fresh, {});
+    EXPECT_EQ(panel->tableRows().size(), 13u);
+    EXPECT_EQ(library.folders.size(), 2u) << "no second entry for the same folder";
+    EXPECT_TRUE(panel->folderChips[0]->isLit());
+
+    panel->askForget(false, true);
+    ASSERT_EQ(system.boxes.size(), 1u);
+    EXPECT_TRUE(system.boxes[0].message.startsWith("This deletes 13 rows under Loops.")) << system.boxes[0].message;
+    system.answer(0);
+    EXPECT_EQ(library.index.count(), 28u);
+    EXPECT_EQ(library.folders.size(), 1u);
+
+    // The root holds every row.
+    library.folders.push_back(juce::File("/"));
+    panel->rebuildChips();
+    EXPECT_EQ(panel->folderChips.back()->getText(), "/ 28");
+    panel->setFolderFilter("/");
+    EXPECT_EQ(panel->tableRows().size(), 28u);
+    EXPECT_TRUE(panel->folderChips.back()->isLit());
+    EXPECT_EQ(panel->forgetFolder("/"), 28);
+    EXPECT_EQ(library.index.count(), 0u);
+}

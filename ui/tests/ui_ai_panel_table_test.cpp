@@ -434,3 +434,76 @@ TEST_F(PanelTable, DestroyingThePanelMidRunCancelsItAndNothingReachesIt)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50); // queued posts find no panel
     SUCCEED();
 }
+
+TEST_F(PanelTable, AnswersInHandAreWrittenWhenThePanelGoesMidRun)
+{
+    // Three batches answered, the fourth never: the panel goes before the run ends.
+    serve([](const RecordedRequest& request, int) {
+        if (batchOf(request) < 3)
+            return genreAnswers(60);
+        ScriptedReply hang;
+        hang.silent = true;
+        return hang;
+    });
+    const juce::File folder = wavFolder("Quit240", 240);
+    const auto housed = [this] {
+        int n = 0;
+        for (const auto& row : readTagsCsv(library.tagsFile()).rows)
+            n += row.genre.value.value_or("") == "house" ? 1 : 0;
+        return n;
+    };
+    for (const bool delivered : { true, false })
+    {
+        SCOPED_TRACE(delivered ? "batches delivered to the panel" : "batches still on their way");
+        library.clear();
+        library.saveTags();
+        panel = std::make_unique<AiPanel>(library);
+        unlock();
+        panel->keyField.setText(kTaggerKey, false);
+        panel->keyEdited();
+        panel->chosenFolder = folder.getFullPathName();
+        const auto answeredBefore = logLines("analyze: batch at").size();
+        panel->startRun(false);
+        if (delivered)
+            ASSERT_TRUE(pumpUntil([&] { return panel->doneCount() == 180; }, 20000));
+        else
+            for (int i = 0; i < 4000 && logLines("analyze: batch at").size() < answeredBefore + 3; ++i)
+                juce::Thread::sleep(5);
+        panel.reset();
+        EXPECT_EQ(housed(), 180);
+    }
+}
+
+TEST_F(PanelTable, AResendKeepsTheEarlierAnswersThroughAQuit)
+{
+    serve([](const RecordedRequest&, int) {
+        ScriptedReply hang;
+        hang.silent = true;
+        return hang;
+    });
+    const juce::File folder = wavFolder("Resent", 3);
+    std::vector<library::SampleTags> before;
+    for (int i = 0; i < 3; ++i)
+    {
+        auto row = rowAt(library::pathKey(folder.getChildFile("f000" + juce::String(i) + ".wav").getFullPathName()));
+        row.genre = library::tagField(std::string("techno"), 0.8f, library::TagSource::ai);
+        row.asked = 2;
+        before.push_back(row);
+    }
+    library.upsert(before);
+    library.saveTags();
+    unlock();
+    panel->keyField.setText(kTaggerKey, false);
+    panel->keyEdited();
+    panel->chosenFolder = folder.getFullPathName();
+    panel->startRun(true);
+    ASSERT_TRUE(pumpUntil([&] { return server->requests().size() == 1 && panel->totalCount() == 3; }, 10000));
+    for (const auto& row : before)
+    {
+        EXPECT_EQ(library.find(row.path)->genre.value.value_or(""), "techno");
+        EXPECT_EQ(readTagsCsv(library.tagsFile()).find(row.path)->genre.value.value_or(""), "techno");
+    }
+    panel.reset();
+    for (const auto& row : before)
+        EXPECT_EQ(readTagsCsv(library.tagsFile()).find(row.path)->genre.value.value_or(""), "techno");
+}

@@ -1,3 +1,4 @@
+#include "AudioTestEnv.h"
 #include "support/PanelRows.h"
 #include "TaggerFixture.h"
 
@@ -204,6 +205,7 @@ TEST_F(TagMenus, StyleWordsStopAtFiveAndAnInstrumentShowsItsLabel)
 
 TEST_F(TagMenus, TheTempoFieldChecksItsRangeAndSitsOverTheCell)
 {
+    CORVEL_NEEDS_DISPLAY();
     struct Case
     {
         const char* typed;
@@ -283,6 +285,7 @@ TEST_F(TagMenus, ABlockedWriteIsRedAndTheTableShowsTheChange)
 
 TEST_F(TagMenus, RightClicksStaleRowsAndAGonePanelDoNothing)
 {
+    CORVEL_NEEDS_DISPLAY();
     panel->setStatus("before", kGreen, false);
     const auto now = juce::Time::getCurrentTime();
     const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), { 10, 30 },
@@ -317,4 +320,59 @@ TEST_F(TagMenus, TheScriptedHooksOpenSortAndType)
     panel->sortByWord("kind", true);
     panel->kindPicked(*library.find(plainPath), 1);
     EXPECT_EQ(panel->tableRows()[0].path, plainPath) << "a loop before a row without kind";
+}
+
+TEST_F(TagMenus, TheTempoFieldFollowsItsSampleThroughARefresh)
+{
+    // Sorted by FILE: keyed.wav, plain.wav. The musician types 150 over plain.wav's tempo.
+    panel->sortByWord("file", true);
+    ASSERT_EQ(row(1).path, plainPath);
+    panel->beginBpmEdit(1);
+    panel->bpmEditor.setText("150", false);
+
+    // An analysis run delivers a.wav, which sorts in front of the row being edited.
+    library.upsert({ rowAt("/lib/Pack/a.wav") });
+    panel->refreshRows();
+    ASSERT_EQ(row(2).path, plainPath);
+    EXPECT_EQ(panel->bpmEditingRow(), 2) << "the field stays on plain.wav";
+    EXPECT_EQ(panel->bpmEditor.getBounds(),
+              panel->samples()
+                  .getLocalArea(&panel->table, panel->table.getCellPosition(ui::kColumnBpm, 2, true))
+                  .reduced(1));
+    panel->finishBpmEdit(true);
+    EXPECT_EQ(library.find(plainPath)->bpm.value, 150);
+    EXPECT_FALSE(library.find("/lib/Pack/a.wav")->bpm.value.has_value());
+    EXPECT_EQ(library.find(keyedPath)->bpm.value, 120);
+
+    // A filter that hides the sample keeps the typed tempo for that sample, and for no other.
+    panel->beginBpmEdit(0);
+    ASSERT_EQ(row(0).path, "/lib/Pack/a.wav");
+    panel->bpmEditor.setText("99", false);
+    library.upsert({ rowAt("/lib/Zed/z.wav") });
+    panel->setFolderFilter("/lib/Zed");
+    EXPECT_EQ(panel->bpmEditingRow(), -1);
+    EXPECT_FALSE(panel->bpmEditor.isVisible());
+    EXPECT_EQ(library.find("/lib/Pack/a.wav")->bpm.value, 99);
+    EXPECT_FALSE(library.find("/lib/Zed/z.wav")->bpm.value.has_value());
+}
+
+TEST_F(TagMenus, AClickOnAnotherRowOpensTheCellThatWasClicked)
+{
+    // Sorted by BPM: keyed (120), third (130), plain (none). keyed's new 150 moves it below third.
+    auto third = rowAt("/lib/Pack/third.wav");
+    third.bpm = library::tagField(int32_t(130), 0.9f, library::TagSource::filename);
+    library.upsert({ third });
+    panel->refreshRows();
+    panel->sortByWord("bpm", true);
+    ASSERT_EQ(row(0).path, keyedPath);
+    ASSERT_EQ(row(1).path, third.path);
+    panel->beginBpmEdit(0);
+    panel->bpmEditor.setText("150", false);
+    panel->openCell(1, ui::kColumnBpm);
+    EXPECT_EQ(library.find(keyedPath)->bpm.value, 150);
+    ASSERT_GE(panel->bpmEditingRow(), 0);
+    EXPECT_EQ(row(panel->bpmEditingRow()).path, third.path);
+    EXPECT_EQ(panel->bpmEditor.getText(), "130");
+    panel->finishBpmEdit(false);
+    EXPECT_EQ(library.find(third.path)->bpm.value, 130);
 }

@@ -1,3 +1,4 @@
+#include "AudioTestEnv.h"
 #include "ToolRun.h"
 #include "support/RecordingSystem.h"
 #include "support/WidgetTesting.h"
@@ -240,6 +241,7 @@ TEST(AiPanelChips, BandChipsFitTheRoomAndChipsKeepTheirWidths)
 
 TEST_F(AiPanelTest, OnScreenClosingTheSetupCommitsTheKeyBeingTyped)
 {
+    CORVEL_NEEDS_DISPLAY();
     corvel::test::DesktopHost host(*panel);
     unlock();
     panel->keyField.grabKeyboardFocus();

@@ -4,6 +4,7 @@
 #include "corvel/rig/Rig.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/ui/menu/AppMenu.h"
+#include "corvel/ui/widgets/ShortcutSafeEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ struct FakeContent : public AppMenu::Content
     {
         calls.add("open " + f.getFileName() + (remember ? " remember" : ""));
     }
+    void openRecentProject(const juce::File& f) override { calls.add("recent " + f.getFileName()); }
     void openSettings(int page) override { calls.add("settings " + juce::String(page)); }
     void ensureSettings() override { calls.add("ensureSettings"); }
     corvel::ui::SettingsWindow* settingsWindow() override { return nullptr; }
@@ -52,6 +54,15 @@ protected:
     {
         menu.reset();
         window.clearContentComponent();
+    }
+
+    /** The window on the desktop (the keys need a peer); null when it got none. */
+    juce::ComponentPeer* showWindow()
+    {
+        window.setBounds(50, 50, 400, 300);
+        window.addToDesktop();
+        window.setVisible(true);
+        return window.getPeer();
     }
 
     void writeRecent(const juce::String& text)
@@ -193,7 +204,7 @@ TEST_F(AppMenuTest, OpenRecentListsTheFileWithLabelsAndOpensOnlyExistingFiles)
 
     for (int id = 0x3000; id < 0x3000 + 6; ++id)
         menu->menuItemSelected(id, 0);
-    EXPECT_EQ(content.calls.joinIntoString(","), "open My Song.final.corvel remember");
+    EXPECT_EQ(content.calls.joinIntoString(","), "recent My Song.final.corvel");
 }
 
 TEST_F(AppMenuTest, AnOutsizedRecentFileGivesOnlyTheKeptEntries)
@@ -248,10 +259,7 @@ TEST_F(AppMenuTest, ShortcutsReachTheMenuFromAFocusedChildUntilTheMenuIsGone)
     child.setWantsKeyboardFocus(true);
     child.setBounds(10, 10, 80, 30);
     inside.addAndMakeVisible(child);
-    window.setBounds(50, 50, 400, 300);
-    window.addToDesktop();
-    window.setVisible(true);
-    auto* peer = window.getPeer();
+    auto* peer = showWindow();
     ASSERT_NE(peer, nullptr);
     child.grabKeyboardFocus();
 
@@ -266,6 +274,60 @@ TEST_F(AppMenuTest, ShortcutsReachTheMenuFromAFocusedChildUntilTheMenuIsGone)
     peer->handleKeyPress(ctrlS);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
     EXPECT_TRUE(content.calls.isEmpty());
+    window.removeFromDesktop();
+}
+
+// With nothing focused (as at start) the window itself gets the keys; in a text field a Ctrl chord
+// the field has no use for goes on to the menu instead of being typed.
+TEST_F(AppMenuTest, ShortcutsWorkWithNothingFocusedAndAreNeverTypedIntoAField)
+{
+    if (! corvel::test::displayIsAvailable())
+        GTEST_SKIP() << "needs a display (tools/test.sh runs the tests under xvfb-run)";
+    corvel::ui::ShortcutSafeEditor field;
+    field.setBounds(10, 10, 200, 24);
+    inside.addAndMakeVisible(field);
+    auto* peer = showWindow();
+    ASSERT_NE(peer, nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200); // the new window's focus events
+    bool inField = false;
+    const auto press = [&](const juce::KeyPress& key) {
+        content.calls.clear();
+        if (inField && ! field.hasKeyboardFocus(false))
+            field.grabKeyboardFocus(); // without a window manager the server may take it away
+        peer->handleKeyPress(key);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+        return content.calls.joinIntoString(",");
+    };
+    const auto ctrl = juce::ModifierKeys::commandModifier;
+
+    juce::Component::unfocusAllComponents();
+    EXPECT_EQ(press(juce::KeyPress(',', ctrl, ',')), "ensureSettings");
+    EXPECT_EQ(press(juce::KeyPress('o', ctrl, 0)), "load");
+
+    inField = true;
+    field.grabKeyboardFocus();
+    ASSERT_TRUE(field.hasKeyboardFocus(false));
+    field.setText("dark", juce::dontSendNotification);
+    field.moveCaretToEnd();
+    struct Case
+    {
+        juce::KeyPress key;
+        const char* call;
+        const char* text;
+    };
+    const Case cases[] = {
+        { juce::KeyPress(',', ctrl, ','), "ensureSettings", "dark" },
+        { juce::KeyPress('s', ctrl, 0x13), "save", "dark" },
+        { juce::KeyPress('1', ctrl, '1'), "", "dark" }, // the window's own (banks), never typed
+        { juce::KeyPress(',', 0, ','), "", "dark," },    // without Ctrl it is text
+        { juce::KeyPress('a', ctrl, 'a'), "", "dark," }, // the field's own: select all
+        { juce::KeyPress('x', 0, 'x'), "", "x" },        // typed over the selection
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(press(c.key), c.call) << c.key.getTextDescription();
+        EXPECT_EQ(field.getText(), c.text) << c.key.getTextDescription();
+    }
     window.removeFromDesktop();
 }
 } // namespace

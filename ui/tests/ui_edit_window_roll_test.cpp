@@ -355,6 +355,17 @@ TEST_F(Roll, EveryKeyOfTheRollDoesItsJob)
     }
     window.onClose = nullptr;
     EXPECT_FALSE(window.keyPressed(key(K::escapeKey))) << "Esc without a close hook is not taken";
+
+    // Ctrl+Shift+Z, the redo key, is taken but never undoes a further step; Ctrl+Z still does.
+    bind(part);
+    click(at(1.0, 0, 10));
+    ASSERT_TRUE(window.keyPressed(key(K::deleteKey)));
+    ASSERT_EQ(window.editedNotes().size(), 1u);
+    EXPECT_TRUE(window.keyPressed(key('Z', kCtrl | kShift)));
+    EXPECT_EQ(window.editedNotes().size(), 1u);
+    EXPECT_EQ(window.undoDepth(), 1u);
+    EXPECT_TRUE(window.keyPressed(key('z', kCtrl)));
+    EXPECT_EQ(window.editedNotes().size(), 2u);
     window.setView(EditWindow::sampleView);
     EXPECT_FALSE(window.keyPressed(key('s'))) << "the keys belong to the roll view";
 }

@@ -12,10 +12,12 @@
 #include "corvel/midi/MidiRouter.h"
 #include "corvel/ui/mapping/MapRegistry.h"
 #include "corvel/ui/mapping/MappingPage.h"
+#include "corvel/ui/widgets/Painters.h"
 #include "corvel/ui/widgets/Theme.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <cstdlib>
@@ -372,6 +374,25 @@ TEST_F(MappingPageTest, ThePageAsTheMusicianSeesIt)
             amber = amber || corvel::test::colourNear(image.getPixelAt(x, y), c.amber, 12);
     EXPECT_TRUE(amber) << "the encoder hint";
 
+    // A controller's row: ENCODING is live, PRESS (for notes) takes no clicks and looks it: its
+    // text and outline stand out from the face at the dimmed opacity only.
+    const auto reach = [&](juce::Component& field) {
+        const auto area = page->getLocalArea(&field, field.getLocalBounds());
+        int most = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto px = image.getPixelAt(x, y);
+                most = std::max({ most, std::abs(px.getRed() - c.field.getRed()),
+                                  std::abs(px.getGreen() - c.field.getGreen()),
+                                  std::abs(px.getBlue() - c.field.getBlue()) });
+            }
+        return most;
+    };
+    EXPECT_TRUE(page->encodingField.isVisible() && page->pressField.isVisible());
+    const double faded = double(reach(page->pressField)) / reach(page->encodingField);
+    EXPECT_NEAR(faded, theme::kFadedOpacity, 0.06) << "the disabled PRESS field against the live ENCODING one";
+
     auto* learning = chip("focus.2");
     ASSERT_NE(learning, nullptr);
     ASSERT_TRUE(learning->isLearning());
@@ -383,3 +404,56 @@ TEST_F(MappingPageTest, ThePageAsTheMusicianSeesIt)
                               "and its inner pixel", 8);
 }
 } // namespace
+
+TEST_F(MappingPageTest, TheSelectionIsItsTargetWhereverTheListMovesIt)
+{
+    map.assign(listensTo(MidiMapType::Cc, 2), "t.bpm");
+    map.assign(listensTo(MidiMapType::Cc, 3), "t.swing");
+    page->refresh();
+    selectRow(0); // MASTER BPM
+    ASSERT_EQ(map.bindingAt(page->selectedBinding)->target, "t.bpm");
+
+    // Re-learnt from the window: BPM's binding goes to the end of the list, SWING's comes first.
+    // The editor is used before the page's next poll, and again after it.
+    map.assign(listensTo(MidiMapType::Cc, 7), "t.bpm");
+    page->minField.setValue(25.0f, true);
+    EXPECT_FLOAT_EQ(map.bindingAt(map.indexOfTarget("t.bpm"))->min, 0.25f);
+    EXPECT_FLOAT_EQ(map.bindingAt(map.indexOfTarget("t.swing"))->min, 0.0f);
+    page->refresh();
+    EXPECT_EQ(page->selectedBinding, map.indexOfTarget("t.bpm"));
+    EXPECT_EQ(page->minField.shownText(), "25%");
+    page->unmapPill.onClick();
+    EXPECT_EQ(map.indexOfTarget("t.bpm"), -1);
+    EXPECT_NE(map.indexOfTarget("t.swing"), -1) << "UNMAP took the selected target's binding only";
+
+    // The selected target unmapped elsewhere: the editor clears instead of taking the next binding.
+    map.assign(listensTo(MidiMapType::Cc, 2), "t.bpm");
+    page->refresh();
+    selectRow(1); // SWING, at index 0 of the map
+    ASSERT_EQ(map.bindingAt(page->selectedBinding)->target, "t.swing");
+    map.removeTarget("t.swing");
+    page->invertPill.onClick();
+    EXPECT_FALSE(map.bindingAt(map.indexOfTarget("t.bpm"))->invert);
+    page->refresh();
+    EXPECT_EQ(page->selectedBinding, -1);
+    EXPECT_FALSE(page->minField.isVisible());
+}
+
+TEST_F(MappingPageTest, ThePageIsCurrentWheneverItsTabIsShown)
+{
+    map.assign(listensTo(MidiMapType::Cc, 2), "t.bpm");
+    page->refresh();
+    auto* shown = page.release();
+    corvel::ui::MappingScroller scroller{ std::unique_ptr<MappingPage>(shown) };
+    scroller.setSize(900, 600);
+    scroller.setVisible(false); // another tab is up
+    std::vector<MidiMap::Action> actions;
+    for (int round = 0; round < 8; ++round)
+        for (int v : { 0, 1, 127, 64 })
+            map.handle(cc(2, v), {}, actions);
+    map.bindingAt(0)->min = 0.2f;
+    scroller.setVisible(true);
+    ASSERT_EQ(shown->listRows().size(), 1u);
+    EXPECT_TRUE(shown->listRows()[0].encoderHint);
+    EXPECT_EQ(shown->listRows()[0].range, "20-100%");
+}

@@ -165,6 +165,27 @@ TEST_F(MasterBarTest, LayoutMovesClipsAndSharesTheStatusSpace)
     EXPECT_EQ(bar.createButton().getWidth(), 0);
 }
 
+// A message too long for one line takes a second, so the hint at its end still shows.
+TEST_F(MasterBarTest, ALongMessageBreaksOntoASecondLineWithItsHintWhole)
+{
+    const auto message = juce::String::fromUTF8(
+        "could not open \"Kick_Deep_Sub_Long_01.txt\" as audio \xe2\x80\x94 try a WAV, AIFF, FLAC or Ogg file");
+    bar.setStatus(message, juce::Colours::orange);
+    const int width = bar.statusArea().getWidth();
+    ASSERT_GT(width, 0);
+    const auto lines = MasterBar::statusLines(message, width);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.joinIntoString(" "), message);
+    EXPECT_TRUE(lines[1].endsWith("or Ogg file"));
+
+    EXPECT_EQ(MasterBar::statusLines("saved", width), juce::StringArray("saved"));
+    // Only what two lines cannot hold is cut, at the end of the second.
+    const auto cut = MasterBar::statusLines(juce::String::repeatedString("could not write tags.csv ", 20), width);
+    ASSERT_EQ(cut.size(), 2);
+    EXPECT_TRUE(cut[0].startsWith("could not write"));
+    EXPECT_TRUE(cut[1].endsWith(juce::String::fromUTF8("\xe2\x80\xa6")));
+}
+
 TEST_F(MasterBarTest, DroppedBlocksShowBeforeTheMessageWhoseColourStays)
 {
     bar.setStatus("saved a.corvel", juce::Colours::green);

@@ -62,7 +62,12 @@ TEST_F(NumFieldTyping, ReturnAppliesEscapeKeepsAndFocusLossApplies)
         float expected;
     } cases[] = {
         { "133.333", juce::KeyPress(juce::KeyPress::returnKey), 133.333f },
-        { "abc", juce::KeyPress(juce::KeyPress::returnKey), 40.0f },
+        { "abc", juce::KeyPress(juce::KeyPress::returnKey), 120.0f }, // a word is no number: kept
+        { "fast", juce::KeyPress(juce::KeyPress::returnKey), 120.0f },
+        { "-", juce::KeyPress(juce::KeyPress::returnKey), 120.0f },
+        { "bpm 150", juce::KeyPress(juce::KeyPress::returnKey), 120.0f },
+        { "-5", juce::KeyPress(juce::KeyPress::returnKey), 40.0f },
+        { " .5", juce::KeyPress(juce::KeyPress::returnKey), 40.0f },
         { "  ", juce::KeyPress(juce::KeyPress::returnKey), 120.0f },
         { "200", juce::KeyPress(juce::KeyPress::escapeKey), 120.0f },
         { "150bpm", juce::KeyPress(juce::KeyPress::returnKey), 150.0f },

@@ -2,6 +2,7 @@
 // desktop window: Return hands over the whole text, keys stay in the field, the outline
 // follows the focus.
 
+#include "AudioTestEnv.h"
 #include "support/WidgetTesting.h"
 
 #include "corvel/ui/master/BuildButton.h"
@@ -114,6 +115,7 @@ public:
 
 TEST(PromptBar, ReturnHandsOverTheWholeTextAndKeysStayInTheField)
 {
+    CORVEL_NEEDS_DISPLAY();
     corvel::test::ModeScope dark(theme::kDark);
     PromptHost content;
     content.setSize(320, 60);

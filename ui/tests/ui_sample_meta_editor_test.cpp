@@ -1,3 +1,4 @@
+#include "AudioTestEnv.h"
 #include "corvel/ui/ai/SampleMetaEditor.h"
 #include "corvel/ui/ai/TagChoices.h"
 
@@ -129,6 +130,7 @@ TEST(SampleMetaEditor, ChoicesShowTheStoredRow)
 
 TEST(SampleMetaEditor, TheDialogSavesOnReturnAndEscapeOrCancelGiveNoAnswer)
 {
+    CORVEL_NEEDS_DISPLAY();
     theme::setMode(theme::kDark);
     std::vector<SampleTags> answers;
     auto open = [&] {

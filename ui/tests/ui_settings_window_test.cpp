@@ -9,6 +9,7 @@
 #include "TempAppData.h"
 
 #include "corvel/ui/ai/AiPanel.h"
+#include "corvel/ui/mapping/MappingPage.h"
 #include "corvel/ui/settings/SettingsWindow.h"
 #include "corvel/ui/widgets/Theme.h"
 
@@ -120,5 +121,33 @@ TEST_F(Settings, WithADeviceElevenTabsWithGeneralFirst)
         corvel::test::savePng(tabs.createComponentSnapshot(tabs.getLocalBounds()),
                               "settings_window_" + tabs.getCurrentTabName().toLowerCase());
     }
+}
+
+TEST_F(Settings, TheMappingTabIsCurrentWheneverItIsShown)
+{
+    juce::AudioDeviceManager devices;
+    corvel::test::openFakeDevice(devices, { "Mic", "2" });
+    rig.registry.add("t.bpm", "MASTER BPM", "TRANSPORT", corvel::ui::MapTargetKind::Continuous, [](float) {},
+                     [] { return 0.0f; }, nullptr);
+    corvel::ui::MidiMap::Binding cc2;
+    cc2.type = corvel::ui::MidiMapType::Cc;
+    cc2.number = 2;
+    rig.map.assign(cc2, "t.bpm");
+    auto window = rig.window(&devices);
+    auto* page = window->mappingPage();
+    ASSERT_NE(page, nullptr);
+    const auto moved = [this](float min) { rig.map.bindingAt(0)->min = min; };
+
+    // A controller moves (nothing the page polls) while another tab is up, or the window is closed.
+    window->showPage(SettingsWindow::kMapping);
+    window->showPage(SettingsWindow::kGeneral);
+    moved(0.2f);
+    window->showPage(SettingsWindow::kMapping);
+    ASSERT_EQ(page->listRows().size(), 1u);
+    EXPECT_EQ(page->listRows()[0].range, "20-100%");
+    window->closeButtonPressed();
+    moved(0.3f);
+    window->showPage(SettingsWindow::kMapping);
+    EXPECT_EQ(page->listRows()[0].range, "30-100%");
 }
 } // namespace

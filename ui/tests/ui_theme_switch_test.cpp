@@ -66,3 +66,51 @@ TEST(ThemeSwitch, RecoloursTheWindowsOnTheDesktop)
     EXPECT_EQ(tabs->getTabBackgroundColour(3), theme::darkPalette().window);
 }
 } // namespace
+
+namespace
+{
+/** The ink of what an editor shows: of its pixels, the one farthest from `background`. */
+juce::Colour ink(const juce::Image& image, juce::Colour background)
+{
+    const auto distance = [&](juce::Colour c) {
+        return std::abs(c.getRed() - background.getRed()) + std::abs(c.getGreen() - background.getGreen())
+               + std::abs(c.getBlue() - background.getBlue());
+    };
+    auto farthest = background;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (distance(image.getPixelAt(x, y)) > distance(farthest))
+                farthest = image.getPixelAt(x, y);
+    return farthest;
+}
+
+TEST(ThemeSwitch, AnEditorsTextAndHintTakeTheNewMode)
+{
+    corvel::test::TempAppData appData;
+    theme::setMode(theme::kDark);
+    const auto& dark = theme::darkPalette();
+    const auto& light = theme::lightPalette();
+    // One editor with a hint and nothing typed, one typed into with the Look's own text colour.
+    juce::TextEditor hinted, typed;
+    theme::showWhenEmpty(hinted, "describe the track you want", dark.textFaint);
+    hinted.setColour(juce::TextEditor::backgroundColourId, dark.field);
+    theme::Look look;
+    typed.setLookAndFeel(&look);
+    typed.setText("gpt-4.1");
+    for (auto* editor : { &hinted, &typed })
+        editor->setBounds(0, 0, 220, 24);
+    const auto snapshot = [](juce::TextEditor& editor) {
+        return editor.createComponentSnapshot(editor.getLocalBounds().reduced(2));
+    };
+    EXPECT_TRUE(corvel::test::colourNear(ink(snapshot(hinted), dark.field), dark.textFaint, 10));
+
+    theme::setMode(theme::kLight);
+    for (auto* editor : { &hinted, &typed })
+        theme::recolourTree(*editor);
+    EXPECT_TRUE(corvel::test::colourNear(ink(snapshot(hinted), light.field), light.textFaint, 10)) << "the hint";
+    EXPECT_TRUE(corvel::test::colourNear(ink(snapshot(typed), light.field), light.text, 10))
+        << "text typed in DARK, shown in LIGHT";
+    typed.setLookAndFeel(nullptr);
+    theme::setMode(theme::kDark);
+}
+} // namespace

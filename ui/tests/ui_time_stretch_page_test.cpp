@@ -1,13 +1,18 @@
-// The TIME-STRETCH page: every control writes all 24 players, the fields show player 1, and the
-// PIPELINE line is the stretcher's own latency.
+// The TIME-STRETCH page: every control writes all 24 players, the fields show player 1, the
+// PIPELINE line is where the sound comes out, and every field that is live changes what a
+// transposed player sounds like while the others are shown disabled and change nothing.
 
 #include "support/WidgetTesting.h"
 
 #include "corvel/audio/Engine.h"
 #include "corvel/audio/StretcherFactory.h"
+#include "corvel/audio/Transport.h"
+#include "corvel/render/PlayerRender.h"
 #include "corvel/ui/settings/TimeStretchPage.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using corvel::ui::TimeStretchPage;
 
@@ -76,19 +81,55 @@ TEST_F(TimeStretch, FieldsWriteEveryPlayerAndShowTheirOwnText)
     expectAll([](auto& s) { return s.sigFormantComp.load(); }, 1.0, "compensate");
 }
 
-TEST_F(TimeStretch, ThePipelineLineIsTheStretchersLatency)
+/** Where a click pushed through a stretcher built from player 1's settings (as the page builds
+    it: 120 BPM, 48 kHz) first sounds, in output frames: what PIPELINE promises, measured. */
+int measuredDelay(const corvel::PlayerState& first)
+{
+    auto params = first.stretchParams(120.0, 48000, 48000, 0.0f);
+    params.engine = first.engine.load();
+    auto s = corvel::makeStretcher(48000, params);
+    std::vector<float> l(4096), r(4096);
+    corvel::primeStretcher(*s, l.data(), r.data(), 4096);
+    std::vector<float> heard, in(4096);
+    long long fed = 0;
+    while (heard.size() < 48000)
+    {
+        while (s->outputAvailable() < 256)
+        {
+            const int m = s->inputWanted();
+            for (int i = 0; i < m; ++i)
+                in[size_t(i)] = fed + i < 16 ? 1.0f : 0.0f;
+            fed += s->push(in.data(), in.data(), m);
+        }
+        s->pull(l.data(), r.data(), 256);
+        heard.insert(heard.end(), l.begin(), l.begin() + 256);
+    }
+    size_t loudest = 0;
+    for (size_t i = 0; i < heard.size(); ++i)
+        if (std::abs(heard[i]) > std::abs(heard[loudest]))
+            loudest = i;
+    return (int) loudest;
+}
+
+TEST_F(TimeStretch, ThePipelineLineIsWhereTheSoundComesOutAndFollowsWindow)
 {
     EXPECT_EQ(TimeStretchPage::pipelineText(2048), juce::String::fromUTF8("2048 frames  \xc2\xb7  42.7 ms"));
 
     auto& p = build();
-    type(p.window, "1024");
+    int shown[2] = {};
+    const char* windows[2] = { "4096", "16384" };
+    for (int i = 0; i < 2; ++i)
+    {
+        type(p.window, windows[i]);
+        shown[i] = p.pipeline().getIntValue();
+        EXPECT_NEAR(shown[i], measuredDelay(engine.player(0)), 64) << "WINDOW " << windows[i];
+    }
+    EXPECT_GT(shown[1], shown[0] + 3000); // the long window
+
     p.window.mouseDoubleClick(corvel::test::mouseAt(p.window, { 5.0f, 5.0f }, { 5.0f, 5.0f }, {}, 2));
     EXPECT_EQ(p.window.getValue(), 4096.0f);
     expectAll([](auto& s) { return s.sigBlock.load(); }, 4096, "double-click");
-
-    auto params = engine.player(0).stretchParams(120.0, 48000, 48000, 0.0f);
-    params.engine = engine.player(0).engine.load();
-    EXPECT_EQ(p.pipeline(), TimeStretchPage::pipelineText(corvel::makeStretcher(48000, params)->totalLatency()));
+    EXPECT_EQ(p.pipeline().getIntValue(), shown[0]);
 }
 
 TEST_F(TimeStretch, BuildingWritesNothingAndTheFieldsFollowAnOpenedProject)
@@ -99,7 +140,7 @@ TEST_F(TimeStretch, BuildingWritesNothingAndTheFieldsFollowAnOpenedProject)
     EXPECT_EQ(engine.player(5).engine.load(), corvel::kPitch);
     ASSERT_EQ(p.enginePills().size(), 1u);
     const auto& stretch = *p.enginePills()[0].pill;
-    EXPECT_EQ(stretch.getText(), "STRETCH");
+    EXPECT_EQ(stretch.getText(), "RUBBER BAND");
     EXPECT_TRUE(stretch.isLit()); // the factory stretches for every engine but Pitch
 
     p.enginePills()[0].pill->onClick();
@@ -114,5 +155,93 @@ TEST_F(TimeStretch, BuildingWritesNothingAndTheFieldsFollowAnOpenedProject)
     EXPECT_EQ(p.window.getValue(), 2048.0f);
     EXPECT_TRUE(p.compensate.isLit());
     EXPECT_FALSE(stretch.isLit());
+}
+/** Player 1 as a bar of a 100 BPM saw loop (rich in harmonics, so formants show) played at
+    120 BPM, seven semitones up, rendered offline from what the page wrote into the players,
+    with the PIPELINE line the page shows for it. */
+struct Heard
+{
+    std::vector<float> left;
+    juce::String pipeline;
+};
+
+void makeTransposedLoop(corvel::PlayerState& first)
+{
+    first.mode = corvel::kLoop;
+    first.sampleBpm.set(100.0f);
+    first.pitchSemitones.set(7.0f);
+    first.loopLengthBarsX100 = 100;
+    first.volume.set(1.0f);
+}
+
+Heard renderTransposed(corvel::Engine& engine, const TimeStretchPage& page)
+{
+    corvel::Transport transport;
+    transport.setTempo(120.0);
+    corvel::SessionData session;
+    corvel::Engine::snapshot(session, engine, transport);
+
+    std::vector<float> saw(115200);
+    for (size_t i = 0; i < saw.size(); ++i)
+        saw[i] = 0.4f * (2.0f * (float) std::fmod(double(i) * 150.0 / 48000.0, 1.0) - 1.0f);
+    const auto sample = std::make_shared<const corvel::SampleData>("saw", "/saw.wav", saw, saw, 48000.0f);
+    const auto r = corvel::renderPlayerAudio(session, 0, sample);
+    EXPECT_TRUE(r.ok) << r.error;
+    return { r.left, page.pipeline() };
+}
+
+/** The difference of two renders against the first one's level, 0 when identical. */
+double difference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    if (a.size() != b.size())
+        return 1.0;
+    double d = 0.0, e = 0.0;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        d += double(a[i] - b[i]) * double(a[i] - b[i]);
+        e += double(a[i]) * double(a[i]);
+    }
+    return e > 0.0 ? std::sqrt(d / e) : 1.0;
+}
+
+TEST_F(TimeStretch, EveryLiveFieldChangesATransposedPlayerAndTheOthersChangeNothing)
+{
+    makeTransposedLoop(engine.player(0));
+    auto& p = build();
+    const auto before = renderTransposed(engine, p);
+    ASSERT_FALSE(before.left.empty());
+    EXPECT_EQ(difference(before.left, renderTransposed(engine, p).left), 0.0); // the render is repeatable
+
+    // WINDOW moves both the sound and PIPELINE; COMPENSATE keeps the formants, so only the sound.
+    type(p.window, "16384");
+    const auto longWindow = renderTransposed(engine, p);
+    EXPECT_NE(longWindow.pipeline, before.pipeline);
+    EXPECT_GT(difference(before.left, longWindow.left), 0.05);
+    type(p.window, "4096");
+    p.compensate.onClick();
+    const auto compensated = renderTransposed(engine, p);
+    EXPECT_GT(difference(before.left, compensated.left), 0.05);
+    p.compensate.onClick();
+
+    // The fields without a counterpart are shown disabled, and indeed change nothing.
+    struct Unused
+    {
+        corvel::ui::NumField& field;
+        const char* typed;
+    };
+    const Unused unused[] = { { p.hop, "256" }, { p.tonality, "0.5" }, { p.formant, "5" }, { p.base, "300" } };
+    ASSERT_EQ(p.unusedFields().size(), std::size(unused));
+    for (const auto& u : unused)
+    {
+        EXPECT_FALSE(u.field.isEnabled()) << u.typed;
+        const float was = u.field.getValue();
+        type(u.field, u.typed);
+        const auto after = renderTransposed(engine, p);
+        EXPECT_EQ(difference(before.left, after.left), 0.0) << u.typed;
+        EXPECT_EQ(after.pipeline, before.pipeline) << u.typed;
+        u.field.setValue(was, true);
+    }
+    EXPECT_TRUE(p.window.isEnabled());
+    EXPECT_TRUE(p.compensate.isEnabled());
 }
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
+#include <unistd.h>
 
 using namespace corvel::ui;
 using corvel::test::FakeModelServer;
@@ -48,9 +50,22 @@ protected:
 
     const corvel::test::RecordedBox& lastBox() const { return system.boxes.back(); }
 
+    /** A server that never answers, with the check pointed at it. */
+    FakeModelServer& silentServer()
+    {
+        silent = std::make_unique<FakeModelServer>([](const RecordedRequest&, int) {
+            ScriptedReply r;
+            r.silent = true;
+            return r;
+        });
+        pointAt(silent->baseAddress() + "/latest.json");
+        return *silent;
+    }
+
     corvel::test::TempAppData dir;
     corvel::test::RecordingSystem system;
     ScopedSystem seam{ system };
+    std::unique_ptr<FakeModelServer> silent;
 };
 
 ScriptedReply redirectTo(const juce::String& where)
@@ -166,6 +181,24 @@ TEST_F(UpdateCheckTest, AMusiciansCheckAlwaysAnswersAfterItsDoneCall)
                                       "done", "box: Could not check for updates", "done",
                                       "box: Could not check for updates" };
     EXPECT_EQ(juce::StringArray(system.events.data(), (int) system.events.size()), expected);
+}
+
+TEST_F(UpdateCheckTest, ALocalDocumentIsReadNoFurtherThanItsLimit)
+{
+    // A device behind the path says its length is 0: read on trust, /dev/zero never ends.
+    const auto link = dir.home().getChildFile("zero.json");
+    link.getParentDirectory().createDirectory();
+    ASSERT_EQ(::symlink("/dev/zero", link.getFullPathName().toRawUTF8()), 0);
+    const auto big = dir.home().getChildFile("big.json");
+    ASSERT_TRUE(big.replaceWithText("{\"version\":\"0.1.18\",\"notes\":\"" + juce::String::repeatedString("x", 300 * 1024)
+                                    + "\"}"));
+    for (const auto& file : { link, big })
+    {
+        pointAt(file.getFullPathName());
+        const auto fetched = UpdateCheck::fetch();
+        EXPECT_TRUE(fetched.text.isEmpty()) << file.getFileName();
+        EXPECT_EQ(fetched.failure, "Corvel could not read the update document " + file.getFullPathName() + ".");
+    }
 }
 
 TEST_F(UpdateCheckTest, WithoutAnAddressNothingIsAskedAndTheMusicianIsTold)
@@ -329,16 +362,27 @@ TEST_F(UpdateCheckTest, RedirectsAreFollowedByHandAndEachIsChecked)
 
 TEST_F(UpdateCheckTest, ASilentServerEndsTheCheckAfterItsTimeOut)
 {
-    FakeModelServer server([](const RecordedRequest&, int) {
-        ScriptedReply r;
-        r.silent = true;
-        return r;
-    });
-    pointAt(server.baseAddress() + "/latest.json");
+    silentServer();
     const auto start = juce::Time::getMillisecondCounter();
     ASSERT_TRUE(checkNowAndWait());
     const auto took = juce::Time::getMillisecondCounter() - start;
     EXPECT_EQ(lastBox().title, "Could not check for updates");
     EXPECT_GE(took, 3500u);
     EXPECT_LT(took, 11000u);
+}
+
+TEST_F(UpdateCheckTest, FinishingEndsARunningCheckAndStartsNoOtherBeforeTheProgramEnds)
+{
+    auto& server = silentServer();
+    std::atomic<bool> answered{ false };
+    UpdateCheck::checkNow([&] { answered = true; });
+    ASSERT_TRUE(pumpUntil([&] { return server.requests().size() == 1; }, 5000));
+    EXPECT_EQ(UpdateCheck::runningChecks(), 1);
+    UpdateCheck::finishChecks();
+    EXPECT_EQ(UpdateCheck::runningChecks(), 0) << "its thread has ended";
+    UpdateCheck::checkNow([&] { answered = true; });
+    EXPECT_EQ(UpdateCheck::runningChecks(), 0) << "a check asked for while quitting starts no thread";
+    pumpUntil([] { return false; }, 200);
+    EXPECT_FALSE(answered.load());
+    EXPECT_TRUE(system.boxes.empty()) << "nothing is shown as the program goes";
 }

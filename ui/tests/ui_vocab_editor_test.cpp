@@ -1,3 +1,4 @@
+#include "AudioTestEnv.h"
 #include "corvel/ui/ai/VocabEditor.h"
 
 #include "support/WidgetTesting.h"
@@ -114,6 +115,7 @@ TEST(VocabEditor, AStyleWordTakesAnyNumberOfStyleWords)
 
 TEST(VocabEditor, DialogsOpenAtTheirSizesAndCancelGivesNoAnswer)
 {
+    CORVEL_NEEDS_DISPLAY();
     theme::setMode(theme::kDark);
     corvel::library::UserVocab vocab;
     int answers = 0;

@@ -25,6 +25,8 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     // API keys were read with aiSettings; then the start-up header and the master bar, which
     // every later panel may write its status to. The create and scenes panels follow it.
     corvel::diagnostics::logStartupHeader(rig.isPlugin() ? "plugin" : "app");
+    // An older version kept keys in ai.json in the clear: they go into the sealed store now.
+    corvel::ui::migrateLegacyKeys();
     buildMasterBar();
     showDeviceLine();
 
@@ -53,6 +55,11 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     buildScenesPanel();
     buildMapTargets();
     rig.onMasterTake = [this](corvel::Rig::MasterTake take) { takes.takeFinished(std::move(take)); };
+    // Takes an earlier run left unsaved come back once the window is up (after a recovery offer).
+    juce::Timer::callAfterDelay(1500, [self = juce::Component::SafePointer<MainComponent>(this)] {
+        if (self != nullptr)
+            self->takes.offerLeftTakes();
+    });
     if (const char* bounce = std::getenv("CORVEL_BOUNCE"))
         takes.readBounceHook(juce::String::fromUTF8(bounce));
 
@@ -60,9 +67,11 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     projectFlow.apply = [this](const corvel::SessionData& session) { return applySession(session); };
     projectFlow.onNewProject = [this] {
         cancelBuild();
-        // Starting again means a stopped transport at bar 1, not the old song's bar counter going on.
+        // Starting again means a stopped transport at bar 1, not the old song's bar counter going
+        // on, and nothing armed: a stopped transport leaves its running players waiting for it.
         rig.transport.setPlaying(false);
         rig.transport.setPosition(0);
+        stripPlayers.stopAndDisarmAll();
     };
     projectFlow.showStatus = [this](const juce::String& text, bool ok) {
         bar->setStatus(text, ok ? theme::colours().green : theme::colours().amber);
@@ -71,11 +80,13 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     if (const char* open = std::getenv("CORVEL_OPEN"))
     {
         const auto path = juce::String::fromUTF8(open);
-        openProject(juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File(), true);
+        projectFlow.openAtStart(juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File());
     }
     projectFlow.offerRecoveryAndStart();
     if (const char* page = std::getenv("CORVEL_SETTINGS"))
         settingsAtStart = juce::jlimit(0, corvel::ui::SettingsWindow::kPageCount - 1, juce::String(page).getIntValue());
+    if (const char* meta = std::getenv("CORVEL_SAMPLE_META"))
+        sampleMetaAtStart(juce::String::fromUTF8(meta));
 
     setWantsKeyboardFocus(true);
     setSize(kWidth, kHeight);
@@ -90,6 +101,7 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
 MainComponent::~MainComponent()
 {
     producer.shutDown();
+    corvel::ui::UpdateCheck::finishChecks(); // no check's thread outlives the program
     stopTimer();
     releaseEditWindow();
     rigLink.onMapEvent = nullptr;
@@ -158,8 +170,10 @@ void MainComponent::timerTick()
         openSettings(std::exchange(settingsAtStart, -1));
         corvel::diagnostics::log("settings: opened on " + settings->tabbed().getCurrentTabName());
     }
+    tickSampleMetaHook();
     if (refresh)
     {
+        checkBuildSummary();
         bar->refresh();
         bar->setDropped(static_cast<std::uint64_t>(juce::jmax<std::int64_t>(0, rig.engine.stallCount())));
         fxBar->tick();
@@ -284,6 +298,8 @@ void MainComponent::openProject(const juce::File& path, bool remember)
 
 juce::String MainComponent::applySession(const corvel::SessionData& session)
 {
+    // Another project on the strips: the build meant for the old one must not land on it.
+    cancelBuild();
     const auto gone = stripPlayers.applySession(session);
     sceneOps.gridReplaced();
     forgetBuildRows();
@@ -340,7 +356,7 @@ void MainComponent::buildSettings()
     projects.onNewProject = [this] { newProject(); };
     projects.onSaveProject = [this] { saveProjectThen({}); };
     projects.onOpenProject = [this] { loadProject(); };
-    projects.onOpenRecent = [this](const juce::File& file) { openProject(file, true); };
+    projects.onOpenRecent = [this](const juce::File& file) { openRecentProject(file); };
     attachRenderPage();
 }
 

@@ -22,12 +22,14 @@
 #include "corvel/ui/scenes/ScenesPanel.h"
 #include "corvel/ui/strip/StripComponent.h"
 #include "corvel/library/TagLibrary.h"
+#include "corvel/ui/widgets/WindowLook.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <memory>
 #include <map>
+#include <optional>
 #include <thread>
 
 namespace corvel
@@ -67,7 +69,9 @@ public:
     void loadProject() override;
     void saveProjectThen(std::function<void()> continuation) override;
     void saveProjectAs(std::function<void()> continuation) override;
+    /** Opens at once, whatever is unsaved (the start-up hook, recovery). */
     void openProject(const juce::File& path, bool remember) override;
+    void openRecentProject(const juce::File& path) override { projectFlow.openRecentProject(path); }
 
     /** Creates the settings window on first use and shows it on `page` (negative: page 0). */
     void openSettings(int page) override;
@@ -122,6 +126,10 @@ public:
     /** Opens "Sample metadata" for the strip's sample (nothing without a row). A genre presets
         GENRE and saves at once (the window's test hook). */
     void editSampleMeta(int strip, const juce::String& genre);
+    /** The start-up hook "CORVEL_SAMPLE_META", "<strip 1..8>" or "<strip>:<genre>": opens the
+        dialog for that strip's sample once it has a library row (a project may still be loading;
+        at most 10 s), with the genre preset and saved when one is given. Logs what it did. */
+    void sampleMetaAtStart(const juce::String& hookValue);
     void setPlayerNotes(int player, std::vector<corvel::Note> notes, int oneShot = 0);
     void setPlayerFill(int player, std::vector<corvel::Note> notes);
     void moveSlice(int strip, int slice, float position);
@@ -206,6 +214,13 @@ public:
     void buildByName(const corvel::library::SheetHead& plan, const std::array<corvel::Pattern, kStrips>& patterns);
     /** Steps strip 0..7 to the next (+1) or previous (-1) sample of its crate, or of its family. */
     void stepCrate(int strip, int step);
+    /** The strip shows, steps and names the instrument of the row a build gave it, or `family`
+        (0..7) when the row has none; with -1 a row without an instrument changes nothing. */
+    void takeInstrumentOf(int strip, const corvel::library::SampleTags& row, int family);
+    /** How a sample a build placed on the player plays: a hit resampled at its notes' pitch; a
+        loop locked to the bar at the master tempo whatever its transposition (one whose pitch
+        moves through the stretcher, a drum loop at its own pitch resampled). */
+    void voiceBuiltSample(int player, int instrument);
     /** The tempo (rounded), key and scale the window holds now, as a target. */
     corvel::library::Target keyContext() const;
     /** The served history when avoid-repeats is on in ai.json, else null. */
@@ -214,8 +229,11 @@ public:
     int keyFold() const;
     const std::vector<CrateEntry>& crateOf(int player) const { return crates[(size_t) juce::jlimit(0, 23, player)]; }
     corvel::ui::AiProducer& aiProducer() { return producer; }
-    /** A new project: the running build stops at its next step and the prompt empties. */
+    /** A new or opened project: the running build stops at its next step, nothing it already
+        sent lands any more, and the prompt empties. */
     void cancelBuild();
+    /** Counts cancelled builds: a result carries the count of its build and lands only while it holds. */
+    int buildGeneration = 0;
 
     // ---- the producer's results landing ----
     using Sheet = corvel::ui::AiProducer::Sheet;
@@ -224,6 +242,8 @@ public:
     {
         int songRow = -1;
         std::vector<int> sectionColumn; // per song section its cell's column, -1 none
+        // Per section: the build wrote its cell; the musician stored a scene of their own there.
+        std::vector<bool> cellWritten, musiciansCell;
         bool anchorCaptured = false;
         corvel::SessionData anchorSnapshot;
         std::array<bool, corvel::kPlayerCount> anchorRunning{};
@@ -261,6 +281,11 @@ public:
     void insertSceneRow(int index);
     /** Another grid came in: a late result of a build finds no song row of its own there. */
     void forgetBuildRows();
+    /** The musician moved a row (or column) from `from` to `to`, or deleted it (-1): the build's
+        rows and columns follow, and a build whose song row went lands nothing more. */
+    void followGridEdit(bool rows, int from, int to);
+    /** A scene the musician put into a cell: a song cell there is theirs from now on. */
+    void claimSongCell(int row, int column);
 
     juce::String lastBrief; // the brief of the build the producer runs
     Sheet landedSheet;
@@ -287,6 +312,8 @@ public:
 private:
     corvel::Rig& rig;
     RigLink rigLink{ rig }; // first: the routing tables load before anything reads them
+    // The theme's Look for every window and menu, and this window's tooltips.
+    corvel::ui::WindowLook windowLook{ *this, corvel::ui::WindowLook::Reach::everyWindow };
     corvel::ui::AiSettings aiSettings;
     corvel::ui::TagLibrary library;
     corvel::ui::KindPass kindPass;
@@ -309,6 +336,13 @@ private:
     std::map<int, int> heldKeys; // key code of the computer keyboard -> the semitone it sounds
     std::unique_ptr<corvel::ui::SettingsWindow> settings;
     int settingsAtStart = -1; // "CORVEL_SETTINGS": the page to open on the first tick
+    struct SampleMetaHook
+    {
+        int strip = -1; // none
+        juce::String genre;
+        juce::int64 until = 0;
+    } sampleMetaHook; // "CORVEL_SAMPLE_META", tried on each tick until its strip has a row
+    void tickSampleMetaHook();
     juce::String shownStatus;
     MasterTakeFlow takes{ rig };
     corvel::SceneGrid sceneGrid;
@@ -367,6 +401,12 @@ private:
     /** The CREATE button's dot: lit while the settings differ from the defaults. */
     void showCreateSettingsChanged();
     void buildStatus(const juce::String& text);
+    /** A build's summary, which names the tempo it set as " at N" when `bpm` is given. */
+    void showBuildSummary(const juce::String& text, std::optional<int> bpm);
+    /** The summary still shown loses its " at N" once the tempo is another. */
+    void checkBuildSummary();
+    juce::String shownSummary;
+    std::optional<int> summaryBpm;
     /** The RND-only road's report, and the transport started when something was placed. */
     void finishRandomOnly(int served, int placed);
     void startProducer(const juce::String& brief, const corvel::library::Target& target);

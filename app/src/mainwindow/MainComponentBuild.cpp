@@ -30,6 +30,34 @@ void MainComponent::buildStatus(const juce::String& text)
     bar->setStatus(text, theme::colours().green);
 }
 
+void MainComponent::showBuildSummary(const juce::String& text, std::optional<int> bpm)
+{
+    buildStatus(text);
+    shownSummary = text;
+    summaryBpm = bpm;
+}
+
+void MainComponent::checkBuildSummary()
+{
+    if (! summaryBpm)
+        return;
+    if (bar->statusText() != shownSummary)
+    {
+        summaryBpm.reset(); // another message took the line
+        return;
+    }
+    // The tempo asked for counts as set: without a device no block ever applies it.
+    const double pending = rig.transport.pendingBpm.load();
+    if (std::lround(pending > 0.0 ? pending : rig.transport.tempo()) == *summaryBpm)
+        return;
+    // The counts stay true; the tempo the build set is no longer the one playing.
+    const auto stale = " at " + juce::String(*summaryBpm);
+    summaryBpm.reset();
+    const int at = shownSummary.indexOf(stale);
+    if (at >= 0)
+        buildStatus(shownSummary.substring(0, at) + shownSummary.substring(at + stale.length()));
+}
+
 int MainComponent::keyFold() const
 {
     int d = (bar->keyRoot() - currentRoot) % 12;
@@ -58,6 +86,7 @@ const corvel::library::ServedHistory* MainComponent::repeatHistory()
 
 void MainComponent::cancelBuild()
 {
+    ++buildGeneration;
     producer.cancel();
     bar->setPromptText({});
 }
@@ -108,6 +137,8 @@ void MainComponent::buildTrack(const juce::String& brief)
         ai += slot.mode == corvel::ui::CreateMode::Ai ? 1 : 0;
         midi += slot.mode == corvel::ui::CreateMode::Midi ? 1 : 0;
     }
+    if (placed > 0)
+        library.saveServed();
     if (ai == 0 && midi == 0)
     {
         finishRandomOnly(served, placed);
@@ -176,38 +207,43 @@ void MainComponent::startProducer(const juce::String& brief, const corvel::libra
     // The last build's plan must not speak for this one (its done line, its rows).
     landedSheet = Sheet{};
     juce::Component::SafePointer<MainComponent> self(this);
+    // Results already posted when the build was cancelled (a project opened, File > New) still
+    // arrive: only those of the build still running land.
+    const int generation = buildGeneration;
+    const auto current = [self, generation] { return self != nullptr && self->buildGeneration == generation; };
     corvel::ui::AiProducer::Callbacks callbacks;
-    callbacks.plan = [self](const Sheet& sheet) {
-        if (self != nullptr)
+    callbacks.plan = [self, current](const Sheet& sheet) {
+        if (current())
             self->onPlanLanded(sheet);
     };
-    callbacks.section = [self](const corvel::ui::SectionResult& result) {
-        if (self != nullptr)
+    callbacks.section = [self, current](const corvel::ui::SectionResult& result) {
+        if (current())
             self->onSectionLanded(result);
     };
-    callbacks.song = [self](const corvel::ui::SongResult& result) {
-        if (self != nullptr)
+    callbacks.song = [self, current](const corvel::ui::SongResult& result) {
+        if (current())
             self->onSongLanded(result);
     };
-    callbacks.fills = [self](const corvel::ui::FillsResult& result) {
-        if (self != nullptr)
+    callbacks.fills = [self, current](const corvel::ui::FillsResult& result) {
+        if (current())
             self->onFillsLanded(result);
     };
-    callbacks.transitions = [self](const corvel::ui::TransResult& result) {
-        if (self != nullptr)
+    callbacks.transitions = [self, current](const corvel::ui::TransResult& result) {
+        if (current())
             self->onTransitionsLanded(result);
     };
-    callbacks.failed = [self, target](juce::String failure) {
-        if (self != nullptr)
+    callbacks.failed = [self, current, target](juce::String failure) {
+        if (current())
             self->onProducerFailed(failure, target);
     };
-    callbacks.done = [self] {
+    callbacks.done = [self, current] {
         if (self == nullptr)
             return;
+        // A cancelled build still ends its busy button, unless the next build has it already.
         auto& busyButton = self->bar->createButton();
-        if (busyButton.isBusy())
+        if (busyButton.isBusy() && (current() || ! self->producer.isBusy()))
             busyButton.setBusy(false);
-        if (self->landedSheet.ok)
+        if (current() && self->landedSheet.ok)
             self->reportBuild({});
     };
     if (! producer.start(brief, library, aiSettings, target, request, library.vocab, library.folderList(),
@@ -223,11 +259,11 @@ void MainComponent::askForKey(const corvel::library::Target& target)
     juce::Component::SafePointer<MainComponent> self(this);
     corvel::ui::systemSeam().showMessage(
         juce::MessageBoxIconType::InfoIcon, "The producer needs an AI key",
-        "BUILD picks samples by name on its own, but writing the patterns takes a model: paste an OpenAI, "
+        "CREATE picks samples by name on its own, but writing the patterns takes a model: paste an OpenAI, "
         "Claude or Gemini key under Settings > AI (GET A KEY opens the right page).\n\nThis build will pick "
         "samples by name and write no patterns.",
-        { "Open AI settings", "Build by name" }, [self, target](int answer) {
-            if (self == nullptr)
+        { "Open AI settings", "Build by name" }, [self, target, generation = buildGeneration](int answer) {
+            if (self == nullptr || self->buildGeneration != generation)
                 return;
             if (answer == 0)
                 self->openSettings(4);
@@ -246,6 +282,50 @@ bool MainComponent::placeSample(int strip, const juce::String& path, int semiton
         return false; // refused (a full hand-over ring, an unreadable file): the status says why
     rig.engine.player(playerOfStrip(strip)).pitchSemitones.set((float) semitones);
     return true;
+}
+
+void MainComponent::takeInstrumentOf(int stripIndex, const corvel::library::SampleTags& row, int family)
+{
+    auto& held = stripPlayers[playerOfStrip(stripIndex)];
+    const int instrument = row.instrument.value.value_or(-1);
+    if (instrument >= 0 && instrument < corvel::library::kInstrumentCount)
+    {
+        held.instrument = instrument;
+        held.family = corvel::library::familyOf(instrument);
+        held.userInstrument = row.userInstrument.value.value_or(std::string());
+    }
+    else if (family >= 0)
+    {
+        held.instrument = -1;
+        held.family = family;
+        held.userInstrument.clear();
+    }
+    else
+        return;
+    strip(stripIndex).setInstrument(held.family, held.instrument, held.userInstrument);
+}
+
+void MainComponent::voiceBuiltSample(int player, int instrument)
+{
+    auto& state = rig.engine.player(player);
+    if (state.mode.load() != corvel::kLoop)
+    {
+        state.pitchMode.store(true); // a hit plays its notes at their pitch
+        return;
+    }
+    // A loop is locked to the bar at the master tempo. The resampler ties its speed to its pitch,
+    // so a loop whose pitch moves (placed transposed, or melodic, which a key change transposes)
+    // goes through the stretcher; a drum loop at its own pitch is resampled.
+    const bool moves = state.pitchSemitones.target() != 0.0f || corvel::library::familyOf(instrument) > 3;
+    if (moves)
+    {
+        state.pitchMode.store(false);
+        if (state.poly.exchange(false)) // poly voices resample too
+            for (auto& word : state.heldNotes)
+                word.store(0);
+    }
+    else if (instrument >= 0)
+        state.pitchMode.store(true);
 }
 
 bool MainComponent::randomizeStrip(int slotIndex)
@@ -293,17 +373,11 @@ bool MainComponent::randomizeStrip(int slotIndex)
     if (winner == nullptr)
         return false;
 
-    if (winner->instrument.value && *winner->instrument.value >= 0
-        && *winner->instrument.value < corvel::library::kInstrumentCount)
-    {
-        held.instrument = *winner->instrument.value;
-        held.family = corvel::library::familyOf(held.instrument);
-        held.userInstrument = winner->userInstrument.value.value_or(std::string());
-        strip(slotIndex).setInstrument(held.family, held.instrument, held.userInstrument);
-    }
+    takeInstrumentOf(slotIndex, *winner, -1);
     const auto path = juce::String::fromUTF8(winner->path.c_str());
     if (! placeSample(slotIndex, path, winner->semitonesToC() + keyFold()))
         return false;
+    voiceBuiltSample(player, held.instrument);
 
     auto& crate = crates[(size_t) player];
     crate.clear();
@@ -312,6 +386,7 @@ bool MainComponent::randomizeStrip(int slotIndex)
         if (row != winner && crate.size() < 10)
             crate.push_back({ juce::String::fromUTF8(row->path.c_str()), row->semitonesToC(), false });
     cratePos[(size_t) player] = 0;
+    corvel::library::noteServed(library.served, winner->path); // saved by the caller, once for all strips
     strip(slotIndex).refresh();
     corvel::diagnostics::log("rnd strip " + juce::String(slotIndex + 1) + ": " + fileNameOf(path) + " from "
                              + juce::String(n) + " candidates");
@@ -346,6 +421,9 @@ void MainComponent::buildByName(const corvel::library::SheetHead& plan,
             continue;
         ++loaded;
         const int player = playerOfStrip(k);
+        // Pick k is family k's: the strip steps and names that family from now on.
+        takeInstrumentOf(k, *pick, k);
+        voiceBuiltSample(player, stripPlayers[player].instrument);
         const auto& pattern = patterns[(size_t) k];
         if (! pattern.notes.empty())
             ++(landPart(player, pattern) ? sequenced : parked);
@@ -370,7 +448,7 @@ void MainComponent::buildByName(const corvel::library::SheetHead& plan,
     report << utf8(" \xe2\x80\x94 no model, name parser only");
     if (midiOnly > 0)
         report << ", " << midiOnly << " MIDI-only strips need a key";
-    buildStatus(report);
+    showBuildSummary(report, plan.target.bpm ? std::optional<int>(*plan.target.bpm) : std::nullopt);
     corvel::diagnostics::log(utf8("build: done \xe2\x80\x94 ") + report);
     if (loaded > 0 && ! rig.transport.isPlaying())
         rig.transport.setPlaying(true);
@@ -380,6 +458,12 @@ void MainComponent::stepCrate(int stripIndex, int step)
 {
     stripIndex = juce::jlimit(0, kStrips - 1, stripIndex);
     const int player = playerOfStrip(stripIndex);
+    // The strip and, when it is open on this player, the edit window show the new sample.
+    const auto shown = [this, stripIndex, player] {
+        strip(stripIndex).refresh();
+        if (editWindowShows(player))
+            bindEditWindow(stripIndex);
+    };
     const auto wrap = [](int pos, int step, int n) { return (n + (pos + step) % n) % n; };
     auto& pos = cratePos[(size_t) player];
     const auto& crate = crates[(size_t) player];
@@ -390,7 +474,8 @@ void MainComponent::stepCrate(int stripIndex, int step)
         const auto& entry = crate[(size_t) pos];
         if (placeSample(stripIndex, entry.path, entry.semitones + keyFold()))
         {
-            strip(stripIndex).refresh();
+            voiceBuiltSample(player, stripPlayers[player].instrument);
+            shown();
             buildStatus(juce::String(pos + 1) + " of " + juce::String(n) + " in the crate"
                         + utf8(entry.wild ? " \xc2\xb7 wild" : " \xc2\xb7 ranked"));
             return;
@@ -418,7 +503,8 @@ void MainComponent::stepCrate(int stripIndex, int step)
     const auto path = juce::String::fromUTF8(row->path.c_str());
     if (placeSample(stripIndex, path, row->semitonesToC() + keyFold()))
     {
-        strip(stripIndex).refresh();
+        voiceBuiltSample(player, held.instrument);
+        shown();
         buildStatus(juce::String(pos + 1) + " of " + juce::String(count));
     }
     else

@@ -41,6 +41,8 @@ void MainComponent::buildEditWindow()
         if (auto* wave = strip(index).waveformView())
             wave->repaint();
     };
+    // The window's player controls step the bound strip's crate, as the strip's own do.
+    editWindow->playerControls().onCrateStep = [this](int step) { stepCrate(editWindow->boundStrip(), step); };
     editWindow->onLoopChanged = [this] {
         const int index = editWindow->boundStrip();
         const auto& state = rig.engine.player(playerOfStrip(index));
@@ -85,7 +87,10 @@ void MainComponent::bindEditWindow(int index)
     const auto& slot = stripPlayers[player];
     const auto sampleName = slot.sample != nullptr ? juce::String::fromUTF8(slot.sample->name.c_str()) : juce::String();
     const auto label = juce::String(player + 1) + (sampleName.isEmpty() ? juce::String() : "  " + sampleName);
+    // The tempo first: binding shows the player's tempo, which may follow the master's.
+    editWindow->setMasterBpm(rig.transport.tempo());
     editWindow->bind(&state, index, theme::colours().players[index % 8], label, slot.notes, slot.fill);
+    editWindow->playerControls().setInstrument(slot.family, slot.instrument, slot.userInstrument);
     editWindow->onPartChanged = [this, player](const std::vector<corvel::Note>& notes) {
         auto& kept = stripPlayers[player];
         kept.notes = notes;
@@ -98,7 +103,6 @@ void MainComponent::bindEditWindow(int index)
         kept.fill = notes;
         kept.pendingFill = nullptr;
     };
-    editWindow->setMasterBpm(rig.transport.tempo());
     editWindow->setSample(slot.sample, sampleName);
     editWindow->playerControls().setVisible(true);
     editWindow->resized();

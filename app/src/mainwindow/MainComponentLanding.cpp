@@ -179,7 +179,6 @@ void MainComponent::onSectionLanded(const corvel::ui::SectionResult& result)
         {
             const auto* row = corvel::library::crateRow(library.index, entry);
             crate.push_back({ utf8(entry.path), row != nullptr ? row->semitonesToC() : 0, entry.wild });
-            served.push_back(entry.path);
             if (folder && corvel::library::isUnderFolder(entry.path, *folder))
                 ++inFolder;
         }
@@ -192,12 +191,11 @@ void MainComponent::onSectionLanded(const corvel::ui::SectionResult& result)
             if (! placeSample(k, crate[i].path, crate[i].semitones))
                 continue;
             cratePos[(size_t) player] = (int) i;
+            // Only what the musician hears counts as served, not the rest of the crate.
+            served.push_back(crates8[(size_t) k][i].path);
             ++loadedCount;
             placed = true;
-            auto& state = rig.engine.player(player);
-            const int instrument = landedSheet.slots[(size_t) k].instrument;
-            if (state.mode.load() != corvel::kLoop || instrument >= 0)
-                state.pitchMode.store(! (state.mode.load() == corvel::kLoop && instrument >= 11 && instrument <= 17));
+            voiceBuiltSample(player, landedSheet.slots[(size_t) k].instrument);
             applyWrittenPart(player, k, result);
             strip(k).refresh();
             break;
@@ -270,7 +268,8 @@ void MainComponent::reportBuild(const juce::String& extra)
     else if (buildDetail.isNotEmpty())
         line << kDot << buildDetail;
     line = corvel::diagnostics::withoutControls(line);
-    buildStatus(line);
+    const auto& bpm = landedSheet.target.bpm;
+    showBuildSummary(line, bpm ? std::optional<int>(*bpm) : std::nullopt);
     if (writingMask == 0)
         corvel::diagnostics::log(juce::String::fromUTF8("build: done \xe2\x80\x94 ") + line);
 }

@@ -55,6 +55,9 @@ void MainComponent::buildMapTargets()
 
     overlay = std::make_unique<corvel::ui::MapOverlay>(registry, rig.midiMap);
     addAndMakeVisible(*overlay);
+    // In front of every panel, those shown later too (the edit window, CREATE, the scenes): a
+    // panel opened in map mode must not cover the controls being learnt, nor take their clicks.
+    overlay->setAlwaysOnTop(true);
     mapTargets.setOverlay(overlay.get());
     mapTargets.wireOverlay();
 

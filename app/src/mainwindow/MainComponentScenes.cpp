@@ -31,6 +31,8 @@ void MainComponent::buildScenesPanel()
     panel.onCapture = [this](int row, int col) { storeCell(row, col); };
     panel.onLaunch = [this](int row, int col, int scope) { playCell(row, col, scope, -1); };
     panel.onEscape = [this] { toggleScenesPanel(); };
+    panel.onRowMoved = [this](int from, int to) { followGridEdit(true, from, to); };
+    panel.onColumnMoved = [this](int from, int to) { followGridEdit(false, from, to); };
     panel.onGridChanged = [this] {
         sceneOps.gridChanged();
         resized();
@@ -41,11 +43,16 @@ void MainComponent::buildScenesPanel()
     panel.onFillPressed = [this](bool pressed) { sceneOps.fillPressed(pressed); };
     panel.onDropOnCell = [this](int player, int row, int col, corvel::SceneScope scope) {
         const auto word = sceneOps.dropOnCell(player, row, col, scope);
+        if (word.isNotEmpty())
+            claimSongCell(row, col);
         dragLanded = dragLanded || word.isNotEmpty();
         return word;
     };
     panel.onDropOnHeader = [this](int player, Panel::DropOn, int, const Panel::Cells& cells) {
         const auto summary = sceneOps.dropOnHeader(player, cells);
+        if (summary.isNotEmpty())
+            for (const auto& [row, col] : cells)
+                claimSongCell(row, col);
         dragLanded = dragLanded || summary.isNotEmpty();
         return summary;
     };
@@ -87,6 +94,7 @@ void MainComponent::toggleScenesPanel()
 
 void MainComponent::storeCell(int row, int col)
 {
+    claimSongCell(row, col);
     sceneOps.storeCell(row, col);
 }
 

@@ -73,8 +73,37 @@ void MainComponent::insertSceneRow(int index)
 
 void MainComponent::forgetBuildRows()
 {
+    sceneOps.setFillsAreTransition(false);
     songState.songRow = fillsRow = transitionsRow = transitionColumn = -1;
     fillCell = { -1, -1 };
+}
+
+void MainComponent::followGridEdit(bool rows, int from, int to)
+{
+    const auto follow = [from, to](int& index) { index = corvel::SceneGrid::indexAfterMove(index, from, to); };
+    if (rows)
+    {
+        for (int* row : { &songState.songRow, &fillCell.first, &fillsRow, &transitionsRow })
+            follow(*row);
+        if (fillCell.first < 0)
+            fillCell = { -1, -1 };
+        return;
+    }
+    for (int& column : songState.sectionColumn)
+        follow(column);
+    follow(fillCell.second);
+    follow(transitionColumn);
+    if (fillCell.second < 0)
+        fillCell = { -1, -1 };
+}
+
+void MainComponent::claimSongCell(int row, int column)
+{
+    if (row < 0 || row != songState.songRow)
+        return;
+    for (size_t s = 0; s < songState.sectionColumn.size() && s < songState.musiciansCell.size(); ++s)
+        if (songState.sectionColumn[s] == column)
+            songState.musiciansCell[s] = true;
 }
 
 void MainComponent::showScenesForSong()
@@ -108,6 +137,8 @@ void MainComponent::writeSongRows(const Sheet& sheet)
     const size_t sections = sheet.song.sections.size();
     songState.songRow = row;
     songState.sectionColumn.assign(sections, -1);
+    songState.cellWritten.assign(sections, false);
+    songState.musiciansCell.assign(sections, false);
     songState.songParts.assign(sections, corvel::ui::SectionParts{});
     songState.songVariants.assign(sections, corvel::ui::SectionParts{});
     juce::String line = "song: row " + juce::String(row + 1) + " " + quoted(name) + kDot + "cells:";
@@ -160,6 +191,12 @@ void MainComponent::writeSongCell(int section)
     auto* cell = sceneGrid.cellAt(songState.songRow, column);
     if (cell == nullptr)
         return;
+    // A scene of the musician's is theirs: stored there during the build, or found used in a cell
+    // this build has not written yet.
+    const auto s = (size_t) section;
+    if (s >= songState.cellWritten.size() || songState.musiciansCell[s] || (cell->used && ! songState.cellWritten[s]))
+        return;
+    songState.cellWritten[s] = true;
     const auto name = cell->name;
     *cell = corvel::SceneCell{};
     cell->used = true;
@@ -370,6 +407,7 @@ void MainComponent::putFillOnPlayers(int row, int column)
         loaded = loaded || ! stripPlayers[player].fill.empty();
     }
     transitionColumn = -1;
+    sceneOps.setFillsAreTransition(false);
     fillCell = { row, column };
     sceneOps.setActiveFill(row, column);
     if (scenesView != nullptr)
@@ -387,6 +425,7 @@ void MainComponent::selectCell(int column)
     for (int k = 0; k < kStrips; ++k)
         setPlayerFill(playerOfStrip(k), cell->fills[(size_t) playerOfStrip(k)]);
     transitionColumn = column;
+    sceneOps.setFillsAreTransition(true);
 }
 
 void MainComponent::armFill(int row, int column, int mode)

@@ -1,7 +1,9 @@
 #pragma once
 // The musician's side of master recording, on the message thread: the record button starts and
 // stops a take; each finished take waits in a queue until a save dialog keeps it as WAV or MP3
-// or the musician discards it. MP3s are encoded on a one-off thread.
+// or the musician discards it. MP3s are encoded on threads of their own, which the flow waits
+// for as it goes. Every take not yet saved or discarded is listed in the app-data folder, so a
+// take left in the temporary folder by a quit or a failure is offered again at the next start.
 
 #include "corvel/rig/Rig.h"
 
@@ -10,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class MasterTakeFlow
 {
@@ -53,6 +56,15 @@ public:
         which asks whether to discard the take. `mp3` is the format the dialog offered. */
     void dialogAnswered(const juce::File& chosen, bool mp3);
 
+    /** At start: the takes an earlier run left unsaved (still on disk, named as the recorder
+        names takes) join the queue, and the save dialog opens for the first. */
+    void offerLeftTakes();
+    /** "takes-unsaved.txt" in the app-data folder: one take path a line. */
+    static juce::File unsavedTakesFile();
+
+    /** How long the flow, as it goes, lets an MP3 encoding finish before it stops it. */
+    int mp3FinishMs = 2000;
+
     const std::deque<corvel::Rig::MasterTake>& pending() const { return pendingTakes; }
     bool dialogOpen() const { return takeDialogOpen; }
     const juce::String& bouncePath() const { return bounceTarget; }
@@ -64,12 +76,20 @@ private:
     juce::String bounceTarget;
     juce::String lastStatus;
     std::shared_ptr<int> alive = std::make_shared<int>(0);
+    class Mp3Job;
+    std::vector<std::unique_ptr<Mp3Job>> mp3Jobs;
 
     void status(const juce::String& text, Tone tone);
     void recordingChanged(bool recording);
     void savedAs(const juce::File& file);
     /** The status line and the log of a save that failed; the take's WAV is still where it was. */
     void saveFailed(const juce::File& file, const juce::String& logLine);
+    /** The unsaved list: a take joins it when it starts or arrives and leaves it once saved or discarded. */
+    static void rememberUnsaved(const juce::File& take);
+    static void forgetUnsaved(const juce::File& take);
+    /** A save failed: the box says why, and once the musician has read it the take's dialog
+        opens again (not for the bounce hook's fixed target). */
+    void offerAgain(const corvel::Rig::MasterTake& take, const juce::String& title, const juce::String& message);
     /** Runs `job` on the message thread later, unless this flow has gone by then. */
     template <typename Job>
     static std::function<void()> whileAlive(const std::shared_ptr<int>& token, MasterTakeFlow* flow, Job job);

@@ -14,11 +14,6 @@ namespace
 {
 const juce::String kPatterns = "*.corvel";
 
-void warn(const juce::String& title, const juce::String& text)
-{
-    corvel::ui::systemSeam().showMessage(juce::MessageBoxIconType::WarningIcon, title, text, {}, {});
-}
-
 juce::int64 autosaveInterval()
 {
     const char* hook = std::getenv("CORVEL_AUTOSAVE_SECONDS");
@@ -66,21 +61,38 @@ bool ProjectFlow::hasUnsavedChanges()
     return text != cleanText && text != savedText;
 }
 
-void ProjectFlow::newProject()
+void ProjectFlow::askToSaveThen(const juce::String& title, std::function<void()> then)
 {
     if (! hasUnsavedChanges())
     {
-        startNew();
+        if (then)
+            then();
         return;
     }
-    corvel::ui::systemSeam().showMessage(juce::MessageBoxIconType::QuestionIcon, "New Project",
+    if (asking)
+        return; // one question at a time: a second Exit or close waits for the first answer
+    asking = true;
+    corvel::ui::systemSeam().showMessage(juce::MessageBoxIconType::QuestionIcon, title,
                                          "Save the current project first?", { "Save", "Don't Save", "Cancel" },
-                                         [this](int button) {
+                                         [this, living = std::weak_ptr<bool>(alive), then = std::move(then)](int button) {
+                                             if (living.expired())
+                                                 return;
+                                             asking = false;
                                              if (button == 0)
-                                                 saveProjectThen([this] { startNew(); });
-                                             else if (button == 1)
-                                                 startNew();
+                                                 saveProjectThen(then);
+                                             else if (button == 1 && then)
+                                                 then();
                                          });
+}
+
+void ProjectFlow::newProject()
+{
+    askToSaveThen("New Project", [this] { startNew(); });
+}
+
+void ProjectFlow::openRecentProject(const juce::File& path)
+{
+    askToSaveThen("Open Recent", [this, path] { openProject(path, true); });
 }
 
 void ProjectFlow::startNew()
@@ -104,9 +116,10 @@ void ProjectFlow::loadProject()
 {
     const auto start = current.existsAsFile() ? current.getParentDirectory()
                                               : juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    // Chosen first: a cancelled chooser leaves the work as it is without a question.
     corvel::ui::dialogs::chooseFileToOpen("Open Project", start, kPatterns, [this](const juce::File& chosen) {
         if (chosen != juce::File())
-            openProject(chosen, true);
+            askToSaveThen("Open Project", [this, chosen] { openProject(chosen, true); });
     });
 }
 
@@ -142,12 +155,12 @@ void ProjectFlow::saveProjectAs(std::function<void()> continuation)
 void ProjectFlow::saveProject(const juce::File& path, std::function<void(bool)> completion)
 {
     const auto session = snapshot ? snapshot() : corvel::SessionData();
-    juce::String error;
-    const bool ok = corvel::project::save(path, session, error, &grid);
+    juce::String error, written;
+    const bool ok = corvel::project::save(path, session, error, &grid, &written);
     if (ok)
     {
         remember(path);
-        savedText = corvel::project::toJson(session, &grid);
+        savedText = written;
         if (showStatus)
             showStatus("saved " + path.getFileName(), true);
         corvel::diagnostics::log("project: saved " + path.getFileName());
@@ -173,6 +186,8 @@ bool ProjectFlow::openProject(const juce::File& path, bool rememberIt)
     if (error.isNotEmpty())
     {
         corvel::diagnostics::log("project: could not open " + path.getFileName() + ": " + error);
+        if (showStatus)
+            showStatus("could not open " + path.getFileName() + ": " + error, false);
         warn("Could not open", error);
         return false;
     }
@@ -187,6 +202,22 @@ bool ProjectFlow::openProject(const juce::File& path, bool rememberIt)
     if (rememberIt)
         remember(path);
     return true;
+}
+
+void ProjectFlow::warn(const juce::String& title, const juce::String& text)
+{
+    if (holdBoxes)
+        heldBoxes.emplace_back(title, text);
+    else
+        corvel::ui::systemSeam().showMessage(juce::MessageBoxIconType::WarningIcon, title, text, {}, {});
+}
+
+bool ProjectFlow::openAtStart(const juce::File& path)
+{
+    holdBoxes = true;
+    const bool opened = openProject(path, true);
+    holdBoxes = false;
+    return opened;
 }
 
 void ProjectFlow::remember(const juce::File& path)
@@ -220,6 +251,8 @@ bool ProjectFlow::autosave()
 
 void ProjectFlow::tick(juce::int64 nowMs)
 {
+    for (const auto& [title, text] : std::exchange(heldBoxes, {}))
+        warn(title, text);
     if (recoveryPending)
         showRecoveryOffer();
     if (nextAutosaveMs < 0)

@@ -180,6 +180,7 @@ SceneOperations::Launch SceneOperations::launch(const corvel::SceneCell& cell, b
             strip.sample = samples[(size_t) i];
             strip.samplePath = juce::String::fromUTF8(settings.samplePath.c_str());
             strip.onsets = nullptr;
+            strip.pendingSample = nullptr; // the launch brings its own; an older waiting one must not follow it
         }
         strip.notes = settings.notes;
         strip.fill = settings.fill;
@@ -399,8 +400,10 @@ void SceneOperations::stopSong()
 {
     song = Song{};
     waitingSongRow = -1;
-    if (panel != nullptr)
-        panel->setSongRow(-1);
+    if (panel == nullptr)
+        return;
+    panel->setSongRow(-1);
+    panel->setSongPosition(-1, -1, 0, 0, 0); // the step counter goes with the song
 }
 
 void SceneOperations::stepSong()
@@ -461,7 +464,12 @@ void SceneOperations::showSongPosition()
         return;
     const auto& step = plan[(size_t) song.step];
     const int inStep = corvel::library::stepBar(plan, song.step, currentBar() - song.stepStart);
-    panel->setSongPosition(song.row, step.column, inStep, step.bars, sceneGrid.rowIsFill(song.row) ? 1 : 0);
+    // A fill bar playing in the step: the players' fill is a transition or a fill.
+    bool fillPlays = false;
+    for (int i = 0; i < StripPlayers::kPlayers && ! fillPlays; ++i)
+        fillPlays = rig.engine.player(i).fillPosition.load(std::memory_order_relaxed) >= 0.0;
+    const int type = fillPlays ? (fillsAreTransition ? 2 : 1) : 0;
+    panel->setSongPosition(song.row, step.column, inStep, step.bars, type);
 }
 
 void SceneOperations::setHold(bool on)

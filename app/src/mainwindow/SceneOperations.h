@@ -80,6 +80,9 @@ public:
     int songStep() const { return song.step; }
     void setHold(bool on);
     bool hold() const { return holding; }
+    /** What the players' fills are: a section's transition (true) or a fill (false, also the
+        players' own). A song step shows " TRANS" or " FILL" while a fill bar of it plays. */
+    void setFillsAreTransition(bool transition) { fillsAreTransition = transition; }
     void fillPressed(bool pressed);
     /** The grid was edited: songs and fills stop following, the panel's marks go. */
     void gridChanged();
@@ -139,6 +142,7 @@ private:
     Song song;
     int songRows = 0; // the grid's rows when the song started
     bool holding = false;
+    bool fillsAreTransition = false;
     bool fillHeld = false;
     std::int64_t fillPressBar = -1;
     std::pair<int, int> activeFill{ -1, -1 };

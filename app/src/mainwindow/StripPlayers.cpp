@@ -42,8 +42,8 @@ StripPlayers::Report StripPlayers::loadSample(int player, const juce::File& file
 
     juce::String failure;
     auto sample = corvel::SampleData::load(file, failure);
-    if (sample == nullptr)
-        return { "could not decode " + file.getFileName() + ": " + failure, false };
+    if (sample == nullptr) // the loader's text names the file itself; once is enough to fit the line
+        return { failure.isNotEmpty() ? failure : "could not decode " + file.getFileName(), false };
 
     auto& state = rig.engine.player(player);
     const int mode = state.mode.load();
@@ -80,6 +80,9 @@ bool StripPlayers::setSample(int player, corvel::SamplePtr sample, const juce::S
 {
     auto& slot = (*this)[player];
     auto& state = rig.engine.player(player);
+    // A waiting sample goes first: one handed over after this one would replace it.
+    if (! deliverPendingSample(player))
+        return false;
     auto handed = sample;
     if (! state.sampleIn.push(std::move(handed)))
         return false;
@@ -88,6 +91,31 @@ bool StripPlayers::setSample(int player, corvel::SamplePtr sample, const juce::S
     slot.sample = std::move(sample);
     slot.samplePath = path;
     slot.manualSlices.clear();
+    return true;
+}
+
+void StripPlayers::setSampleOrWait(int player, corvel::SamplePtr sample, const juce::String& path)
+{
+    if (setSample(player, sample, path))
+        return;
+    auto& slot = (*this)[player];
+    if (slot.sample != sample)
+        slot.onsets.reset();
+    slot.sample = sample;
+    slot.samplePath = path;
+    slot.manualSlices.clear();
+    slot.pendingSample = std::move(sample); // newest wins: an older waiting sample is no longer wanted
+}
+
+bool StripPlayers::deliverPendingSample(int player)
+{
+    auto& slot = (*this)[player];
+    if (slot.pendingSample == nullptr)
+        return true;
+    auto handed = slot.pendingSample;
+    if (! rig.engine.player(player).sampleIn.push(std::move(handed)))
+        return false;
+    slot.pendingSample.reset();
     return true;
 }
 
@@ -116,6 +144,9 @@ void StripPlayers::retryPending()
     {
         auto& slot = players[(size_t) p];
         auto& state = rig.engine.player(p);
+        // The slices follow the sample that now reaches the player.
+        if (slot.pendingSample != nullptr && deliverPendingSample(p))
+            rebuildSlices(p);
         // A failed push leaves the pointer with us, so the newest edit is the one offered again.
         if (slot.pendingPattern != nullptr && state.patternIn.push(slot.pendingPattern))
             slot.pendingPattern.reset();
@@ -235,7 +266,15 @@ corvel::SessionData StripPlayers::snapshotSession(int root, int scale, int writt
 
 juce::StringArray StripPlayers::applySession(const corvel::SessionData& session)
 {
-    corvel::Engine::restore(session, rig.engine, rig.transport, corvel::Engine::EmptyParts::kClear);
+    // The engine takes the settings; the parts are handed over below, where a full ring keeps
+    // them waiting instead of dropping them.
+    corvel::SessionData settingsOnly = session;
+    for (auto& saved : settingsOnly.players)
+    {
+        saved.notes.clear();
+        saved.fill.clear();
+    }
+    corvel::Engine::restore(settingsOnly, rig.engine, rig.transport, corvel::Engine::EmptyParts::kKeep);
     juce::StringArray gone;
     for (int p = 0; p < kPlayers; ++p)
     {
@@ -253,11 +292,13 @@ juce::StringArray StripPlayers::applySession(const corvel::SessionData& session)
             if (sample == nullptr)
                 gone.add(path);
         }
-        if (sample == nullptr || ! setSample(p, sample, path))
+        if (sample == nullptr)
             clearSample(p);
-        // restore handed the parts to the engine already; a pattern still waiting would undo that.
-        slot.pendingPattern.reset();
-        slot.pendingFill.reset();
+        else
+            setSampleOrWait(p, sample, path);
+        // The project's part replaces whatever still waited; an empty one clears the player's.
+        slot.pendingPattern = corvel::makePattern(saved.notes, saved.patternLengthBeats());
+        slot.pendingFill = corvel::makePattern(saved.fill, 4.0); // a fill is one bar
         slot.notes = saved.notes;
         slot.fill = saved.fill;
         slot.family = saved.family;
@@ -266,6 +307,7 @@ juce::StringArray StripPlayers::applySession(const corvel::SessionData& session)
         slot.manualSlices = saved.sliceManual;
         rebuildSlices(p);
     }
+    retryPending();
     return gone;
 }
 
@@ -275,7 +317,9 @@ void StripPlayers::clearSample(int player)
     if (slot.sample == nullptr && slot.samplePath.isEmpty())
         return;
     corvel::SamplePtr empty = std::make_shared<corvel::SampleData>("", "", std::vector<float>(), std::vector<float>(), 48000.0f);
-    rig.engine.player(player).sampleIn.push(std::move(empty));
+    // Refused by a full ring, the clear waits like a sample would: the old sound must not stay.
+    if (! deliverPendingSample(player) || ! rig.engine.player(player).sampleIn.push(empty))
+        slot.pendingSample = std::move(empty);
     slot.sample.reset();
     slot.onsets.reset();
     slot.samplePath.clear();
@@ -343,6 +387,15 @@ void StripPlayers::recordArm(int player)
     const std::int64_t start = running ? rig.transport.sampleAtBeat(state.anchorBeat.load()) : -1;
     rig.inputRecorder.arm(rig.transport, player, slot.countIn, bars, slot.replace, start);
     noteTakePlayer = player;
+}
+
+void StripPlayers::stopAndDisarmAll()
+{
+    for (int p = 0; p < kPlayers; ++p)
+        rig.engine.player(p).command.store(PlayerState::kCommandStop);
+    rig.inputRecorder.disarm();
+    rig.audioTake.requestReset();
+    noteTakePlayer = -1;
 }
 
 std::vector<int> StripPlayers::collectTakes()

@@ -3,7 +3,9 @@
 // sample and its path, the part and the fill, the instrument, the manual slice points with an
 // onset map of the sample, and patterns the engine could not take yet. Every change reaches the
 // audio thread through the player's hand-over rings; a refused pattern waits here and is offered
-// again on the next tick, so the musician's last edit is never lost to a full ring.
+// again on the next tick, so the musician's last edit is never lost to a full ring. A project's
+// samples (and File > New's clears) wait the same way: without a running device nothing drains
+// the rings, and opening a project must still put all of it on the strips.
 
 #include "corvel/library/Onsets.h"
 #include "corvel/rig/Rig.h"
@@ -43,6 +45,7 @@ public:
         corvel::library::OnsetMapPtr onsets; // of `sample`, made on the first transient rebuild
         corvel::PatternPtr pendingPattern;   // refused by a full ring, offered again each tick
         corvel::PatternPtr pendingFill;
+        corvel::SamplePtr pendingSample;     // `sample` (or an empty one: a clear) waiting for ring room
         std::vector<float> slicePoints; // as last handed to the engine
         bool countIn = false;           // record arm: one bar before the take
         bool replace = true;            // record arm: the take replaces the part
@@ -70,14 +73,18 @@ public:
         row when it has one. A missing path, a folder or a file that does not decode changes
         nothing. `keyRoot` is the root the strips play in. */
     Report loadSample(int player, const juce::File& file, int keyRoot);
-    /** Hands an already decoded sample to the player; false (nothing changes) when its ring is full. */
+    /** Hands an already decoded sample to the player; false (nothing changes) when its ring is full
+        or an earlier sample still waits for room. */
     bool setSample(int player, corvel::SamplePtr sample, const juce::String& path);
+    /** The same where nothing may be lost (a project being opened): a sample the ring refuses is
+        the player's all the same and waits, newest first, until the ring has room. */
+    void setSampleOrWait(int player, corvel::SamplePtr sample, const juce::String& path);
 
     /** The notes become the player's part; a pattern the ring refuses waits as pending. `oneShot`
         sets the player's mode to one-shot first. */
     void setPlayerNotes(int player, corvel::NoteList notes, bool oneShot = false);
     void setPlayerFill(int player, corvel::NoteList notes);
-    /** Offers every pending pattern and fill again. */
+    /** Offers every pending sample, pattern and fill again. */
     void retryPending();
 
     /** Slice points from the play range (and the onsets for transient slicing) into `slicesIn`;
@@ -104,6 +111,9 @@ public:
     /** The record button: stops a running recording of the player, else arms the note recorder
         (one-shot and slice) or asks for an audio take (loop). */
     void recordArm(int player);
+    /** Every player stopped (none left waiting for the transport or its bar) and no recording
+        armed or running: what a new project starts from. */
+    void stopAndDisarmAll();
     /** From the window's tick: a finished note take becomes the part, a finished audio take the
         sample "take". Returns the players whose part or sample changed. */
     std::vector<int> collectTakes();
@@ -125,6 +135,8 @@ private:
     int noteTakePlayer = -1; // the recorder forgets its player once the take ends
 
     float minSliceGap(int player) const;
+    /** Hands over the player's waiting sample; true when none waits any more. */
+    bool deliverPendingSample(int player);
     void collectNoteTake(std::vector<int>& changed);
     void collectAudioTake(std::vector<int>& changed);
 };

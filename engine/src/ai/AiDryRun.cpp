@@ -30,6 +30,21 @@ juce::String environment(const char* name)
     return value == nullptr ? juce::String() : juce::String::fromUTF8(value);
 }
 
+/** Leaves an empty report file at `file`; empty when it did, else why it could not. A folder
+    at the path is never replaced: moving a file over an empty one would remove it. */
+juce::String emptyReport(const juce::File& file)
+{
+    if (file.isDirectory())
+        return "it is a folder";
+    const auto folder = file.getParentDirectory();
+    if (const auto made = folder.createDirectory(); made.failed())
+        return "its folder " + folder.getFullPathName() + " cannot be made (" + made.getErrorMessage() + ")";
+    if (! io::writeTextReplacing(file, {}))
+        return folder.hasWriteAccess() ? juce::String("it cannot be written")
+                                       : "no permission to write in " + folder.getFullPathName();
+    return {};
+}
+
 } // namespace
 
 AiDryRun::AiDryRun(juce::File libraryFolder) : library(std::move(libraryFolder)) {}
@@ -58,16 +73,17 @@ void AiDryRun::print(const juce::String& text)
     out.write(bytes.data(), bytes.size());
 }
 
-void AiDryRun::start(const juce::String& newBrief, const juce::String& dryValue, std::function<void()> done)
+bool AiDryRun::start(const juce::String& newBrief, const juce::String& dryValue, std::function<void()> done)
 {
     toConsole = dryValue == "1";
     if (!toConsole)
     {
         reportFile = juce::File::getCurrentWorkingDirectory().getChildFile(dryValue);
-        reportFile.getParentDirectory().createDirectory();
-        juce::TemporaryFile empty(reportFile);
-        if (empty.getFile().replaceWithText({}))
-            empty.overwriteTargetFileWithTemporary();
+        if (const auto why = emptyReport(reportFile); why.isNotEmpty())
+        {
+            problem = "CORVEL_AI_DRY: cannot write the report " + reportFile.getFullPathName() + ": " + why;
+            return false;
+        }
     }
 
     library.load();
@@ -126,6 +142,7 @@ void AiDryRun::start(const juce::String& newBrief, const juce::String& dryValue,
 
     if (!producer.start(brief, library, settings, target, request, library.vocab, library.folderList(), callbacks))
         print("could not start\n");
+    return true;
 }
 
 AiProducer::Callbacks AiDryRun::makeCallbacks(std::function<void()> done)

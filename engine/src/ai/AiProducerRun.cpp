@@ -87,6 +87,11 @@ bool AiProducer::callModelWithRetry(const juce::String& label, const juce::Strin
 
 std::vector<int> AiProducer::heroRoles() const
 {
+    return heroRolesOf(sheet);
+}
+
+std::vector<int> AiProducer::heroRolesOf(const Sheet& sheet)
+{
     std::vector<int> roles;
     for (const int strip : { sheet.hero, sheet.hero2 })
     {
@@ -97,6 +102,53 @@ std::vector<int> AiProducer::heroRoles() const
             roles.push_back(role);
     }
     return roles;
+}
+
+AiProducer::WavePlan AiProducer::planWaves(const Sheet& sheet, const Request& request)
+{
+    WavePlan plan;
+    std::vector<int> roles;
+    for (const int role : sheet.roles)
+        if (role >= 0 && role < kRoleCount && std::find(roles.begin(), roles.end(), role) == roles.end())
+            roles.push_back(role);
+    if (roles.empty())
+        return plan;
+
+    const std::vector<int> heroes = heroRolesOf(sheet);
+    for (const int role : roles)
+        (heroes.empty() || std::find(heroes.begin(), heroes.end(), role) != heroes.end() ? plan.waveOne : plan.waveTwo)
+            .push_back(role);
+
+    const bool hasSong = sheet.song.anchor >= 0 && !sheet.song.sections.empty();
+    if (hasSong && sheet.song.sections.size() >= 2)
+        plan.songRoles = roles;
+
+    plan.fillCount = hasSong && request.create.song ? std::clamp(request.create.fills, 1, kMaxFills) : 0;
+    if (plan.fillCount == 0)
+        return plan;
+    bool anyBand = false;
+    for (int i = 0; i < kStrips; ++i)
+        if (sheet.song.fillBand[size_t(i)] && sheet.roles[size_t(i)] >= 0)
+            plan.fillBand[size_t(i)] = anyBand = true;
+    plan.fillRole = std::find(roles.begin(), roles.end(), 0) != roles.end() ? 0 : roles.front();
+    if (!anyBand)
+    {
+        for (int i = 0; i < kStrips; ++i)
+            plan.fillBand[size_t(i)] = sheet.roles[size_t(i)] == plan.fillRole;
+        return plan;
+    }
+    bool drumsInBand = false;
+    int lowest = -1;
+    for (int i = 0; i < kStrips; ++i)
+        if (plan.fillBand[size_t(i)])
+        {
+            drumsInBand = drumsInBand || sheet.roles[size_t(i)] == 0;
+            if (lowest < 0)
+                lowest = i;
+        }
+    if (!drumsInBand)
+        plan.fillRole = sheet.roles[size_t(lowest)];
+    return plan;
 }
 
 void AiProducer::endBuild()
@@ -146,21 +198,12 @@ void AiProducer::run()
             copy.plan(plan);
     });
 
-    std::vector<int> roles;
-    for (const int role : sheet.roles)
-        if (role >= 0 && role < kRoleCount && std::find(roles.begin(), roles.end(), role) == roles.end())
-            roles.push_back(role);
-    if (roles.empty())
+    WavePlan plan = planWaves(sheet, request);
+    if (plan.waveOne.empty())
     {
         endBuild();
         return;
     }
-
-    const std::vector<int> heroes = heroRoles();
-    std::vector<int> waveOne, waveTwo;
-    for (const int role : roles)
-        (heroes.empty() || std::find(heroes.begin(), heroes.end(), role) != heroes.end() ? waveOne : waveTwo)
-            .push_back(role);
 
     {
         const std::lock_guard<std::mutex> hold(partsLock);
@@ -168,43 +211,11 @@ void AiProducer::run()
         writtenParts = defaultBuildPatterns();
     }
 
-    waveTwoRoles = std::move(waveTwo);
-    const bool hasSong = sheet.song.anchor >= 0 && !sheet.song.sections.empty();
-    songRoles.clear();
-    if (hasSong && sheet.song.sections.size() >= 2)
-        songRoles = roles;
-
-    fillRole = -1;
-    fillBand = {};
-    fillCount = hasSong && request.create.song ? std::clamp(request.create.fills, 1, kMaxFills) : 0;
-    if (fillCount > 0)
-    {
-        bool anyBand = false;
-        for (int i = 0; i < kStrips; ++i)
-            if (sheet.song.fillBand[size_t(i)] && sheet.roles[size_t(i)] >= 0)
-                fillBand[size_t(i)] = anyBand = true;
-        fillRole = std::find(roles.begin(), roles.end(), 0) != roles.end() ? 0 : roles.front();
-        if (!anyBand)
-        {
-            for (int i = 0; i < kStrips; ++i)
-                fillBand[size_t(i)] = sheet.roles[size_t(i)] == fillRole;
-        }
-        else
-        {
-            bool drumsInBand = false;
-            int lowest = -1;
-            for (int i = 0; i < kStrips; ++i)
-                if (fillBand[size_t(i)])
-                {
-                    drumsInBand = drumsInBand || sheet.roles[size_t(i)] == 0;
-                    if (lowest < 0)
-                        lowest = i;
-                }
-            if (!drumsInBand)
-                fillRole = sheet.roles[size_t(lowest)];
-        }
-    }
-
-    launchWave(1, std::move(waveOne));
+    waveTwoRoles = std::move(plan.waveTwo);
+    songRoles = std::move(plan.songRoles);
+    fillRole = plan.fillRole;
+    fillCount = plan.fillCount;
+    fillBand = plan.fillBand;
+    launchWave(1, std::move(plan.waveOne));
 }
 } // namespace corvel::ui

@@ -2,8 +2,9 @@
 
 #include "corvel/ai/KeyStore.h"
 #include "corvel/app/AppData.h"
+#include "corvel/app/Diagnostics.h"
 #include "corvel/io/TextFiles.h"
-#include "corvel/project/JsonReading.h"
+#include "corvel/project/SettingsFile.h"
 
 namespace corvel::ui
 {
@@ -25,16 +26,18 @@ juce::String entry(AiProvider p, const char* suffix)
 juce::var readAiJson()
 {
     const auto file = aiSettingsFile();
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
-        return {};
-    juce::var parsed;
-    project::readJsonFile(file, parsed, project::kMaxTableBytes);
-    return parsed.getDynamicObject() != nullptr ? parsed : juce::var();
+    return file.getFullPathName().isEmpty() ? juce::var() : project::readSettingsFile(file);
 }
 
+project::SettingsFields fieldsOf(const juce::var& root)
+{
+    return { root, aiSettingsFile().getFullPathName() };
+}
+
+/** Only a text is a key: anything else would be sealed as its printed form. */
 juce::String legacyKeyIn(const juce::var& root, AiProvider p)
 {
-    return root.getProperty(entry(p, "_key"), {}).toString().trim();
+    return fieldsOf(root).text(entry(p, "_key").toRawUTF8(), {}).trim();
 }
 } // namespace
 
@@ -55,7 +58,8 @@ void AiSettings::load()
     if (! root.isObject())
         return;
 
-    const auto chosen = root.getProperty("provider", "openai").toString();
+    const auto fields = fieldsOf(root);
+    const auto chosen = fields.text("provider", "openai");
     for (auto p : kProviders)
         if (chosen == providerId(p))
             provider = p;
@@ -63,11 +67,11 @@ void AiSettings::load()
     for (auto p : kProviders)
     {
         // Older files kept one model per provider; it serves as the tagger's until rewritten.
-        const auto older = root.getProperty(entry(p, "_model"), "").toString();
-        models[(size_t) modelSlot(p, Job::tagger)] = root.getProperty(entry(p, "_tagger_model"), older).toString();
-        models[(size_t) modelSlot(p, Job::producer)] = root.getProperty(entry(p, "_producer_model"), "").toString();
+        const auto older = fields.text(entry(p, "_model").toRawUTF8(), "");
+        models[(size_t) modelSlot(p, Job::tagger)] = fields.text(entry(p, "_tagger_model").toRawUTF8(), older);
+        models[(size_t) modelSlot(p, Job::producer)] = fields.text(entry(p, "_producer_model").toRawUTF8(), "");
     }
-    avoidRepeats = (bool) root.getProperty("avoid_repeats", false);
+    avoidRepeats = fields.flag("avoid_repeats", false);
 }
 
 void AiSettings::save()
@@ -184,6 +188,11 @@ bool AiSettings::hasKey()
     return isKnown(provider) && keys[(size_t) provider].trim().isNotEmpty();
 }
 
+bool AiSettings::keyLeftInAiJson(AiProvider p) const
+{
+    return isKnown(p) && legacyKeyUnmoved[(size_t) p];
+}
+
 void migrateLegacyKeys()
 {
     const auto root = readAiJson();
@@ -197,7 +206,12 @@ void migrateLegacyKeys()
 
     AiSettings settings;
     for (auto p : kProviders)
+    {
         settings.ensureKey(p);
+        if (settings.keyLeftInAiJson(p))
+            corvel::diagnostics::log(juce::String("ai settings: the ") + providerName(p)
+                             + " key in ai.json could not be sealed into the key store; it stays there until it can");
+    }
     // A provider whose key the store already held saved nothing above: its old entry goes now.
     settings.save();
 }

@@ -8,8 +8,11 @@
 #include "corvel/library/Paths.h"
 #include "corvel/platform/Platform.h"
 #include "corvel/library/TagLibrary.h"
+#include "corvel/library/Tokens.h"
+#include "corvel/library/VocabMatcher.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -85,12 +88,34 @@ bool AiTagger::start(const juce::String& folderIn, AiSettings& settings, const l
 
     wake.reset();
     cancelToken.reset();
+    result = {};
+    answeredNow.clear();
     {
         std::lock_guard<std::mutex> held(lock);
         progress = {};
         startMs = 0;
     }
     return startThread(juce::Thread::Priority::normal);
+}
+
+std::vector<library::SampleTags> AiTagger::stopAndTakeAnswers()
+{
+    cancel();
+    std::vector<library::SampleTags> answers;
+    if (! stopThread(kStopTimeoutMs))
+        return answers; // a killed run's rows are not to be trusted
+    for (size_t i = 0; i < answeredNow.size() && i < result.rows.size(); ++i)
+        if (answeredNow[i])
+            answers.push_back(result.rows[i]);
+    return answers;
+}
+
+library::SampleTags AiTagger::deliverable(const library::SampleTags& row, bool answered) const
+{
+    if (! answered)
+        if (const library::SampleTags* stored = index.find(row.path); stored != nullptr && stored->askedTwice())
+            return *stored;
+    return row;
 }
 
 void AiTagger::cancel()
@@ -138,13 +163,24 @@ bool AiTagger::waitMs(int ms)
 
 void AiTagger::run()
 {
-    paths = listAudioFiles(folder);
+    // A quit during the walk of a large folder, or its parsing, ends the run there: the thread
+    // is never left to be killed.
+    const auto stopping = [this] { return threadShouldExit(); };
+    paths = listAudioFiles(folder, stopping);
     std::vector<library::SampleTags> rows;
     rows.reserve((size_t) paths.size());
     sendList.clear();
     kept = 0;
+    const library::VocabMatcher words(vocab); // gathered once for every file of the folder
     for (int i = 0; i < paths.size(); ++i)
     {
+        if (stopping())
+        {
+            Result stopped;
+            stopped.cancelled = true;
+            deliver(std::move(stopped));
+            return;
+        }
         const std::string keyForm = library::pathKey(paths[i]);
         const library::SampleTags* found = index.find(keyForm);
         if (found != nullptr && ! resendAll && found->askedTwice())
@@ -154,26 +190,39 @@ void AiTagger::run()
             continue;
         }
         library::SampleTags row = library::parseSampleName(keyForm);
-        row.applyUserVocab(vocab);
+        row.applyUserVocab(words, library::tokenizePath(keyForm));
         if (found != nullptr)
             row.takeUserFields(*found);
         rows.push_back(std::move(row));
         sendList.push_back(i);
     }
 
-    int audioAsked = 0, settled = 0;
+    // The files whose names leave the kind open are opened on a few threads at once: each is a
+    // small read, and a large folder has tens of thousands. Every row is settled by one thread.
+    std::vector<int> toSettle;
     for (const int i : sendList)
-    {
-        if (threadShouldExit())
-            break;
-        library::SampleTags& row = rows[(size_t) i];
-        if (row.kind.value)
-            continue;
-        ++audioAsked;
-        library::settleKindFromAudio(juce::File(paths[i]), row, [this] { return threadShouldExit(); });
-        if (row.kind.value)
-            ++settled;
-    }
+        if (! rows[(size_t) i].kind.value)
+            toSettle.push_back(i);
+    std::atomic<size_t> nextFile { 0 };
+    std::atomic<int> audioAskedCount { 0 }, settledCount { 0 };
+    auto settleFiles = [&] {
+        for (size_t k = nextFile++; k < toSettle.size() && ! threadShouldExit(); k = nextFile++)
+        {
+            library::SampleTags& row = rows[(size_t) toSettle[k]];
+            ++audioAskedCount;
+            library::settleKindFromAudio(juce::File(paths[toSettle[k]]), row, [this] { return threadShouldExit(); });
+            if (row.kind.value)
+                ++settledCount;
+        }
+    };
+    constexpr size_t kFilesPerHelper = 2000, kMostHelpers = 3;
+    std::vector<std::thread> helpers;
+    for (size_t h = 0; h < std::min(kMostHelpers, toSettle.size() / kFilesPerHelper); ++h)
+        helpers.emplace_back(settleFiles);
+    settleFiles();
+    for (std::thread& helper : helpers)
+        helper.join();
+    const int audioAsked = audioAskedCount, settled = settledCount;
 
     const bool hasKey = key.trim().isNotEmpty();
     const int queued = (int) sendList.size();
@@ -187,7 +236,15 @@ void AiTagger::run()
         parsedSnapshot = progressSnapshot();
     }
     if (onParsed)
-        post([callback = onParsed, copy = rows, parsedSnapshot] { callback(copy, parsedSnapshot); });
+    {
+        // Stored at once by the receiver: with a resend, the rows the model answered before keep
+        // those answers until their new ones come.
+        std::vector<library::SampleTags> copy;
+        copy.reserve(rows.size());
+        for (const auto& row : rows)
+            copy.push_back(deliverable(row, false));
+        post([callback = onParsed, copy = std::move(copy), parsedSnapshot] { callback(copy, parsedSnapshot); });
+    }
     logHeader(audioAsked, settled);
 
     if (! hasKey || sendList.empty())
@@ -241,7 +298,7 @@ void AiTagger::run()
     }
     keepStoredAnswers();
     logSummary(result);
-    deliver(std::move(result));
+    deliver(result); // a copy: the answers stay here for stopAndTakeAnswers until the next start
 }
 
 void AiTagger::keepStoredAnswers()
@@ -435,11 +492,9 @@ AiTagger::BatchOutcome AiTagger::tagBatch(int start, int count, int pass)
     {
         const size_t i = (size_t) sendList[(size_t) (start + k)];
         if (mostlyAnswered || said[(size_t) k])
-        {
             result.rows[i].asked = 2;
-            answeredNow[i] = 1;
-        }
-        batchCopy.push_back(result.rows[i]);
+        answeredNow[i] = said[(size_t) k];
+        batchCopy.push_back(deliverable(result.rows[i], said[(size_t) k]));
     }
 
     Progress snapshot;

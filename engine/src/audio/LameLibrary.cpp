@@ -58,21 +58,24 @@ std::unique_ptr<LameApi> loadLameLibrary(const juce::File& library)
 const LameApi* lameApi(const juce::String& path)
 {
     static std::once_flag once;
-    static std::unique_ptr<LameApi> loaded;
+    // Never closed: a library unloaded at exit would pull the code out from under an encoding
+    // that is still finishing on its thread.
+    static LameApi* loaded = nullptr;
     std::call_once(once, [&path] {
         if (path.isNotEmpty())
         {
             loaded = loadLameLibrary(juce::File::isAbsolutePath(path) ? juce::File(path)
-                                                                      : juce::File::getCurrentWorkingDirectory().getChildFile(path));
+                                                                      : juce::File::getCurrentWorkingDirectory().getChildFile(path))
+                         .release();
             return;
         }
         const auto beside = juce::File::getSpecialLocation(juce::File::currentExecutableFile)
                                 .getSiblingFile(kLameLibraryName);
-        loaded = beside.existsAsFile() ? loadLameLibrary(beside) : nullptr;
+        loaded = beside.existsAsFile() ? loadLameLibrary(beside).release() : nullptr;
         if (loaded == nullptr)
-            loaded = open(kLameLibraryName);
+            loaded = open(kLameLibraryName).release();
     });
-    return loaded.get();
+    return loaded;
 }
 
 bool isMp3Available()

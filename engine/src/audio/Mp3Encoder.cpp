@@ -41,7 +41,7 @@ int mp3OutputRate(int inputRate)
     return inputRate > 0 && inputRate % 11025 == 0 ? 44100 : 48000;
 }
 
-juce::String encodeMp3(const juce::File& wav, const juce::File& mp3)
+juce::String encodeMp3(const juce::File& wav, const juce::File& mp3, const std::function<bool()>& shouldStop)
 {
     const auto* api = lameApi();
     if (api == nullptr)
@@ -85,6 +85,8 @@ juce::String encodeMp3(const juce::File& wav, const juce::File& mp3)
 
     for (juce::int64 start = 0; start < reader->lengthInSamples; start += kBlockFrames)
     {
+        if (shouldStop && shouldStop())
+            return kMp3Stopped;
         const int frames = (int) std::min<juce::int64>(kBlockFrames, reader->lengthInSamples - start);
         reader->read(blockChannels, channels, start, frames);
         // A mono take feeds the same samples to both encoder inputs.

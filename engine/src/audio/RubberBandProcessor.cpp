@@ -41,12 +41,14 @@ struct EngineTuning
 
 // Measured: the finer engine lags its input by about twice its start pad (times the ratio) plus
 // 70 frames; the faster one by up to four pads times the ratio, and ~2300 frames at tiny ratios.
+// The faster engine's long window doubles its pad (2048 frames at 48 kHz), and the same reserve
+// keeps it from running dry from stretch 0.1 up.
 EngineTuning tuningFor(RubberBandEngine engine)
 {
     return engine == RubberBandEngine::finer ? EngineTuning { 1, 512 } : EngineTuning { 3, 2304 };
 }
 
-RB::Options optionsFor(RubberBandEngine engine, RubberBandPitch pitch)
+RB::Options optionsFor(RubberBandEngine engine, RubberBandPitch pitch, RubberBandWindow window)
 {
     // Crisp transients reset phases often enough to pull a held tone by a percent on the faster
     // engine; mixed keeps percussion sharp above the lows. High consistency lets the pitch move
@@ -55,9 +57,15 @@ RB::Options optionsFor(RubberBandEngine engine, RubberBandPitch pitch)
            | (pitch == RubberBandPitch::moving ? RB::OptionPitchHighConsistency : RB::OptionPitchHighSpeed)
            | RB::OptionTransientsMixed
            | RB::OptionChannelsTogether
-           | (engine == RubberBandEngine::finer ? RB::OptionEngineFiner : RB::OptionEngineFaster);
+           | (engine == RubberBandEngine::finer ? RB::OptionEngineFiner : RB::OptionEngineFaster)
+           | (window == RubberBandWindow::longWindow ? RB::OptionWindowLong : RB::OptionWindowStandard);
 }
 } // namespace
+
+RubberBandWindow rubberBandWindowFor(int blockFrames)
+{
+    return blockFrames >= kLongWindowFromFrames ? RubberBandWindow::longWindow : RubberBandWindow::standard;
+}
 
 RubberBandProcessor::RubberBandProcessor(int sampleRate, RubberBandEngine e, RubberBandPitch p)
     : rate(sampleRate), engine(e), pitchKind(p)
@@ -66,13 +74,14 @@ RubberBandProcessor::RubberBandProcessor(int sampleRate, RubberBandEngine e, Rub
 
 RubberBandProcessor::~RubberBandProcessor() = default;
 
-void RubberBandProcessor::configure(int channels, int /*blockFrames*/, int /*intervalFrames*/,
+void RubberBandProcessor::configure(int channels, int blockFrames, int /*intervalFrames*/,
                                     bool /*splitComputation*/)
 {
-    // Block and interval have no counterpart: Rubber Band chooses its own windows.
+    // The interval has no counterpart: Rubber Band sets its own hop from the window and ratio.
+    window = rubberBandWindowFor(blockFrames);
     const int chans = std::clamp(channels, 1, 2);
     rb = std::make_unique<RB>(static_cast<size_t>(std::max(1, rate)), static_cast<size_t>(chans),
-                              optionsFor(engine, pitchKind), 1.0, 1.0);
+                              optionsFor(engine, pitchKind, window), 1.0, 1.0);
     rb->setMaxProcessSize(kFeedFrames);
     startPad = static_cast<int>(rb->getPreferredStartPad());
     startDelay = static_cast<int>(rb->getStartDelay());

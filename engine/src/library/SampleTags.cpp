@@ -98,6 +98,30 @@ void SampleTags::keepUserFields(const SampleTags& stored)
     });
 }
 
+void SampleTags::takeEdits(const SampleTags& opened, const SampleTags& edited)
+{
+    const auto take = [](auto& mine, const auto& was, const auto& now) {
+        if (now != was)
+            mine = now;
+    };
+    take(kind, opened.kind, edited.kind);
+    take(bpm, opened.bpm, edited.bpm);
+    take(root, opened.root, edited.root);
+    take(scale, opened.scale, edited.scale);
+    take(voicing, opened.voicing, edited.voicing);
+    take(instrument, opened.instrument, edited.instrument);
+    take(userInstrument, opened.userInstrument, edited.userInstrument);
+    take(genre, opened.genre, edited.genre);
+    take(genre2, opened.genre2, edited.genre2);
+    take(style, opened.style, edited.style);
+    take(notes, opened.notes, edited.notes);
+    // What arrived meanwhile may meet an edit: the dialog's own rules hold for the result.
+    if (edited.instrument != opened.instrument && userInstrument.value && ! instrument.value)
+        userInstrument.setByUser(std::nullopt);
+    if ((edited.genre != opened.genre || edited.genre2 != opened.genre2) && genre.value && genre.value == genre2.value)
+        genre2.setByUser(std::nullopt);
+}
+
 bool SampleTags::takeUserFields(const SampleTags& other)
 {
     bool copied = false;

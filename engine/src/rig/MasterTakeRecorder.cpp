@@ -86,6 +86,12 @@ double MasterTakeRecorder::takeSeconds() const
     return (double) (capturedFrames.load() + droppedFrames.load()) / rate;
 }
 
+juce::File MasterTakeRecorder::recordingFile() const
+{
+    std::lock_guard<std::mutex> hold(takeLock);
+    return takeState.load() == kIdle ? juce::File() : takeFile;
+}
+
 juce::File MasterTakeRecorder::freeTakeFile(const juce::File& folder, juce::Time when)
 {
     return folder.getNonexistentChildFile("Corvel master " + when.formatted("%Y-%m-%d %H-%M-%S"), ".wav", false);

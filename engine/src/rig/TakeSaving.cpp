@@ -89,12 +89,12 @@ bool saveTakeAsWav(const juce::File& take, const juce::File& target)
     return true;
 }
 
-juce::String saveTakeAsMp3(const juce::File& take, const juce::File& target)
+juce::String saveTakeAsMp3(const juce::File& take, const juce::File& target, const std::function<bool()>& shouldStop)
 {
     if (target.getFullPathName().isEmpty() || target.isDirectory())
         return "Could not write " + target.getFullPathName();
     const auto sibling = siblingFor(target, ".mp3");
-    const auto error = encodeMp3(take, sibling);
+    const auto error = encodeMp3(take, sibling, shouldStop);
     if (error.isNotEmpty())
     {
         sibling.deleteFile();

@@ -104,6 +104,21 @@ void SceneGrid::moveColumn(int from, int to)
                 step.column = newIndex[(size_t) step.column];
 }
 
+int SceneGrid::indexAfterMove(int index, int from, int to)
+{
+    if (index < 0 || from < 0)
+        return index;
+    if (index == from)
+        return to;
+    if (to < 0)
+        return index > from ? index - 1 : index;
+    if (from < to && index > from && index <= to)
+        return index - 1;
+    if (to < from && index >= to && index < from)
+        return index + 1;
+    return index;
+}
+
 bool SceneGrid::removeRow(int row)
 {
     if (!validRow(row) || rows() < 2)

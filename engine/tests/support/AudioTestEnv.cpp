@@ -42,7 +42,15 @@ bool waitForActiveOutputs(juce::AudioDeviceManager& devices, int outputs)
 bool displayIsAvailable()
 {
     const char* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != 0;
+    if (display == nullptr || *display == 0 || juce::String(display) == kNoDisplay)
+        return false;
+    // ":99" or ":99.0" is the local server's socket; a remote one ("host:0") is taken on trust.
+    const juce::String name(display);
+    if (! name.startsWithChar(':'))
+        return true;
+    const auto number = name.substring(1).upToFirstOccurrenceOf(".", false, false);
+    return ! number.containsOnly("0123456789") || number.isEmpty()
+           || juce::File("/tmp/.X11-unix/X" + number).exists();
 }
 
 NoAudioDevices::NoAudioDevices()

@@ -23,8 +23,29 @@ bool jackIsRunning();
     later on the message thread, when it restarts the device. */
 bool waitForActiveOutputs(juce::AudioDeviceManager& devices, int outputs);
 
-/** True when an X display is there for real windows (tools/test.sh runs under xvfb-run). */
+/** True when an X display is there for real windows (tools/test.sh runs under xvfb-run): DISPLAY
+    is set and, for a local display such as ":99", its server's socket exists. */
 bool displayIsAvailable();
+
+/** What the test main sets DISPLAY to when the run has none: JUCE would otherwise open ":0.0",
+    and put the tests' windows on whatever screen that is (another session's, a desktop). */
+inline constexpr const char* kNoDisplay = ":65535";
+
+inline constexpr const char* kNeedsDisplay = "needs an X display for a real window, dialog, menu or keyboard focus "
+                                             "(tools/test.sh runs every test under Xvfb)";
+} // namespace corvel::test
+
+/** The first line of a test that puts a window, a dialog, a menu or the keyboard focus on the
+    screen: without a display it skips and says why, where JUCE would crash or find no focus. */
+#define CORVEL_NEEDS_DISPLAY()                                          \
+    do                                                                  \
+    {                                                                   \
+        if (! ::corvel::test::displayIsAvailable())                     \
+            GTEST_SKIP() << ::corvel::test::kNeedsDisplay;              \
+    } while (false)
+
+namespace corvel::test
+{
 
 /** Points JACK at a server that does not exist and ALSA at an empty configuration, so no
     audio device can open, for as long as the object lives. */

@@ -174,7 +174,12 @@ AiPanel::AiPanel(TagLibrary& lib) : library(lib)
     styleField(bpmEditor);
     bpmEditor.setInputRestrictions(3, "0123456789");
     bpmEditor.onReturnKey = [this] { finishBpmEdit(true); };
-    bpmEditor.onFocusLost = [this] { finishBpmEdit(true); };
+    // The editor reports a focus loss later, through the message queue: by then the click that
+    // took the focus may have opened the field on another cell, which it must not close.
+    bpmEditor.onFocusLost = [this] {
+        if (! bpmEditor.hasKeyboardFocus(true))
+            finishBpmEdit(true);
+    };
     bpmEditor.onEscapeKey = [this] { finishBpmEdit(false); };
     samplesPage->addChildComponent(bpmEditor);
     rebuildChips();
@@ -185,9 +190,15 @@ AiPanel::AiPanel(TagLibrary& lib) : library(lib)
 
 AiPanel::~AiPanel()
 {
-    // The run ends before anything it reports to goes; its queued posts then find no panel.
-    tagger->cancel();
+    // The run ends before anything it reports to goes; its queued posts then find no panel. What
+    // the model already answered was paid for: it reaches tags.csv all the same, whether its
+    // batches got here or were still on their way.
+    const auto answers = resultDue ? tagger->stopAndTakeAnswers() : std::vector<library::SampleTags>{};
     tagger.reset();
+    if (! answers.empty())
+        library.upsert(answers);
+    if (! answers.empty() || batchesUnsaved)
+        library.saveTags();
     // The tempo field loses its focus as the page goes; that must not finish an edit.
     bpmEditor.onFocusLost = nullptr;
     table.getVerticalScrollBar().removeListener(this);

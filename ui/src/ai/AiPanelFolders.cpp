@@ -167,7 +167,7 @@ void AiPanel::analyzeFolder(const juce::String& folder, bool flag)
         setStatus("not a folder: " + folder, juce::Colour(kRed), false);
         return;
     }
-    chosenFolder = folder;
+    chosenFolder = juce::File(folder).getFullPathName(); // as CHOOSE FOLDER gives it: no separator at the end
     updateRunState();
     startRun(flag);
 }

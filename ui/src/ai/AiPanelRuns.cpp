@@ -138,6 +138,7 @@ void AiPanel::startRun(bool resendAll)
         [this](std::vector<library::SampleTags> rows, AiTagger::Progress p) { takeBatch(std::move(rows), p); },
         [this](AiTagger::Progress p) { takeProgress(p); },
         [this](AiTagger::Result result) { takeResult(std::move(result)); });
+    resultDue = started;
     if (started)
         updateRunState();
     else
@@ -174,7 +175,8 @@ void AiPanel::takeParsedRows(const juce::String& folder, std::vector<library::Sa
 void AiPanel::takeBatch(std::vector<library::SampleTags> rows, AiTagger::Progress p)
 {
     library.upsert(rows);
-    if (++batchesMerged % 4 == 0)
+    batchesUnsaved = ++batchesMerged % 4 != 0;
+    if (! batchesUnsaved)
         library.saveTags();
     refreshRows();
     showRunProgress(p);
@@ -187,6 +189,7 @@ void AiPanel::takeProgress(AiTagger::Progress p)
 
 void AiPanel::takeResult(AiTagger::Result result)
 {
+    resultDue = batchesUnsaved = false;
     library.upsert(result.rows);
     const bool saved = library.saveTags();
     refreshRows();

@@ -171,22 +171,40 @@ void AiPanel::sortOrderChanged(int column, bool forwards)
     sortColumn = column >= 1 && column <= 7 ? column : 0;
     sortForwards = forwards;
     library::sortRows(visibleRows, sortColumn, sortForwards);
+    bpmEditRow = visibleRowOf(bpmEditPath);
+    placeBpmEditor();
     table.updateContent();
     table.repaint();
+}
+
+int AiPanel::visibleRowOf(const std::string& path) const
+{
+    if (path.empty())
+        return -1;
+    for (size_t i = 0; i < visibleRows.size(); ++i)
+        if (visibleRows[i].path == path)
+            return int(i);
+    return -1;
 }
 
 void AiPanel::refreshRows()
 {
     tagFilter.folder = folderFilter.isEmpty() ? std::string() : library::folderPrefix(folderFilter).toStdString();
-    visibleRows.clear();
-    for (const library::SampleTags* row : library::filterRows(tagFilter, library.index))
-        visibleRows.push_back(*row);
-    library::sortRows(visibleRows, sortColumn, sortForwards);
+    // Sorted as pointers, then copied once in order over the rows of the last refresh, whose
+    // texts keep their storage: a refresh of a large table mostly copies bytes, not allocations.
+    const auto shown = library::sortedRows(library::filterRows(tagFilter, library.index), sortColumn, sortForwards);
+    visibleRows.resize(shown.size());
+    for (size_t i = 0; i < shown.size(); ++i)
+        visibleRows[i] = *shown[i];
+    bpmEditRow = visibleRowOf(bpmEditPath);
     rebuildBands();
     layoutSamplesPage();
     samplesPage->repaint();
     table.updateContent();
     table.repaint();
+    // A sample the refresh hid (a filter, a forget) takes what was typed for it along.
+    if (! bpmEditPath.empty() && bpmEditRow < 0)
+        finishBpmEdit(true);
 }
 
 void AiPanel::editRow(int row)
@@ -229,9 +247,14 @@ void AiPanel::openMetaEditor(const library::SampleTags& row, const juce::String&
     juce::Component::SafePointer<AiPanel> safe(this);
     auto* editor = SampleMetaEditor::show(
         row,
-        [safe](const library::SampleTags& edited) {
-            if (safe != nullptr)
-                safe->metaEdited(edited);
+        [safe, opened = row](const library::SampleTags& edited) {
+            if (safe == nullptr)
+                return;
+            // Only what the musician changed goes onto the row as the library holds it now.
+            const auto* current = safe->library.find(edited.path);
+            auto tags = current != nullptr ? *current : opened;
+            tags.takeEdits(opened, edited);
+            safe->metaEdited(tags);
         },
         this, &library.vocab);
     if (editor != nullptr && bpmText.isNotEmpty())

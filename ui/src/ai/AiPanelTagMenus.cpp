@@ -8,6 +8,8 @@
 #include "corvel/library/WordTables.h"
 #include "corvel/ui/strip/InstrumentMenu.h"
 
+#include <utility>
+
 namespace corvel::ui
 {
 namespace
@@ -71,10 +73,15 @@ void AiPanel::openCell(int row, int column)
 {
     if (row < 0 || row >= int(visibleRows.size()))
         return;
-    if (bpmEditRow >= 0 && ! (column == kColumnBpm && row == bpmEditRow))
+    if (! bpmEditPath.empty() && ! (column == kColumnBpm && row == bpmEditRow))
+    {
+        // Saving the tempo refreshes and may re-sort the table under the click.
+        const std::string clicked = visibleRows[size_t(row)].path;
         finishBpmEdit(true);
-    if (row >= int(visibleRows.size()))
-        return; // the finish refreshed the table under the click
+        row = visibleRowOf(clicked);
+        if (row < 0)
+            return;
+    }
     const library::SampleTags copy = visibleRows[size_t(row)];
     const auto cell = table.localAreaToGlobal(table.getCellPosition(column, row, true));
     switch (column)
@@ -350,17 +357,21 @@ void AiPanel::beginBpmEdit(int row)
     if (row < 0 || row >= int(visibleRows.size()))
         return;
     bpmEditRow = row;
+    bpmEditPath = visibleRows[size_t(row)].path;
+    bpmScrollStart = { table.getHorizontalScrollBar().getCurrentRangeStart(),
+                       table.getVerticalScrollBar().getCurrentRangeStart() };
     const auto& bpm = visibleRows[size_t(row)].bpm.value;
     bpmEditor.setText(bpm ? juce::String(*bpm) : juce::String(), false);
     placeBpmEditor();
+    table.selectRow(row, true, true); // the row being typed in is the lit one, wherever the click went down
     bpmEditor.setVisible(true);
     bpmEditor.grabKeyboardFocus();
     bpmEditor.selectAll();
     table.repaint();
     // The table's row may take the focus back as the click that opened the field ends.
     juce::Component::SafePointer<AiPanel> safe(this);
-    juce::MessageManager::callAsync([safe, row] {
-        if (safe != nullptr && safe->bpmEditRow == row && ! safe->bpmEditor.hasKeyboardFocus(false))
+    juce::MessageManager::callAsync([safe, path = bpmEditPath] {
+        if (safe != nullptr && safe->bpmEditPath == path && ! safe->bpmEditor.hasKeyboardFocus(false))
         {
             safe->bpmEditor.grabKeyboardFocus();
             safe->bpmEditor.selectAll();
@@ -379,16 +390,18 @@ void AiPanel::placeBpmEditor()
 
 void AiPanel::finishBpmEdit(bool commit)
 {
-    if (bpmEditRow < 0 || bpmFinishing)
+    if (bpmEditPath.empty() || bpmFinishing)
         return;
     bpmFinishing = true;
     const juce::String text = bpmEditor.getText().trim();
-    const int row = bpmEditRow;
+    const std::string path = std::exchange(bpmEditPath, {});
     bpmEditRow = -1;
     bpmEditor.setVisible(false);
-    if (commit && row < int(visibleRows.size()))
+    // The sample as the library holds it now: whatever arrived for it while the field was open stays.
+    const library::SampleTags* current = commit ? library.find(path) : nullptr;
+    if (current != nullptr)
     {
-        library::SampleTags copy = visibleRows[size_t(row)];
+        library::SampleTags copy = *current;
         if (text.isNotEmpty())
         {
             const int bpm = text.getIntValue();
@@ -410,9 +423,12 @@ void AiPanel::finishBpmEdit(bool commit)
     table.repaint();
 }
 
-void AiPanel::scrollBarMoved(juce::ScrollBar*, double)
+void AiPanel::scrollBarMoved(juce::ScrollBar* bar, double start)
 {
-    if (bpmEditRow >= 0)
+    // A refresh resizes the bars' ranges and tells their listeners even when the view stays put;
+    // only a real scroll takes the field away from its cell.
+    const bool vertical = bar == &table.getVerticalScrollBar();
+    if (! bpmEditPath.empty() && start != (vertical ? bpmScrollStart.y : bpmScrollStart.x))
         finishBpmEdit(true);
 }
 
@@ -436,7 +452,7 @@ void AiPanel::openCellByWord(int row, const juce::String& word, const juce::Stri
     if (column == 0)
         return;
     openCell(row, column);
-    if (column == kColumnBpm && bpmText.trim().isNotEmpty() && bpmEditRow == row)
+    if (column == kColumnBpm && bpmText.trim().isNotEmpty() && bpmEditRow >= 0)
     {
         bpmEditor.setText(bpmText.trim(), false);
         finishBpmEdit(true);

@@ -45,7 +45,7 @@ void styleField(juce::TextEditor& field, bool digits, const juce::String& hint)
     if (digits)
         field.setInputRestrictions(3, "0123456789");
     if (hint.isNotEmpty())
-        field.setTextToShowWhenEmpty(hint, c.textDim);
+        theme::showWhenEmpty(field, hint, c.textDim);
     field.onEscapeKey = [&field] { close(field); };
 }
 

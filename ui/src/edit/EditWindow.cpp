@@ -122,6 +122,10 @@ void EditWindow::wireControls()
             waveform->repaint();
     };
     controls->onSliceGridChanged = [this] { applyWaveformGrid(); };
+    controls->onReleaseLoopLength = [this] {
+        if (waveform != nullptr)
+            waveform->releaseLoopLength();
+    };
 }
 
 juce::String EditWindow::barsText(double bars)
@@ -536,6 +540,9 @@ void EditWindow::refresh()
         seenLoopLength = loopLength;
         controls->readBarLength();
     }
+    // The tempo a strip or the master changed meanwhile (each control repaints only on a change).
+    if (! controls->tempo.isTyping())
+        controls->refresh();
     if (view == rollView)
     {
         const double part = player->rollPosition.load(std::memory_order_relaxed);

@@ -743,7 +743,9 @@ bool EditWindow::keyPressed(const juce::KeyPress& key)
         }
         if (lower == 'z')
         {
-            undo();
+            // Ctrl+Shift+Z is every editor's redo: with nothing to redo it must not undo more.
+            if (! shift)
+                undo();
             return true;
         }
         if (code == '[' || code == ']')

@@ -138,9 +138,10 @@ MappingPage::MappingPage(MapRegistry& r, MidiMap& m)
         }
     };
     unmapPill.onClick = [this] {
-        if (selectedBinding >= 0 && selectedBinding < (int) map.bindings().size())
+        if (selection() != nullptr)
             map.removeAt(selectedBinding);
         save();
+        selectedTarget.clear();
         selectedBinding = -1;
         refresh();
     };
@@ -164,7 +165,8 @@ void MappingPage::save()
 
 MidiMap::Binding* MappingPage::selection()
 {
-    return selectedBinding >= 0 ? map.bindingAt(selectedBinding) : nullptr;
+    selectedBinding = selectedTarget.empty() ? -1 : map.indexOfTarget(selectedTarget);
+    return map.bindingAt(selectedBinding);
 }
 
 void MappingPage::wireChip(MapChip& chip)
@@ -270,8 +272,8 @@ void MappingPage::rebuildRows()
         row.firstOfGroup = rows.empty() || rows.back().group != row.group;
         rows.push_back(std::move(row));
     }
-    if (selectedBinding >= (int) map.bindings().size())
-        selectedBinding = -1;
+    if (selection() == nullptr)
+        selectedTarget.clear(); // its binding went: the editor clears rather than show another
     syncEditor();
     resized();
     repaint();
@@ -279,7 +281,7 @@ void MappingPage::rebuildRows()
 
 void MappingPage::syncEditor()
 {
-    const auto* b = selectedBinding >= 0 ? map.bindingAt(selectedBinding) : nullptr;
+    const auto* b = selection();
     for (juce::Component* c : std::initializer_list<juce::Component*>{ &minField, &maxField, &invertPill,
                                                                        &encodingField, &pressField, &unmapPill })
         c->setVisible(b != nullptr);
@@ -303,6 +305,8 @@ void MappingPage::mouseDown(const juce::MouseEvent& e)
     if (k < 0 || k >= (int) rows.size())
         return;
     selectedBinding = rows[(size_t) k].bindingIndex;
+    const auto* b = map.bindingAt(selectedBinding);
+    selectedTarget = b != nullptr ? b->target : std::string();
     syncEditor();
     layoutEditor();
     repaint();
@@ -381,6 +385,12 @@ void MappingScroller::resized()
 {
     view.setBounds(getLocalBounds());
     sizePage();
+}
+
+void MappingScroller::visibilityChanged()
+{
+    if (isVisible())
+        content->refresh();
 }
 
 void MappingScroller::sizePage()

@@ -161,6 +161,31 @@ void MasterBar::setScreen(int s)
         onScreen(s);
 }
 
+juce::StringArray MasterBar::statusLines(const juce::String& message, int width)
+{
+    if (textWidth(message) <= width)
+        return { message };
+    // The longest head that fits, broken at a blank; the rest goes to the second line.
+    int cut = -1;
+    for (int at = message.indexOfChar(' '); at > 0; at = message.indexOfChar(at + 1, ' '))
+    {
+        if (textWidth(message.substring(0, at)) > width)
+            break;
+        cut = at;
+    }
+    if (cut < 0)
+        return { message };
+    auto rest = message.substring(cut + 1).trimStart();
+    if (textWidth(rest) > width)
+    {
+        const auto ellipsis = juce::String::fromUTF8("\xe2\x80\xa6");
+        while (rest.isNotEmpty() && textWidth(rest + ellipsis) > width)
+            rest = rest.dropLastCharacters(1);
+        rest = rest.trimEnd() + ellipsis;
+    }
+    return { message.substring(0, cut), rest };
+}
+
 juce::String MasterBar::statusLine() const
 {
     if (dropped == 0)
@@ -486,7 +511,16 @@ void MasterBar::paintStatus(juce::Graphics& g) const
     if (dropped == 0)
     {
         g.setColour(message);
-        g.drawText(status, area, juce::Justification::centredRight, true);
+        const auto lines = statusLines(status, area.getWidth());
+        if (lines.size() == 1)
+        {
+            g.drawText(status, area, juce::Justification::centredRight, true);
+            return;
+        }
+        const int lineHeight = juce::roundToInt(font.getHeight()) + 2;
+        auto text = area.withSizeKeepingCentre(area.getWidth(), 2 * lineHeight);
+        for (const auto& line : lines)
+            g.drawText(line, text.removeFromTop(lineHeight), juce::Justification::centredRight, true);
         return;
     }
     // The count is never cut: the message after it is, with an ellipsis, when space runs out.

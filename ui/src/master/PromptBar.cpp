@@ -12,8 +12,8 @@ PromptBar::PromptBar()
     editor.setBorder({ 0, 10, 0, 8 });
     editor.setJustification(juce::Justification::centredLeft);
     editor.setFont(theme::uiFont(12.0f, juce::Font::plain));
-    editor.setTextToShowWhenEmpty("describe the track you want" + juce::String::fromUTF8("\xe2\x80\xa6"),
-                                  p.textFaint);
+    theme::showWhenEmpty(editor, "describe the track you want" + juce::String::fromUTF8("\xe2\x80\xa6"),
+                         p.textFaint);
     editor.setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
     editor.setColour(juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     editor.setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);

@@ -12,9 +12,14 @@ TransportButton::TransportButton()
     setMouseCursor(juce::MouseCursor::PointingHandCursor);
 }
 
+void TransportButton::enablementChanged()
+{
+    repaint();
+}
+
 void TransportButton::paint(juce::Graphics& g)
 {
-    const FadedScope faded(g, dimmed);
+    const FadedScope faded(g, fadedLook(*this, dimmed));
     const auto& p = theme::colours();
     const bool hovered = isMouseOver();
     const auto base = playing ? p.amber : p.green;

@@ -69,15 +69,15 @@ AppMenu::AppMenu(Content& c, corvel::Rig& r, juce::DocumentWindow& w) : content(
     commands.registerAllCommandsForTarget(this);
     commands.setFirstCommandTarget(this);
     setApplicationCommandManagerToWatch(&commands);
-    if (auto* inside = window->getContentComponent())
-        inside->addKeyListener(commands.getKeyMappings());
+    // On the window itself, not its content: with nothing focused (as at start) the window gets
+    // the keys, and every focused part of the content hands the keys it leaves up to it.
+    window->addKeyListener(commands.getKeyMappings());
     window->setMenuBar(this);
 }
 
 AppMenu::~AppMenu()
 {
-    if (auto* inside = window->getContentComponent())
-        inside->removeKeyListener(commands.getKeyMappings());
+    window->removeKeyListener(commands.getKeyMappings());
     window->setMenuBar(nullptr);
     setApplicationCommandManagerToWatch(nullptr);
 }
@@ -150,7 +150,7 @@ void AppMenu::menuItemSelected(int itemId, int)
 {
     const int index = itemId - kFirstRecent;
     if (juce::isPositiveAndBelow(index, recent.size()) && isOpenable(recent[index]))
-        content->openProject(juce::File(recent[index]), true);
+        content->openRecentProject(juce::File(recent[index]));
 }
 
 void AppMenu::getAllCommands(juce::Array<juce::CommandID>& ids)

@@ -3,6 +3,7 @@
 #include "corvel/ui/scenes/ScenesPanel.h"
 
 #include "corvel/project/PlayerDrag.h"
+#include "corvel/ui/widgets/ShortcutSafeEditor.h"
 #include "corvel/ui/widgets/Theme.h"
 
 namespace corvel::ui
@@ -155,6 +156,8 @@ void ScenesPanel::mouseUp(const juce::MouseEvent& e)
         grid->moveRow(rowDrag.source, rowDrag.target);
         selectedRowName = rowDrag.target;
         moved = true;
+        if (onRowMoved)
+            onRowMoved(rowDrag.source, rowDrag.target);
     }
     else if (grid != nullptr && columnDrag.source >= 0 && columnDrag.target >= 0
              && columnDrag.target != columnDrag.source)
@@ -162,6 +165,8 @@ void ScenesPanel::mouseUp(const juce::MouseEvent& e)
         grid->moveColumn(columnDrag.source, columnDrag.target);
         selectedColumnName = columnDrag.target;
         moved = true;
+        if (onColumnMoved)
+            onColumnMoved(columnDrag.source, columnDrag.target);
     }
     const bool wasDragging = rowDrag.source >= 0 || columnDrag.source >= 0;
     clearReorder();
@@ -187,8 +192,13 @@ bool ScenesPanel::deleteSelection()
     // Selecting one name clears the other, so at most one is set.
     if (selectedRowName < 0 && selectedColumnName < 0)
         return false;
-    const bool removed = selectedRowName >= 0 ? grid->removeRow(selectedRowName) : grid->removeColumn(selectedColumnName);
+    const int row = selectedRowName, column = selectedColumnName;
+    const bool removed = row >= 0 ? grid->removeRow(row) : grid->removeColumn(column);
     selectedRowName = selectedColumnName = -1;
+    if (removed && row >= 0 && onRowMoved)
+        onRowMoved(row, -1);
+    else if (removed && column >= 0 && onColumnMoved)
+        onColumnMoved(column, -1);
     clampCursor();
     // The last row and column stay, and nothing changed calls no one: a call would stop a song.
     if (removed && onGridChanged)
@@ -304,7 +314,7 @@ void ScenesPanel::beginRename(Hit kind, int row, int col)
     renameGrid = grid;
 
     const auto& p = theme::colours();
-    auto fresh = std::make_unique<juce::TextEditor>();
+    auto fresh = std::make_unique<ShortcutSafeEditor>();
     fresh->setColour(juce::TextEditor::backgroundColourId, p.raised);
     fresh->setColour(juce::TextEditor::textColourId, p.text);
     fresh->setColour(juce::TextEditor::outlineColourId, p.blue);

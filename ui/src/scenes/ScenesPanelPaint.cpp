@@ -231,13 +231,8 @@ void ScenesPanel::paintUsedCell(juce::Graphics& g, const SceneCell& cell, int ro
     }
 
     juce::Rectangle<int> nameArea(box.getX() + 8, box.getY(), 70, 21);
-    if (row == songPosRow && col == songPosCol && songBar > 0)
+    if (const auto label = songPositionLabel(row, col); label.isNotEmpty())
     {
-        auto label = kBarDot + juce::String(songBar) + "/" + juce::String(songBars);
-        if (songType == 1)
-            label << " FILL";
-        else if (songType == 2)
-            label << " TRANS";
         const int width = (int) std::ceil(mono(9.0f).getStringWidthFloat(label)) + 2;
         text(g, label, nameArea.removeFromRight(juce::jmin(width, nameArea.getWidth())), mono(9.0f), p.green,
              juce::Justification::centredRight);
@@ -393,5 +388,16 @@ void ScenesPanel::paintBottom(juce::Graphics& g) const
     const auto& help = dragActive ? kHelpWhileDragging : kHelp;
     text(g, help, { 9, getHeight() - 27, getWidth() - 122, 18 }, mono(9.0f), p.textFaint,
          juce::Justification::centredLeft);
+}
+juce::String ScenesPanel::songPositionLabel(int row, int col) const
+{
+    if (row != songPosRow || col != songPosCol || songBar <= 0)
+        return {};
+    auto label = kBarDot + juce::String(songBar) + "/" + juce::String(songBars);
+    if (songType == 1)
+        label << " FILL";
+    else if (songType == 2)
+        label << " TRANS";
+    return label;
 }
 } // namespace corvel::ui

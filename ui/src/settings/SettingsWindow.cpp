@@ -106,6 +106,8 @@ void SettingsWindow::showAndRefresh()
         io->refresh();
     if (midi != nullptr)
         midi->refresh();
+    if (mapping != nullptr)
+        mapping->refresh();
 }
 
 int SettingsWindow::currentPage() const

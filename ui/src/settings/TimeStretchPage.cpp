@@ -18,21 +18,28 @@ struct EngineEntry
     StretchEngine value;
     const char* caption;
 };
-// Pitch is chosen per strip (its PITCH pill); the time-stretcher is the one other engine built in.
-const EngineEntry kEngines[] = { { kSignalsmith, "STRETCH" } };
+// Pitch is chosen per strip (its PITCH pill); Rubber Band is the one time-stretcher built in.
+const EngineEntry kEngines[] = { { kSignalsmith, "RUBBER BAND" } };
 
 const char* const kColumnNames[5] = { "WINDOW", "HOP", "TONALITY", "FORMANT", "BASE" };
+
+// Rubber Band's faster engine, the one players run, has no hop, no tonality limit, no formant
+// shift of its own (its formant scale works on the finer engine only) and no formant base.
+const char* const kUnusedLine = "HOP, TONALITY, FORMANT and BASE have no counterpart in Rubber Band's faster engine, "
+                                "which the players run: kept with the project, not used.";
 
 const char* const kExplanation =
     "The project default. Each strip's PITCH pill overrides it for that player and puts that one on the turntable "
     "\xe2\x80\x94 speed and pitch together, no pipeline at all.\n\n"
-    "PIPELINE is what the chosen engine and settings cost. It is compensated, not merely reported: a launch is "
-    "pre-rolled by exactly this, and the read head runs this far ahead of what you hear, so the loop lands on the bar "
-    "whatever you set here.\n\n"
-    "WINDOW is the trade: bigger holds pitch more cleanly and costs latency; smaller is tighter on transients. HOP is "
-    "how often it is recomputed \xe2\x80\x94 smaller is smoother and more CPU. Changing either rebuilds the engine.\n"
-    "TONALITY keeps everything above it un-transposed, which is what stops a shifted vocal sounding like a chipmunk. "
-    "FORMANT and BASE do nothing until something is transposed.";
+    "PIPELINE is what the chosen settings cost. It is compensated, not merely reported: a launch is pre-rolled by "
+    "exactly this, and the read head runs this far ahead of what you hear, so the loop lands on the bar whatever you "
+    "set here.\n\n"
+    "Time-stretch runs on Rubber Band, its faster engine. WINDOW is the trade: from 8192 up Rubber Band takes its long "
+    "window, smoother on held sounds and costing latency; below 8192 its standard window, tighter on transients. "
+    "Crossing 8192 rebuilds the stretcher. Rubber Band's short window is left out: it widens by itself when a loop "
+    "plays much faster than its own tempo.\n"
+    "COMPENSATE keeps the formants in place when a strip is transposed, which is what stops a shifted vocal sounding "
+    "like a chipmunk. It does nothing until something is transposed.";
 
 int toMultipleOf128(float value)
 {
@@ -91,6 +98,12 @@ TimeStretchPage::TimeStretchPage(Engine& e)
     };
     for (auto* c : std::initializer_list<juce::Component*>{ &window, &hop, &tonality, &formant, &base, &compensate })
         addAndMakeVisible(*c);
+    // Shown with the values the project holds, but out of reach: nothing in this build reads them.
+    for (auto* unused : unusedFields())
+    {
+        unused->setEnabled(false);
+        unused->locked = true;
+    }
 
     // Building the page writes nothing: the players' engines stay as the project has them.
     readPlayers();
@@ -119,6 +132,11 @@ void TimeStretchPage::readPlayers()
     for (auto* field : { &window, &hop, &tonality, &formant, &base })
         field->repaint();
     updatePipeline();
+}
+
+std::array<NumField*, 4> TimeStretchPage::unusedFields()
+{
+    return { &hop, &tonality, &formant, &base };
 }
 
 void TimeStretchPage::choose(StretchEngine value)
@@ -187,6 +205,8 @@ void TimeStretchPage::resized()
         fields[i]->setBounds(column.removeFromTop(22));
     }
 
+    area.removeFromTop(4);
+    unusedBox = area.removeFromTop(12);
     area.removeFromTop(8);
     auto compensateRow = area.removeFromTop(22);
     compensate.setBounds(compensateRow.removeFromLeft(juce::jmin(110, compensateRow.getWidth())));
@@ -199,7 +219,7 @@ void TimeStretchPage::paint(juce::Graphics& g)
     const auto faint = theme::colours().textFaint;
     theme::drawLabel(g, "AVAILABLE IN THIS BUILD", availableLabel, faint, juce::Justification::centredLeft);
     theme::drawLabel(g, "PIPELINE", pipelineLabel, faint, juce::Justification::centredLeft);
-    theme::drawLabel(g, "STRETCH", headingLabel, faint, juce::Justification::centredLeft);
+    theme::drawLabel(g, "RUBBER BAND", headingLabel, faint, juce::Justification::centredLeft);
     for (int i = 0; i < 5; ++i)
         theme::drawLabel(g, kColumnNames[i], columnLabels[i], faint, juce::Justification::centredLeft);
 
@@ -209,6 +229,7 @@ void TimeStretchPage::paint(juce::Graphics& g)
 
     g.setColour(theme::colours().textDim);
     g.setFont(theme::monoFont(10.0f, juce::Font::plain));
+    g.drawText(kUnusedLine, unusedBox, juce::Justification::centredLeft, true);
     g.drawFittedText(juce::String::fromUTF8(kExplanation), explanationBox, juce::Justification::topLeft, 20, 0.0f);
 }
 } // namespace corvel::ui

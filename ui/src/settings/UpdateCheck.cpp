@@ -2,12 +2,15 @@
 
 #include "corvel/ai/Http.h"
 #include "corvel/app/AppData.h"
+#include "corvel/io/SmallText.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/library/JsonReader.h"
 #include "corvel/ui/widgets/SystemSeam.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #ifndef CORVEL_UPDATE_ADDRESS
 #define CORVEL_UPDATE_ADDRESS ""
@@ -31,6 +34,49 @@ constexpr juce::int64 kMaxDocumentBytes = 256 * 1024;
 constexpr juce::int64 kMaxSkipBytes = 4096;
 
 std::atomic<bool> startupCheckStarted{ false };
+
+/** The checks' threads: counted so that the program can wait for them as it goes. */
+struct RunningChecks
+{
+    std::mutex lock;
+    std::condition_variable ended;
+    int running = 0;
+    bool finishing = false;
+    AiCancel cancel;
+};
+
+RunningChecks& checks()
+{
+    // Never destroyed: a thread may still count itself out while the program's statics go.
+    static auto* shared = new RunningChecks();
+    return *shared;
+}
+
+/** Runs `work` on a thread of its own unless the program is finishing. */
+void launchCheck(std::function<void()> work)
+{
+    auto& c = checks();
+    {
+        const std::lock_guard<std::mutex> held(c.lock);
+        if (c.finishing)
+            return;
+        ++c.running;
+    }
+    juce::Thread::launch([work = std::move(work)] {
+        work();
+        auto& c = checks();
+        const std::lock_guard<std::mutex> held(c.lock);
+        --c.running;
+        c.ended.notify_all();
+    });
+}
+
+bool finishing()
+{
+    auto& c = checks();
+    const std::lock_guard<std::mutex> held(c.lock);
+    return c.finishing;
+}
 
 juce::int64 readPiece(const juce::String& piece)
 {
@@ -80,15 +126,13 @@ UpdateCheck::Fetched readLocalDocument(const juce::String& path)
 {
     const juce::File file(path);
     const auto failure = cannotRead(path);
-    if (! file.existsAsFile() || file.getSize() > kMaxDocumentBytes)
+    const auto bytes = io::readBytesWithin(file, kMaxDocumentBytes);
+    if (! bytes || bytes->empty())
         return { {}, failure };
-    const auto bytes = io::readBytes(file);
-    if (bytes.empty())
-        return { {}, failure };
-    return { io::decodeUtf8(bytes.data(), bytes.size()), {} };
+    return { io::decodeUtf8(bytes->data(), bytes->size()), {} };
 }
 
-UpdateCheck::Fetched fetchOverNetwork(const juce::String& address)
+UpdateCheck::Fetched fetchOverNetwork(const juce::String& address, AiCancel* cancel)
 {
     const UpdateCheck::Fetched failed{ {}, cannotReach(address) };
     AiCallLimits limits;
@@ -99,7 +143,7 @@ UpdateCheck::Fetched fetchOverNetwork(const juce::String& address)
     {
         if (! UpdateCheck::mayFetch(url))
             return failed;
-        const auto answer = httpGet(url, { "Accept: application/json" }, limits, nullptr);
+        const auto answer = httpGet(url, { "Accept: application/json" }, limits, cancel);
         if (answer.end != HttpEnd::answered)
             return failed;
         if (isRedirect(answer.status) && answer.redirectUrl.isNotEmpty())
@@ -132,11 +176,8 @@ juce::String memberText(const library::JsonValue& object, const char* key, bool 
 
 juce::String skippedVersion()
 {
-    const auto file = UpdateCheck::skipFile();
-    if (! file.existsAsFile() || file.getSize() > kMaxSkipBytes)
-        return {};
-    const auto bytes = io::readBytes(file);
-    return io::decodeUtf8(bytes.data(), bytes.size()).trim();
+    const auto bytes = io::readBytesWithin(UpdateCheck::skipFile(), kMaxSkipBytes);
+    return bytes ? io::decodeUtf8(bytes->data(), bytes->size()).trim() : juce::String();
 }
 
 void showInfo(const juce::String& title, const juce::String& message)
@@ -144,10 +185,20 @@ void showInfo(const juce::String& title, const juce::String& message)
     systemSeam().showMessage(juce::MessageBoxIconType::InfoIcon, title, message, {}, nullptr);
 }
 
+UpdateCheck::Fetched fetchFor(AiCancel* cancel)
+{
+    const auto address = UpdateCheck::updateAddress();
+    if (address.isEmpty())
+        return { {}, "This build has no update address." };
+    if (address.startsWith("/"))
+        return readLocalDocument(address);
+    return fetchOverNetwork(address, cancel);
+}
+
 void startupCheck(UpdateCheck::Purpose purpose)
 {
-    const auto fetched = UpdateCheck::fetch();
-    if (fetched.text.isEmpty() || purpose == UpdateCheck::Purpose::plugin)
+    const auto fetched = fetchFor(&checks().cancel);
+    if (fetched.text.isEmpty() || purpose == UpdateCheck::Purpose::plugin || finishing())
         return;
     const auto release = UpdateCheck::readRelease(fetched.text);
     const auto offered = UpdateCheck::versionNumber(release.version);
@@ -219,12 +270,7 @@ bool UpdateCheck::mayFetch(const juce::String& url)
 
 UpdateCheck::Fetched UpdateCheck::fetch()
 {
-    const auto address = updateAddress();
-    if (address.isEmpty())
-        return { {}, "This build has no update address." };
-    if (address.startsWith("/"))
-        return readLocalDocument(address);
-    return fetchOverNetwork(address);
+    return fetchFor(nullptr);
 }
 
 UpdateCheck::Release UpdateCheck::readRelease(const juce::String& text)
@@ -277,21 +323,47 @@ void UpdateCheck::checkSoon(Purpose purpose)
 {
     if (startupCheckStarted.exchange(true))
         return;
-    juce::Timer::callAfterDelay(3000, [purpose] { juce::Thread::launch([purpose] { startupCheck(purpose); }); });
+    juce::Timer::callAfterDelay(3000, [purpose] { launchCheck([purpose] { startupCheck(purpose); }); });
 }
 
 void UpdateCheck::checkNow(std::function<void()> done)
 {
-    juce::Thread::launch([done = std::move(done)] {
-        const auto fetched = fetch();
+    launchCheck([done = std::move(done)] {
+        const auto fetched = fetchFor(&checks().cancel);
+        if (finishing())
+            return;
         const auto release = readRelease(fetched.text);
         const auto failure = fetched.failure.isNotEmpty() ? fetched.failure : cannotReach(updateAddress());
-        juce::MessageManager::callAsync([done, release, failure] { answerMusician(done, release, failure); });
+        juce::MessageManager::callAsync([done, release, failure] {
+            if (! finishing())
+                answerMusician(done, release, failure);
+        });
     });
+}
+
+void UpdateCheck::finishChecks()
+{
+    auto& c = checks();
+    std::unique_lock<std::mutex> held(c.lock);
+    c.finishing = true;
+    c.cancel.cancel();
+    // The cancel cuts a request short at once; its own time-out bounds the wait in any case.
+    c.ended.wait_for(held, std::chrono::milliseconds(2 * kRequestMs), [&c] { return c.running == 0; });
+}
+
+int UpdateCheck::runningChecks()
+{
+    auto& c = checks();
+    const std::lock_guard<std::mutex> held(c.lock);
+    return c.running;
 }
 
 void UpdateCheck::resetStartupCheckForTests()
 {
     startupCheckStarted = false;
+    auto& c = checks();
+    const std::lock_guard<std::mutex> held(c.lock);
+    c.finishing = false;
+    c.cancel.reset();
 }
 } // namespace corvel::ui

@@ -26,8 +26,14 @@ juce::String InstrumentButton::shownText() const
     return shortName.isNotEmpty() && static_cast<float>(getWidth()) < needed ? shortName : name;
 }
 
+void InstrumentButton::enablementChanged()
+{
+    repaint();
+}
+
 void InstrumentButton::paint(juce::Graphics& g)
 {
+    const FadedScope faded(g, fadedLook(*this));
     const auto& p = theme::colours();
     const auto c = theme::adapt(colour);
     const bool active = open || isMouseOver();

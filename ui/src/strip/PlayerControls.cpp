@@ -46,7 +46,11 @@ void PlayerControls::build(juce::Component& parent)
     length.onChange = [this](int index) {
         if (player == nullptr || index < 0 || index >= lengthValues().size())
             return;
-        player->loopLengthBarsX100.store(lengthValues()[index]);
+        const int barsX100 = lengthValues()[index];
+        if (barsX100 == 0 && onReleaseLoopLength)
+            onReleaseLoopLength(); // the end marker moves to where the loop ends now
+        player->loopLengthBarsX100.store(barsX100);
+        showLength(barsX100);
         if (onWaveformRepaint)
             onWaveformRepaint();
     };
@@ -126,9 +130,22 @@ void PlayerControls::setMasterBpm(double bpm)
 
 void PlayerControls::readBarLength()
 {
-    if (player == nullptr)
-        return;
-    length.setSelected(lengthValues().indexOf(player->loopLengthBarsX100.load()));
+    if (player != nullptr)
+        showLength(player->loopLengthBarsX100.load());
+}
+
+void PlayerControls::showLength(int barsX100)
+{
+    length.setSelected(lengthValues().indexOf(barsX100));
+    // Lengths outside the menu (a build's 3 bars) show too; every negative one is All.
+    length.setText(lengthShort(barsX100));
+}
+
+void PlayerControls::setInstrument(int newFamily, int newInstrument, const std::string& newName)
+{
+    familyShown = juce::jlimit(0, 7, newFamily);
+    instrumentShown = newInstrument;
+    ownName = newName;
 }
 
 void PlayerControls::registerMapTargets(MapRegistry& registry, const std::string& prefix, const std::string& group)

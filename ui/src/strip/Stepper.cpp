@@ -48,9 +48,14 @@ void Stepper::resized()
     next.setBounds(left + 1, 0, juce::jmax(0, w - left - 1), h);
 }
 
+void Stepper::enablementChanged()
+{
+    repaint();
+}
+
 void Stepper::paint(juce::Graphics& g)
 {
-    const FadedScope faded(g, dimmed);
+    const FadedScope faded(g, fadedLook(*this, dimmed));
     const auto& p = theme::colours();
     const auto c = theme::adapt(colour);
     g.fillAll(p.panel);

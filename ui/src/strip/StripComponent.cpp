@@ -90,6 +90,9 @@ StripComponent::StripComponent(int s, juce::Colour c)
         if (player == nullptr || index < 0 || index > 2)
             return;
         player->mode.store(index);
+        viewMode = index;
+        rollOn = wantsRoll();
+        applyView();
         applyWaveformGrid();
         if (onSlicesChanged)
             onSlicesChanged(strip);
@@ -123,6 +126,10 @@ StripComponent::StripComponent(int s, juce::Colour c)
         if (onRecord)
             onRecord(strip);
     };
+    controls.onReleaseLoopLength = [this] {
+        if (waveform != nullptr)
+            waveform->releaseLoopLength();
+    };
     controls.onTempoSaved = [this](int bpm) {
         // A sample outside the library has nowhere to keep a tempo: no save, and no false alarm.
         if (! onTempoSaved || (hasLibraryRow && ! hasLibraryRow(strip)))
@@ -145,6 +152,9 @@ StripComponent::StripComponent(int s, juce::Colour c)
     };
     addAndMakeVisible(editToggle);
     editToggle.onClick = [this] { setEditRowOpen(! editOpen); };
+    addAndMakeVisible(viewSwitch);
+    viewSwitch.colour = c;
+    viewSwitch.onSwitch = [this](bool toRoll) { showRoll(toRoll); };
     controls.tempo.hasReset = true; // without a saved tempo, a double-click gives the default back
     controls.tempo.resetValue = 124.0f;
 
@@ -226,9 +236,12 @@ void StripComponent::bind(int index, corvel::PlayerState* state)
             onSliceDoubleClick(strip, position, slice);
     };
     addChildComponent(*waveform);
-    waveform->setBounds(wave.getBounds());
+    waveform->setBounds(view);
+    for (juce::Component* chip : { (juce::Component*) &zoomOutChip, (juce::Component*) &zoomInChip,
+                                   (juce::Component*) &snapChip, (juce::Component*) &gridField })
+        chip->toFront(false); // over the waveform, which is made anew for each player
     shownSample.reset();
-    showViewChips();
+    viewMode = -1; // the new player's mode chooses the view
     refresh();
 }
 
@@ -248,21 +261,55 @@ void StripComponent::setSample(corvel::SamplePtr sample)
     if (waveform == nullptr)
         return;
     waveform->setSample(shownSample);
-    // Without a sample the place underneath takes the click that picks one.
-    waveform->setVisible(shownSample != nullptr);
-    showViewChips();
+    applyView();
     applyWaveformGrid();
 }
 
-void StripComponent::showViewChips()
+void StripComponent::setNotes(const NoteList& notes, double loopBeats)
 {
-    const bool shown = waveform != nullptr && waveform->isVisible();
+    const bool had = ! roll.notes().empty();
+    roll.setNotes(notes, loopBeats);
+    if (had == roll.notes().empty())
+        rollOn = wantsRoll(); // a part arrived or went: the view follows it
+    applyView();
+}
+
+bool StripComponent::wantsRoll() const
+{
+    return player != nullptr && player->mode.load() == corvel::kOneShot && ! roll.notes().empty();
+}
+
+bool StripComponent::rollAvailable() const
+{
+    return player != nullptr && (player->mode.load() != corvel::kLoop || ! roll.notes().empty());
+}
+
+void StripComponent::showRoll(bool toRoll)
+{
+    rollOn = toRoll;
+    applyView();
+}
+
+void StripComponent::applyView()
+{
+    const bool available = rollAvailable();
+    rollOn = rollOn && available;
+    if (viewSwitch.showsRoll != rollOn || viewSwitch.rollAvailable != available)
+    {
+        viewSwitch.showsRoll = rollOn;
+        viewSwitch.rollAvailable = available;
+        viewSwitch.repaint();
+    }
+    roll.setVisible(rollOn);
+    // Without a sample the place underneath takes the click that picks one.
+    wave.setVisible(! rollOn);
+    const bool waveShown = ! rollOn && waveform != nullptr && shownSample != nullptr;
+    if (waveform != nullptr)
+        waveform->setVisible(waveShown);
     for (juce::Component* chip : { (juce::Component*) &zoomOutChip, (juce::Component*) &zoomInChip,
                                    (juce::Component*) &snapChip, (juce::Component*) &gridField })
-    {
-        chip->setVisible(shown);
-        chip->toFront(false); // over the waveform, which is made anew for each player
-    }
+        chip->setVisible(waveShown);
+    repaint(view);
 }
 
 void StripComponent::setSlices(std::vector<float> points, bool sliced)
@@ -278,6 +325,7 @@ void StripComponent::setInstrument(int newFamily, int newInstrument, const std::
     familyShown = juce::jlimit(0, 7, newFamily);
     instrumentShown = newInstrument;
     ownInstrument = ownName;
+    controls.setInstrument(newFamily, newInstrument, ownName);
     const auto label = instrumentLabel(newInstrument, ownName);
     instrumentButton.name = label.isEmpty() ? juce::String("INSTRUMENT") : label;
     instrumentButton.shortName = label.isEmpty() ? juce::String("INST") : label.substring(0, 5);
@@ -367,11 +415,23 @@ void StripComponent::refresh()
 {
     if (player != nullptr)
     {
-        mode.setSelected(juce::jlimit(0, 2, (int) player->mode.load()));
+        const int shownMode = juce::jlimit(0, 2, (int) player->mode.load());
+        if (shownMode != viewMode)
+        {
+            viewMode = shownMode;
+            rollOn = wantsRoll();
+        }
+        applyView();
+        mode.setSelected(shownMode);
         volume.setValue(player->volume.target(), false);
         eqLow.setValue(eqGainPosition(player->eqLowGainDb.target()), false);
         eqMid.setValue(eqGainPosition(player->eqMidGainDb.target()), false);
         eqHigh.setValue(eqGainPosition(player->eqHighGainDb.target()), false);
+        // The knob's place comes back from the frequencies it set (a new project, a scene, a
+        // project opened); rounding of the way there and back moves nothing.
+        const float place = 0.5f * (filterPositionOf(player->eqHpFreq.target(), player->eqLpFreq.target()) + 1.0f);
+        if (std::abs(place - filter.getValue()) > 1.0e-3f)
+            filter.setValue(place, false);
         controls.refresh();
         editRow.refresh();
         applyWaveformGrid(); // the mode or the slice step may have changed elsewhere
@@ -413,12 +473,21 @@ void StripComponent::resized()
         nameLabel.setBounds(row);
     }
     area.removeFromTop(4);
-    wave.setBounds(area.removeFromTop(96));
+
+    // Under the view: its gap, the mode row, the routing row, the controls, their gap, the
+    // edit row when open; then the fader and the rail. The view gives way first, the rail
+    // only down to the height that keeps its knobs usable.
+    constexpr int kRows = 4 + 22 + 4 + 16 + 4 + (3 * 24 + 4) + 6;
+    const int below = area.getHeight() - kRows - (editOpen ? StripEditRow::kHeight + 6 : 0);
+    const int rail = juce::jlimit(0, juce::jmax(0, below), juce::jmin(kRailHeight, juce::jmax(kRailLeast, below - kViewWanted)));
+    view = area.removeFromTop(juce::jmax(0, below - rail));
+    wave.setBounds(view);
+    roll.setBounds(view);
     if (waveform != nullptr)
-        waveform->setBounds(wave.getBounds());
+        waveform->setBounds(view);
     {
         // The chips sit in the waveform's lower right corner, clear of the slice numbers on top.
-        auto chips = wave.getBounds().reduced(3).removeFromBottom(14);
+        auto chips = view.reduced(3).removeFromBottom(14);
         gridField.setBounds(chips.removeFromRight(34));
         chips.removeFromRight(2);
         snapChip.setBounds(chips.removeFromRight(16));
@@ -435,6 +504,9 @@ void StripComponent::resized()
     area.removeFromTop(4);
     routingRow = area.removeFromTop(16);
     editToggle.setBounds(routingRow.removeFromRight(40));
+    routingRow.removeFromRight(4);
+    viewSwitch.setBounds(routingRow.removeFromRight(36));
+    routingRow.removeFromRight(4);
     area.removeFromTop(4);
     controls.layout(area.removeFromTop(3 * 24 + 4), 24);
     area.removeFromTop(6);
@@ -443,10 +515,7 @@ void StripComponent::resized()
         editRow.setBounds(area.removeFromTop(StripEditRow::kHeight));
         area.removeFromTop(6);
     }
-    // The fader and the rail keep their height while the roll keeps 100 px; the roll gives way first.
-    auto bottom = area.removeFromBottom(juce::jmin(200, juce::jmax(area.getHeight() / 2, area.getHeight() - 100)));
-    roll.setBounds(area);
-    bottom.removeFromTop(6);
+    auto bottom = area;
     volume.setBounds(bottom.removeFromLeft(bottom.getWidth() / 2).reduced(8, 0));
     // The rail: FILTER over the three EQ gains, high to low as on a mixing desk.
     const int each = bottom.getHeight() / 4;
@@ -476,14 +545,14 @@ void StripComponent::paint(juce::Graphics& g)
     }
 
     // Until the waveform view fills the slot, the slot shows where the sample goes.
-    const auto slot = wave.getBounds().toFloat();
+    const auto slot = view.toFloat();
     g.setColour(palette.field);
     g.fillRoundedRectangle(slot, 3.0f);
-    if (name.isEmpty())
+    if (name.isEmpty() && ! rollOn)
     {
         g.setColour(palette.textFaint);
         g.setFont(theme::uiFont(11.0f, 0));
-        g.drawFittedText("drop a sample here\nor click to pick one", wave.getBounds(), juce::Justification::centred, 2);
+        g.drawFittedText("drop a sample here\nor click to pick one", view, juce::Justification::centred, 2);
     }
     if (dropHover)
     {

@@ -47,6 +47,15 @@ EqSettings filterShape(float position, float resonance)
     return shape;
 }
 
+float filterPositionOf(float hpFreq, float lpFreq)
+{
+    if (lpFreq < 20000.0f && lpFreq > 0.0f)
+        return juce::jlimit(-1.0f, 0.0f, -std::log(lpFreq / 20000.0f) / std::log(0.004f));
+    if (hpFreq > 20.0f)
+        return juce::jlimit(0.0f, 1.0f, std::log(hpFreq / 20.0f) / std::log(400.0f));
+    return 0.0f;
+}
+
 void applyFilter(corvel::PlayerState& player, const EqSettings& shape)
 {
     // Param stores: the audio thread reads these without a lock.

@@ -26,8 +26,14 @@ juce::Rectangle<int> ViewSwitch::rightHalf() const
     return { c + gap, 0, w - c - gap, getHeight() };
 }
 
+void ViewSwitch::enablementChanged()
+{
+    repaint();
+}
+
 void ViewSwitch::paint(juce::Graphics& g)
 {
+    const FadedScope faded(g, fadedLook(*this));
     const auto& p = theme::colours();
     const auto c = theme::adapt(colour);
     g.fillAll(p.divider);

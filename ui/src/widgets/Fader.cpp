@@ -57,8 +57,14 @@ void Fader::setMeter(float newLevel)
         repaint();
 }
 
+void Fader::enablementChanged()
+{
+    repaint();
+}
+
 void Fader::paint(juce::Graphics& g)
 {
+    const FadedScope faded(g, fadedLook(*this));
     const auto& p = theme::colours();
     const float h = static_cast<float>(getHeight());
     const float valueY = h - h * value;

@@ -61,8 +61,14 @@ void HFader::mouseDoubleClick(const juce::MouseEvent&)
         onDoubleClick();
 }
 
+void HFader::enablementChanged()
+{
+    repaint();
+}
+
 void HFader::paint(juce::Graphics& g)
 {
+    const FadedScope faded(g, fadedLook(*this));
     const auto& p = theme::colours();
     const auto c = theme::adapt(colour);
     const bool hovered = isMouseOverOrDragging();

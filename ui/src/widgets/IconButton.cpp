@@ -20,9 +20,14 @@ void IconButton::setIcon(Painter painter, float inset)
     repaint();
 }
 
+void IconButton::enablementChanged()
+{
+    repaint();
+}
+
 void IconButton::paint(juce::Graphics& g)
 {
-    const FadedScope faded(g, dimmed);
+    const FadedScope faded(g, fadedLook(*this, dimmed));
     const auto& p = theme::colours();
     const auto c = theme::adapt(colour);
     const auto bounds = getLocalBounds();

@@ -59,8 +59,14 @@ void Knob::mouseDoubleClick(const juce::MouseEvent&)
     setValue(defaultValue, true);
 }
 
+void Knob::enablementChanged()
+{
+    repaint();
+}
+
 void Knob::paint(juce::Graphics& g)
 {
+    const FadedScope faded(g, fadedLook(*this));
     const auto& p = theme::colours();
     const bool hovered = isMouseOverOrDragging();
     const float w = static_cast<float>(getWidth()), h = static_cast<float>(getHeight());

@@ -3,6 +3,7 @@
 #include "corvel/ui/widgets/Theme.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace theme
 {
@@ -31,14 +32,48 @@ Look::~Look()
 void Look::applyColours()
 {
     const auto& p = theme::colours();
-    setColour(juce::PopupMenu::backgroundColourId, p.raised);
-    setColour(juce::PopupMenu::textColourId, p.textDim);
-    setColour(juce::PopupMenu::highlightedBackgroundColourId, p.accent.withAlpha(static_cast<juce::uint8>(0x59)));
-    setColour(juce::PopupMenu::highlightedTextColourId, p.text);
-    setColour(juce::PopupMenu::headerTextColourId, p.textFaint);
-    setColour(juce::TooltipWindow::backgroundColourId, p.raised);
-    setColour(juce::TooltipWindow::textColourId, p.textDim);
-    setColour(juce::TooltipWindow::outlineColourId, p.lineStrong);
+    const auto accentWash = p.accent.withAlpha(static_cast<juce::uint8>(0x59));
+    // The framework's own parts (menu bars, combo boxes, labels, list boxes, text editors, alert
+    // windows, the file chooser) take their colours from the scheme; the ids after it are the
+    // ones the scheme would give a colour that does not read well in both modes.
+    setColourScheme({ p.window, p.field, p.raised, p.lineStrong, p.text, p.accent, p.text, accentWash, p.textDim });
+
+    const std::pair<int, juce::Colour> ids[] = {
+        { juce::TextButton::buttonColourId, p.raised },
+        { juce::TextButton::buttonOnColourId, accentWash },
+        { juce::TextEditor::highlightColourId, p.accent.withAlpha(static_cast<juce::uint8>(0x66)) },
+        { juce::TextEditor::outlineColourId, p.line },
+        { juce::TextEditor::focusedOutlineColourId, p.accent },
+        { juce::CaretComponent::caretColourId, p.accentHover },
+        { juce::ScrollBar::thumbColourId, p.textFaint.withAlpha(static_cast<juce::uint8>(0x99)) },
+        { juce::ComboBox::buttonColourId, p.raised },
+        { juce::ComboBox::outlineColourId, p.line },
+        { juce::ComboBox::arrowColourId, p.textDim },
+        { juce::ComboBox::focusedOutlineColourId, p.accent },
+        { juce::ListBox::outlineColourId, p.line },
+        { juce::TableHeaderComponent::textColourId, p.textFaint },
+        { juce::TableHeaderComponent::backgroundColourId, p.raised },
+        { juce::TableHeaderComponent::outlineColourId, p.line },
+        { juce::TableHeaderComponent::highlightColourId, p.raisedHover },
+        { juce::AlertWindow::backgroundColourId, p.panel },
+        { juce::AlertWindow::outlineColourId, p.lineStrong },
+        { juce::HyperlinkButton::textColourId, p.accentHover },
+        { juce::DirectoryContentsDisplayComponent::textColourId, p.text },
+        { juce::FileBrowserComponent::currentPathBoxBackgroundColourId, p.field },
+        { juce::FileBrowserComponent::currentPathBoxTextColourId, p.text },
+        { juce::FileBrowserComponent::filenameBoxBackgroundColourId, p.field },
+        { juce::FileBrowserComponent::filenameBoxTextColourId, p.text },
+        { juce::PopupMenu::backgroundColourId, p.raised },
+        { juce::PopupMenu::textColourId, p.textDim },
+        { juce::PopupMenu::highlightedBackgroundColourId, accentWash },
+        { juce::PopupMenu::highlightedTextColourId, p.text },
+        { juce::PopupMenu::headerTextColourId, p.textFaint },
+        { juce::TooltipWindow::backgroundColourId, p.raised },
+        { juce::TooltipWindow::textColourId, p.textDim },
+        { juce::TooltipWindow::outlineColourId, p.lineStrong },
+    };
+    for (const auto& [id, colour] : ids)
+        setColour(id, colour);
 }
 
 void Look::drawPopupMenuBackground(juce::Graphics& g, int width, int height)

@@ -8,6 +8,16 @@
 
 namespace corvel::ui
 {
+bool NumField::startsWithNumber(const juce::String& text)
+{
+    auto p = text.trimStart().getCharPointer();
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (*p == '.')
+        ++p;
+    return juce::CharacterFunctions::isDigit(*p);
+}
+
 NumField::NumField(float min, float max, float stepPerPixel, juce::Colour c)
     : colour(c), textColour(theme::colours().text), highlightColour(juce::Colours::transparentBlack), minimum(min),
       maximum(juce::jmax(min, max)), step(stepPerPixel), value(min)
@@ -131,23 +141,29 @@ void NumField::commitTyping(bool apply)
             }
     editor.setVisible(false);
     closing = false;
-    if (apply && text.trim().isNotEmpty())
+    // A word ("fast") is no number: the field keeps its value rather than falling to its floor.
+    if (apply && startsWithNumber(text))
     {
         setValue(static_cast<float>(text.trim().getDoubleValue()), true);
-        // A text with no number in it only moves the field to its floor; nothing more may follow.
-        if (onTyped && text.containsAnyOf("0123456789"))
+        if (onTyped)
             onTyped(value);
     }
     repaint();
 }
 
+void NumField::enablementChanged()
+{
+    repaint();
+}
+
 void NumField::paint(juce::Graphics& g)
 {
-    const FadedScope faded(g, dimmed || locked);
+    const FadedScope faded(g, fadedLook(*this, dimmed || locked));
     const auto& p = theme::colours();
     const auto bounds = getLocalBounds();
     g.fillAll(p.field);
-    const bool hovered = editor.isVisible() || isMouseOverOrDragging();
+    // A field out of reach does not answer the mouse: no hover outline either.
+    const bool hovered = editor.isVisible() || (isMouseOverOrDragging() && isEnabled() && ! locked);
     if (highlightColour.getAlpha() != 0)
     {
         const auto hc = theme::adapt(highlightColour);

@@ -39,9 +39,14 @@ void Pill::setFontSize(float size)
     repaint();
 }
 
+void Pill::enablementChanged()
+{
+    repaint();
+}
+
 void Pill::paint(juce::Graphics& g)
 {
-    const FadedScope faded(g, ! enabled);
+    const FadedScope faded(g, fadedLook(*this, ! enabled));
     const auto& p = theme::colours();
     const auto c = theme::adapt(colour);
     const auto bounds = getLocalBounds();

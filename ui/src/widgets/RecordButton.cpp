@@ -19,8 +19,14 @@ void RecordButton::mouseUp(const juce::MouseEvent& e)
         onClick();
 }
 
+void RecordButton::enablementChanged()
+{
+    repaint();
+}
+
 void RecordButton::paint(juce::Graphics& g)
 {
+    const FadedScope faded(g, fadedLook(*this));
     const auto& p = theme::colours();
     const float w = static_cast<float>(getWidth()), h = static_cast<float>(getHeight());
     const float radius = juce::jmax(0.0f, h - 1.0f) / 2.0f;

@@ -113,8 +113,14 @@ void SelectField::menuChosen(int result)
         onChange(result - 1);
 }
 
+void SelectField::enablementChanged()
+{
+    repaint();
+}
+
 void SelectField::paint(juce::Graphics& g)
 {
+    const FadedScope faded(g, fadedLook(*this));
     const auto& p = theme::colours();
     const auto c = theme::adapt(colour);
     const auto bounds = getLocalBounds();

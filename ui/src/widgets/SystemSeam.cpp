@@ -17,11 +17,13 @@ public:
         if (names.isEmpty())
             names.add("OK");
         // Our own box rather than the framework's three-button one, which gives Escape to the
-        // last button: a stray Escape must never pick "Skip this version".
+        // last button: a stray Escape must never pick "Skip this version", nor "Don't Save" in
+        // a box that has a Cancel.
         auto* box = new juce::AlertWindow(title, message, icon);
+        const int cancel = names.indexOf("Cancel");
         for (int i = 0; i < names.size(); ++i)
         {
-            const bool dismisses = names.size() == 1 || i == 1;
+            const bool dismisses = cancel >= 0 ? i == cancel : names.size() == 1 || i == 1;
             box->addButton(names[i], i + 1, dismisses ? juce::KeyPress(juce::KeyPress::escapeKey) : juce::KeyPress(),
                            i == 0 ? juce::KeyPress(juce::KeyPress::returnKey) : juce::KeyPress());
         }

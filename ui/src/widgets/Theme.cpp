@@ -111,7 +111,38 @@ constexpr int kRecolouredIds[] = {
     juce::ScrollBar::thumbColourId,
     juce::ScrollBar::trackColourId,
     juce::ResizableWindow::backgroundColourId,
+    // The framework's parts a page may colour itself: the samples table, combo boxes, buttons.
+    juce::ListBox::backgroundColourId,
+    juce::ListBox::outlineColourId,
+    juce::ListBox::textColourId,
+    juce::TableHeaderComponent::textColourId,
+    juce::TableHeaderComponent::backgroundColourId,
+    juce::TableHeaderComponent::outlineColourId,
+    juce::TableHeaderComponent::highlightColourId,
+    juce::ComboBox::backgroundColourId,
+    juce::ComboBox::textColourId,
+    juce::ComboBox::outlineColourId,
+    juce::ComboBox::buttonColourId,
+    juce::ComboBox::arrowColourId,
+    juce::ComboBox::focusedOutlineColourId,
+    juce::Label::textWhenEditingColourId,
+    juce::TextButton::buttonColourId,
+    juce::TextButton::buttonOnColourId,
+    juce::TextButton::textColourOffId,
+    juce::TextButton::textColourOnId,
+    juce::ToggleButton::textColourId,
+    juce::ToggleButton::tickColourId,
+    juce::AlertWindow::backgroundColourId,
+    juce::AlertWindow::textColourId,
+    juce::AlertWindow::outlineColourId,
 };
+
+// Where showWhenEmpty keeps an editor's hint colour: the editor itself has no getter for it.
+const juce::Identifier& hintColourKey()
+{
+    static const juce::Identifier key{ "corvelHintColour" };
+    return key;
+}
 
 void writeModeWord(Mode mode)
 {
@@ -201,6 +232,9 @@ void setMode(Mode mode)
             window->repaint();
         }
         recolourTree(*top);
+        // The framework's parts copy some colours from the Look when it changes (a combo box's
+        // text, a caret); a page on a hidden tab gets the same when its tab comes to the front.
+        top->sendLookAndFeelChange();
         top->repaint();
     }
     writeModeWord(currentMode);
@@ -258,17 +292,29 @@ const juce::Font& uiFont(float height, int styleFlags)
     return cachedFont(cache, juce::Font::getDefaultSansSerifFontName(), height, styleFlags);
 }
 
+void showWhenEmpty(juce::TextEditor& editor, const juce::String& text, juce::Colour colour)
+{
+    editor.getProperties().set(hintColourKey(), static_cast<juce::int64>(colour.getARGB()));
+    editor.setTextToShowWhenEmpty(text, colour);
+}
+
 void recolourTree(juce::Component& component)
 {
     for (const int id : kRecolouredIds)
         if (component.isColourSpecified(id))
             component.setColour(id, adapt(component.findColour(id)));
 
-    // A text editor keeps the colour of text typed earlier; without this its old text would
-    // stay in the other mode's colour.
     if (auto* editor = dynamic_cast<juce::TextEditor*>(&component))
-        if (editor->isColourSpecified(juce::TextEditor::textColourId))
-            editor->applyColourToAllText(editor->findColour(juce::TextEditor::textColourId), true);
+    {
+        // An editor keeps the colour its text was typed in, and one that takes its colour from the
+        // Look was typed in the other mode's: without this its old text would stay in it.
+        editor->applyColourToAllText(editor->findColour(juce::TextEditor::textColourId), false);
+        if (const auto* hint = editor->getProperties().getVarPointer(hintColourKey()))
+        {
+            const auto colour = adapt(juce::Colour(static_cast<juce::uint32>(static_cast<juce::int64>(*hint))));
+            showWhenEmpty(*editor, editor->getTextToShowWhenEmpty(), colour);
+        }
+    }
 
     if (auto* tabs = dynamic_cast<juce::TabbedComponent*>(&component))
     {
@@ -284,6 +330,11 @@ void recolourTree(juce::Component& component)
             }
             if (i == tabs->getCurrentTabIndex())
                 tabs->repaint();
+            // Only the current tab's page is among the children; the others wait off the tree
+            // and would come back in the old mode's colours.
+            auto* page = tabs->getTabContentComponent(i);
+            if (page != nullptr && page->getParentComponent() != tabs)
+                recolourTree(*page);
         }
     }
 

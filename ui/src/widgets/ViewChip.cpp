@@ -12,8 +12,14 @@ ViewChip::ViewChip(juce::String chipText, juce::Colour c) : text(std::move(chipT
     setMouseCursor(juce::MouseCursor::PointingHandCursor);
 }
 
+void ViewChip::enablementChanged()
+{
+    repaint();
+}
+
 void ViewChip::paint(juce::Graphics& g)
 {
+    const FadedScope faded(g, fadedLook(*this));
     const auto& p = theme::colours();
     const auto c = theme::adapt(colour);
     const auto bounds = getLocalBounds();

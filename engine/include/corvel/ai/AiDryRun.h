@@ -49,9 +49,14 @@ public:
     ~AiDryRun();
 
     /** Message thread, once: opens the report, loads the library, prints the header and starts
-        the producer. `dryValue` "1" reports to standard output, anything else names the file.
-        `done` runs once the producer reports the run complete. */
-    void start(const juce::String& brief, const juce::String& dryValue, std::function<void()> done);
+        the producer. `dryValue` "1" reports to standard output, anything else names the file
+        (relative to the current folder), emptied first. `done` runs once the producer reports
+        the run complete. False, with nothing started and reportProblem() saying why, when the
+        report file cannot be written; a folder at its path is left as it is. */
+    bool start(const juce::String& brief, const juce::String& dryValue, std::function<void()> done);
+
+    /** One line: why the report file could not be written; empty when it could. */
+    const juce::String& reportProblem() const { return problem; }
 
     /** Appends one text to the report; any thread. */
     void print(const juce::String& text);
@@ -88,6 +93,7 @@ public:
     AiProducer producer;
     juce::File reportFile;
     bool toConsole = false;
+    juce::String problem;
     juce::CriticalSection reportLock;
     juce::String brief;
     library::Target target;

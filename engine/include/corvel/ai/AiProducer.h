@@ -177,6 +177,23 @@ public:
 
     /** The roles of the sheet's hero and second hero, in that order, each once. */
     std::vector<int> heroRoles() const;
+    static std::vector<int> heroRolesOf(const Sheet& sheet);
+
+    /** Who writes when, decided once the sheet is read. */
+    struct WavePlan
+    {
+        std::vector<int> waveOne, waveTwo; // the writer roles of each wave, in slot order of first appearance
+        std::vector<int> songRoles;        // the roles that get an arranger job: all, for a song of two sections or more
+        int fillRole = -1;                 // the fills' and transitions' writer, -1 for none
+        int fillCount = 0;                 // the fills a song build writes, 1..6; 0 without a song
+        library::StripFlags fillBand {};   // the strips that play the fills
+    };
+    /** Wave 1 holds the hero roles (every role without a hero), wave 2 the rest. A song build
+        (a song asked for, an anchor and sections in the answer) writes the asked number of fills,
+        clamped to 1..6, on the answer's fill band; without a usable band, on the strips of the
+        fill role: drums when any strip is a drum instrument, else the first role. A band
+        without drums has the role of its lowest strip write them. No roles: an empty plan. */
+    static WavePlan planWaves(const Sheet& sheet, const Request& request);
 
     /** The picker's request for the strips one writer job wrote. */
     static library::SheetHead slotsForSection(const Sheet& sheet, const SectionResult& result);

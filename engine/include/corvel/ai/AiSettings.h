@@ -42,6 +42,10 @@ public:
     /** Whether the current provider has a key (fetched first). */
     bool hasKey();
 
+    /** The provider's key came from an older ai.json and the key store refused it, so it stays
+        there in the clear. */
+    bool keyLeftInAiJson(AiProvider provider) const;
+
     AiProvider provider = AiProvider::openAI;
     std::array<juce::String, 2 * kProviderCount> models;
     std::array<juce::String, kProviderCount> keys;
@@ -58,6 +62,8 @@ private:
 juce::File aiSettingsFile();
 
 /** Moves plain-text keys of an older ai.json into the key store, and drops those the key store
-    already holds a key for. Run once at start-up; does nothing when ai.json holds no key. */
+    already holds a key for. A key the store refuses stays in ai.json, with a line in the
+    diagnostics log naming its provider (never the key). Run once at start-up, by the main
+    window; does nothing when ai.json holds no key. */
 void migrateLegacyKeys();
 } // namespace corvel::ui

@@ -106,6 +106,11 @@ public:
     /** Any thread; returns at once. The run still delivers its Result, marked cancelled. */
     void cancel();
 
+    /** Message thread, for a receiver that goes before the run's Result reaches it: cancels,
+        waits for the run to end, and returns the rows the model answered in the last run (its
+        answers merged), whether or not their batches reached the receiver. */
+    std::vector<library::SampleTags> stopAndTakeAnswers();
+
     void run() override;
 
     Pacing pacing;
@@ -121,6 +126,9 @@ private:
     void logHeader(int audioAsked, int settled) const;
     void logSummary(const Result& result) const;
     void keepStoredAnswers();
+    /** Rows in send order as a receiver may store them now: a row answered before the run and
+        not answered again in it is the stored row, so a resend never takes an answer away. */
+    library::SampleTags deliverable(const library::SampleTags& row, bool answered) const;
 
     juce::String folder;
     int provider = 0;

@@ -9,13 +9,15 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <vector>
 
 namespace corvel::ui
 {
 /** Full paths of the audio files anywhere under the folder, sorted without regard to case;
-    empty when the folder does not exist. */
-juce::StringArray listAudioFiles(const juce::String& folder);
+    empty when the folder does not exist. `shouldStop`, when given, is asked before every entry:
+    once it says yes the walk ends with what it found so far. */
+juce::StringArray listAudioFiles(const juce::String& folder, const std::function<bool()>& shouldStop = {});
 
 /** The words of a file's name, without its extension. */
 juce::String fileWords(const juce::String& path);

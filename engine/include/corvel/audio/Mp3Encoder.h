@@ -6,6 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 
 namespace corvel
@@ -55,8 +56,12 @@ bool isMp3Available();
     become 44100, everything else 48000. */
 int mp3OutputRate(int inputRate);
 
+/** What encodeMp3 answers when `shouldStop` ended it. */
+inline constexpr const char* kMp3Stopped = "The MP3 encoding was stopped before it finished.";
+
 /** Encodes a WAV into an MP3 at 320 kbit/s constant rate, quality 2, joint stereo (mono for one
     channel), no ID3 tag, the LAME tag frame written over the first frame. Returns the empty
-    text on success, else the message for the musician. */
-juce::String encodeMp3(const juce::File& wav, const juce::File& mp3);
+    text on success, else the message for the musician. `shouldStop`, when given, is asked
+    between blocks; once it says yes the encoding ends with kMp3Stopped. */
+juce::String encodeMp3(const juce::File& wav, const juce::File& mp3, const std::function<bool()>& shouldStop = {});
 } // namespace corvel

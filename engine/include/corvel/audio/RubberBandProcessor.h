@@ -27,6 +27,23 @@ enum class RubberBandPitch
     moving,
 };
 
+/** Rubber Band's analysis window, chosen once per stretcher (it cannot change afterwards).
+    Its short window is not offered: on the faster engine it widens by itself below stretch
+    0.37 (a loop played 2.7 times faster or more), which reallocates on the audio thread and
+    moves the stretcher's delay for good; a stretcher grown for it beforehand plays late. */
+enum class RubberBandWindow
+{
+    standard,
+    longWindow, // smoother on held notes, about 4000 frames more delay at 48 kHz
+};
+
+/** WINDOW's stored block length, in frames, onto Rubber Band's windows. The threshold keeps
+    every value a project already holds meaningful: twice the default block of 4096 or more
+    is the long window; everything below, with the default and the automatic 0.12 s block a
+    stored 0 asks for, the standard one, which is how such projects have always sounded. */
+constexpr int kLongWindowFromFrames = 8192;
+RubberBandWindow rubberBandWindowFor(int blockFrames);
+
 /** The engine players stretch with: the finer one cannot carry eight stretched players in half
     of a 256-frame block at 48 kHz on one core (see bench_stretch). */
 constexpr RubberBandEngine kPlayerRubberBandEngine = RubberBandEngine::faster;
@@ -45,6 +62,7 @@ public:
     RubberBandProcessor(int sampleRate, RubberBandEngine engine, RubberBandPitch pitch = RubberBandPitch::moving);
     ~RubberBandProcessor() override;
 
+    /** The block picks the window (rubberBandWindowFor); the interval has no counterpart. */
     void configure(int channels, int blockFrames, int intervalFrames, bool splitComputation) override;
     void reset() override;
     void process(const float* const* inputs, int inputFrames, float* const* outputs,
@@ -60,6 +78,7 @@ public:
     long long underrunFrames() const { return underruns; }
     /** Rubber Band's time ratio as last set, and how often it was set since configure. */
     double timeRatio() const { return appliedRatio; }
+    RubberBandWindow windowInUse() const { return window; }
     long long ratioChanges() const { return ratioSets; }
 
 private:
@@ -74,6 +93,7 @@ private:
     int rate;
     RubberBandEngine engine;
     RubberBandPitch pitchKind;
+    RubberBandWindow window = RubberBandWindow::standard;
     std::unique_ptr<RubberBand::RubberBandStretcher> rb;
     int startPad = 0;
     int startDelay = 0;

@@ -22,8 +22,9 @@ public:
         thread to stop (it checks between files and between decoded chunks). */
     ~KindPass() override;
 
-    /** Copies the rows without a kind and starts the thread; false when it is already running or
-        there is nothing to settle. `done(settled, looked)` is called on the message thread. */
+    /** Copies the rows without a kind, logs how many there are and starts the thread; false
+        (and no log line) when it is already running or there is nothing to settle.
+        `done(settled, looked)` is called on the message thread. */
     bool start(TagLibrary& library, std::function<void(int settled, int looked)> done);
 
     void run() override;

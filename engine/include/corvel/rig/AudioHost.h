@@ -39,6 +39,7 @@ public:
     void stopMasterTake() override { masterTake.stop(); }
     bool isRecording() const override { return masterTake.isRecording(); }
     double takeSeconds() const override { return masterTake.takeSeconds(); }
+    juce::File recordingFile() const override { return masterTake.recordingFile(); }
     /** Ends a running take because the device changed or failed; safe on any thread. */
     void endTake(const juce::String& reason) { masterTake.endTake(reason); }
 

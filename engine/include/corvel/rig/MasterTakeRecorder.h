@@ -71,6 +71,8 @@ public:
     bool isRecording() const { return takeState.load() == kRecording; }
     /** The running length with dropped frames included. */
     double takeSeconds() const;
+    /** Message thread: the file of the take being recorded or ended, empty while idle. */
+    juce::File recordingFile() const;
     TakeState state() const { return (TakeState) takeState.load(); }
 
     /** Audio thread: one block of the master. `frames` is 0 unless recording; null channels mean
@@ -101,7 +103,7 @@ private:
     std::atomic<double> takeRate{ 0.0 };
 
     // Everything below is guarded by takeLock.
-    std::mutex takeLock;
+    mutable std::mutex takeLock;
     std::unique_ptr<juce::AudioFormatWriter> takeWriter;
     juce::OutputStream* takeStream = nullptr; // owned by takeWriter
     juce::File takeFile;

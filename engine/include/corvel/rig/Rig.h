@@ -86,6 +86,8 @@ public:
     virtual void stopMasterTake() {}
     virtual bool isRecording() const { return false; }
     virtual double takeSeconds() const { return 0.0; }
+    /** The WAV a running take goes into; empty while none runs. */
+    virtual juce::File recordingFile() const { return {}; }
 
     /** Message thread: the function the audio thread calls after every block (empty: none).
         The device may already be calling back, so the old function is only replaced once no

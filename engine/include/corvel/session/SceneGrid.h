@@ -42,6 +42,9 @@ struct SceneGrid
     void moveRow(int from, int to);
     /** The same for a column; every plan step keeps pointing at the cell it played. */
     void moveColumn(int from, int to);
+    /** Where a row (or column) at `index` stands after the one at `from` moved to `to` as
+        moveRow does, or went (`to` -1): -1 for the line that went, and for an index below 0. */
+    static int indexAfterMove(int index, int from, int to);
     /** Drops a row with its cells, name and plan; the last row stays. */
     bool removeRow(int row);
     /** Drops a column, the plan steps that play it, and lowers the later steps' columns by one;

@@ -222,6 +222,7 @@ public:
     void rebuildBands();
 
     void rebuildBand(int band, BandRow& row);
+    void rebuildBand(int band, BandRow& row, const library::BandCriteria& counts);
     /** Selects or deselects a band's word in the filter, then refreshes the table. */
     void chipClicked(int band, const std::string& name);
     /** For the scripted hooks: "instrument", "genre" or "style" and a word. */
@@ -321,12 +322,20 @@ private:
     juce::String folderFilter;
     int sortColumn = 0;
     bool sortForwards = true;
+    // The tempo field belongs to a sample, not to a place in the table: a refresh or a sort
+    // moves rows under it, so the row is found again by its path.
+    std::string bpmEditPath;
+    juce::Point<double> bpmScrollStart;
     int bpmEditRow = -1;
     bool bpmFinishing = false;
     std::unique_ptr<AiTagger> tagger = std::make_unique<AiTagger>();
     int progressDone = 0, progressTotal = 0, batchesMerged = 0;
+    // A run's Result is still to come; merged batches wait for their tags.csv write.
+    bool resultDue = false, batchesUnsaved = false;
 
     void scrollBarMoved(juce::ScrollBar*, double) override;
+    /** The table row showing the sample at `path`, or -1. */
+    int visibleRowOf(const std::string& path) const;
     /** Opens the metadata dialog on a copy of the row; a non-empty bpmText goes into its BPM
         field and the dialog saves at once. The answer reaches metaEdited while the panel lives. */
     void openMetaEditor(const library::SampleTags& row, const juce::String& bpmText);

@@ -91,6 +91,8 @@ public:
     juce::String statusText() const;
     juce::Colour statusColour() const;
 
+    /** The index of the selected binding at the last refresh, -1 for none. The selection itself
+        is its target: a re-learn or another change of the list moves bindings under it. */
     int selectedBinding = -1;
     const std::vector<Row>& listRows() const { return rows; }
     int contentHeight() const { return lastContentHeight; }
@@ -110,6 +112,7 @@ private:
     MapRegistry& registry;
     MidiMap& map;
     std::vector<Row> rows;
+    std::string selectedTarget;
     juce::Rectangle<int> title, status, hint, dividers[3], headSmart, descSmart, headSelect, headPads, descPads,
         labelRowsCols, labelMove, headEvery, headSelected, list, editor;
     int lastBindingCount = 0;
@@ -119,7 +122,7 @@ private:
     MapChip& addChip(std::string id, const juce::String& label, juce::Colour colour);
     void wireChip(MapChip& chip);
     std::string currentLearnTarget() const;
-    /** The selected binding, or null when none is selected. */
+    /** The selected target's binding, found again in the map; null when none is selected. */
     MidiMap::Binding* selection();
     void setPadSize(int rows, int cols);
     void save();
@@ -134,6 +137,8 @@ public:
     MappingPage& page() { return *content; }
     juce::Viewport& viewport() { return view; }
     void resized() override;
+    /** A tab shows and hides the scroller, never the page inside it: the page is brought up to date here. */
+    void visibilityChanged() override;
 
 private:
     juce::Viewport view;

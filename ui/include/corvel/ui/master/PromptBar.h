@@ -2,6 +2,8 @@
 // The one-line field where the musician types the brief for CREATE. Return hands the whole
 // text on; while the field has the focus, keys never reach the window's note keyboard.
 
+#include "corvel/ui/widgets/ShortcutSafeEditor.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -16,7 +18,7 @@ public:
 
     std::function<void(const juce::String& brief)> onSubmit;
 
-    juce::TextEditor editor;
+    ShortcutSafeEditor editor;
 
     void paint(juce::Graphics& g) override;
     void resized() override;

@@ -19,6 +19,8 @@ public:
     bool dimmed = false;
 
     void paint(juce::Graphics& g) override;
+    /** Repaints: a disabled control is drawn faded. */
+    void enablementChanged() override;
     void mouseUp(const juce::MouseEvent& e) override;
 };
 } // namespace corvel::ui

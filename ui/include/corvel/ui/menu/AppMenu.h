@@ -29,6 +29,8 @@ public:
         virtual void saveProjectThen(std::function<void()> continuation) = 0;
         virtual void saveProjectAs(std::function<void()> continuation) = 0;
         virtual void openProject(const juce::File& path, bool remember) = 0;
+        /** Open Recent: asks about unsaved work first, then opens the project. */
+        virtual void openRecentProject(const juce::File& path) = 0;
         virtual void openSettings(int page) = 0;
         virtual void ensureSettings() = 0;
         /** The settings window once ensureSettings has made it, else null. */
@@ -58,8 +60,8 @@ public:
         kFirstRecent = 0x3000
     };
 
-    /** Registers the commands and their keys, listens for the keys anywhere inside the window's
-        content and installs itself as the window's menu bar. */
+    /** Registers the commands and their keys, listens for the keys anywhere inside the window
+        (focused or not) and installs itself as the window's menu bar. */
     AppMenu(Content& content, corvel::Rig& rig, juce::DocumentWindow& window);
     ~AppMenu() override;
 

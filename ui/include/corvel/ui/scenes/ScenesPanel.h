@@ -87,6 +87,9 @@ public:
     std::function<void(int row, int col)> onCapture;
     std::function<void(int row, int col, int scope)> onLaunch;
     std::function<void()> onGridChanged;
+    /** Before onGridChanged: the musician moved the row (column) at `from` to `to`, or deleted
+        it (`to` -1), so that row indices held elsewhere can follow. */
+    std::function<void(int from, int to)> onRowMoved, onColumnMoved;
     std::function<void()> onEscape;
     std::function<bool(const SceneCell&)> isCellReady;
     std::function<void(int row)> onPlaySong;
@@ -108,6 +111,8 @@ public:
     void setSongRow(int row);
     /** `type` 1 marks a fill step, 2 a transition. */
     void setSongPosition(int row, int col, int bar, int bars, int type);
+    /** What the cell shows of the song position ("· 3/8", "· 8/8 TRANS"); empty elsewhere. */
+    juce::String songPositionLabel(int row, int col) const;
     void setHold(bool on);
     void setFillHeld(bool held);
     void setFillAvailable(bool available);

@@ -2,6 +2,8 @@
 // The program's second top-level window: every settings page in one row of tabs. The main
 // window builds it on first use, fills the pages' callbacks, and from then on shows and hides it.
 
+#include "corvel/ui/widgets/WindowLook.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -101,7 +103,12 @@ public:
     /** Escape and Ctrl+W close the window, as its close button does. */
     bool keyPressed(const juce::KeyPress& key) override;
 
+    /** Shows the tips of this window's components (the main window's tooltip window shows only
+        its own). */
+    juce::TooltipWindow& tooltips() { return windowLook.tooltips(); }
+
 private:
+    WindowLook windowLook{ *this, WindowLook::Reach::thisWindow }; // before every page it draws
     juce::TabbedComponent tabs{ juce::TabbedButtonBar::TabsAtTop };
     std::array<int, kPageCount> tabIndex;
     std::unique_ptr<AiPanel> ai; // its samples page is shown on the SAMPLES tab, not owned by it

@@ -1,7 +1,9 @@
 #pragma once
 // The TIME-STRETCH settings page: the project-wide stretch engine and its settings. There is no
 // separate project value: every control writes the same value into all 24 players, and the page
-// shows player 1's. PIPELINE is the latency the chosen settings cost.
+// shows player 1's. PIPELINE is the latency the chosen settings cost. Rubber Band runs the
+// stretch: WINDOW picks its window and COMPENSATE its formant preservation; the fields it has
+// no counterpart for are shown, disabled, with the values the project holds.
 
 #include "corvel/audio/PlayerState.h"
 #include "corvel/ui/widgets/NumField.h"
@@ -9,6 +11,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -43,6 +46,8 @@ public:
 
     NumField window, hop, tonality, formant, base;
     Pill compensate;
+    /** HOP, TONALITY, FORMANT and BASE: nothing in this build reads them. */
+    std::array<NumField*, 4> unusedFields();
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -52,7 +57,7 @@ private:
     Engine& engine;
     std::vector<EnginePill> engines;
     juce::String pipelineLine;
-    juce::Rectangle<int> availableLabel, pipelineLabel, pipelineBox, headingLabel, explanationBox;
+    juce::Rectangle<int> availableLabel, pipelineLabel, pipelineBox, headingLabel, unusedBox, explanationBox;
     juce::Rectangle<int> columnLabels[5];
 
     template <typename Write>

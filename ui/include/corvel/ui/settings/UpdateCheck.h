@@ -73,7 +73,14 @@ public:
     /** True for an address the check may fetch: https with a host, or http on 127.0.0.1. */
     static bool mayFetch(const juce::String& url);
 
-    /** Lets a test run the start-up check again in the same process. */
+    /** Message thread, as the program goes: cuts every running check's request short and waits
+        for its thread; later checks start none and answer nothing. So no check thread is left
+        running while the program's statics and libraries are torn down. */
+    static void finishChecks();
+    /** The checks whose threads run now. */
+    static int runningChecks();
+
+    /** Lets a test run the start-up check again in the same process (and check after finishChecks). */
     static void resetStartupCheckForTests();
 };
 } // namespace corvel::ui

@@ -25,6 +25,8 @@ public:
     juce::String shownText() const;
 
     void paint(juce::Graphics& g) override;
+    /** Repaints: a disabled control is drawn faded. */
+    void enablementChanged() override;
     void mouseUp(const juce::MouseEvent& e) override;
 };
 } // namespace corvel::ui

@@ -44,6 +44,9 @@ public:
     std::function<bool(int bpm)> onTempoSaved;
     /** The record button. */
     std::function<void()> onRecord;
+    /** "Free" chosen in LEN: the owner's waveform view turns a loop length into the play range
+        it shows (`WaveformView::releaseLoopLength`), so the loop keeps sounding where it was. */
+    std::function<void()> onReleaseLoopLength;
 
     Stepper crate;
     NumField tempo;
@@ -61,8 +64,15 @@ public:
     /** Reads the bound player into the controls. */
     void refresh();
     void setMasterBpm(double bpm);
-    /** Re-reads the player's roll length into the length field. */
+    /** Re-reads the player's roll length into the length field, shown in its short form
+        ("FREE", "ALL", "1/4", "2"); the menu offers the long labels. */
     void readBarLength();
+    /** The instrument the strip shows (family 0..7, instrument -1 for none, the musician's own
+        name): the family the crate buttons step through when there is no crate. */
+    void setInstrument(int family, int instrument, const std::string& ownName);
+    int family() const { return familyShown; }
+    int instrument() const { return instrumentShown; }
+    const std::string& ownInstrument() const { return ownName; }
     /** Registers tempo, length, step, record and the crate's two steps under the prefix. */
     void registerMapTargets(MapRegistry& registry, const std::string& prefix, const std::string& group);
     /** What the record button shows: armed (waiting for its bar), recording, and the count-in
@@ -76,5 +86,9 @@ private:
     juce::Rectangle<int> nameBox;
     juce::Rectangle<int> lengthCaption, stepCaption;
     double master = 124.0;
+    int familyShown = 0, instrumentShown = -1;
+    std::string ownName;
+
+    void showLength(int barsX100);
 };
 } // namespace corvel::ui

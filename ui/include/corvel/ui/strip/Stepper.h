@@ -38,6 +38,8 @@ public:
     Cell& nextCell() { return next; }
 
     void paint(juce::Graphics& g) override;
+    /** Repaints: a disabled control is drawn faded. */
+    void enablementChanged() override;
     void resized() override;
 
 private:

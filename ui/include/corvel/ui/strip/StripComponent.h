@@ -1,7 +1,7 @@
 #pragma once
-// The strip of one player in the main window: its number and sample name, a slot for the
-// waveform, the play mode, the player controls, the note roll, the volume fader with its meter
-// and the FILTER knob. Settings are written straight into the bound `PlayerState`; what needs the
+// The strip of one player in the main window: its number and sample name, one view that shows
+// the waveform or the note roll (the wave/roll switch chooses), the play mode, the player
+// controls, the volume fader with its meter and the FILTER knob. Settings are written straight into the bound `PlayerState`; what needs the
 // window (loading, recording, the crate, slices) goes out through the callbacks.
 
 #include "corvel/session/Note.h"
@@ -16,6 +16,7 @@
 #include "corvel/ui/strip/StripEditRow.h"
 #include "corvel/ui/strip/StripRoll.h"
 #include "corvel/ui/widgets/ViewChip.h"
+#include "corvel/ui/strip/ViewSwitch.h"
 #include "corvel/ui/strip/WaveformView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -38,6 +39,11 @@ public:
     /** A drag of the player starts once the pointer is this far from the press. */
     static constexpr int kDragThreshold = 5;
     static constexpr int kHeaderHeight = 24;
+    /** The fader and the rail: their full height, and the least that keeps the four knobs
+        usable (about 32 px each) when the edit row opens in a low window. */
+    static constexpr int kRailHeight = 200, kRailLeast = 136;
+    /** The view's height before the rail gives way (the waveform's place of old). */
+    static constexpr int kViewWanted = 96;
 
     StripComponent(int strip, juce::Colour colour);
     ~StripComponent() override;
@@ -80,7 +86,7 @@ public:
     const juce::String& sampleName() const { return name; }
     /** How long the header shows "saved … BPM" or a failed save over the name. */
     static constexpr int kFlashMs = 1800;
-    void setNotes(const NoteList& notes, double loopBeats) { roll.setNotes(notes, loopBeats); }
+    void setNotes(const NoteList& notes, double loopBeats);
     /** The slice points for the waveform view (fractions of the sample); sliced: editable. */
     void setSlices(std::vector<float> points, bool sliced);
     const std::vector<float>& slicePoints() const { return slices; }
@@ -113,6 +119,15 @@ public:
         file that is not audio still reaches the window, which says why it cannot load it. */
     static juce::String fileToLoad(const juce::StringArray& files);
 
+    /** The view shows the note roll (true) or the waveform. Each time the strip is bound, the
+        mode changes or a part arrives or goes, it shows the roll of a one-shot with a part, and
+        otherwise the waveform (a slice set's is where its slices are edited); the switch
+        chooses in between. A loop player without notes has no roll to show. */
+    void showRoll(bool roll);
+    bool rollShown() const { return rollOn; }
+    bool rollAvailable() const;
+    juce::Rectangle<int> viewArea() const { return view; }
+
     /** Opens or folds the edit row (the less used sound settings), laying the strip out again
         when that changes. */
     void setEditRowOpen(bool open);
@@ -140,6 +155,7 @@ public:
     InstrumentButton instrumentButton;
     StripEditRow editRow;
     Pill editToggle;
+    ViewSwitch viewSwitch;
     /** The view-chip row over the waveform: zoom out, zoom in, snap ("G") and the grid. */
     ViewChip zoomOutChip, zoomInChip, snapChip;
     SelectField gridField;
@@ -192,10 +208,15 @@ private:
     int grid = 2;
     /** Slice players snap to their slice step, the others to the chosen grid. */
     void applyWaveformGrid();
-    void showViewChips();
+    /** Shows the waveform (with its chips and the drop hint) or the roll in the view. */
+    void applyView();
+    /** What the view shows by itself: a one-shot's part. */
+    bool wantsRoll() const;
+    bool rollOn = false;
+    int viewMode = -1; // the play mode the view last followed
     uint8_t shownRunState = 0;
     bool editOpen = false;
     bool dragArmed = false, dragStarted = false, dropHover = false;
-    juce::Rectangle<int> header, badge;
+    juce::Rectangle<int> header, badge, view;
 };
 } // namespace corvel::ui

@@ -26,6 +26,10 @@ float eqGainPosition(float dB);
     high-pass sweep (20 Hz up to 8 kHz) above it, neutral at 0. */
 EqSettings filterShape(float position, float resonance);
 
+/** The inverse of filterShape for a player's frequencies: the low-pass's position when it is
+    below 20 kHz, else the high-pass's when it is above 20 Hz, else 0. */
+float filterPositionOf(float hpFreq, float lpFreq);
+
 /** Copies the four filter fields of `shape` into the player's settings. */
 void applyFilter(corvel::PlayerState& player, const EqSettings& shape);
 

@@ -38,6 +38,8 @@ public:
     float positionAt(float x) const;
 
     void paint(juce::Graphics& g) override;
+    /** Repaints: a disabled control is drawn faded. */
+    void enablementChanged() override;
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseDoubleClick(const juce::MouseEvent& e) override;

@@ -30,6 +30,8 @@ public:
     void setIcon(Painter painter, float inset);
 
     void paint(juce::Graphics& g) override;
+    /** Repaints: a disabled control is drawn faded. */
+    void enablementChanged() override;
     void mouseUp(const juce::MouseEvent& e) override;
 
 private:

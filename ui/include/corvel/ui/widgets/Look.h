@@ -1,5 +1,7 @@
 #pragma once
-// The look and feel of pop-up menus and tooltips. Every Look alive follows theme switches.
+// The look and feel of pop-up menus and tooltips, and the theme's colours for every part of the
+// framework a window shows (combo boxes, labels, list boxes, text editors, alert windows...).
+// Every Look alive follows theme switches.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,7 +21,8 @@ public:
     void drawPopupMenuBackground(juce::Graphics& g, int width, int height) override;
     juce::Font getPopupMenuFont() override;
 
-    /** Sets the menu and tooltip colour ids from the current palette. */
+    /** Sets the menu and tooltip colour ids, and those of the framework's parts, from the current
+        palette. */
     void applyColours();
 
     /** Every Look that exists, oldest first. */

@@ -3,6 +3,8 @@
 // to type it (the editor opens after 420 ms, unless a second click makes it a double-click), or
 // double-click to reset it.
 
+#include "corvel/ui/widgets/ShortcutSafeEditor.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -20,7 +22,7 @@ public:
     std::function<void(float)> onChange;
     /** When set, a double-click calls it instead of resetting. */
     std::function<void()> onDoubleClick;
-    /** After a typed number was applied (not after drags, nor a text without digits). */
+    /** After a typed number was applied (not after drags, nor a text that is no number). */
     std::function<void(float)> onTyped;
     /** Without onDoubleClick, a double-click sets this value (with notification) when there is
         one, ahead of the reset value. */
@@ -45,9 +47,11 @@ public:
 
     /** Opens the editor on the value ("124.5", "120"), all of it selected. */
     void beginTyping();
-    /** Closes the editor; with `apply`, a text that is not blank sets the number it starts with
-        (0 when it starts with none), clamped. */
+    /** Closes the editor; with `apply`, a text that starts with a number sets it, clamped
+        ("150bpm" sets 150); any other text leaves the value as it was. */
     void commitTyping(bool apply);
+    /** After leading blanks: a sign, an optional point and a digit. */
+    static bool startsWithNumber(const juce::String& text);
     bool isTyping() const { return editor.isVisible(); }
     juce::TextEditor& textEditor() { return editor; }
 
@@ -55,6 +59,8 @@ public:
     juce::String shownText() const;
 
     void paint(juce::Graphics& g) override;
+    /** Repaints: a disabled control is drawn faded. */
+    void enablementChanged() override;
     void resized() override;
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
@@ -72,6 +78,6 @@ private:
     float dragStartValue = 0.0f;
     int clickCount = 0;
     bool closing = false; // while typing closes, so the editor's focus loss does not close it again
-    juce::TextEditor editor;
+    ShortcutSafeEditor editor;
 };
 } // namespace corvel::ui

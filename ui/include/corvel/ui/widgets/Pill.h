@@ -37,6 +37,8 @@ public:
     float getFontSize() const { return fontSize; }
 
     void paint(juce::Graphics& g) override;
+    /** Repaints: a disabled control is drawn faded. */
+    void enablementChanged() override;
     void mouseUp(const juce::MouseEvent& e) override;
 
 private:

@@ -21,6 +21,8 @@ public:
     int count = 0;          // shown in place of the symbol from 1 up
 
     void paint(juce::Graphics& g) override;
+    /** Repaints: a disabled control is drawn faded. */
+    void enablementChanged() override;
     void mouseUp(const juce::MouseEvent& e) override;
 };
 } // namespace corvel::ui

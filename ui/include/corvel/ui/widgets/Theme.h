@@ -89,7 +89,12 @@ const juce::Font& monoFont(float height, int styleFlags);
 /** The same cache with the default interface typeface. */
 const juce::Font& uiFont(float height, int styleFlags);
 
-/** Adapts every colour id a component set itself (text editors, tabs, labels, scroll bars and
-    window backgrounds), in the whole tree under it. */
+/** Adapts every colour id a component set itself (text editors, tabs, labels, scroll bars, window
+    backgrounds, list boxes, table headers, combo boxes and buttons), in the whole tree under it,
+    the pages of tabs not in front included; text editors show their text and hint again in the
+    colours they then have. */
 void recolourTree(juce::Component& component);
+
+/** The editor's hint text in `colour`, kept so that a theme switch can adapt it. */
+void showWhenEmpty(juce::TextEditor& editor, const juce::String& text, juce::Colour colour);
 } // namespace theme

@@ -20,6 +20,8 @@ public:
     juce::Colour colour;
 
     void paint(juce::Graphics& g) override;
+    /** Repaints: a disabled control is drawn faded. */
+    void enablementChanged() override;
     void mouseUp(const juce::MouseEvent& e) override;
 };
 } // namespace corvel::ui
