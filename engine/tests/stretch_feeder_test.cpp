@@ -117,6 +117,39 @@ TEST(StretchFeeder, ASettingsChangeAddsOneStretcherAndNoMore)
     EXPECT_EQ(waiting[1]->settings().p1, 2048);
 }
 
+TEST(StretchFeeder, ASweepSaysWhetherItWorkedAndAFeederAtRestStillAnswersAChange)
+{
+    PlayerState player;
+    StretchFeeder feeder;
+    feeder.addPlayer(player);
+    EXPECT_TRUE(feeder.pass()) << "the first stretcher was built";
+    EXPECT_FALSE(feeder.pass()) << "nothing to do";
+    player.sigBlock = 2048;
+    EXPECT_TRUE(feeder.pass());
+    EXPECT_FALSE(feeder.pass());
+    takeAll(player);
+
+    // Its thread, with nothing to do for long enough to look less often, still builds the
+    // stretcher a change asks for.
+    feeder.start(48000);
+    for (int i = 0; i < 4000 && player.stretcherIn.empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(StretchFeeder::kPassesBeforeResting * 2));
+    ASSERT_EQ(takeAll(player).size(), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(StretchFeeder::kPassesBeforeResting * 2));
+    takeAll(player); // the one that replaced the taken one
+    player.notesTranspose = true;
+    bool moving = false;
+    for (int i = 0; i < 4000 && !moving; ++i)
+    {
+        for (auto& s : takeAll(player))
+            moving = moving || s->settings().pitchMoves;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(moving);
+    feeder.stop();
+}
+
 TEST(StretchFeeder, ResamplingPlayersGetNoneAndTheirReturnsAreDestroyed)
 {
     struct Case { bool pitchMode, poly; int engine; };

@@ -3,6 +3,7 @@
 #include "corvel/audio/PlayerState.h"
 #include "corvel/audio/StretcherFactory.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace corvel
@@ -34,10 +35,14 @@ void StretchFeeder::start(int rate)
     workLeft.assign(kWorkFrames, 0.0f);
     workRight.assign(kWorkFrames, 0.0f);
     thread = std::thread([this] {
+        // Every wake costs the core it runs on, so a feeder that has had nothing to do for a
+        // while (a project at rest) looks less often; any work brings it back to every ms.
+        int idlePasses = 0;
         while (run.load())
         {
-            pass();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            idlePasses = pass() ? 0 : std::min(idlePasses + 1, kPassesBeforeResting);
+            const bool resting = idlePasses >= kPassesBeforeResting;
+            std::this_thread::sleep_for(std::chrono::milliseconds(resting ? kRestingIntervalMs : 1));
         }
     });
 }
@@ -48,7 +53,7 @@ void StretchFeeder::stop()
         thread.join();
 }
 
-void StretchFeeder::pass()
+bool StretchFeeder::pass()
 {
     if (workLeft.size() != kWorkFrames || workRight.size() != kWorkFrames)
     {
@@ -56,29 +61,35 @@ void StretchFeeder::pass()
         workRight.assign(kWorkFrames, 0.0f);
     }
     const int32_t rateNow = deviceRate.load(std::memory_order_relaxed);
+    bool worked = false;
     for (auto& entry : entries)
-        serve(entry, rateNow);
+        worked = serve(entry, rateNow) || worked;
+    return worked;
 }
 
-void StretchFeeder::serve(Entry& entry, int32_t rateNow)
+bool StretchFeeder::serve(Entry& entry, int32_t rateNow)
 {
     PlayerState& player = *entry.player;
     const StretchParams params = player.stretchParams(kReferenceBpm, rateNow, rateNow, 0.0f);
     const StretchSettings wanted = wantedStretchSettings(rateNow, params);
 
     PlayerState::StretcherPtr kept;
+    bool worked = false;
     for (PlayerState::StretcherPtr back; player.stretcherOut.pop(back);)
+    {
+        worked = true;
         if (!kept && back->settings() == wanted)
             kept = std::move(back);
         else
             back.reset();
+    }
 
     if (params.engine == kPitch)
-        return; // the voice builds its own resamplers
+        return worked; // the voice builds its own resamplers
 
     const int32_t outstanding = entry.made - player.stretchersTaken.load();
     if (!(outstanding == 0 || (outstanding == 1 && wanted != entry.last)))
-        return;
+        return worked;
 
     PlayerState::StretcherPtr stretcher = std::move(kept);
     if (stretcher)
@@ -95,5 +106,6 @@ void StretchFeeder::serve(Entry& entry, int32_t rateNow)
         ++entry.made;
         entry.last = wanted;
     }
+    return true;
 }
 } // namespace corvel

@@ -35,8 +35,14 @@ public:
     /** Stops and joins the thread; never call it from the feeder thread. */
     void stop();
 
-    /** One sweep over all players. The thread calls it; offline renders call it directly. */
-    void pass();
+    /** One sweep over all players. The thread calls it; offline renders call it directly.
+        True when it built, reused or freed a stretcher. */
+    bool pass();
+
+    /** The thread sweeps every millisecond, and every `kRestingIntervalMs` once this many
+        sweeps in a row found nothing to do. */
+    static constexpr int kPassesBeforeResting = 200;
+    static constexpr int kRestingIntervalMs = 5;
 
     int rate() const { return deviceRate.load(std::memory_order_relaxed); }
     bool running() const { return run.load(); }
@@ -49,7 +55,7 @@ private:
         int32_t made = 0;
     };
 
-    void serve(Entry& entry, int32_t rateNow);
+    bool serve(Entry& entry, int32_t rateNow);
 
     std::vector<Entry> entries;
     std::thread thread;
