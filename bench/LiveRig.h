@@ -11,12 +11,14 @@
 
 #include <juce_events/juce_events.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <time.h>
@@ -119,15 +121,23 @@ inline void loadPlayers(AudioHost& host, bool launch)
     }
 }
 
-/** What the window's 8 ms tick does for the audio side, for `ms`: the message loop runs (the
-    host's late-block log among it) and what the audio thread gave back is released. */
+/** What the window's 8 ms tick does for the audio side, for `ms`: what the audio thread gave
+    back is released, and once a second the host's late-block log looks at the device, as its
+    timer does. (JUCE's timed message loop would poll every millisecond, which the program's
+    own loop does not.) */
 inline void tick(AudioHost& host, int ms)
 {
-    const auto until = juce::Time::getMillisecondCounter() + juce::uint32(ms);
-    while (juce::Time::getMillisecondCounter() < until)
+    const auto start = juce::Time::getMillisecondCounter();
+    auto lastLook = start;
+    while (juce::Time::getMillisecondCounter() - start < juce::uint32(ms))
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(8);
+        std::this_thread::sleep_for(std::chrono::milliseconds(8));
         host.engine.releaseReturned();
+        if (juce::Time::getMillisecondCounter() - lastLook >= 1000)
+        {
+            lastLook = juce::Time::getMillisecondCounter();
+            host.pollLateBlocks();
+        }
     }
 }
 
