@@ -139,7 +139,7 @@ TEST_F(Tagger, SixtyOneFilesGoOutAsTwoBatchesOnTwoWorkersAndTheDoneRowsCarryTheA
     for (const auto& batch : got.batches)
         library.upsert(batch);
     library.upsert(r.rows);
-    for (const auto& row : library.index.rows)
+    for (const auto& row : library.index().rows)
     {
         EXPECT_EQ(row.genre.value.value_or(""), "house") << row.path;
         EXPECT_EQ(row.asked, 2) << row.path;

@@ -2,6 +2,7 @@
 #include "TaggerFixture.h"
 
 #include "corvel/library/Paths.h"
+#include "corvel/library/TagsCsv.h"
 #include "corvel/ui/ai/AiPanel.h"
 #include "corvel/ui/widgets/Theme.h"
 
@@ -186,6 +187,32 @@ TEST_F(PanelTable, TheSummaryCountsTheWholeLibraryAndAnEditKeepsTheSortOrder)
     const auto stored = readTagsCsv(library.tagsFile());
     ASSERT_NE(stored.find(edited.path), nullptr);
     EXPECT_EQ(stored.find(edited.path)->kind.value, 1);
+}
+
+TEST_F(PanelTable, WhileTheStartUpLoadReadsTheTableThePanelSaysSoAndShowsTheRowsOnceIn)
+{
+    std::vector<library::SampleTags> rows;
+    for (int i = 0; i < 20000; ++i)
+        rows.push_back(rowAt("/lib/Pack/" + std::to_string(i) + ".wav"));
+    const std::string text = library::writeTagsFile(rows);
+    ASSERT_TRUE(library.tagsFile().replaceWithData(text.data(), text.size()));
+
+    ui::TagLibrary starting{ dir.appData() };
+    std::unique_ptr<AiPanel> shown;
+    starting.startLoad([&] {
+        if (shown != nullptr)
+            shown->libraryArrived();
+    });
+    shown = std::make_unique<AiPanel>(starting); // as the settings window opened at start builds it
+    EXPECT_FALSE(starting.rowsIn()) << "the panel did not wait for the rows";
+    EXPECT_TRUE(shown->tableRows().empty());
+    EXPECT_EQ(shown->librarySummary().text, utf8("loading the library\xe2\x80\xa6"));
+    EXPECT_EQ(shown->librarySummary().colour, kLabel);
+    EXPECT_EQ(shown->allChip->getText(), "ALL");
+
+    ASSERT_TRUE(pumpUntil([&] { return shown->tableRows().size() == rows.size(); }));
+    EXPECT_EQ(shown->librarySummary().text, "20000 samples indexed");
+    EXPECT_EQ(shown->allChip->getText(), "ALL 20000");
 }
 
 TEST_F(PanelTable, ABlockedWriteSaysSoAndTheTableShowsTheEditAllTheSame)
@@ -382,7 +409,7 @@ TEST_F(PanelTable, ARunWithoutAKeyParsesNamesAndNarrowsTheTable)
     EXPECT_EQ(panel->statusText(), "3 tagged" + kDot + "no key: name parser only, no genre or style");
     EXPECT_EQ(panel->statusColourNow(), kAmber);
     EXPECT_EQ(panel->tableRows().size(), 3u) << "only the run's folder";
-    EXPECT_EQ(library.index.count(), 4u);
+    EXPECT_EQ(library.index().count(), 4u);
     EXPECT_TRUE(panel->analyzeButton->enabled);
 }
 

@@ -365,6 +365,8 @@ private:
     corvel::ui::AiProducer producer; // last: it stops before anything a model hook may reach
 
     void buildMasterBar();
+    /** The library's rows are in: the kind pass starts, an open sample table shows them. */
+    void libraryArrived();
     /** The developer hook "CORVEL_TAG_BENCH" (the model; "CORVEL_BENCH_FOLDER" the folder): one
         tagging call on a thread of its own, its report line printed to standard output. */
     void startTagBench();

@@ -95,7 +95,7 @@ void MainComponent::buildTrack(const juce::String& brief)
 {
     if (create->isVisible())
         toggleCreatePanel();
-    if (library.index.count() == 0)
+    if (library.index().count() == 0)
     {
         buildStatus(utf8("no samples indexed \xe2\x80\x94 analyse a folder in \xe2\x9a\x99"));
         return;
@@ -202,7 +202,7 @@ void MainComponent::startProducer(const juce::String& brief, const corvel::libra
     corvel::diagnostics::log("build: " + quoted(brief) + utf8(" \xe2\x80\x94 asking ")
                              + corvel::ui::providerName(aiSettings.provider) + " "
                              + aiSettings.model(corvel::ui::Job::producer) + " against "
-                             + juce::String((int) library.index.count()) + " rows");
+                             + juce::String((int) library.index().count()) + " rows");
 
     // The last build's plan must not speak for this one (its done line, its rows).
     landedSheet = Sheet{};
@@ -336,7 +336,7 @@ bool MainComponent::randomizeStrip(int slotIndex)
 
     std::vector<const corvel::library::SampleTags*> candidates;
     if (slot.anyInstrument)
-        for (const auto& row : library.index.rows)
+        for (const auto& row : library.index().rows)
             candidates.push_back(&row);
     else if (slot.family < 0 && slot.instrument < 0)
         candidates = library.candidates(held.family, held.instrument, held.userInstrument);
@@ -397,7 +397,7 @@ void MainComponent::buildByName(const corvel::library::SheetHead& plan,
                                 const std::array<corvel::Pattern, kStrips>& patterns)
 {
     const auto seed = (int32_t) juce::Time::getMillisecondCounter();
-    const auto picks = corvel::library::bestPerFamily(library.index, plan.target, seed, repeatHistory());
+    const auto picks = corvel::library::bestPerFamily(library.index(), plan.target, seed, repeatHistory());
     const auto& slots = createSet.slots;
     for (int k = 0; k < kStrips; ++k)
         if (slots[(size_t) k].on && slots[(size_t) k].mode == corvel::ui::CreateMode::Ai)

@@ -153,7 +153,7 @@ void MainComponent::onSectionLanded(const corvel::ui::SectionResult& result)
         writingMask &= ~(1 << result.role);
     const auto request = corvel::ui::AiProducer::slotsForSection(landedSheet, result);
     const auto crates8
-        = corvel::library::cratesForSheet(library.index, request, (int32_t) buildStartMs, repeatHistory());
+        = corvel::library::cratesForSheet(library.index(), request, (int32_t) buildStartMs, repeatHistory());
     std::vector<std::string> served;
     bool placed = false;
     std::array<juce::String, kStrips> folderNote;
@@ -177,7 +177,7 @@ void MainComponent::onSectionLanded(const corvel::ui::SectionResult& result)
         int inFolder = 0;
         for (const auto& entry : crates8[(size_t) k])
         {
-            const auto* row = corvel::library::crateRow(library.index, entry);
+            const auto* row = corvel::library::crateRow(library.index(), entry);
             crate.push_back({ utf8(entry.path), row != nullptr ? row->semitonesToC() : 0, entry.wild });
             if (folder && corvel::library::isUnderFolder(entry.path, *folder))
                 ++inFolder;

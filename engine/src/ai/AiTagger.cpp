@@ -71,7 +71,7 @@ bool AiTagger::start(const juce::String& folderIn, AiSettings& settings, const l
         return false;
     folder = folderIn;
     vocab = vocabIn;
-    index = library.index;
+    index = library.index();
     resendAll = resendAllIn;
 
     provider = int(settings.provider);

@@ -29,7 +29,7 @@ int countOf(const std::map<std::string, int>& counts, const std::string& name)
 
 void AiPanel::rebuildBand(int band, BandRow& row)
 {
-    rebuildBand(band, row, library::countBands(library.index.rows, tagFilter, library.vocab));
+    rebuildBand(band, row, bandCounts());
 }
 
 void AiPanel::rebuildBand(int band, BandRow& row, const library::BandCriteria& counts)
@@ -110,11 +110,19 @@ void AiPanel::rebuildBand(int band, BandRow& row, const library::BandCriteria& c
     row.addChip->setVisible(true);
 }
 
+library::BandCriteria AiPanel::bandCounts() const
+{
+    // Until the start-up load's rows are in, the bands show the musician's own words uncounted
+    // rather than hold the window up for the rows.
+    static const std::vector<library::SampleTags> none;
+    return library::countBands(library.rowsIn() ? library.index().rows : none, tagFilter, library.vocab);
+}
+
 void AiPanel::rebuildBands()
 {
     retiredChips.clear();
     // One count of the library serves all three bands.
-    const auto counts = library::countBands(library.index.rows, tagFilter, library.vocab);
+    const auto counts = bandCounts();
     for (int b = 0; b < 3; ++b)
         rebuildBand(b, bands[b], counts);
     layoutSamplesPage();

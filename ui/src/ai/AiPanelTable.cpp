@@ -187,12 +187,31 @@ int AiPanel::visibleRowOf(const std::string& path) const
     return -1;
 }
 
+void AiPanel::libraryArrived()
+{
+    rebuildChips();
+    refreshRows();
+}
+
 void AiPanel::refreshRows()
 {
     tagFilter.folder = folderFilter.isEmpty() ? std::string() : library::folderPrefix(folderFilter).toStdString();
+    if (! library.rowsIn())
+    {
+        // The start-up load still reads the table: an empty table says so below it, and the
+        // rows come with libraryArrived.
+        visibleRows.clear();
+        bpmEditRow = -1;
+        rebuildBands();
+        layoutSamplesPage();
+        samplesPage->repaint();
+        table.updateContent();
+        table.repaint();
+        return;
+    }
     // Sorted as pointers, then copied once in order over the rows of the last refresh, whose
     // texts keep their storage: a refresh of a large table mostly copies bytes, not allocations.
-    const auto shown = library::sortedRows(library::filterRows(tagFilter, library.index), sortColumn, sortForwards);
+    const auto shown = library::sortedRows(library::filterRows(tagFilter, library.index()), sortColumn, sortForwards);
     visibleRows.resize(shown.size());
     for (size_t i = 0; i < shown.size(); ++i)
         visibleRows[i] = *shown[i];
@@ -235,8 +254,10 @@ void AiPanel::paintLibrarySummary(juce::Graphics& g, juce::Rectangle<int> area)
 
 AiPanel::Summary AiPanel::librarySummary() const
 {
+    if (! library.rowsIn())
+        return { juce::String::fromUTF8("loading the library\xe2\x80\xa6"), juce::Colour(kLabel) };
     // The whole library's count, whatever the table shows.
-    const auto count = library.index.count();
+    const auto count = library.index().count();
     if (count == 0)
         return { "no samples indexed", juce::Colour(kAmber) };
     return { juce::String(int64_t(count)) + " samples indexed", juce::Colour(kGreen) };

@@ -153,6 +153,8 @@ public:
 
     /** Rebuilds the table's rows from the library, then the bands, the layout and the table. */
     void refreshRows();
+    /** The start-up load's rows are in: the folder chips and the table show them. */
+    void libraryArrived();
     /** Opens the sample-metadata dialog for a table row. */
     void editRow(int row);
     /** The dialog's answer: the edited row is merged, tags.csv rewritten, the table refreshed. */
@@ -222,6 +224,8 @@ public:
     void rebuildBands();
 
     void rebuildBand(int band, BandRow& row);
+    /** The chip counts under the current filter (none while the library's rows are not in). */
+    library::BandCriteria bandCounts() const;
     void rebuildBand(int band, BandRow& row, const library::BandCriteria& counts);
     /** Selects or deselects a band's word in the filter, then refreshes the table. */
     void chipClicked(int band, const std::string& name);
