@@ -191,7 +191,10 @@ public:
     /** Merges the row by path, rewrites tags.csv and says "<message> — saved to tags.csv". */
     void saveRow(const library::SampleTags& row, const juce::String& message);
     juce::TextEditor bpmEditor;
-    const std::vector<library::SampleTags>& tableRows() const { return visibleRows; }
+    /** The row a table row shows, or null for a row outside the table. */
+    const library::SampleTags* tableRow(int row) const;
+    /** Copies of the rows the table shows, in table order (tests and hooks). */
+    std::vector<library::SampleTags> tableRows() const;
 
     // Analysis runs.
     /** ANALYZE: tags `chosenFolder`; resendAll sends rows the model answered before again. */
@@ -321,7 +324,10 @@ private:
 
     std::unique_ptr<SamplesPage> samplesPage;
 
-    std::vector<library::SampleTags> visibleRows;
+    // The rows the table shows, as positions in the library's rows: a copy of 100,000 rows would
+    // cost a refresh tens of milliseconds and the process tens of megabytes. The library's rows
+    // keep their places through every change but a removal, after which the table is refreshed.
+    std::vector<size_t> visibleRows;
     library::TagFilter tagFilter;
     juce::String folderFilter;
     int sortColumn = 0;
@@ -340,6 +346,8 @@ private:
     void scrollBarMoved(juce::ScrollBar*, double) override;
     /** The table row showing the sample at `path`, or -1. */
     int visibleRowOf(const std::string& path) const;
+    /** The rows given (the library's own) become the table's, in that order. */
+    void keepShown(const std::vector<const library::SampleTags*>& shown);
     /** Opens the metadata dialog on a copy of the row; a non-empty bpmText goes into its BPM
         field and the dialog saves at once. The answer reaches metaEdited while the panel lives. */
     void openMetaEditor(const library::SampleTags& row, const juce::String& bpmText);
