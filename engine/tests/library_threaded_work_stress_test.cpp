@@ -146,6 +146,11 @@ TEST(ThreadedLibraryWork, TheStartUpLoadsRowsAreTakenInWhereverTheyAreFirstNeede
         EXPECT_EQ(library.index().count(), rows.size());
         EXPECT_EQ(library.find(edited.path)->bpm.value, 100 + round);
         EXPECT_TRUE(library.saveTags());
+        // Written part by part as it was made: the table's bytes exactly.
+        juce::MemoryBlock saved;
+        ASSERT_TRUE(tags.loadFileAsData(saved));
+        EXPECT_EQ(std::string(static_cast<const char*>(saved.getData()), saved.getSize()),
+                  writeTagsFile(library.index().rows));
     }
     // Gone while it still reads: the library waits for its reading before it goes.
     for (int round = 0; round < 3; ++round)

@@ -69,9 +69,9 @@ std::string readWithin(const juce::File& file, int64_t maxBytes, bool& refused)
 bool writeTable(const juce::File& target, const std::vector<library::SampleTags>& rows)
 {
     const juce::File staging = target.getSiblingFile(target.getFileName() + ".writing");
-    if (! io::writeBytesReplacing(staging, library::writeTagsFile(rows)))
-        return false;
-    return platform::replaceFile(staging, target);
+    const bool written = io::writePartsReplacing(
+        staging, [&rows](const io::PartWriter& write) { return library::writeTagsFile(rows, write); });
+    return written && platform::replaceFile(staging, target);
 }
 } // namespace
 
