@@ -196,6 +196,7 @@ TEST_F(PanelTable, WhileTheStartUpLoadReadsTheTableThePanelSaysSoAndShowsTheRows
         rows.push_back(rowAt("/lib/Pack/" + std::to_string(i) + ".wav"));
     const std::string text = library::writeTagsFile(rows);
     ASSERT_TRUE(library.tagsFile().replaceWithData(text.data(), text.size()));
+    ASSERT_TRUE(library.vocabFile().replaceWithText("instrument juno parent=chords\r\n"));
 
     ui::TagLibrary starting{ dir.appData() };
     std::unique_ptr<AiPanel> shown;
@@ -209,10 +210,14 @@ TEST_F(PanelTable, WhileTheStartUpLoadReadsTheTableThePanelSaysSoAndShowsTheRows
     EXPECT_EQ(shown->librarySummary().text, utf8("loading the library\xe2\x80\xa6"));
     EXPECT_EQ(shown->librarySummary().colour, kLabel);
     EXPECT_EQ(shown->allChip->getText(), "ALL");
+    const auto& own = shown->bands[AiPanel::instrumentBand].entries;
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0].chip->getText(), "JUNO") << "no count yet, rather than one of 0";
 
     ASSERT_TRUE(pumpUntil([&] { return shown->tableRows().size() == rows.size(); }));
     EXPECT_EQ(shown->librarySummary().text, "20000 samples indexed");
     EXPECT_EQ(shown->allChip->getText(), "ALL 20000");
+    EXPECT_EQ(shown->bands[AiPanel::instrumentBand].entries[0].chip->getText(), "JUNO 0");
 }
 
 TEST_F(PanelTable, ABlockedWriteSaysSoAndTheTableShowsTheEditAllTheSame)

@@ -76,9 +76,12 @@ void AiPanel::rebuildBand(int band, BandRow& row, const library::BandCriteria& c
     });
 
     const auto& c = theme::colours();
+    const bool counted = library.rowsIn(); // no count says 0 while the rows are still coming
     for (auto& entry : entries)
     {
-        const juce::String caption = utf8(entry.name).toUpperCase() + " " + juce::String(entry.count);
+        juce::String caption = utf8(entry.name).toUpperCase();
+        if (counted)
+            caption << " " << entry.count;
         entry.chip = std::make_unique<Chip>(caption, entry.own ? c.amber : c.blue);
         entry.chip->setName(caption);
         entry.chip->setLit(entry.selected);
