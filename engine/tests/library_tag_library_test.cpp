@@ -139,6 +139,21 @@ TEST(TagLibrary, VocabularyAppliedAndTableRewrittenWhenARowChanges)
     again.load();
     EXPECT_EQ(again.find(juno->path)->userInstrument.value, juno->userInstrument.value);
 
+    // The same read on its own thread beside the start: the small files at once, the table's
+    // refresh written by the reading itself.
+    write(fx.file("tags.csv"), writeTagsCsv(rows));
+    {
+        TagLibrary beside;
+        bool told = false;
+        beside.startLoad([&] { told = true; });
+        EXPECT_EQ(beside.vocab.instruments.size(), 1u) << "the small files are read at once";
+        ASSERT_TRUE(pumpUntil([&] { return told; }));
+        EXPECT_EQ(beside.find(juno->path)->userInstrument.value, std::optional<std::string>("juno"));
+        EXPECT_TRUE(isCrlf(fx.file("tags.csv")));
+        EXPECT_TRUE(beside.lastTagsSaved());
+        EXPECT_FALSE(fx.file("tags.csv.writing").exists());
+    }
+
     // A vocabulary without juno: reapplying drops the stale user instrument and saves.
     library.vocab = {};
     EXPECT_EQ(library.reapplyVocab(), 1);
@@ -201,24 +216,11 @@ TEST(TagLibrary, TheTableReadOnItsOwnThreadIsWaitedForByWhateverNeedsItsRows)
     }
 }
 
-TEST(TagLibrary, TheThreadedLoadRewritesAChangedTableAndEndsQuietlyWhenTheLibraryGoes)
+TEST(TagLibrary, AThreadedLoadEndsQuietlyWhenTheLibraryGoesAndAtOnceWithoutATable)
 {
     Fixture fx;
-    auto rows = fx.rows();
-    rows.push_back(parseSampleName(key(fx.kits.getChildFile("Juno Stab.wav"))));
-    write(fx.file("tags.csv"), writeTagsCsv(rows));
+    write(fx.file("tags.csv"), writeTagsCsv(fx.rows()));
     write(fx.file("vocabulary.txt"), "instrument juno parent=chords\r\n");
-    {
-        TagLibrary library;
-        bool told = false;
-        library.startLoad([&] { told = true; });
-        EXPECT_EQ(library.vocab.instruments.size(), 1u) << "the small files are read at once";
-        ASSERT_TRUE(pumpUntil([&] { return told; }));
-        EXPECT_EQ(library.find(rows.back().path)->userInstrument.value, std::optional<std::string>("juno"));
-        EXPECT_TRUE(isCrlf(fx.file("tags.csv"))) << "the reading wrote the refreshed table";
-        EXPECT_TRUE(library.lastTagsSaved());
-        EXPECT_FALSE(fx.file("tags.csv.writing").exists());
-    }
 
     // Gone while it reads: the arrival still queued tells nobody.
     bool told = false;
