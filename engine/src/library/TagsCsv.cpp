@@ -218,8 +218,9 @@ void appendRow(std::string& out, const SampleTags& row, ConfidenceTexts& confide
 // The table's text handed over part by part, in order. A large table is cut into twice as many
 // parts as there are helper threads; the helpers make parts in turn while this thread hands each
 // over as soon as it is made (making parts itself while it waits), so the text is never held
-// whole and the writing of the first parts overlaps the making of the last.
-bool writeTable(const std::vector<SampleTags>& rows, bool crlf, const std::function<bool(std::string_view)>& write)
+// whole and the writing of the first parts overlaps the making of the last. Whoever is handed a
+// part may keep it (move it away).
+bool writeTable(const std::vector<SampleTags>& rows, bool crlf, const std::function<bool(std::string&)>& write)
 {
     constexpr size_t kBytesPerRow = 200, kHeadRoom = 128;
     auto writeRange = [&rows, crlf](size_t from, size_t to, std::string& out) {
@@ -292,7 +293,7 @@ bool writeTable(const std::vector<SampleTags>& rows, bool crlf, const std::funct
         }
         hold.unlock();
         ok = write(texts[part]);
-        std::string().swap(texts[part]); // each part goes as soon as it is written
+        std::string().swap(texts[part]); // each part goes as soon as it is handed over
     }
     stop = true;
     for (auto& t : threads)
@@ -302,11 +303,22 @@ bool writeTable(const std::vector<SampleTags>& rows, bool crlf, const std::funct
 
 std::string writeTable(const std::vector<SampleTags>& rows, bool crlf)
 {
-    std::string out;
-    writeTable(rows, crlf, [&out](std::string_view part) {
-        out.append(part);
+    // The parts kept as they come, then joined once into a text of the right size.
+    std::vector<std::string> parts;
+    writeTable(rows, crlf, [&parts](std::string& part) {
+        parts.push_back(std::move(part));
         return true;
     });
+    size_t total = 0;
+    for (const auto& part : parts)
+        total += part.size();
+    std::string out;
+    out.reserve(total);
+    for (auto& part : parts)
+    {
+        out += part;
+        std::string().swap(part);
+    }
     return out;
 }
 
@@ -676,7 +688,7 @@ std::string writeTagsFile(const std::vector<SampleTags>& rows)
 
 bool writeTagsFile(const std::vector<SampleTags>& rows, const std::function<bool(std::string_view)>& write)
 {
-    return writeTable(rows, true, write);
+    return writeTable(rows, true, [&write](std::string& part) { return write(part); });
 }
 
 std::vector<SampleTags> readTagsCsv(std::string_view text)
