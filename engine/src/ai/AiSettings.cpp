@@ -61,14 +61,28 @@ void AiSettings::load()
         if (chosen == providerId(p))
             provider = p;
 
+    bool keyAsModel = false;
+    const auto modelOrNone = [&keyAsModel](const juce::var& value) {
+        const auto name = value.toString();
+        if (! looksLikeApiKey(name))
+            return name;
+        keyAsModel = true;
+        return juce::String();
+    };
     for (auto p : kProviders)
     {
         // Older files kept one model per provider; it serves as the tagger's until rewritten.
         const auto older = root.getProperty(entry(p, "_model"), "").toString();
-        models[(size_t) modelSlot(p, Job::tagger)] = root.getProperty(entry(p, "_tagger_model"), older).toString();
-        models[(size_t) modelSlot(p, Job::producer)] = root.getProperty(entry(p, "_producer_model"), "").toString();
+        models[(size_t) modelSlot(p, Job::tagger)] = modelOrNone(root.getProperty(entry(p, "_tagger_model"), older));
+        models[(size_t) modelSlot(p, Job::producer)] = modelOrNone(root.getProperty(entry(p, "_producer_model"), ""));
     }
     avoidRepeats = (bool) root.getProperty("avoid_repeats", false);
+    if (keyAsModel)
+    {
+        // A key typed into a model field by an earlier version sits there in the clear.
+        save();
+        corvel::diagnostics::log("ai settings: a model name that was an API key is no longer kept in ai.json");
+    }
 }
 
 void AiSettings::save()
@@ -156,13 +170,14 @@ juce::String AiSettings::model(Job job) const
     return stored;
 }
 
-void AiSettings::setModel(Job job, const juce::String& name)
+bool AiSettings::setModel(Job job, const juce::String& name)
 {
-    if (! isKnown(provider))
-        return;
+    if (! isKnown(provider) || looksLikeApiKey(name))
+        return false;
     const auto trimmed = name.trim();
     models[(size_t) modelSlot(provider, job)] = trimmed == defaultModel(provider, job) ? juce::String() : trimmed;
     save();
+    return true;
 }
 
 void AiSettings::setProvider(AiProvider p)

@@ -1,5 +1,7 @@
 #include "corvel/ai/Providers.h"
 
+#include "corvel/ai/KeyChecks.h"
+
 namespace corvel::ui
 {
 namespace
@@ -232,7 +234,9 @@ juce::String stripCodeFence(const juce::String& text)
 
 bool isUsableModelId(const juce::String& model)
 {
+    // A key pasted into a model field would travel in the request's path and the log lines.
     return model.isNotEmpty()
-           && model.containsOnly("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_:");
+           && model.containsOnly("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_:")
+           && ! looksLikeApiKey(model);
 }
 } // namespace corvel::ui

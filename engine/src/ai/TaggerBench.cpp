@@ -35,7 +35,7 @@ juce::String benchTagger(const juce::String& folder, AiSettings& settings, const
     const int n = (int) paths.size();
 
     juce::String modelId = model.trim();
-    if (modelId.isEmpty())
+    if (! isUsableModelId(modelId)) // empty, or not a model id at all (a key pasted there): the tagger's own
         modelId = settings.model(Job::tagger);
     const AiProvider provider = settings.provider;
     juce::String report = juce::String("bench ") + providerName(provider) + " " + modelId + ": " + juce::String(n)

@@ -123,8 +123,10 @@ void AiPanel::startRun(bool resendAll)
     activate();
     if (const int p = commitKey(); p != int(aiSettings.provider))
         selectProvider(p);
-    aiSettings.setModel(Job::tagger, tagModelField.getText().trim());
-    aiSettings.setModel(Job::producer, aiModelField.getText().trim());
+    const bool tagModelTaken = commitModel(Job::tagger);
+    const bool aiModelTaken = commitModel(Job::producer);
+    if (! tagModelTaken || ! aiModelTaken)
+        return; // a key typed as a model: the line says where it goes, and no run starts on a guess
     progressDone = progressTotal = batchesMerged = 0;
     runSummary.clear();
     setStatus(juce::String::fromUTF8("reading the folder\xe2\x80\xa6"), juce::Colour(kBlue), false);

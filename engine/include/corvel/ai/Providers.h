@@ -50,7 +50,8 @@ juce::var replyAt(const juce::var& answer, const juce::StringArray& path);
 juce::String stripCodeFence(const juce::String& text);
 
 /** Model ids are joined into a request path unescaped, so only the providers' own alphabet is
-    accepted: letters, digits and ".-_:". Callers treat any other id as no choice (the default). */
+    accepted: letters, digits and ".-_:", and never a text that looks like an API key. Callers
+    treat any other id as no choice (the default). */
 bool isUsableModelId(const juce::String& model);
 
 /** The scheme and host a provider's requests go to ("https://api.openai.com"), or the loopback
