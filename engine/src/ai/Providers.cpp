@@ -218,6 +218,17 @@ juce::var replyAt(const juce::var& answer, const juce::StringArray& path)
     return current;
 }
 
+bool stoppedAtOutputLimit(AiProvider provider, const juce::var& answer)
+{
+    switch (provider)
+    {
+    case AiProvider::openAI: return replyAt(answer, { "choices", "0", "finish_reason" }).toString() == "length";
+    case AiProvider::anthropic: return replyAt(answer, { "stop_reason" }).toString() == "max_tokens";
+    case AiProvider::gemini: return replyAt(answer, { "candidates", "0", "finishReason" }).toString() == "MAX_TOKENS";
+    }
+    return false;
+}
+
 juce::String stripCodeFence(const juce::String& text)
 {
     auto t = text.trim();

@@ -54,7 +54,9 @@ juce::String benchTagger(const juce::String& folder, AiSettings& settings, const
 
     juce::String reply, error;
     AiCallResult call;
-    if (! callModel(provider, key, modelId, system, user, reply, error, call, nullptr))
+    AiCallLimits limits;
+    limits.caller = ModelCaller::tagger;
+    if (! callModel(provider, key, modelId, system, user, reply, error, call, nullptr, limits))
     {
         report << sep << "failed after " << juce::String(call.elapsedMs / 1000.0, 1) << " s: "
                << error.upToFirstOccurrenceOf("\n", false, false);

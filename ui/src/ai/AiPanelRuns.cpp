@@ -50,6 +50,8 @@ juce::String AiPanel::progressText(const AiTagger::Progress& p)
     if (p.kept > 0)
         text << " (" << p.kept << " already answered, kept)";
     text << dot() << p.inFlight << " in flight";
+    if (p.waitingOutLimit > 0)
+        text << dot() << p.waitingOutLimit << " waiting out the rate limit";
     if (p.batchesDone > 0 && p.batchesDone < p.batchesTotal && p.elapsedSeconds > 0)
     {
         const double remaining = (p.batchesTotal - p.batchesDone) * p.elapsedSeconds / p.batchesDone;

@@ -46,6 +46,11 @@ bool refusedLowThinking(int status, const juce::String& answerBody);
     array picks the first object whose "type" is that name. */
 juce::var replyAt(const juce::var& answer, const juce::StringArray& path);
 
+/** Whether the parsed answer says the model stopped at its output limit, so its text is
+    unfinished: OpenAI's finish reason "length", Claude's stop reason "max_tokens", Gemini's
+    finish reason "MAX_TOKENS". */
+bool stoppedAtOutputLimit(AiProvider provider, const juce::var& answer);
+
 /** The text without a fenced code block around it. */
 juce::String stripCodeFence(const juce::String& text);
 
