@@ -662,6 +662,14 @@ TEST_F(Builds, ASongBuildLaysOutItsRows)
     EXPECT_TRUE(window.statusText().contains("song on row " + juce::String(row + 1))) << window.statusText();
     EXPECT_EQ(window.scenes().songRow(), row) << "the build's song plays";
     EXPECT_TRUE(log().contains("song: row " + juce::String(row + 1) + " plays from ")) << log();
+    {
+        // The next build takes the strips: the song stops stepping, or it would put its parts back.
+        corvel::test::RecordingSystem desktop;
+        corvel::ui::ScopedSystem seam(desktop);
+        window.onProducerFailed("OpenAI: HTTP 500", {});
+        EXPECT_EQ(window.scenes().songRow(), -1);
+        EXPECT_TRUE(log().contains(u("song: row ") + juce::String(row + 1) + u(" stops \xe2\x80\x94 the build takes the strips")));
+    }
 
     auto* panel = window.scenesPanel();
     ASSERT_TRUE(panel->isVisible());

@@ -273,6 +273,9 @@ public:
     void reportBuild(const juce::String& extra);
     /** At the end of a song build, its song row plays from its first step, unless a song plays. */
     void startBuiltSong();
+    /** A build is about to change the strips: a song that plays stops stepping, or its next step
+        would put its parts back over the build's samples. */
+    void stopSongForBuild();
     void writeSongRows(const Sheet& sheet);
     void captureAnchor();
     void writeSongCell(int section);

@@ -131,6 +131,8 @@ void MainComponent::buildTrack(const juce::String& brief)
             continue;
         if (slot.mode == corvel::ui::CreateMode::Rnd)
         {
+            if (served == 0)
+                stopSongForBuild();
             ++served;
             placed += randomizeStrip(k) ? 1 : 0;
         }
@@ -409,6 +411,7 @@ bool MainComponent::randomizeStrip(int slotIndex)
 void MainComponent::buildByName(const corvel::library::SheetHead& plan,
                                 const std::array<corvel::Pattern, kStrips>& patterns)
 {
+    stopSongForBuild();
     const auto seed = (int32_t) juce::Time::getMillisecondCounter();
     const auto picks = corvel::library::bestPerFamily(library.index, plan.target, seed, repeatHistory());
     const auto& slots = createSet.slots;

@@ -112,6 +112,7 @@ void MainComponent::onPlanLanded(const Sheet& sheet)
         line << (slot.instrument >= 0 ? " " + instrumentName(slot.instrument) : juce::String(" -"));
     corvel::diagnostics::log(corvel::diagnostics::withoutControls(line));
 
+    stopSongForBuild();
     landedSheet = sheet;
     buildStartMs = juce::Time::getMillisecondCounter();
     loadedCount = sequencedCount = parkedCount = grooveCount = 0;

@@ -175,6 +175,16 @@ void MainComponent::startBuiltSong()
         logModelText("song: row " + juce::String(row + 1) + " plays from " + utf8(first->name));
 }
 
+void MainComponent::stopSongForBuild()
+{
+    const int row = sceneOps.songRow();
+    if (row < 0)
+        return;
+    sceneOps.stopSong();
+    logModelText(juce::String::fromUTF8("song: row ") + juce::String(row + 1)
+                 + juce::String::fromUTF8(" stops \xe2\x80\x94 the build takes the strips"));
+}
+
 void MainComponent::captureAnchor()
 {
     const auto& song = landedSheet.song;
