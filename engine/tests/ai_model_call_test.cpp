@@ -300,8 +300,8 @@ TEST_F(ModelCall, TheNextStepATextNamesIsTheCallers)
         EXPECT_EQ(fault.contains("ANALYZE"), tagging) << fault;
     }
     EXPECT_EQ(explainHttpError(AiProvider::anthropic, 429, "{}", ModelCaller::tagger),
-              juce::String::fromUTF8("Claude is rate-limiting this key \xe2\x80\x94 too many calls just now. Wait a minute "
-                                     "and press ANALYZE: what was answered is kept, and only the rest goes out."));
+              juce::String::fromUTF8("Claude is rate-limiting this key \xe2\x80\x94 too many calls just now. Press ANALYZE "
+                                     "in a minute for the rest."));
 }
 
 TEST_F(ModelCall, TheResendCarriesNoLowThinkingField)

@@ -243,7 +243,7 @@ TEST_F(Tagger, ItsTextsSayWhatTheRunDoesNext)
     serve([](const RecordedRequest&, int) { return status(429); });
     const auto& limited = run(wavFolder("Pack1", 1));
     EXPECT_EQ(limited.batchesFailed, 1);
-    EXPECT_TRUE(limited.lastError.contains("press ANALYZE")) << limited.lastError;
+    EXPECT_TRUE(limited.lastError.contains("Press ANALYZE")) << limited.lastError;
     EXPECT_FALSE(limited.lastError.contains("CREATE")) << limited.lastError;
 
     // A time-out: "tried once more and then skipped" is what happens.

@@ -44,8 +44,7 @@ juce::String explainHttpError(AiProvider provider, int status, const juce::Strin
                       "never bills for a model call.";
     if (status == 429)
         return name + utf8(" is rate-limiting this key \xe2\x80\x94 too many calls just now. ")
-               + (tagging ? "Wait a minute and press ANALYZE: what was answered is kept, and only the rest goes out."
-                          : "Wait a moment and press CREATE again.");
+               + (tagging ? "Press ANALYZE in a minute for the rest." : "Wait a moment and press CREATE again.");
     if (status >= 500)
         return name + " had a problem at their end, not here. Worth pressing " + (tagging ? "ANALYZE" : "CREATE")
                + " again in a minute.";
