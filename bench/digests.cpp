@@ -1,10 +1,15 @@
 // Times what the producer's start builds from the library at every CREATE, on the message
 // thread: the wide digest, the eighteen crate sheets and the folder digest, for a library of
-// 20,000 rows in 20 folders with 20 own instruments and 20 own words.
+// 20,000 rows in 20 folders with 20 own instruments and 20 own words. Then a whole CREATE on a
+// producer's library of 100,000 rows: the producer's start (digests, crate sheets with each
+// instrument's styles, folder digest) and the picks of the eight crates when the plan lands.
+// Target for the 100,000 rows: below 150 ms together.
 
 #include "BenchTiming.h"
 #include "corvel/library/FolderDigest.h"
+#include "corvel/library/Crates.h"
 #include "corvel/library/LibraryDigest.h"
+#include "corvel/library/Picks.h"
 
 #include <cstdio>
 
@@ -13,14 +18,14 @@ using corvel::bench::millis;
 
 namespace
 {
-constexpr int kRows = 20000;
+constexpr int kRows = 20000, kLargeRows = 100000;
 constexpr int kFolders = 20;
 constexpr int kOwn = 20;
 
-SampleIndex makeLibrary()
+SampleIndex makeLibrary(int count = kRows)
 {
-    std::vector<SampleTags> rows(kRows);
-    for (int i = 0; i < kRows; ++i)
+    std::vector<SampleTags> rows(size_t(count), SampleTags {});
+    for (int i = 0; i < count; ++i)
     {
         auto& r = rows[size_t(i)];
         const int instrument = i % kInstrumentCount;
@@ -99,5 +104,48 @@ int main()
     std::printf("  folder digest (60):   %8.2f ms\n", folderDigest / runs);
     std::printf("  all at one CREATE:    %8.2f ms\n", (wide + sheets + folderDigest) / runs);
     std::printf("  (%zu bytes written)\n", bytes);
-    return 0;
+
+    const SampleIndex large = makeLibrary(kLargeRows);
+    SheetHead sheet;
+    sheet.target = target;
+    sheet.target.bpm = 124;
+    sheet.target.root = "A";
+    sheet.target.scale = "minor";
+    sheet.target.styleTags = { "dark", "warm" };
+    sheet.target.styleWords = { "groove", "rolling" };
+    const int slotInstruments[kCrateSlots] = { 0, 2, 5, 9, 11, 13, 14, 16 };
+    for (size_t i = 0; i < sheet.slots.size(); ++i)
+    {
+        sheet.slots[i].instrument = slotInstruments[i];
+        sheet.slots[i].styleWords = { "punchy", "deep", "wide" };
+        sheet.slots[i].oneShot = i < 4;
+    }
+    sheet.slots[4].userInstrument = "own11";
+    ServedHistory served;
+    for (int i = 0; i < 100; ++i)
+        served.push_back(large.rows[size_t(i * 37)].path);
+    double digests = 0, picks = 0;
+    size_t picked = 0;
+    for (int r = 0; r < runs; ++r)
+    {
+        digests += millis([&] {
+            // As the producer's start reads the library (AiProducerStart.cpp).
+            bytes += wideDigest(large, vocab).size();
+            for (const auto& sheet : crateSheets(large, vocab))
+                bytes += sheet.size();
+            for (const auto& styles : stylesOfInstruments(large))
+                bytes += styles.size();
+            const auto words = briefWords(brief, target);
+            bytes += formatLibraryFolders(libraryFolders(large.rows, folders, 60, words)).size();
+        });
+        picks += millis([&] {
+            for (const auto& crate : cratesForSheet(large, sheet, 1234 + r, &served))
+                picked += crate.size();
+        });
+    }
+    std::printf("a CREATE on %d rows (mean of %d runs)\n", kLargeRows, runs);
+    std::printf("  the producer's start: %8.2f ms\n", digests / runs);
+    std::printf("  the eight crates:     %8.2f ms (%zu picks)\n", picks / runs, picked / size_t(runs));
+    std::printf("  together:             %8.2f ms (target below 150 ms)\n", (digests + picks) / runs);
+    return picked > 0 ? 0 : 1;
 }

@@ -1,8 +1,10 @@
 // Times the word tokenizer on 100,000 generated sample paths, and applying a vocabulary of 50 of
-// the musician's entries (25 instruments, 25 concept words) to 100,000 library rows.
+// the musician's entries (25 instruments, 25 concept words) to 100,000 library rows: row by row,
+// and as the library applies it to all its rows at once.
 
 #include "BenchTiming.h"
 #include "SamplePaths.h"
+#include "corvel/library/RowRefresh.h"
 #include "corvel/library/SampleTags.h"
 #include "corvel/library/Tokens.h"
 #include "corvel/library/UserVocab.h"
@@ -66,9 +68,24 @@ int main()
             changed += size_t(r.applyUserVocab(vocab));
     });
 
+    // As the library applies it to every row after a vocabulary change (and at the load): one
+    // matcher for all rows, each path read into words once, the rows shared among a few threads.
+    std::vector<SampleTags> fresh(paths.size());
+    for (size_t i = 0; i < fresh.size(); ++i)
+        fresh[i].path = paths[i];
+    size_t refreshed = 0;
+    const double refreshMs = millis([&] { refreshed = refreshRows(fresh, vocab, RefreshSteps::vocabulary); });
+    bool same = refreshed == changed;
+    for (size_t i = 0; same && i < rows.size(); ++i)
+        same = rows[i] == fresh[i];
+
     std::printf("words, %d generated sample paths\n", kPaths);
     std::printf("  tokenizePath:          %8.1f ms (%zu tokens)\n", tokenizeMs, tokens);
-    std::printf("  applyUserVocab (%zu):  %8.1f ms (%zu rows changed)\n", vocab.instruments.size() + vocab.words.size(),
-                applyMs, changed);
+    std::printf("  applyUserVocab (%zu):  %8.1f ms (%zu rows changed), row by row\n",
+                vocab.instruments.size() + vocab.words.size(), applyMs, changed);
+    std::printf("  the library's apply:   %8.1f ms (%zu rows changed%s; target below 100 ms)\n", refreshMs, refreshed,
+                same ? ", the same rows" : ", NOT THE SAME ROWS");
+    if (! same)
+        return 1;
     return vocab.instruments.size() + vocab.words.size() == 2 * kEntriesOfEachKind ? 0 : 1;
 }

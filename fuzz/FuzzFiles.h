@@ -2,6 +2,7 @@
 // For targets whose reader takes a file: one private app-data folder per fuzzing process (the
 // musician's own settings are never touched), and the input written into a file in it.
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -43,5 +44,20 @@ inline juce::File writeInput(const char* name, const uint8_t* data, size_t size)
     if (out == nullptr || std::fwrite(data, 1, size, out) != size || std::fclose(out) != 0)
         std::abort();
     return file;
+}
+/** The first file extension of each audio format Corvel decodes (".wav", ".aiff", ".flac",
+    ".ogg"): JUCE picks a file's reader by its extension, so an input under each of them in turn
+    reaches every decoder. */
+inline const juce::StringArray& sampleExtensions()
+{
+    static const juce::StringArray extensions = [] {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        juce::StringArray list;
+        for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+            list.addIfNotAlreadyThere(formats.getKnownFormat(i)->getFileExtensions()[0]);
+        return list;
+    }();
+    return extensions;
 }
 } // namespace corvel::fuzz

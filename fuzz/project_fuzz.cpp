@@ -2,6 +2,8 @@
 // give a refusal or a project, never a crash or a runaway.
 
 #include "corvel/project/ProjectFile.h"
+#include "corvel/project/ScenesJson.h"
+#include "corvel/project/SessionJson.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,10 +18,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     juce::String error;
     if (corvel::project::fromJson(text, session, error, &grid))
     {
-        // A project that opened saves and opens again.
+        // A project that opened saves and opens again, its text exactly what JUCE prints for
+        // its tree.
+        const auto saved = corvel::project::toJson(session, &grid);
+        auto tree = corvel::project::sessionToJson(session);
+        if (! corvel::project::isFreshGrid(grid))
+            tree.getDynamicObject()->setProperty("scenes", corvel::project::scenesToJson(grid));
+        if (saved != juce::JSON::toString(tree))
+            __builtin_trap();
         corvel::SessionData again;
         corvel::SceneGrid gridAgain;
-        if (! corvel::project::fromJson(corvel::project::toJson(session, &grid), again, error, &gridAgain))
+        if (! corvel::project::fromJson(saved, again, error, &gridAgain))
             __builtin_trap();
     }
     return 0;

@@ -8,11 +8,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // No extension: the formats are tried in turn, as for a file whose extension lies.
-    const auto file = corvel::fuzz::writeInput("sample", data, size);
-    juce::String failure;
-    const auto sample = corvel::SampleData::load(file, failure);
-    if ((sample == nullptr) == failure.isEmpty())
-        __builtin_trap();
+    // Under each format's extension in turn, as a file whose extension may lie.
+    for (const auto& extension : corvel::fuzz::sampleExtensions())
+    {
+        const auto file = corvel::fuzz::writeInput(("sample" + extension).toRawUTF8(), data, size);
+        juce::String failure;
+        const auto sample = corvel::SampleData::load(file, failure);
+        if ((sample == nullptr) == failure.isEmpty())
+            __builtin_trap();
+        if (sample != nullptr && (sample->left.size() != sample->right.size() || sample->numFrames <= 0))
+            __builtin_trap();
+    }
     return 0;
 }

@@ -30,6 +30,7 @@ cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"
 
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/fuzz/ubsan.supp"
 export ASAN_OPTIONS="detect_leaks=1"
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp"
 logs=build-fuzz/logs
 crashes=build-fuzz/crashes
 mkdir -p "$logs" "$crashes"

@@ -110,7 +110,14 @@ void CorvelApplication::initialise(const juce::String&)
     started = true;
     // A log-out or a closed terminal quits in order, so a running take is kept; a question
     // would only hold up the end of the session.
-    quitSignals = std::make_unique<corvel::platform::QuitSignals>([this](int signal) { quitBySignal(signal); });
+    quitSignals = std::make_unique<corvel::platform::QuitSignals>(
+        [this](int signal) { quitBySignal(signal); },
+        [](int signal) {
+            corvel::diagnostics::log("quit: asked to by the system (" + corvel::platform::quitSignalName(signal)
+                                     + "), no answer within "
+                                     + juce::String(corvel::platform::QuitSignals::kGraceMs / 1000)
+                                     + " s: ended at once");
+        });
 
     if (environment("CORVEL_AI_DRY").isNotEmpty())
     {

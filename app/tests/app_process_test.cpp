@@ -4,6 +4,7 @@
 #include "AudioTestEnv.h"
 #include "CorvelRun.h"
 #include "JackClientTurn.h"
+#include "SpecialFiles.h"
 #include "TempAppData.h"
 #include "TestWav.h"
 
@@ -252,6 +253,46 @@ TEST_F(CorvelProcess, WithoutAnyDeviceItStartsAndQuitsCleanly)
             audioLines.add(line.fromFirstOccurrenceOf("  ", false, false));
     ASSERT_EQ(audioLines.size(), 1) << log();
     EXPECT_TRUE(audioLines[0].startsWith("audio: no audio device")) << audioLines[0];
+    EXPECT_TRUE(lastLine(log()).endsWith(kLastLine)) << log();
+}
+
+TEST_F(CorvelProcess, PipesWhereItsFilesShouldBeNeitherHoldUpTheStartNorTheQuit)
+{
+    // Each of these once held the start for good (or froze the window when read): a named pipe
+    // is opened only by a reader that waits for a writer.
+    corvel::test::NoAudioDevices none;
+    const auto data = appData.appData();
+    const char* names[] = { "general.json", "ai.json", "inputs.json", "midi-routing.json", "midi-map.json",
+                            "tags.csv", "library-folders.txt", "vocabulary.txt", "samples-served.txt",
+                            "display.txt", "recent-projects.txt", "render-folder.txt", "keys/openai.dpapi",
+                            "Recovery/autosave.corvel" };
+    for (const char* name : names)
+        ASSERT_TRUE(corvel::test::makeSpecial(data.getChildFile(name), corvel::test::Special::pipe)) << name;
+    ASSERT_TRUE(data.getChildFile("Recovery/running.flag").replaceWithText("x")); // so the autosave is offered
+    const auto project = appData.home().getChildFile("song.corvel");
+    ASSERT_TRUE(corvel::test::makeSpecial(project, corvel::test::Special::pipe));
+    setenv("CORVEL_OPEN", project.getFullPathName().toRawUTF8(), 1);
+    corvel::test::CorvelRun app;
+    const bool started = app.start();
+    unsetenv("CORVEL_OPEN");
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(windowGeometries().isEmpty()) << log();
+    EXPECT_TRUE(log().contains("project: could not open song.corvel: could not read " + project.getFullPathName()
+                               + ": a named pipe, not a file\n"))
+        << log();
+    EXPECT_TRUE(log().contains("settings: " + data.getChildFile("general.json").getFullPathName()
+                               + " not read: a named pipe, not a file\n"))
+        << log();
+    EXPECT_TRUE(log().contains("read: " + data.getChildFile("tags.csv").getFullPathName()
+                               + " not read: a named pipe, not a file\n"))
+        << log();
+
+    // Restoring the autosave that is a pipe says so and leaves the window as it was.
+    ASSERT_TRUE(pressInWindow("Recover", "Return")) << log();
+    EXPECT_TRUE(waitForLog("project: could not open autosave.corvel: could not read ")) << log();
+
+    app.sendSignal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(15000), 0) << log();
     EXPECT_TRUE(lastLine(log()).endsWith(kLastLine)) << log();
 }
 

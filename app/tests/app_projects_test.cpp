@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace
 {
@@ -278,6 +279,33 @@ TEST_F(Projects, AFailedOpenOrSaveSaysSoAndLosesNothing)
     EXPECT_TRUE(taken.getChildFile("inside.txt").existsAsFile());
     EXPECT_TRUE(corvel::ui::AppMenu::readRecentProjects().isEmpty());
     EXPECT_EQ(window().projects().currentFile(), juce::File());
+}
+
+TEST_F(Projects, AProjectRefusedAtStartSaysWhyInTheWindowAndItsBoxWaitsForTheWindow)
+{
+    const auto songs = folder("songs");
+    const auto empty = songs.getChildFile("empty.corvel");
+    ASSERT_TRUE(empty.create().wasOk());
+    const auto pipe = songs.getChildFile("pipe.corvel");
+    ASSERT_EQ(::mkfifo(pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const std::pair<juce::File, juce::String> cases[] = {
+        { empty, "could not open empty.corvel: not a project file: it is empty" },
+        { pipe, "could not open pipe.corvel: could not read " + pipe.getFullPathName() + ": a named pipe, not a file" },
+    };
+    for (const auto& [file, says] : cases)
+    {
+        session.reset();
+        desktop.boxes.clear();
+        ::setenv("CORVEL_OPEN", file.getFullPathName().toRawUTF8(), 1);
+        session = std::make_unique<Session>();
+        ::unsetenv("CORVEL_OPEN");
+        EXPECT_EQ(window().statusText(), says);
+        EXPECT_TRUE(desktop.boxes.empty()) << "a box now would open behind the window";
+        window().timerTick();
+        ASSERT_EQ(desktop.boxes.size(), 1u);
+        EXPECT_EQ(desktop.boxes.back().title, "Could not open");
+        EXPECT_EQ(window().projects().currentFile(), juce::File());
+    }
 }
 
 TEST_F(Projects, SaveAsAddsTheExtensionRemembersTheFileAndACancelContinuesNothing)

@@ -7,7 +7,8 @@ endfunction()
 
 # One GoogleTest executable per tests/*_test.cpp, linked to LIB and the test support library.
 # Files named *_stress_test.cpp also carry the "stress" label and join the stress_tests target,
-# which the ThreadSanitizer pass builds and runs.
+# which the ThreadSanitizer pass builds and runs. Files named in CORVEL_SERIAL_TESTS (without
+# .cpp) run alone: they hover the one pointer of the shared test display, which others move too.
 function(corvel_add_tests dir prefix lib)
   file(GLOB test_sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   foreach(src IN LISTS test_sources)
@@ -16,7 +17,9 @@ function(corvel_add_tests dir prefix lib)
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE ${lib} corvel_test_support GTest::gmock)
     corvel_warnings(${target})
-    if(stem MATCHES "_stress_test$")
+    if(stem IN_LIST CORVEL_SERIAL_TESTS)
+      gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES RUN_SERIAL TRUE)
+    elseif(stem MATCHES "_stress_test$")
       gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS stress)
       add_dependencies(stress_tests ${target})
     else()

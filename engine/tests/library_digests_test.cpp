@@ -108,6 +108,14 @@ TEST(LibraryDigest, TheWorkedExampleByteForByte)
               "fx: 0 \xe2\x80\x94 none indexed, do not ask for this");
     EXPECT_EQ(wideDigest(index, {}), libraryDigest(index)) << "no vocabulary adds nothing";
     EXPECT_EQ(crateSheet(index, { 0, 13, 17 }, {}), instrumentLines(index, { 0, 13, 17 }));
+
+    // The producer's start reads all eighteen sheets in one pass: each as the sheet of its own.
+    for (const auto& vocab : { exampleVocab(), UserVocab {} })
+    {
+        const auto sheets = crateSheets(index, vocab);
+        for (int i = 0; i < kInstrumentCount; ++i)
+            EXPECT_EQ(sheets[size_t(i)], crateSheet(index, { i }, vocab)) << i;
+    }
 }
 
 TEST(LibraryDigest, EmptyLibraryAndCountingRules)

@@ -91,6 +91,98 @@ TEST(NameParser, PathTable)
     }
 }
 
+// Names as sample packs, drum machines and musicians write them: the word glued to a take number
+// or a machine's number, in any case, with and without separators.
+const std::pair<const char*, const char*> kGluedNames[] = {
+    { "Drums/Kick01.wav", "instrument=0@0.95/filename" },
+    { "snare02.ogg", "instrument=2@0.95/filename" },
+    { "Clap3.wav", "instrument=3@0.95/filename" },
+    { "Kit/Crash18-1.wav", "instrument=7@0.95/filename" },
+    { "Shaker2.wav", "instrument=6@0.95/filename" },
+    { "Rim01.wav", "instrument=2@0.95/filename" },
+    { "SD1.wav", "instrument=2@0.95/filename" },
+    { "KICK01.WAV", "instrument=0@0.95/filename" },
+    { "808Kick.wav", "instrument=0@0.95/filename" },
+    { "808kick01.wav", "instrument=0@0.95/filename" },
+    { "BD03.wav", "instrument=0@0.95/filename" },
+    { "CH02.wav", "instrument=5@0.95/filename" },
+    { "hihat3.wav", "instrument=5@0.95/filename" },
+    { "ride2.wav", "instrument=7@0.95/filename" },
+    { "Conga02.wav", "instrument=4@0.95/filename" },
+    { "FX04.wav", "instrument=17@0.95/filename" },
+    { "break01.wav", "instrument=9@0.95/filename" },
+    { "Hand Clap01.wav", "instrument=3@0.95/filename" },
+    { "Tom1-Hard.wav", "instrument=1@0.95/filename style=hard@0.85/filename" },
+    { "Pad02_Cmin.wav", "root=C@0.95/filename scale=minor@0.95/filename instrument=16@0.95/filename" },
+    { "Stab02.wav", "kind=1@0.95/filename instrument=13@0.95/filename voicing=1@0.85/filename" },
+    { "Loop03.wav", "kind=0@0.95/filename" },
+    { "Perc_Loop07_124.wav", "kind=0@0.95/filename bpm=124@0.60/filename instrument=4@0.95/filename" },
+    { "Loops01/Groove.wav", "kind=0@0.95/folder style=groovy@0.85/filename" },
+    { "Kicks01/Hard.wav", "instrument=0@0.70/folder style=hard@0.85/filename" },
+    { "Vox01_Chop.wav", "instrument=15@0.95/filename style=chopped@0.85/filename" },
+    { "Snare_Roll2.wav", "instrument=2@0.95/filename style=roll@0.85/filename" },
+    { "Dirty01_Bass.wav", "instrument=11@0.95/filename style=dirty@0.85/filename" },
+    { "Lofi03_Keys.wav", "instrument=12@0.95/filename voicing=0@0.70/filename genre=lo-fi@0.95/filename "
+                         "style=lo-fi@0.85/filename" },
+    { "Techno01/Kick02.wav", "instrument=0@0.95/filename genre=techno@0.90/folder" },
+    // What the words say whole stands: the glued letters are read only where a pass found nothing.
+    { "OneShot_Loop03.wav", "kind=1@0.95/filename" },
+    { "House_Techno01.wav", "genre=house@0.95/filename" },
+    { "Percussion/Shaker01.wav", "instrument=4@0.70/folder" },
+    { "Piano Chord01.wav", "instrument=12@0.95/filename voicing=0@0.70/filename style=piano@0.85/filename" },
+    { "tb303_Kick01.wav", "instrument=0@0.95/filename style=acid@0.85/filename" },
+    { "Juno106 Pad.wav", "instrument=16@0.95/filename" },
+    // Other shapes, and letters that are no word, stay unread.
+    { "hhclosed_01.wav", "" },
+    { "kick808snare.wav", "" },
+    { "Custom17.wav", "" },
+};
+
+TEST(NameParser, GluedNamesReadTheirLetters)
+{
+    for (const auto& [path, expected] : kGluedNames)
+        EXPECT_EQ(describe(parseSampleName(path)), expected) << path;
+}
+
+TEST(NameParser, GluedLettersOnlyAddToWholeWords)
+{
+    // Whatever a name gives in whole words it gives the same with the glued letters read.
+    for (const auto& [path, unused] : kGluedNames)
+    {
+        const auto whole = parseSampleName(path, GluedTokens::ignored);
+        const auto both = parseSampleName(path);
+        auto same = [&](const auto& w, const auto& b, const char* field) {
+            if (w.value)
+            {
+                EXPECT_EQ(w, b) << path << " " << field;
+            }
+        };
+        same(whole.kind, both.kind, "kind");
+        same(whole.instrument, both.instrument, "instrument");
+        same(whole.style, both.style, "style");
+        same(whole.genre, both.genre, "genre");
+        EXPECT_EQ(whole.bpm, both.bpm) << path;
+        EXPECT_EQ(whole.root, both.root) << path;
+        EXPECT_EQ(whole.scale, both.scale) << path;
+    }
+
+    const std::pair<const char*, const char*> tokens[] = {
+        { "Kick01", "Kick" }, { "808Kick", "Kick" }, { "808kick01", "kick" }, { "SD1", "SD" },
+        { "kick", nullptr },  { "01", nullptr },      { "808s", nullptr },    { "tb303", nullptr },
+        { "2step", nullptr }, { "kick808snare", nullptr }, { "hat2x", nullptr }, { "", nullptr },
+    };
+    for (const auto& [written, letters] : tokens)
+    {
+        const auto t = tokenize(written);
+        const auto read = t.size() == 1 ? gluedLetters(t[0]) : std::nullopt;
+        ASSERT_EQ(read.has_value(), letters != nullptr) << written;
+        if (read)
+        {
+            EXPECT_EQ(read->first, letters) << written;
+        }
+    }
+}
+
 TEST(NameParser, WordTests)
 {
     EXPECT_EQ(tempoWord("128bpm"), 128);

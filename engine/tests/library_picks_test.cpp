@@ -242,4 +242,7 @@ TEST(StylesOfInstrument, MostUsedFirstTiesInTableOrder)
     EXPECT_EQ(stylesOfInstrument(index, kKick), std::vector<std::string> { "dark" });
     EXPECT_TRUE(stylesOfInstrument(index, 18).empty());
     EXPECT_TRUE(stylesOfInstrument(index, -1).empty());
+    const auto all = stylesOfInstruments(index);
+    for (int i = 0; i < kInstrumentCount; ++i)
+        EXPECT_EQ(all[size_t(i)], stylesOfInstrument(index, i)) << i;
 }

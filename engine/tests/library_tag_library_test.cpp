@@ -168,6 +168,26 @@ TEST(TagLibrary, SavesWriteCrlfThroughASiblingAndEmptyOnesDelete)
     EXPECT_EQ(bytesOf(fx.file("library-folders.txt")), "");
 }
 
+TEST(TagLibrary, NotesWithCarriageReturnsNeverDriftThroughSaves)
+{
+    Fixture fx;
+    auto row = fx.rows().front();
+    row.notes = tagField<std::string>("take one\r\r\ntake two\r\n", 1.0f, TagSource::user);
+    {
+        TagLibrary library;
+        library.upsert({ row });
+        ASSERT_TRUE(library.saveTags());
+    }
+    for (int start = 0; start < 3; ++start)
+    {
+        TagLibrary library;
+        library.load();
+        ASSERT_NE(library.find(row.path), nullptr);
+        EXPECT_EQ(library.find(row.path)->notes, row.notes) << "start " << start;
+        ASSERT_TRUE(library.saveTags());
+    }
+}
+
 TEST(TagLibrary, AFailedReplaceKeepsTheOldTable)
 {
     Fixture fx;

@@ -152,6 +152,12 @@ TEST(TagMerging, RefreshFromNameIsStable)
     EXPECT_EQ(fresh.voicing, tagField<int32_t>(1, 0.85f, TagSource::filename));
     EXPECT_FALSE(fresh.kind.value) << "kind, tempo, key and genres are not re-read";
 
+    // A row stored before glued names were read takes the words they hold at its next load.
+    auto glued = rowAt("Drums/Kick01_Dirty02.wav");
+    EXPECT_TRUE(glued.refreshFromName());
+    EXPECT_EQ(glued.instrument, tagField<int32_t>(0, 0.95f, TagSource::filename));
+    EXPECT_EQ(glued.style, text("dirty", 0.85f, TagSource::filename));
+
     EXPECT_FALSE(rowAt("").refreshFromName());
 }
 

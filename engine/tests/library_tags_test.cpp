@@ -111,6 +111,31 @@ TEST(TagsCsv, TrickyRowsRoundTripThroughTheSavedForm)
     EXPECT_EQ(writeTagsCsv(readTagsCsv(saved)), written);
 }
 
+TEST(TagsCsv, TheFileFormIsTheSavedFormAndKeepsCarriageReturnsInFields)
+{
+    // Where no field holds a carriage return before a line feed, the file is byte for byte what
+    // the save always wrote.
+    const auto rows = trickyRows();
+    EXPECT_EQ(writeTagsFile(rows), corvel::io::toCrlf(std::string_view(writeTagsCsv(rows))));
+
+    // A CR CR LF (or a CR LF, or a lone CR) in a field reads back as written, so that saving
+    // the table again and again never loses a byte.
+    SampleTags r;
+    r.path = "D:/cr.wav";
+    r.notes = text("a\r\r\nb\r\nc\nd\re\r", 1.0f, TagSource::user);
+    r.userInstrument = text("x\r\n", 0.9f, TagSource::ai);
+    r.instrument = tagField<int32_t>(11, 0.9f, TagSource::ai);
+    auto file = writeTagsFile({ r });
+    for (int save = 0; save < 3; ++save)
+    {
+        const auto back = readTagsCsv(file);
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(back[0], r) << "save " << save;
+        EXPECT_EQ(writeTagsFile(back), file) << "save " << save;
+        file = writeTagsFile(back);
+    }
+}
+
 TEST(TagsCsv, QuotesOnlyWhatNeedsIt)
 {
     EXPECT_EQ(csvQuote(""), "");

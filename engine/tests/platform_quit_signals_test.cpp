@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace
@@ -64,5 +67,30 @@ TEST(QuitSignals, TheEarlierHandlersComeBackAndNothingStaleReachesTheNextOne)
         EXPECT_EQ(calls, 0);
     }
     std::signal(SIGHUP, SIG_DFL);
+}
+
+TEST(QuitSignals, ABusyMessageThreadStillEndsWhenTheGraceRunsOut)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The message thread is held (as a blocking read once held it) and never reads the pipe.
+    EXPECT_EXIT(
+        {
+            QuitSignals signals([](int) {}, [](int signal) { std::fprintf(stderr, "unanswered %d\n", signal); }, 200);
+            std::raise(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM), "unanswered 15");
+
+    // Taken up in time, the request is the message thread's to answer and nothing else happens.
+    int calls = 0;
+    {
+        QuitSignals signals([&](int) { ++calls; }, [](int) { ADD_FAILURE() << "ended a program that answered"; }, 200);
+        std::raise(SIGTERM);
+        for (int i = 0; i < 100 && calls == 0; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    EXPECT_EQ(calls, 1);
 }
 } // namespace

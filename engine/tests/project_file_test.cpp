@@ -1,11 +1,21 @@
+#include "corvel/audio/InputRecorder.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/platform/Platform.h"
+#include "corvel/project/JsonReading.h"
 #include "corvel/project/ProjectFile.h"
 #include "corvel/project/ScenesJson.h"
+#include "corvel/project/SessionJson.h"
 #include "corvel/session/PlanText.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <limits>
 #include <random>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using corvel::Note;
@@ -148,6 +158,25 @@ juce::String contentOf(const juce::File& f)
     f.loadFileAsData(bytes);
     return bytes.toString();
 }
+
+/** A session at the note cap: 24 players with the most notes a take records, their numbers as
+    long as numbers print, a long sample path each. */
+SessionData sessionAtTheNoteCap()
+{
+    SessionData s;
+    s.players.resize(corvel::kPlayerCount);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int p = 0; p < corvel::kPlayerCount; ++p)
+    {
+        auto& player = s.players[(size_t) p];
+        player.samplePath = "/home/musician/Music/Samples/" + std::string(200, 'x') + std::to_string(p) + ".wav";
+        player.notes.resize((size_t) corvel::InputRecorder::kMaxNotes);
+        for (auto& n : player.notes)
+            n = { 64.0 * unit(random), 0.01 + unit(random), -36, float(unit(random)) };
+    }
+    return s;
+}
 } // namespace
 
 TEST(ProjectText, RandomProjectsRoundTripToTheSameText)
@@ -170,6 +199,36 @@ TEST(ProjectText, RandomProjectsRoundTripToTheSameText)
             EXPECT_EQ(readSession.players[0].volume, session.players[0].volume); // float narrows back exactly
         }
     }
+}
+
+TEST(ProjectText, TheTextIsWhatJucePrintsForTheDocumentsTree)
+{
+    // Written directly, without the tree: byte for byte what JUCE printed for it, or saved
+    // projects would change on their first save in this version.
+    const auto juceText = [](const SessionData& session, const SceneGrid* grid) {
+        auto root = project::sessionToJson(session);
+        if (grid != nullptr && !project::isFreshGrid(*grid))
+            root.getDynamicObject()->setProperty("scenes", project::scenesToJson(*grid));
+        return juce::JSON::toString(root);
+    };
+    Randomiser random(71);
+    for (int round = 0; round < 40; ++round)
+    {
+        auto session = random.session(24);
+        auto grid = random.grid();
+        if (round == 0 && !session.players.empty())
+        {
+            // Numbers JSON has no word for, and bytes that are no UTF-8.
+            session.bpm = std::numeric_limits<double>::infinity();
+            session.masterVolume = std::numeric_limits<float>::quiet_NaN();
+            session.players[0].samplePath = "/a\xff\xfe\x01\x7f\xf0\x9f\x8e\xb9\xed\xa0\x80.wav";
+            session.players[0].notes.push_back({ 1.0e300, -1.0e-300, 7, 1.0f });
+        }
+        ASSERT_EQ(project::toJson(session, &grid), juceText(session, &grid)) << "round " << round;
+        ASSERT_EQ(project::toJson(session, nullptr), juceText(session, nullptr)) << "round " << round;
+    }
+    const SessionData empty;
+    EXPECT_EQ(project::toJson(empty, nullptr), juceText(empty, nullptr));
 }
 
 TEST(ProjectText, AwkwardDoublesGiveStableText)
@@ -222,9 +281,10 @@ TEST(ProjectText, RefusalsLeaveTheOpenProjectAlone)
 {
     struct Case { juce::String text; juce::String error; };
     const Case cases[] = {
-        { "", "not a project file: " },
-        { "[ ]", "not a project file: " },
-        { "  \r\n ", "not a project file: " },
+        { "", "not a project file: it is empty" },
+        { "[ ]", "not a project file: it holds a list, not a JSON object" },
+        { "  \r\n ", "not a project file: it is empty" },
+        { "42", "" },
         { "\"just text\"", "" }, // a syntax error: the parser's message follows
         { "{\"bpm\": }", "" },
         { "{\"version\": 2, \"bpm\": 99, \"scenes\": {}}", "this project was saved by a newer version of Corvel" },
@@ -295,11 +355,12 @@ TEST(ProjectFile, FailedReplaceKeepsTheOldProject)
     const auto before = contentOf(file);
 
     session.bpm = 170.0;
-    corvel::platform::testing::failNextReplaces(1);
+    corvel::platform::testing::failNextReplaces(2); // the backup's, then the project's
     EXPECT_FALSE(project::save(file, session, error, nullptr));
     EXPECT_EQ(error, "could not write " + file.getFullPathName());
     EXPECT_EQ(contentOf(file), before);
-    EXPECT_EQ(temp.dir.getNumberOfChildFiles(juce::File::findFilesAndDirectories, "*"), 2); // project and backup
+    // The project, and not one hidden sibling.
+    EXPECT_EQ(temp.dir.getNumberOfChildFiles(juce::File::findFilesAndDirectories, "*"), 1);
 
     // A folder in the way is no file to write either.
     const auto folder = temp.dir.getChildFile("Folder.corvel");
@@ -312,6 +373,166 @@ TEST(ProjectFile, FailedReplaceKeepsTheOldProject)
     EXPECT_FALSE(project::save(underFile, session, error, nullptr));
     EXPECT_EQ(error, "could not write " + underFile.getFullPathName());
     EXPECT_EQ(contentOf(file), before);
+}
+
+namespace
+{
+/** A session whose text takes a while to write: a kill can land in the middle of a save. */
+SessionData sessionOfSize(int notesPerPlayer, double bpm)
+{
+    SessionData s;
+    s.bpm = bpm;
+    s.players.resize(corvel::kPlayerCount);
+    for (auto& p : s.players)
+        for (int i = 0; i < notesPerPlayer; ++i)
+            p.notes.push_back({ i * 0.25, 0.2, i % 12, 0.8f });
+    return s;
+}
+
+bool readsAsProject(const juce::File& file, double& bpm)
+{
+    SessionData read;
+    juce::String error;
+    if (! project::load(file, read, error, nullptr))
+        return false;
+    bpm = read.bpm;
+    return true;
+}
+} // namespace
+
+TEST(ProjectFile, AKillAtAnyMomentOfASaveLeavesAWholeProjectAndAWholeBackup)
+{
+    // A backup copied over the old one was cut short by a kill in 7 of 20 tries.
+    TempFolder temp;
+    const auto file = temp.dir.getChildFile("Song.corvel");
+    const auto backup = project::backupFileFor(file);
+    std::mt19937 random(20);
+    for (int attempt = 0; attempt < 12; ++attempt)
+    {
+        SCOPED_TRACE(attempt);
+        juce::String error;
+        ASSERT_TRUE(project::save(file, sessionOfSize(600, 100.0), error, nullptr)) << error;
+        ASSERT_TRUE(project::save(file, sessionOfSize(600, 101.0), error, nullptr)) << error;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            // Saves as fast as it can; the parent ends it at some moment of one of them.
+            for (int round = 0;; ++round)
+            {
+                juce::String ignored;
+                project::save(file, sessionOfSize(600, 102.0 + round % 5), ignored, nullptr);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(random)));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+
+        double bpm = 0.0, backupBpm = 0.0;
+        EXPECT_TRUE(readsAsProject(file, bpm));
+        EXPECT_TRUE(readsAsProject(backup, backupBpm));
+        EXPECT_GE(bpm, 101.0);
+        EXPECT_GE(backupBpm, 100.0);
+        // The next save clears away whatever the killed one left.
+        ASSERT_TRUE(project::save(file, sessionOfSize(1, 99.0), error, nullptr)) << error;
+        EXPECT_EQ(temp.dir.getNumberOfChildFiles(juce::File::findFiles, "*"), 2) << "the project and its backup";
+    }
+}
+
+TEST(ProjectFile, TheOldBackupGoesOnlyOnceTheNewFileIsWhole)
+{
+    TempFolder temp;
+    const auto file = temp.dir.getChildFile("Song.corvel");
+    const auto backup = project::backupFileFor(file);
+    juce::String error;
+    ASSERT_TRUE(project::save(file, sessionOfSize(1, 100.0), error, nullptr));
+    ASSERT_TRUE(project::save(file, sessionOfSize(1, 101.0), error, nullptr));
+    const auto current = contentOf(file), older = contentOf(backup);
+
+    // The disk is full for the bigger text: the save fails and both versions stay.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{}, previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    limit.rlim_cur = (rlim_t) file.getSize() + 16;
+    limit.rlim_max = previous.rlim_max;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool saved = project::save(file, sessionOfSize(400, 102.0), error, nullptr);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error, "could not write " + file.getFullPathName());
+    EXPECT_EQ(contentOf(file), current);
+    EXPECT_EQ(contentOf(backup), older) << "the older backup is kept";
+    EXPECT_EQ(temp.dir.getNumberOfChildFiles(juce::File::findFiles, "*"), 2);
+}
+
+TEST(ProjectFile, WhatAKilledSaveLeftIsRemovedAtTheNextSaveOrOpen)
+{
+    TempFolder temp;
+    const auto file = temp.dir.getChildFile("Song.corvel");
+    juce::String error;
+    ASSERT_TRUE(project::save(file, sessionOfSize(1, 100.0), error, nullptr));
+    const char* leftovers[] = { ".Song.corvel.saving-3fa9", ".Song.corvel.bak.saving-c0ffee",
+                                ".Song_temp1a2b3c4d.corvel", ".Song_temp9f.corvel" };
+    const char* others[] = { ".Song.corvel2.saving-1", ".Songs_temp12.corvel", ".Song_tempo.corvel", ".hidden",
+                             "Song.corvel.saving-1" };
+    for (int round = 0; round < 2; ++round)
+    {
+        for (const char* name : leftovers)
+            ASSERT_TRUE(temp.dir.getChildFile(name).replaceWithText("cut sho"));
+        for (const char* name : others)
+            ASSERT_TRUE(temp.dir.getChildFile(name).replaceWithText("someone else's"));
+        SessionData read;
+        if (round == 0)
+            ASSERT_TRUE(project::save(file, sessionOfSize(1, 101.0), error, nullptr)) << error;
+        else
+            ASSERT_TRUE(project::load(file, read, error, nullptr)) << error;
+        for (const char* name : leftovers)
+            EXPECT_FALSE(temp.dir.getChildFile(name).exists()) << name;
+        for (const char* name : others)
+            EXPECT_TRUE(temp.dir.getChildFile(name).existsAsFile()) << name;
+    }
+
+    // Killed once the backup had become a second name of the project file: the next save's
+    // backup step renames between two names of one file, which does nothing, and its staging
+    // was left behind.
+    for (const char* name : others)
+        temp.dir.getChildFile(name).deleteFile();
+    const auto backup = project::backupFileFor(file);
+    backup.deleteFile();
+    ASSERT_EQ(::link(file.getFullPathName().toRawUTF8(), backup.getFullPathName().toRawUTF8()), 0);
+    const auto previous = contentOf(file);
+    ASSERT_TRUE(project::save(file, sessionOfSize(1, 102.0), error, nullptr)) << error;
+    EXPECT_EQ(contentOf(backup), previous);
+    EXPECT_EQ(temp.dir.getNumberOfChildFiles(juce::File::findFiles, "*"), 2) << "the project and its backup";
+}
+
+TEST(ProjectFile, AProjectTooLargeToOpenAgainIsRefusedBeforeWriting)
+{
+    TempFolder temp;
+    const auto file = temp.dir.getChildFile("Song.corvel");
+    juce::String error;
+    ASSERT_TRUE(project::save(file, sessionOfSize(1, 100.0), error, nullptr));
+    const auto before = contentOf(file);
+
+    // Seventy cells of 24 players at the note cap: more than any text Corvel opens.
+    const auto full = sessionAtTheNoteCap();
+    SceneGrid grid;
+    while (grid.cells.size() < 70)
+        grid.appendRow();
+    for (auto& cell : grid.cells)
+    {
+        cell.used = true;
+        cell.session = full;
+    }
+    ASSERT_TRUE(project::exceedsSaveLimit(full, &grid));
+    EXPECT_FALSE(project::save(file, full, error, &grid));
+    EXPECT_EQ(error, "the project is too large to save: more than the 640 MB Corvel can open again; Song.corvel on "
+                     "disk is kept as it was");
+    EXPECT_EQ(contentOf(file), before);
+    EXPECT_FALSE(project::backupFileFor(file).exists());
+    EXPECT_EQ(temp.dir.getNumberOfChildFiles(juce::File::findFiles, "*"), 1);
 }
 
 TEST(ProjectFile, UnwritableFolderFailsTheSave)
@@ -334,6 +555,30 @@ TEST(ProjectFile, UnwritableFolderFailsTheSave)
     EXPECT_EQ(contentOf(file), before);
 }
 
+
+TEST(ProjectFile, TheLargestProjectTheWindowMakesIsOneCorvelOpens)
+{
+    // 24 players at the note cap in the session and in every cell of the grid: its text's
+    // length, counted cell by cell (every cell adds the same), is inside the reader's limit.
+    const auto session = sessionAtTheNoteCap();
+    SceneGrid grid;
+    ASSERT_EQ(grid.cells.size(), 25u);
+    grid.cells[0].used = true;
+    grid.cells[0].session = session;
+    const auto oneCell = (int64_t) project::documentText(session, &grid).size();
+    grid.cells[1].used = true;
+    grid.cells[1].session = session;
+    const auto twoCells = (int64_t) project::documentText(session, &grid).size();
+    const int64_t everyCell = oneCell + int64_t(grid.cells.size() - 1) * (twoCells - oneCell);
+    EXPECT_LE(everyCell, project::kMaxProjectBytes);
+    for (auto& cell : grid.cells)
+    {
+        cell.used = true;
+        cell.session = session;
+    }
+    EXPECT_FALSE(project::exceedsSaveLimit(session, &grid));
+}
+
 TEST(ProjectFile, LoadNeedsAnExistingFile)
 {
     TempFolder temp;
@@ -348,8 +593,8 @@ TEST(ProjectFile, LoadNeedsAnExistingFile)
         { juce::File(), "no such project: " },
         { missing, "no such project: " + missing.getFullPathName() },
         { temp.dir, "no such project: " + temp.dir.getFullPathName() },
-        { empty, "not a project file: " },
-        { brackets, "not a project file: " },
+        { empty, "not a project file: it is empty" },
+        { brackets, "not a project file: it holds a list, not a JSON object" },
     };
     for (const auto& c : cases)
     {

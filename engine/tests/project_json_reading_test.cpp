@@ -121,6 +121,20 @@ TEST(JsonReading, NumbersTooLargeForJuceReadClamped)
     EXPECT_TRUE(project::parseJson("{\"a\":\"-x\",\"b\":-1}", v, project::kMaxTableBytes).wasOk());
 }
 
+TEST(JsonReading, RefusesMoreValuesThanAskedBeforeJuceMakesThem)
+{
+    // A project of nothing but "0," made gigabytes of values from a file of megabytes.
+    const auto zeros = "[" + juce::String::repeatedString("0,", 999) + "0]";
+    juce::var out;
+    EXPECT_TRUE(project::parseJson(zeros, out, 1 << 20, project::kMaxJsonDepth, 1000).wasOk());
+    EXPECT_EQ(out.size(), 1000);
+    const auto refused = project::parseJson(zeros, out, 1 << 20, project::kMaxJsonDepth, 999);
+    EXPECT_EQ(refused.getErrorMessage(), "more than 999 values");
+    EXPECT_TRUE(out.isVoid());
+    // Commas inside strings are no values.
+    EXPECT_TRUE(project::parseJson("{\"a\": \",,,,,,\"}", out, 1 << 20, project::kMaxJsonDepth, 1).wasOk());
+}
+
 TEST(JsonReading, RefusesTextAndFilesAboveTheirSize)
 {
     const auto big = "{\"a\":\"" + repeated("x", 2000) + "\"}";

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <unistd.h>
 
 using namespace corvel::ui;
 using corvel::test::FakeModelServer;
@@ -180,6 +181,24 @@ TEST_F(UpdateCheckTest, AMusiciansCheckAlwaysAnswersAfterItsDoneCall)
                                       "done", "box: Could not check for updates", "done",
                                       "box: Could not check for updates" };
     EXPECT_EQ(juce::StringArray(system.events.data(), (int) system.events.size()), expected);
+}
+
+TEST_F(UpdateCheckTest, ALocalDocumentIsReadNoFurtherThanItsLimit)
+{
+    // A device behind the path says its length is 0: read on trust, /dev/zero never ends.
+    const auto link = dir.home().getChildFile("zero.json");
+    link.getParentDirectory().createDirectory();
+    ASSERT_EQ(::symlink("/dev/zero", link.getFullPathName().toRawUTF8()), 0);
+    const auto big = dir.home().getChildFile("big.json");
+    ASSERT_TRUE(big.replaceWithText("{\"version\":\"0.1.18\",\"notes\":\"" + juce::String::repeatedString("x", 300 * 1024)
+                                    + "\"}"));
+    for (const auto& file : { link, big })
+    {
+        pointAt(file.getFullPathName());
+        const auto fetched = UpdateCheck::fetch();
+        EXPECT_TRUE(fetched.text.isEmpty()) << file.getFileName();
+        EXPECT_EQ(fetched.failure, "Corvel could not read the update document " + file.getFullPathName() + ".");
+    }
 }
 
 TEST_F(UpdateCheckTest, WithoutAnAddressNothingIsAskedAndTheMusicianIsTold)

@@ -2,6 +2,7 @@
 
 #include "corvel/app/Diagnostics.h"
 #include "corvel/io/TextFiles.h"
+#include "corvel/project/JsonReading.h"
 #include "corvel/project/ProjectFile.h"
 
 AutosaveWriter::AutosaveWriter() : thread([this] { run(); }) {}
@@ -74,6 +75,14 @@ AutosaveWriter::Outcome AutosaveWriter::write(const Job& job)
         std::lock_guard<std::mutex> hold(lock);
         if (text == autosavedText || text == cleanText)
             return Outcome::unchanged;
+    }
+    // A text longer than Corvel opens would be no use at recovery: the last autosave stays.
+    if ((int64_t) text.getNumBytesAsUTF8() > corvel::project::kMaxProjectBytes)
+    {
+        corvel::diagnostics::logOnce("autosave: the project is larger than the "
+                                     + juce::String(corvel::project::kMaxProjectBytes / (1024 * 1024))
+                                     + " MB Corvel can open again; the last autosave is kept");
+        return Outcome::failed;
     }
     if (! job.file.getParentDirectory().createDirectory()
         || ! corvel::io::writeTextReplacing(job.file, corvel::io::toCrlf(text)))

@@ -80,7 +80,7 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     if (const char* open = std::getenv("CORVEL_OPEN"))
     {
         const auto path = juce::String::fromUTF8(open);
-        openProject(juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File(), true);
+        projectFlow.openAtStart(juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File());
     }
     projectFlow.offerRecoveryAndStart();
     if (const char* page = std::getenv("CORVEL_SETTINGS"))

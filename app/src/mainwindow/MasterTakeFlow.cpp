@@ -4,6 +4,7 @@
 #include "corvel/app/Diagnostics.h"
 #include "corvel/app/GeneralSettings.h"
 #include "corvel/audio/Mp3Encoder.h"
+#include "corvel/io/SmallText.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/rig/TakeSaving.h"
@@ -44,10 +45,12 @@ juce::StringArray readUnsavedLocked()
 {
     juce::StringArray paths;
     const auto list = MasterTakeFlow::unsavedTakesFile();
-    if (list.getFullPathName().isEmpty() || ! list.existsAsFile() || list.getSize() > kMaxUnsavedListBytes)
+    if (list.getFullPathName().isEmpty() || ! list.existsAsFile())
         return paths;
-    const auto bytes = corvel::io::readBytes(list);
-    paths.addLines(corvel::io::decodeUtf8(bytes.data(), bytes.size())); // lenient: the file may be damaged
+    const auto bytes = corvel::io::readBytesWithin(list, kMaxUnsavedListBytes);
+    if (! bytes)
+        return paths;
+    paths.addLines(corvel::io::decodeUtf8(bytes->data(), bytes->size())); // lenient: the file may be damaged
     paths.trim();
     paths.removeEmptyStrings();
     paths.removeDuplicates(false);

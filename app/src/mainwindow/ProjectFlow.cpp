@@ -14,11 +14,6 @@ namespace
 {
 const juce::String kPatterns = "*.corvel";
 
-void warn(const juce::String& title, const juce::String& text)
-{
-    corvel::ui::systemSeam().showMessage(juce::MessageBoxIconType::WarningIcon, title, text, {}, {});
-}
-
 juce::int64 autosaveInterval()
 {
     const char* hook = std::getenv("CORVEL_AUTOSAVE_SECONDS");
@@ -160,12 +155,12 @@ void ProjectFlow::saveProjectAs(std::function<void()> continuation)
 void ProjectFlow::saveProject(const juce::File& path, std::function<void(bool)> completion)
 {
     const auto session = snapshot ? snapshot() : corvel::SessionData();
-    juce::String error;
-    const bool ok = corvel::project::save(path, session, error, &grid);
+    juce::String error, written;
+    const bool ok = corvel::project::save(path, session, error, &grid, &written);
     if (ok)
     {
         remember(path);
-        savedText = corvel::project::toJson(session, &grid);
+        savedText = written;
         if (showStatus)
             showStatus("saved " + path.getFileName(), true);
         corvel::diagnostics::log("project: saved " + path.getFileName());
@@ -191,6 +186,8 @@ bool ProjectFlow::openProject(const juce::File& path, bool rememberIt)
     if (error.isNotEmpty())
     {
         corvel::diagnostics::log("project: could not open " + path.getFileName() + ": " + error);
+        if (showStatus)
+            showStatus("could not open " + path.getFileName() + ": " + error, false);
         warn("Could not open", error);
         return false;
     }
@@ -205,6 +202,22 @@ bool ProjectFlow::openProject(const juce::File& path, bool rememberIt)
     if (rememberIt)
         remember(path);
     return true;
+}
+
+void ProjectFlow::warn(const juce::String& title, const juce::String& text)
+{
+    if (holdBoxes)
+        heldBoxes.emplace_back(title, text);
+    else
+        corvel::ui::systemSeam().showMessage(juce::MessageBoxIconType::WarningIcon, title, text, {}, {});
+}
+
+bool ProjectFlow::openAtStart(const juce::File& path)
+{
+    holdBoxes = true;
+    const bool opened = openProject(path, true);
+    holdBoxes = false;
+    return opened;
 }
 
 void ProjectFlow::remember(const juce::File& path)
@@ -238,6 +251,8 @@ bool ProjectFlow::autosave()
 
 void ProjectFlow::tick(juce::int64 nowMs)
 {
+    for (const auto& [title, text] : std::exchange(heldBoxes, {}))
+        warn(title, text);
     if (recoveryPending)
         showRecoveryOffer();
     if (nextAutosaveMs < 0)

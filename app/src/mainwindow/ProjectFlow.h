@@ -14,6 +14,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class ProjectFlow
 {
@@ -56,8 +58,12 @@ public:
     void saveProjectThen(std::function<void()> continuation);
     void saveProjectAs(std::function<void()> continuation);
     void saveProject(const juce::File& path, std::function<void(bool)> completion);
-    /** False, with the session untouched, when the file is missing or does not read. */
+    /** False, with the session untouched, when the file is missing or does not read; the
+        reason is then in the status line and in a box. */
     bool openProject(const juce::File& path, bool remember);
+    /** The project named at start: as openProject, but a refusal's box waits for the first
+        tick, when the window is on screen and the box cannot hide behind it. */
+    bool openAtStart(const juce::File& path);
 
     /** Hands a copy of the state to the autosave thread, which writes "autosave.corvel" when
         its text differs from the last autosave and the clean state. False in a plug-in or
@@ -94,12 +100,15 @@ private:
     bool recoveryPending = false;
     bool asking = false; // the save question is showing
     std::shared_ptr<bool> alive = std::make_shared<bool>(true); // what a late answer checks first
+    bool holdBoxes = false;
+    std::vector<std::pair<juce::String, juce::String>> heldBoxes;
 
     void startNew();
     void showRecoveryOffer();
     void restoreAutosave();
     void declineAutosave();
     void remember(const juce::File& path);
+    void warn(const juce::String& title, const juce::String& text);
 
     AutosaveWriter writer; // last: its thread is joined before the rest goes
 };

@@ -34,10 +34,13 @@ bool AiProducer::start(const juce::String& newBrief, const TagLibrary& library, 
     in.request = newRequest;
     in.vocab = newVocab;
     in.libraryDigest = juce::String::fromUTF8(library::wideDigest(library.index, in.vocab).c_str());
+    // All eighteen instruments' sheets and styles from one pass each over the library.
+    const auto sheets = library::crateSheets(library.index, in.vocab);
+    auto styles = library::stylesOfInstruments(library.index);
     for (int i = 0; i < kInstruments; ++i)
     {
-        in.crateSheets[size_t(i)] = juce::String::fromUTF8(library::crateSheet(library.index, { i }, in.vocab).c_str());
-        in.instrumentStyles[size_t(i)] = library::stylesOfInstrument(library.index, i);
+        in.crateSheets[size_t(i)] = juce::String::fromUTF8(sheets[size_t(i)].c_str());
+        in.instrumentStyles[size_t(i)] = std::move(styles[size_t(i)]);
     }
     const std::vector<std::string> words = library::briefWords(newBrief.toStdString(), in.target);
     in.folders = library::libraryFolders(library.index.rows, folderPaths, kFolderLimit, words);

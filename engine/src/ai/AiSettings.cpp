@@ -4,7 +4,7 @@
 #include "corvel/app/AppData.h"
 #include "corvel/app/Diagnostics.h"
 #include "corvel/io/TextFiles.h"
-#include "corvel/project/JsonReading.h"
+#include "corvel/project/SettingsFile.h"
 
 namespace corvel::ui
 {
@@ -26,16 +26,18 @@ juce::String entry(AiProvider p, const char* suffix)
 juce::var readAiJson()
 {
     const auto file = aiSettingsFile();
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
-        return {};
-    juce::var parsed;
-    project::readJsonFile(file, parsed, project::kMaxTableBytes);
-    return parsed.getDynamicObject() != nullptr ? parsed : juce::var();
+    return file.getFullPathName().isEmpty() ? juce::var() : project::readSettingsFile(file);
 }
 
+project::SettingsFields fieldsOf(const juce::var& root)
+{
+    return { root, aiSettingsFile().getFullPathName() };
+}
+
+/** Only a text is a key: anything else would be sealed as its printed form. */
 juce::String legacyKeyIn(const juce::var& root, AiProvider p)
 {
-    return root.getProperty(entry(p, "_key"), {}).toString().trim();
+    return fieldsOf(root).text(entry(p, "_key").toRawUTF8(), {}).trim();
 }
 } // namespace
 
@@ -56,14 +58,14 @@ void AiSettings::load()
     if (! root.isObject())
         return;
 
-    const auto chosen = root.getProperty("provider", "openai").toString();
+    const auto fields = fieldsOf(root);
+    const auto chosen = fields.text("provider", "openai");
     for (auto p : kProviders)
         if (chosen == providerId(p))
             provider = p;
 
     bool keyAsModel = false;
-    const auto modelOrNone = [&keyAsModel](const juce::var& value) {
-        const auto name = value.toString();
+    const auto modelOrNone = [&keyAsModel](const juce::String& name) {
         if (! looksLikeApiKey(name))
             return name;
         keyAsModel = true;
@@ -72,11 +74,13 @@ void AiSettings::load()
     for (auto p : kProviders)
     {
         // Older files kept one model per provider; it serves as the tagger's until rewritten.
-        const auto older = root.getProperty(entry(p, "_model"), "").toString();
-        models[(size_t) modelSlot(p, Job::tagger)] = modelOrNone(root.getProperty(entry(p, "_tagger_model"), older));
-        models[(size_t) modelSlot(p, Job::producer)] = modelOrNone(root.getProperty(entry(p, "_producer_model"), ""));
+        const auto older = fields.text(entry(p, "_model").toRawUTF8(), "");
+        models[(size_t) modelSlot(p, Job::tagger)]
+            = modelOrNone(fields.text(entry(p, "_tagger_model").toRawUTF8(), older));
+        models[(size_t) modelSlot(p, Job::producer)]
+            = modelOrNone(fields.text(entry(p, "_producer_model").toRawUTF8(), ""));
     }
-    avoidRepeats = (bool) root.getProperty("avoid_repeats", false);
+    avoidRepeats = fields.flag("avoid_repeats", false);
     if (keyAsModel)
     {
         // A key typed into a model field by an earlier version sits there in the clear.

@@ -8,8 +8,11 @@
 #include "corvel/library/Paths.h"
 #include "corvel/platform/Platform.h"
 #include "corvel/library/TagLibrary.h"
+#include "corvel/library/Tokens.h"
+#include "corvel/library/VocabMatcher.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -179,6 +182,7 @@ void AiTagger::run()
     rows.reserve((size_t) paths.size());
     sendList.clear();
     kept = 0;
+    const library::VocabMatcher words(vocab); // gathered once for every file of the folder
     for (int i = 0; i < paths.size(); ++i)
     {
         if (stopping())
@@ -197,26 +201,39 @@ void AiTagger::run()
             continue;
         }
         library::SampleTags row = library::parseSampleName(keyForm);
-        row.applyUserVocab(vocab);
+        row.applyUserVocab(words, library::tokenizePath(keyForm));
         if (found != nullptr)
             row.takeUserFields(*found);
         rows.push_back(std::move(row));
         sendList.push_back(i);
     }
 
-    int audioAsked = 0, settled = 0;
+    // The files whose names leave the kind open are opened on a few threads at once: each is a
+    // small read, and a large folder has tens of thousands. Every row is settled by one thread.
+    std::vector<int> toSettle;
     for (const int i : sendList)
-    {
-        if (threadShouldExit())
-            break;
-        library::SampleTags& row = rows[(size_t) i];
-        if (row.kind.value)
-            continue;
-        ++audioAsked;
-        library::settleKindFromAudio(juce::File(paths[i]), row, [this] { return threadShouldExit(); });
-        if (row.kind.value)
-            ++settled;
-    }
+        if (! rows[(size_t) i].kind.value)
+            toSettle.push_back(i);
+    std::atomic<size_t> nextFile { 0 };
+    std::atomic<int> audioAskedCount { 0 }, settledCount { 0 };
+    auto settleFiles = [&] {
+        for (size_t k = nextFile++; k < toSettle.size() && ! threadShouldExit(); k = nextFile++)
+        {
+            library::SampleTags& row = rows[(size_t) toSettle[k]];
+            ++audioAskedCount;
+            library::settleKindFromAudio(juce::File(paths[toSettle[k]]), row, [this] { return threadShouldExit(); });
+            if (row.kind.value)
+                ++settledCount;
+        }
+    };
+    constexpr size_t kFilesPerHelper = 2000, kMostHelpers = 3;
+    std::vector<std::thread> helpers;
+    for (size_t h = 0; h < std::min(kMostHelpers, toSettle.size() / kFilesPerHelper); ++h)
+        helpers.emplace_back(settleFiles);
+    settleFiles();
+    for (std::thread& helper : helpers)
+        helper.join();
+    const int audioAsked = audioAskedCount, settled = settledCount;
 
     const bool hasKey = key.trim().isNotEmpty();
     const int queued = (int) sendList.size();

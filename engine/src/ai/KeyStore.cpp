@@ -1,6 +1,7 @@
 #include "corvel/ai/KeyStore.h"
 
 #include "corvel/app/AppData.h"
+#include "corvel/io/SmallText.h"
 #include "corvel/platform/DataProtection.h"
 
 #include <cstdlib>
@@ -47,13 +48,13 @@ juce::String readKey(const juce::String& name)
     const auto file = keyFile(name);
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return {};
-    // A sealed key is a few hundred bytes; anything far larger is no key and is not read.
+    // A sealed key is a few hundred bytes; anything far larger is no key and is not read (nor is
+    // a device or a pipe, whose length says nothing).
     constexpr juce::int64 kMaxBlobBytes = 64 * 1024;
-    if (file.getSize() > kMaxBlobBytes)
+    const auto bytes = io::readBytesWithin(file, kMaxBlobBytes);
+    if (! bytes || bytes->empty())
         return {};
-    juce::MemoryBlock blob;
-    if (! file.loadFileAsData(blob) || blob.getSize() == 0)
-        return {};
+    juce::MemoryBlock blob(bytes->data(), bytes->size());
 
     juce::MemoryBlock plain;
     if (! platform::unprotectData(blob, kEntropy, plain))

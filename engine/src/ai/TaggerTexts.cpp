@@ -89,9 +89,19 @@ juce::StringArray listAudioFiles(const juce::String& folder, const std::function
                         [&](const char* e) { return ext == e; }))
             out.add(entry.getFile().getFullPathName());
     }
-    std::sort(out.begin(), out.end(),
-              [](const juce::String& a, const juce::String& b) { return a.compareIgnoreCase(b) < 0; });
-    return out;
+    // compareIgnoreCase's order, from each path's upper-cased form made once: it compares the
+    // upper-cased characters' code points, and UTF-8 bytes keep code point order. Paths equal but
+    // for case keep the order the walk found them in.
+    std::vector<std::pair<std::string, int>> keys;
+    keys.reserve(size_t(out.size()));
+    for (int i = 0; i < out.size(); ++i)
+        keys.emplace_back(out[i].toUpperCase().toStdString(), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    juce::StringArray sorted;
+    sorted.ensureStorageAllocated(out.size());
+    for (const auto& key : keys)
+        sorted.add(out[key.second]);
+    return sorted;
 }
 
 juce::String fileWords(const juce::String& path)

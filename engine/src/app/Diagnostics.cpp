@@ -1,10 +1,14 @@
 #include "corvel/app/Diagnostics.h"
 
 #include "corvel/app/AppData.h"
+#include "corvel/io/SmallText.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/platform/Platform.h"
+#include "corvel/platform/RegularFile.h"
 
 #include <iostream>
 #include <mutex>
+#include <set>
 
 namespace corvel::diagnostics
 {
@@ -17,6 +21,7 @@ std::mutex& logLock()
 }
 
 constexpr juce::int64 kRotateAbove = 1048576;
+constexpr juce::int64 kLongestRead = 4 * kRotateAbove;
 
 const char* architectureName()
 {
@@ -58,13 +63,31 @@ void log(const juce::String& text)
     out << "\n";
 }
 
+void logOnce(const juce::String& text)
+{
+    {
+        static std::mutex lock;
+        static std::set<juce::String> said;
+        std::lock_guard<std::mutex> hold(lock);
+        if (said.count(text) > 0)
+            return;
+        if (said.size() >= 4096)
+            said.clear(); // a line said long ago may be said again; memory stays bounded
+        said.insert(text);
+    }
+    log(text);
+}
+
 juce::String readAll()
 {
     std::lock_guard<std::mutex> hold(logLock());
-    const auto f = logFile();
-    if (f.getFullPathName().isEmpty() || f.isDirectory())
+    juce::String problem;
+    const auto in = platform::openForReading(logFile(), problem);
+    if (in == nullptr)
         return {};
-    return f.loadFileAsString();
+    // The log is rotated past 1 MiB; whatever else made it longer, its end is what counts.
+    const auto bytes = io::readTail(*in, kLongestRead);
+    return io::decodeText(bytes.data(), bytes.size());
 }
 
 juce::String startupHeader(const juce::String& hostKind)

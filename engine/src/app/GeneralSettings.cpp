@@ -3,7 +3,7 @@
 #include "corvel/app/AppData.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/project/JsonGetters.h"
-#include "corvel/project/JsonReading.h"
+#include "corvel/project/SettingsFile.h"
 
 namespace corvel
 {
@@ -27,22 +27,14 @@ void GeneralSettings::load()
 {
     *this = GeneralSettings{};
     const auto f = file();
-    if (! f.existsAsFile())
+    const auto parsed = project::readSettingsFile(f);
+    if (! project::isJsonObject(parsed))
         return;
-    juce::var parsed;
-    project::readJsonFile(f, parsed, project::kMaxTableBytes);
-    auto* object = parsed.getDynamicObject();
-    if (object == nullptr || parsed.isArray())
-        return;
-
-    if (object->hasProperty("editRowOpen"))
-        editRowOpen = (bool) object->getProperty("editRowOpen");
-    if (object->hasProperty("gridIndex"))
-        gridIndex = juce::jlimit(0, 5, project::getInt(parsed, "gridIndex", gridIndex));
-    if (object->hasProperty("bounceMp3"))
-        bounceMp3 = (bool) object->getProperty("bounceMp3");
-    if (object->hasProperty("bounceFolder"))
-        bounceFolder = object->getProperty("bounceFolder").toString();
+    const project::SettingsFields fields(parsed, f.getFullPathName());
+    editRowOpen = fields.flag("editRowOpen", editRowOpen);
+    gridIndex = juce::jlimit(0, 5, fields.integer("gridIndex", gridIndex));
+    bounceMp3 = fields.flag("bounceMp3", bounceMp3);
+    bounceFolder = fields.text("bounceFolder", bounceFolder);
 }
 
 bool GeneralSettings::save() const

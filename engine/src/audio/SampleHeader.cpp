@@ -1,5 +1,7 @@
 #include "corvel/audio/SampleHeader.h"
 
+#include "corvel/platform/RegularFile.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -174,6 +176,16 @@ SampleHeaderCheck checkAiff(juce::InputStream& in, int64_t totalBytes)
                 return kRefused;
             bytesPerFrame = (int64_t(channels) * bits) >> 3;
         }
+        else if (type == tagValue("MARK") || type == tagValue("COMT"))
+        {
+            // JUCE reads as many markers or notes as the count says, past the chunk and the file:
+            // 65,535 of them from a 32-byte file took most of a second and 60 MB.
+            const auto count = (uint16_t) in.readShortBigEndian();
+            const int64_t fewestBytes = type == tagValue("MARK") ? 7 : 8;
+            const int64_t room = std::min<int64_t>(int64_t(length) - 2, totalBytes - in.getPosition());
+            if (int64_t(count) * fewestBytes > room)
+                return kRefused;
+        }
         else if (type == tagValue("SSND"))
         {
             gotData = true;
@@ -193,6 +205,36 @@ SampleHeaderCheck checkAiff(juce::InputStream& in, int64_t totalBytes)
         return kRefused;
     return finish(claimed, dataStart, bytesPerFrame, totalBytes);
 }
+
+
+// Where a FLAC or Ogg stream starts when something stands before it: ID3v2 tags (which taggers
+// put before FLAC streams) and then up to kMarkerSearchBytes of anything, as their decoders skip
+// it too. -1 when there is none.
+int64_t compressedStreamStart(juce::InputStream& in, int64_t totalBytes)
+{
+    int64_t at = 0;
+    for (;;)
+    {
+        unsigned char id3[10] = {};
+        if (! in.setPosition(at) || in.read(id3, 10) != 10 || std::memcmp(id3, "ID3", 3) != 0)
+            break;
+        // The size is "synch-safe": seven bits a byte; a footer adds ten bytes more.
+        const int64_t size = int64_t(id3[6] & 0x7f) << 21 | int64_t(id3[7] & 0x7f) << 14 | int64_t(id3[8] & 0x7f) << 7
+                             | int64_t(id3[9] & 0x7f);
+        at += 10 + size + ((id3[5] & 0x10) != 0 ? 10 : 0);
+        if (at >= totalBytes)
+            return -1;
+    }
+    constexpr int kMarkerSearchBytes = 4096;
+    char window[kMarkerSearchBytes + 3] = {};
+    if (! in.setPosition(at))
+        return -1;
+    const int got = in.read(window, int(sizeof(window)));
+    for (int i = 0; i + 4 <= got; ++i)
+        if (std::memcmp(window + i, "fLaC", 4) == 0 || std::memcmp(window + i, "OggS", 4) == 0)
+            return at + i;
+    return -1;
+}
 } // namespace
 
 SampleHeaderCheck checkSampleHeader(juce::InputStream& in, int64_t totalBytes)
@@ -202,17 +244,20 @@ SampleHeaderCheck checkSampleHeader(juce::InputStream& in, int64_t totalBytes)
         return checkWav(in, totalBytes, first == tagValue("RF64"));
     if (first == tagValue("FORM"))
         return checkAiff(in, totalBytes);
-    if (first == tagValue("fLaC") || first == tagValue("OggS"))
-        return { true, std::max<int64_t>(1, totalBytes) * kMostFramesPerCompressedByte };
+    // Compressed streams are checked wherever they start: their bytes after it bound their frames.
+    const int64_t start = compressedStreamStart(in, totalBytes);
+    if (start >= 0)
+        return { true, std::max<int64_t>(1, totalBytes - start) * kMostFramesPerCompressedByte };
     return kUnknown;
 }
 
 SampleHeaderCheck checkSampleHeader(const juce::File& file)
 {
-    juce::FileInputStream in(file);
-    if (! in.openedOk())
-        return kUnknown; // JUCE's own open then fails with its usual message
-    return checkSampleHeader(in, in.getTotalLength());
+    juce::String problem;
+    const auto in = platform::openForReading(file, problem);
+    if (in == nullptr)
+        return kUnknown; // the open that follows fails with its usual message
+    return checkSampleHeader(*in, in->getTotalLength());
 }
 
 int64_t framesToRead(int64_t claimed, const SampleHeaderCheck& check)

@@ -1,6 +1,8 @@
 #include "corvel/io/SmallText.h"
 
+#include "corvel/app/Diagnostics.h"
 #include "corvel/io/Utf8Text.h"
+#include "corvel/platform/RegularFile.h"
 
 #include <algorithm>
 
@@ -8,17 +10,53 @@ namespace corvel::io
 {
 namespace
 {
+// Large enough that a small file takes one read, small enough never to matter.
+constexpr int kChunkBytes = 64 * 1024;
+
+/** Up to `maxBytes` bytes from the stream's position, in chunks, so that a length the file
+    system reports wrongly never sizes a buffer. */
+std::string readUpTo(juce::InputStream& in, int64_t maxBytes)
+{
+    std::string bytes;
+    while (int64_t(bytes.size()) < maxBytes)
+    {
+        const size_t had = bytes.size();
+        const int want = int(std::min<int64_t>(kChunkBytes, maxBytes - int64_t(had)));
+        bytes.resize(had + size_t(want));
+        const int got = in.read(bytes.data() + had, want);
+        bytes.resize(had + size_t(std::max(0, got)));
+        if (got < want)
+            break;
+    }
+    return bytes;
+}
+} // namespace
+
+std::unique_ptr<juce::InputStream> openRegular(const juce::File& file)
+{
+    juce::String problem;
+    auto in = platform::openForReading(file, problem);
+    // A missing file is the usual first run; anything else standing there is worth a line.
+    if (in == nullptr && problem != "missing")
+        diagnostics::log("read: " + file.getFullPathName() + " not read: " + problem);
+    return in;
+}
+
+namespace
+{
 // The bytes from the start of the file, at most `maxBytes`, and whether the file goes on.
 juce::String readStart(const juce::File& file, int64_t maxBytes, bool& cut)
 {
     cut = false;
-    juce::FileInputStream in(file);
-    if (! in.openedOk() || maxBytes <= 0)
+    if (maxBytes <= 0)
         return {};
-    juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock(bytes, (::ssize_t) maxBytes);
-    cut = ! in.isExhausted();
-    return decodeText(bytes.getData(), bytes.getSize());
+    const auto in = openRegular(file);
+    if (in == nullptr)
+        return {};
+    auto bytes = readUpTo(*in, maxBytes + 1);
+    cut = int64_t(bytes.size()) > maxBytes;
+    bytes.resize(size_t(std::min<int64_t>(int64_t(bytes.size()), maxBytes)));
+    return decodeText(bytes.data(), bytes.size());
 }
 } // namespace
 
@@ -44,41 +82,43 @@ juce::StringArray readFirstLines(const juce::File& file, int maxLines, int64_t m
         lines.removeRange(maxLines, lines.size());
     return lines;
 }
+
 std::optional<std::string> readBytesWithin(const juce::File& file, int64_t maxBytes)
 {
-    if (file.getSize() > maxBytes)
-        return std::nullopt;
-    juce::FileInputStream in(file);
-    if (! in.openedOk())
+    const auto in = openRegular(file);
+    if (in == nullptr)
         return std::string {};
-    // The file may have grown since its length was asked: one byte past the limit tells.
-    std::string bytes(size_t(std::max<int64_t>(0, std::min<int64_t>(in.getTotalLength(), maxBytes))) + 1, '\0');
-    const int got = in.read(bytes.data(), int(bytes.size()));
-    if (int64_t(got) > maxBytes)
+    if (in->getTotalLength() > maxBytes)
         return std::nullopt;
-    bytes.resize(size_t(std::max(0, got)));
+    // The file may have grown since its length was asked: one byte past the limit tells.
+    auto bytes = readUpTo(*in, std::max<int64_t>(0, maxBytes) + 1);
+    if (int64_t(bytes.size()) > maxBytes)
+        return std::nullopt;
     return bytes;
 }
 
-std::string readTail(const juce::File& file, int64_t maxBytes)
+std::string readTail(juce::InputStream& in, int64_t maxBytes)
 {
-    juce::FileInputStream in(file);
-    if (! in.openedOk() || maxBytes <= 0)
+    if (maxBytes <= 0)
         return {};
     const int64_t length = in.getTotalLength();
     // One byte before the window as well: whether it is a line feed tells if the first line is whole.
     const int64_t start = std::max<int64_t>(0, length - maxBytes - 1);
     if (! in.setPosition(start))
         return {};
-    std::string bytes(size_t(length - start), '\0');
-    const int got = in.read(bytes.data(), int(bytes.size()));
-    bytes.resize(size_t(std::max(0, got)));
+    auto bytes = readUpTo(in, maxBytes + 1);
     if (start > 0 || int64_t(bytes.size()) > maxBytes)
     {
         const size_t feed = bytes.find('\n');
         bytes.erase(0, feed == std::string::npos ? bytes.size() : feed + 1);
     }
     return bytes;
+}
+
+std::string readTail(const juce::File& file, int64_t maxBytes)
+{
+    const auto in = openRegular(file);
+    return in == nullptr ? std::string() : readTail(*in, maxBytes);
 }
 
 juce::StringArray readRecentProjects(const juce::File& file)

@@ -35,25 +35,31 @@ std::string toCrlf(std::string_view bytes)
     return out;
 }
 
-bool writeBytesReplacing(const juce::File& target, std::string_view bytes, const juce::File& sibling)
+bool writeWhole(const juce::File& file, std::string_view bytes)
 {
-    if (! canWriteBeside(target))
-        return false;
-
     bool written = false;
     {
-        sibling.deleteFile();
-        juce::FileOutputStream out(sibling, 16384);
+        file.deleteFile();
+        juce::FileOutputStream out(file, 16384);
         if (out.openedOk())
         {
             // A full disk shows only after the buffer is flushed: check the stream's state then,
-            // and replace the target only with a complete file.
+            // so that only a complete file counts.
             written = out.write(bytes.data(), bytes.size());
             out.flush();
             written = written && out.getStatus().wasOk();
         }
     }
-    if (written && platform::replaceFile(sibling, target))
+    if (! written)
+        file.deleteFile();
+    return written;
+}
+
+bool writeBytesReplacing(const juce::File& target, std::string_view bytes, const juce::File& sibling)
+{
+    if (! canWriteBeside(target))
+        return false;
+    if (writeWhole(sibling, bytes) && platform::replaceFile(sibling, target))
         return true;
     sibling.deleteFile();
     return false;
@@ -75,13 +81,5 @@ bool writeTextReplacing(const juce::File& target, const juce::String& text, cons
 bool writeTextReplacing(const juce::File& target, const juce::String& text)
 {
     return writeBytesReplacing(target, std::string_view(text.toRawUTF8(), text.getNumBytesAsUTF8()));
-}
-
-std::string readBytes(const juce::File& file)
-{
-    juce::MemoryBlock data;
-    if (! file.existsAsFile() || ! file.loadFileAsData(data))
-        return {};
-    return std::string(static_cast<const char*>(data.getData()), data.getSize());
 }
 } // namespace corvel::io

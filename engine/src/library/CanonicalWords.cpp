@@ -2,6 +2,8 @@
 
 #include "corvel/library/WordTables.h"
 
+#include "WordSieve.h"
+
 #include <cctype>
 #include <unordered_map>
 
@@ -83,6 +85,41 @@ std::string listedGenre(std::string_view text)
 {
     return lookUp(genreIndex(), normaliseWord(text));
 }
+
+const FoldedIndex& genreAliasIndex()
+{
+    // The aliases are plain lower-case words, so their folded keys are the aliases themselves.
+    static const FoldedIndex index = foldedIndex(
+        kGenreAliases, [](const GenreAlias& a) { return a.alias; }, [](const GenreAlias& a) { return a.genre; });
+    return index;
+}
+
+std::string_view entryOf(const FoldedIndex& index, const std::string& key)
+{
+    const auto it = index.find(key);
+    return it == index.end() ? std::string_view() : it->second;
+}
+
+// The entry of the first table that has the key, the sieve turning most keys away unhashed.
+std::string_view entryOfEither(const WordSieve& sieve, const FoldedIndex& first, const FoldedIndex& second,
+                               const std::string& key)
+{
+    if (key.empty() || ! sieve.mayHold(key))
+        return {};
+    if (const auto entry = entryOf(first, key); ! entry.empty())
+        return entry;
+    return entryOf(second, key);
+}
+
+template <typename... Index>
+WordSieve sieveOf(const Index&... indices)
+{
+    WordSieve sieve;
+    for (const FoldedIndex* index : { &indices... })
+        for (const auto& entry : *index)
+            sieve.add(entry.first);
+    return sieve;
+}
 } // namespace
 
 std::string normaliseWord(std::string_view text)
@@ -108,10 +145,19 @@ std::string matchListed(const std::string_view* list, size_t count, std::string_
 
 std::string genreAlias(std::string_view foldedKey)
 {
-    // The aliases are plain lower-case words, so their folded keys are the aliases themselves.
-    static const FoldedIndex index = foldedIndex(
-        kGenreAliases, [](const GenreAlias& a) { return a.alias; }, [](const GenreAlias& a) { return a.genre; });
-    return lookUp(index, std::string(foldedKey));
+    return lookUp(genreAliasIndex(), std::string(foldedKey));
+}
+
+std::string_view genreOfToken(const std::string& lowered)
+{
+    static const WordSieve sieve = sieveOf(genreIndex(), genreAliasIndex());
+    return entryOfEither(sieve, genreIndex(), genreAliasIndex(), lowered);
+}
+
+std::string_view styleOfToken(const std::string& lowered)
+{
+    static const WordSieve sieve = sieveOf(styleIndex(), synonymIndex());
+    return entryOfEither(sieve, styleIndex(), synonymIndex(), lowered);
 }
 
 std::string canonicalGenre(std::string_view text)

@@ -1,6 +1,7 @@
 #include "corvel/library/Crates.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace corvel::library
 {
@@ -15,8 +16,34 @@ bool hasWords(const SampleTags& row)
 {
     const bool genre = row.genre.value && ! row.genre.value->empty();
     const bool genre2 = row.genre2.value && ! row.genre2.value->empty();
-    return genre || genre2 || ! row.styleWords().empty();
+    // A style with any word: anything but blanks (styleWords skips empty pieces).
+    const bool style = row.style.value && row.style.value->find_first_not_of(' ') != std::string::npos;
+    return genre || genre2 || style;
 }
+
+// Whether a row may be offered for the slot at all (a score of 0 or more), each row scored once
+// however many of the slot's lists hold it.
+class Offerable
+{
+public:
+    Offerable(const SheetHead& sheetHead, const SlotAsk& slotAsk) : sheet(sheetHead), slot(slotAsk) {}
+
+    bool operator()(const SampleTags* row)
+    {
+        const auto [at, isNew] = known.try_emplace(row, false);
+        if (isNew)
+            at->second = row->score(sheet.target, slot) >= 0.0f;
+        return at->second;
+    }
+
+    /** A row known to score 0 or more. */
+    void mark(const SampleTags* row) { known[row] = true; }
+
+private:
+    const SheetHead& sheet;
+    const SlotAsk& slot;
+    std::unordered_map<const SampleTags*, bool> known;
+};
 
 /** An index in 0..i from whole 32-bit outputs, rejecting the uneven top so every index is as
     likely; spelled out so a seed gives the same crates with every standard library. */
@@ -58,15 +85,14 @@ const SampleTags* bestScored(const std::vector<const SampleTags*>& rows, const T
 }
 
 void topUp(const std::vector<const SampleTags*>& list, const std::vector<const SampleTags*>& ranked,
-           const SheetHead& sheet, const SlotAsk& slot, std::mt19937& rng, const ServedHistory* served,
-           std::vector<const SampleTags*>& wild)
+           Offerable& offerable, std::mt19937& rng, const ServedHistory* served, std::vector<const SampleTags*>& wild)
 {
     const int need = int(kMostWildPicks) - int(wild.size());
     if (need <= 0)
         return;
     std::vector<const SampleTags*> eligible;
     for (const SampleTags* row : list)
-        if (! contains(ranked, row) && row->score(sheet.target, slot) >= 0.0f && ! contains(wild, row))
+        if (! contains(ranked, row) && offerable(row) && ! contains(wild, row))
             eligible.push_back(row);
     pickWild(std::move(eligible), rng, served, need, wild);
 }
@@ -132,11 +158,14 @@ Crate crateForSlot(const SampleIndex& library, const SheetHead& sheet, const Slo
 
     std::mt19937 rng(uint32_t(seed) ^ (uint32_t(slotNumber) * 0x9E3779B9u) ^ 0x5BD1E995u);
     std::vector<const SampleTags*> wild;
-    topUp(candidates, ranked, sheet, slot, rng, served, wild);
+    Offerable offerable(sheet, slot);
+    for (const SampleTags* row : ranking) // ranked already: each scored 0 or more
+        offerable.mark(row);
+    topUp(candidates, ranked, offerable, rng, served, wild);
     if (! slot.exact && ! slot.userInstrument.empty())
-        topUp(library.rowsOfInstrument(instrument), ranked, sheet, slot, rng, served, wild);
+        topUp(library.rowsOfInstrument(instrument), ranked, offerable, rng, served, wild);
     if (! slot.exact && group != -1 && widensToFamily(instrument))
-        topUp(library.rowsInFamily(group), ranked, sheet, slot, rng, served, wild);
+        topUp(library.rowsInFamily(group), ranked, offerable, rng, served, wild);
 
     Crate crate;
     for (size_t j = 0; j < std::max(ranked.size(), wild.size()); ++j)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 namespace corvel::library
@@ -54,7 +55,8 @@ std::vector<LibraryFolder> libraryFolders(const std::vector<SampleTags>& rows, c
         const std::string prefix = path + "/";
 
         int count = 0;
-        std::map<std::string, int> packs; // byte order
+        // Counted by views into the rows' paths, then put in byte order once per folder.
+        std::unordered_map<std::string_view, int> packCounts;
         for (const SampleTags& row : rows)
         {
             if (row.path.compare(0, prefix.size(), prefix) != 0)
@@ -62,8 +64,9 @@ std::vector<LibraryFolder> libraryFolders(const std::vector<SampleTags>& rows, c
             ++count;
             const size_t packEnd = row.path.find('/', prefix.size());
             if (packEnd != std::string::npos && packEnd > prefix.size())
-                ++packs[row.path.substr(prefix.size(), packEnd - prefix.size())];
+                ++packCounts[std::string_view(row.path).substr(prefix.size(), packEnd - prefix.size())];
         }
+        const std::map<std::string_view, int> packs(packCounts.begin(), packCounts.end()); // byte order
         if (count == 0)
             continue;
 
@@ -71,8 +74,9 @@ std::vector<LibraryFolder> libraryFolders(const std::vector<SampleTags>& rows, c
         hits.push_back(folderWordHits(name, briefWords));
         for (const auto& [pack, packCount] : packs)
         {
-            entries.push_back({ folderLabel(name + "/" + pack), prefix + pack + "/", packCount, 0, 0.0f });
-            hits.push_back(folderWordHits(pack, briefWords));
+            const std::string packName(pack);
+            entries.push_back({ folderLabel(name + "/" + packName), prefix + packName + "/", packCount, 0, 0.0f });
+            hits.push_back(folderWordHits(packName, briefWords));
         }
     }
 

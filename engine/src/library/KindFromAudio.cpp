@@ -1,6 +1,6 @@
 #include "corvel/library/KindFromAudio.h"
 
-#include "corvel/audio/SampleHeader.h"
+#include "corvel/audio/SampleSource.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -96,18 +96,63 @@ void settleKindFromAudio(const juce::File& file, SampleTags& row, const std::fun
 {
     if (row.kind.value)
         return;
-    const auto header = checkSampleHeader(file);
-    if (! header.decodable)
+    SampleHeaderCheck header;
+    juce::String failure;
+    const auto source = openSampleSource(file, header, failure);
+    if (source == nullptr)
         return;
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
-    if (reader == nullptr)
+    const double rate = source->sampleRate;
+    const int channels = source->channels;
+    if (! (rate > 0.0) || channels <= 0 || channels > kMaxSampleChannels)
         return;
-    const int64_t length = framesToRead(reader->lengthInSamples, header);
-    const double rate = reader->sampleRate;
-    const int channels = int(reader->numChannels);
-    if (length <= 0 || ! (rate > 0.0) || channels <= 0 || channels > kMaxSampleChannels)
+    // The decode cap, in frames: a header claiming gigahertz cannot make it billions.
+    const int64_t cap = int64_t(kMaxDecodedSeconds * std::min(rate, kHighestRealRate));
+    juce::AudioBuffer<float> chunk(channels, kChunkFrames);
+    const float gain = 1.0f / float(channels);
+    const auto mixDown = [&](int count, float* mono) {
+        for (int i = 0; i < count; ++i)
+        {
+            float sum = 0.0f;
+            for (int c = 0; c < channels; ++c)
+                sum += chunk.getReadPointer(c)[i];
+            mono[i] = sum * gain;
+        }
+    };
+
+    if (source->claimOnly)
+    {
+        // A compressed stream's length is only claimed: its first seconds are decoded, and one
+        // that ends inside them is as long as it turned out to be.
+        std::vector<float> mono;
+        for (;;)
+        {
+            if (shouldStop && shouldStop())
+                return;
+            const int want = int(std::min<int64_t>(kChunkFrames, cap - int64_t(mono.size())));
+            if (want <= 0)
+                break;
+            const int got = std::max(0, source->read(chunk.getArrayOfWritePointers(), channels, want));
+            mono.resize(mono.size() + size_t(got));
+            mixDown(got, mono.data() + mono.size() - size_t(got));
+            if (got < want)
+                break;
+        }
+        if (mono.empty())
+            return;
+        const bool whole = int64_t(mono.size()) < cap;
+        const double seconds = double(whole ? int64_t(mono.size()) : std::max(cap, framesToRead(source->frames, header)))
+                               / rate;
+        row.kindFromDuration(seconds);
+        if (row.kind.value)
+            return;
+        auto measure = measureAudio(mono.data(), int64_t(mono.size()), rate);
+        measure.seconds = seconds;
+        row.kindFromAudio(measure);
+        return;
+    }
+
+    const int64_t length = source->frames;
+    if (length <= 0)
         return;
     const double seconds = double(length) / rate;
     row.kindFromDuration(seconds);
@@ -115,25 +160,17 @@ void settleKindFromAudio(const juce::File& file, SampleTags& row, const std::fun
         return;
 
     // Read in chunks and mix down as they come: a file's header cannot make us hold it whole.
-    const int64_t frames = std::min(int64_t(kMaxDecodedSeconds * std::min(rate, kHighestRealRate)), length);
+    const int64_t frames = std::min(cap, length);
     AudioMeasurer measurer(frames, rate);
-    juce::AudioBuffer<float> chunk(channels, kChunkFrames);
     std::vector<float> mono(static_cast<size_t>(kChunkFrames));
-    const float gain = 1.0f / float(channels);
     for (int64_t start = 0; start < frames; start += kChunkFrames)
     {
         if (shouldStop && shouldStop())
             return;
         const int count = int(std::min<int64_t>(kChunkFrames, frames - start));
-        if (! reader->read(chunk.getArrayOfWritePointers(), channels, start, count))
+        if (source->read(chunk.getArrayOfWritePointers(), channels, count) != count)
             return;
-        for (int i = 0; i < count; ++i)
-        {
-            float sum = 0.0f;
-            for (int c = 0; c < channels; ++c)
-                sum += chunk.getReadPointer(c)[i];
-            mono[size_t(i)] = sum * gain;
-        }
+        mixDown(count, mono.data());
         measurer.add(mono.data(), count);
     }
     auto measure = measurer.result();

@@ -51,9 +51,10 @@ struct Tally
             if (genre->value)
                 if (const int g = positionOf(genrePositions, *genre->value); g >= 0)
                     ++genres[size_t(g)];
-        for (const std::string& word : row.styleWords())
-                if (const int s = positionOf(stylePositions, word); s >= 0)
-                    ++styles[size_t(s)];
+        row.forEachStyleWord([this](std::string_view word) {
+            if (const int s = positionOf(stylePositions, word); s >= 0)
+                ++styles[size_t(s)];
+        });
         if (row.bpm.value)
         {
             const int bpm = *row.bpm.value;
@@ -106,11 +107,8 @@ std::string_view instrumentName(int index)
     return index >= 0 && index < kInstrumentCount ? kInstruments[index].name : std::string_view("?");
 }
 
-void appendInstrumentLine(const SampleIndex& index, int instrument, std::string& out)
+void appendInstrumentLine(const Tally& t, int instrument, std::string& out)
 {
-    Tally t;
-    for (const SampleTags* row : index.rowsOfInstrument(instrument))
-        t.add(*row);
     if (! out.empty())
         out += '\n';
     out.append(kInstruments[instrument].name).append(": ").append(std::to_string(t.total));
@@ -127,6 +125,53 @@ void appendInstrumentLine(const SampleIndex& index, int instrument, std::string&
         out += "; tempo " + std::to_string(t.lowBpm) + "-" + std::to_string(t.highBpm);
     appendTop(t.styles, kStyleWords, 8, "; styles:", out);
     appendTop(t.genres, kGenres, 4, "; genres:", out);
+}
+
+void appendInstrumentLine(const SampleIndex& index, int instrument, std::string& out)
+{
+    Tally t;
+    for (const SampleTags* row : index.rowsOfInstrument(instrument))
+        t.add(*row);
+    appendInstrumentLine(t, instrument, out);
+}
+
+// The rows of each musician's instrument, counted in one pass over the library: per instrument
+// index, the rows carrying each user instrument name (rowsForUserInstrument's sizes).
+std::array<std::unordered_map<std::string_view, size_t>, kInstrumentCount> ownCounts(const SampleIndex& index)
+{
+    std::array<std::unordered_map<std::string_view, size_t>, kInstrumentCount> counts;
+    for (const SampleTags& row : index.rows)
+        if (row.instrument.value && *row.instrument.value >= 0 && *row.instrument.value < kInstrumentCount
+            && row.userInstrument.value && ! row.userInstrument.value->empty())
+            ++counts[size_t(*row.instrument.value)][*row.userInstrument.value];
+    return counts;
+}
+
+size_t ownCount(const std::array<std::unordered_map<std::string_view, size_t>, kInstrumentCount>& counts,
+                int instrument, std::string_view name)
+{
+    if (instrument < 0 || instrument >= kInstrumentCount || name.empty())
+        return 0;
+    const auto& of = counts[size_t(instrument)];
+    const auto it = of.find(name);
+    return it == of.end() ? 0 : it->second;
+}
+
+// "; the musician's own: name(count), ..." for the musician's instruments under one of the
+// eighteen, `count` giving the rows of each.
+template <typename Count>
+void appendOwnUnder(const UserVocab& vocab, int instrument, Count count, std::string& line)
+{
+    const auto own = vocab.instrumentsUnder(instrument);
+    if (own.empty())
+        return;
+    line += "; the musician's own:";
+    for (size_t k = 0; k < own.size(); ++k)
+        line.append(k == 0 ? " " : ", ")
+            .append(own[k]->name)
+            .append("(")
+            .append(std::to_string(count(own[k]->name)))
+            .append(")");
 }
 
 bool keepBriefWord(const std::string& word)
@@ -188,12 +233,13 @@ std::string wideDigest(const SampleIndex& index, const UserVocab& vocab)
     std::string out = libraryDigest(index);
     if (! vocab.instruments.empty())
     {
+        const auto counts = ownCounts(index);
         out += "\nthe musician's own instruments (name: count, and the one of the eighteen it is a kind of):";
         for (const UserInstrument& own : vocab.instruments)
             out.append("\n  ")
                 .append(own.name)
                 .append(": ")
-                .append(std::to_string(index.rowsForUserInstrument(own.parent, own.name).size()))
+                .append(std::to_string(ownCount(counts, own.parent, own.name)))
                 .append(" (a kind of ")
                 .append(instrumentName(own.parent))
                 .append(")");
@@ -202,18 +248,43 @@ std::string wideDigest(const SampleIndex& index, const UserVocab& vocab)
     {
         out += "\nthe musician's own words, each a bundle of the genres and styles above \xe2\x80\x94 when the brief "
                "says one, it means its parts:";
-        for (const UserWord& word : vocab.words)
+        // Every word against every row, in one pass over the rows. A word with a genre can only
+        // match a row of that genre (as its genre or second genre), so a row meets only the
+        // words of its own genres and those without one.
+        std::vector<size_t> matched(vocab.words.size(), 0), anyGenre;
+        std::unordered_map<std::string_view, std::vector<size_t>> byGenre;
+        for (size_t w = 0; w < vocab.words.size(); ++w)
         {
-            const auto matched = std::count_if(index.rows.begin(), index.rows.end(),
-                                               [&](const SampleTags& row) { return word.matches(row); });
-            out.append("\n  ")
-                .append(word.name)
-                .append(" = ")
-                .append(word.describe())
-                .append(" (")
-                .append(std::to_string(matched))
-                .append(" samples)");
+            if (vocab.words[w].genre)
+                byGenre[*vocab.words[w].genre].push_back(w);
+            else
+                anyGenre.push_back(w);
         }
+        auto wordsOf = [&byGenre](const TagField<std::string>& genre) -> const std::vector<size_t>* {
+            if (! genre.value)
+                return nullptr;
+            const auto it = byGenre.find(*genre.value);
+            return it == byGenre.end() ? nullptr : &it->second;
+        };
+        for (const SampleTags& row : index.rows)
+        {
+            for (const size_t w : anyGenre)
+                matched[w] += size_t(vocab.words[w].matches(row));
+            const auto* first = wordsOf(row.genre);
+            const auto* second = row.genre2.value != row.genre.value ? wordsOf(row.genre2) : nullptr;
+            for (const auto* words : { first, second })
+                if (words != nullptr)
+                    for (const size_t w : *words)
+                        matched[w] += size_t(vocab.words[w].matches(row));
+        }
+        for (size_t w = 0; w < vocab.words.size(); ++w)
+            out.append("\n  ")
+                .append(vocab.words[w].name)
+                .append(" = ")
+                .append(vocab.words[w].describe())
+                .append(" (")
+                .append(std::to_string(matched[w]))
+                .append(" samples)");
     }
     return out;
 }
@@ -238,20 +309,30 @@ std::string crateSheet(const SampleIndex& index, const std::vector<int>& instrum
             continue;
         std::string line;
         appendInstrumentLine(index, i, line);
-        const auto own = vocab.instrumentsUnder(i);
-        if (! own.empty())
-        {
-            line += "; the musician's own:";
-            for (size_t k = 0; k < own.size(); ++k)
-                line.append(k == 0 ? " " : ", ")
-                    .append(own[k]->name)
-                    .append("(")
-                    .append(std::to_string(index.rowsForUserInstrument(i, own[k]->name).size()))
-                    .append(")");
-        }
+        appendOwnUnder(
+            vocab, i, [&](std::string_view name) { return index.rowsForUserInstrument(i, name).size(); }, line);
         out += (out.empty() ? "" : "\n") + line;
     }
     return out.empty() ? kNothingIndexed : out;
+}
+
+std::array<std::string, kInstrumentCount> crateSheets(const SampleIndex& index, const UserVocab& vocab)
+{
+    std::array<Tally, kInstrumentCount> tallies;
+    for (const SampleTags& row : index.rows)
+        if (row.instrument.value && *row.instrument.value >= 0 && *row.instrument.value < kInstrumentCount)
+            tallies[size_t(*row.instrument.value)].add(row);
+    const auto counts = vocab.instruments.empty() ? decltype(ownCounts(index)) {} : ownCounts(index);
+    std::array<std::string, kInstrumentCount> sheets;
+    for (int i = 0; i < kInstrumentCount; ++i)
+    {
+        auto& line = sheets[size_t(i)];
+        appendInstrumentLine(tallies[size_t(i)], i, line);
+        if (! vocab.instruments.empty())
+            appendOwnUnder(
+                vocab, i, [&](std::string_view name) { return ownCount(counts, i, name); }, line);
+    }
+    return sheets;
 }
 
 std::vector<std::string> briefWords(std::string_view brief, const Target& target)

@@ -1,10 +1,13 @@
 #include "corvel/library/NameParser.h"
 
+#include "GluedReading.h"
+#include "WordSieve.h"
 #include "corvel/library/CanonicalWords.h"
 #include "corvel/library/Voicing.h"
 #include "corvel/library/WordTables.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <unordered_map>
 
 namespace corvel::library
@@ -42,12 +45,54 @@ int digitsValue(std::string_view s)
     return n;
 }
 
+// Every word of every sample name meets these passes, and nearly none is one of their words: a
+// sieve of each pass's words turns those away before any compare (WordSieve.h).
+template <typename... Lists>
+WordSieve sieveOf(const Lists&... lists)
+{
+    WordSieve sieve;
+    auto addAll = [&sieve](const auto& list) {
+        for (const auto& entry : list)
+        {
+            if constexpr (std::is_convertible_v<decltype(entry), std::string_view>)
+                sieve.add(entry);
+            else
+                sieve.add(entry.word);
+        }
+    };
+    (addAll(lists), ...);
+    return sieve;
+}
+
+const WordSieve& kindSieve()
+{
+    static const WordSieve sieve = [] {
+        auto sift = sieveOf(kOneShotWords, kLoopWords);
+        sift.add("one");
+        return sift;
+    }();
+    return sieve;
+}
+
+const WordSieve& instrumentSieve()
+{
+    static const WordSieve sieve = [] {
+        auto sift = sieveOf(kInstrumentWords);
+        for (const auto& p : kInstrumentPhrases)
+            sift.add(p.first); // the second word is looked at only after the first matched
+        return sift;
+    }();
+    return sieve;
+}
+
 std::optional<TagField<int32_t>> kindOfList(const TokenList& words, TagSource source)
 {
     bool oneShotSign = false, loopWord = false;
     for (size_t i = 0; i < words.size(); ++i)
     {
         const auto& w = words[i].second;
+        if (! kindSieve().mayHold(w))
+            continue;
         oneShotSign = oneShotSign || listed(kOneShotWords, w)
                       || (w == "one" && i + 1 < words.size() && words[i + 1].second == "shot");
         loopWord = loopWord || listed(kLoopWords, w);
@@ -78,6 +123,8 @@ int instrumentWordIn(const TokenList& words)
     for (size_t i = 0; i < words.size(); ++i)
     {
         const auto& w = words[i].second;
+        if (! instrumentSieve().mayHold(w))
+            continue;
         if (i + 1 < words.size())
             for (const auto& p : kInstrumentPhrases)
                 if (p.first == w && p.second == words[i + 1].second)
@@ -90,10 +137,12 @@ int instrumentWordIn(const TokenList& words)
 
 int melodicWordIn(const TokenList& words)
 {
+    static const WordSieve sieve = sieveOf(kMelodicWords);
     for (const auto& t : words)
-        for (const auto& m : kMelodicWords)
-            if (m.word == t.second)
-                return m.instrument;
+        if (sieve.mayHold(t.second))
+            for (const auto& m : kMelodicWords)
+                if (m.word == t.second)
+                    return m.instrument;
     return -1;
 }
 
@@ -135,8 +184,8 @@ std::vector<std::string> styleWordsOf(const TokenList& words)
             ++i;
             continue;
         }
-        if (auto s = canonicalStyle(words[i].second); ! s.empty())
-            styles.push_back(std::move(s));
+        if (const auto s = styleOfToken(words[i].second); ! s.empty())
+            styles.emplace_back(s);
     }
     return styles;
 }
@@ -146,9 +195,9 @@ std::vector<std::string> distinctGenres(const TokenList& words)
     std::vector<std::string> genres;
     for (const auto& t : words)
     {
-        auto g = canonicalGenre(t.second);
+        const auto g = genreOfToken(t.second);
         if (! g.empty() && std::find(genres.begin(), genres.end(), g) == genres.end())
-            genres.push_back(std::move(g));
+            genres.emplace_back(g);
     }
     return genres;
 }
@@ -171,11 +220,49 @@ std::optional<int> tempoWord(std::string_view word)
     return digitsValue(number);
 }
 
-std::string suffixKey(std::string_view suffix)
+namespace
+{
+// suffixKey without a copy: the suffix without its trailing digits, compared with A to Z folded.
+std::string_view withoutTrailingDigits(std::string_view suffix)
 {
     while (! suffix.empty() && isDigit(suffix.back()))
         suffix.remove_suffix(1);
-    std::string key(suffix);
+    return suffix;
+}
+
+bool keyIs(std::string_view key, std::string_view lowerWord)
+{
+    if (key.size() != lowerWord.size())
+        return false;
+    for (size_t i = 0; i < key.size(); ++i)
+    {
+        const char c = key[i] >= 'A' && key[i] <= 'Z' ? char(key[i] - 'A' + 'a') : key[i];
+        if (c != lowerWord[i])
+            return false;
+    }
+    return true;
+}
+
+template <size_t N>
+bool keyIsOneOf(std::string_view key, const std::string_view (&words)[N])
+{
+    return std::any_of(std::begin(words), std::end(words), [key](std::string_view w) { return keyIs(key, w); });
+}
+
+constexpr std::string_view kChordSuffixes[] = { "", "m", "min", "minor", "maj", "major", "sus", "dim", "aug" };
+constexpr std::string_view kMinorSuffixes[] = { "m", "min", "minor" };
+constexpr std::string_view kMajorSuffixes[] = { "maj", "major" };
+constexpr std::string_view kRootOnlySuffixes[] = { "sus", "dim", "aug" };
+
+bool isChordSuffixView(std::string_view suffix)
+{
+    return keyIsOneOf(withoutTrailingDigits(suffix), kChordSuffixes);
+}
+} // namespace
+
+std::string suffixKey(std::string_view suffix)
+{
+    std::string key(withoutTrailingDigits(suffix));
     for (auto& c : key)
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
@@ -184,8 +271,7 @@ std::string suffixKey(std::string_view suffix)
 
 bool isChordSuffix(std::string_view suffix)
 {
-    static constexpr std::string_view kSuffixes[] = { "", "m", "min", "minor", "maj", "major", "sus", "dim", "aug" };
-    return listed(kSuffixes, suffixKey(suffix));
+    return isChordSuffixView(suffix);
 }
 
 Accidental splitAccidental(std::string_view rest)
@@ -199,27 +285,35 @@ Accidental splitAccidental(std::string_view rest)
 
 KeyCandidate noteKey(std::string_view word)
 {
+    // Every word of every name comes here, so nothing is copied until a key is found.
     if (word.empty())
         return {};
     const char first = word[0];
-    const char letter = char(std::toupper((unsigned char) first));
+    const char letter = first >= 'a' && first <= 'z' ? char(first - 'a' + 'A') : first;
     if (letter < 'A' || letter > 'G')
         return {};
-    const auto split = splitAccidental(word.substr(1));
-    std::string root = std::string(1, letter) + split.accidental;
-    if (! split.suffix.empty())
+    // splitAccidental of the rest, as views.
+    const auto rest = word.substr(1);
+    std::string_view accidental, suffix = rest;
+    if (! rest.empty() && rest[0] == '#')
+        accidental = rest.substr(0, 1);
+    else if (! rest.empty() && rest[0] == 'b' && isChordSuffixView(rest.substr(1)))
+        accidental = rest.substr(0, 1);
+    suffix.remove_prefix(accidental.size());
+    auto root = [&] { return std::string(1, letter) + std::string(accidental); };
+    if (! suffix.empty())
     {
-        const auto key = suffixKey(split.suffix);
-        if (key == "m" || key == "min" || key == "minor")
-            return candidate(std::move(root), "minor", kStrong);
-        if (key == "maj" || key == "major")
-            return candidate(std::move(root), "major", kStrong);
-        if (key == "sus" || key == "dim" || key == "aug")
-            return candidate(std::move(root), "", 0.75f);
+        const auto key = withoutTrailingDigits(suffix);
+        if (keyIsOneOf(key, kMinorSuffixes))
+            return candidate(root(), "minor", kStrong);
+        if (keyIsOneOf(key, kMajorSuffixes))
+            return candidate(root(), "major", kStrong);
+        if (keyIsOneOf(key, kRootOnlySuffixes))
+            return candidate(root(), "", 0.75f);
         return {};
     }
-    if (! split.accidental.empty() && first >= 'A' && first <= 'Z')
-        return candidate(std::move(root), "", 0.6f);
+    if (! accidental.empty() && first >= 'A' && first <= 'Z')
+        return candidate(root(), "", 0.6f);
     return {};
 }
 
@@ -239,7 +333,9 @@ KeyCandidate camelotKey(std::string_view word)
     return candidate(std::string(kCamelotMajor[code - 1]), "major", kStrong);
 }
 
-TagField<int32_t> kindFromWords(const TokenList& file, const TokenList& folders)
+namespace
+{
+TagField<int32_t> kindOfWords(const TokenList& file, const TokenList& folders)
 {
     if (auto k = kindOfList(folders, TagSource::folder))
         return *k;
@@ -248,7 +344,7 @@ TagField<int32_t> kindFromWords(const TokenList& file, const TokenList& folders)
     return {};
 }
 
-TagField<int32_t> instrumentFromWords(const TokenList& file, const TokenList& folders)
+TagField<int32_t> instrumentOfWords(const TokenList& file, const TokenList& folders)
 {
     TagField<int32_t> result;
     if (const int word = instrumentWordIn(file); word >= 0)
@@ -271,6 +367,7 @@ TagField<int32_t> instrumentFromWords(const TokenList& file, const TokenList& fo
     }
     return result;
 }
+} // namespace
 
 TagField<int32_t> tempoFromWords(const TokenList& words)
 {
@@ -328,7 +425,9 @@ KeyGuess keyFromWords(const TokenList& words)
     return guess;
 }
 
-TagField<std::string> styleFromWords(const TokenList& file, const TokenList& folders)
+namespace
+{
+TagField<std::string> styleOfWords(const TokenList& file, const TokenList& folders)
 {
     auto words = styleWordsOf(file);
     const bool fromFile = ! words.empty();
@@ -340,7 +439,7 @@ TagField<std::string> styleFromWords(const TokenList& file, const TokenList& fol
     return fromFile ? tagField(std::move(text), 0.85f, TagSource::filename) : tagField(std::move(text), 0.7f, TagSource::folder);
 }
 
-TagField<std::string> genreFromWords(const TokenList& file, const TokenList& folders)
+TagField<std::string> genreOfWords(const TokenList& file, const TokenList& folders)
 {
     auto genres = distinctGenres(file);
     float confidence = kStrong;
@@ -355,15 +454,37 @@ TagField<std::string> genreFromWords(const TokenList& file, const TokenList& fol
         return {};
     return tagField(std::move(genres[0]), confidence, source);
 }
+} // namespace
 
-SampleTags parseSampleName(const std::string& path)
+TagField<int32_t> kindFromWords(const TokenList& file, const TokenList& folders)
+{
+    return GluedReading(file, folders, GluedTokens::read)(kindOfWords, kKindPass);
+}
+
+TagField<int32_t> instrumentFromWords(const TokenList& file, const TokenList& folders)
+{
+    return GluedReading(file, folders, GluedTokens::read)(instrumentOfWords, kInstrumentPass);
+}
+
+TagField<std::string> styleFromWords(const TokenList& file, const TokenList& folders)
+{
+    return GluedReading(file, folders, GluedTokens::read)(styleOfWords, kStylePass);
+}
+
+TagField<std::string> genreFromWords(const TokenList& file, const TokenList& folders)
+{
+    return GluedReading(file, folders, GluedTokens::read)(genreOfWords, kGenrePass);
+}
+
+SampleTags parseSampleName(const std::string& path, GluedTokens glued)
 {
     SampleTags row;
     row.path = path;
     const auto tokens = tokenizePath(path);
+    GluedReading passOver(tokens, glued);
 
-    row.kind = kindFromWords(tokens.file, tokens.folders);
-    row.instrument = instrumentFromWords(tokens.file, tokens.folders);
+    row.kind = passOver(kindOfWords, kKindPass);
+    row.instrument = passOver(instrumentOfWords, kInstrumentPass);
 
     row.bpm = tempoFromWords(tokens.file);
     if (! row.bpm.value)
@@ -388,8 +509,8 @@ SampleTags parseSampleName(const std::string& path)
     row.root = std::move(key.root);
     row.scale = std::move(key.scale);
 
-    row.style = styleFromWords(tokens.file, tokens.folders);
-    row.genre = genreFromWords(tokens.file, tokens.folders);
+    row.style = passOver(styleOfWords, kStylePass);
+    row.genre = passOver(genreOfWords, kGenrePass);
 
     // Whichever list named the instrument, the voicing is put down to the file name.
     if (row.instrument.value)

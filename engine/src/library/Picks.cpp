@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <unordered_map>
 
 namespace corvel::library
 {
@@ -23,13 +25,29 @@ bool containsLowered(std::string_view haystack, std::string_view lowerNeedle)
         return true;
     if (lowerNeedle.size() > haystack.size())
         return false;
-    for (size_t start = 0; start + lowerNeedle.size() <= haystack.size(); ++start)
+    // The places where the needle's first letter stands, in either case, are found by memchr;
+    // only there is the rest compared.
+    const char first = lowerNeedle[0];
+    if (first >= 'A' && first <= 'Z')
+        return false; // no lowered byte is an upper-case letter
+    const char upper = first >= 'a' && first <= 'z' ? char(first - 'a' + 'A') : first;
+    const char* at = haystack.data();
+    const char* const last = haystack.data() + (haystack.size() - lowerNeedle.size()) + 1; // one past
+    while (at < last)
     {
-        size_t i = 0;
-        while (i < lowerNeedle.size() && lowered(haystack[start + i]) == lowerNeedle[i])
+        const auto* lowerHit = static_cast<const char*>(std::memchr(at, first, size_t(last - at)));
+        const char* limit = lowerHit != nullptr ? lowerHit : last;
+        const auto* upperHit = upper != first ? static_cast<const char*>(std::memchr(at, upper, size_t(limit - at)))
+                                              : nullptr;
+        const char* hit = upperHit != nullptr ? upperHit : lowerHit;
+        if (hit == nullptr)
+            return false;
+        size_t i = 1;
+        while (i < lowerNeedle.size() && lowered(hit[i]) == lowerNeedle[i])
             ++i;
         if (i == lowerNeedle.size())
             return true;
+        at = hit + 1;
     }
     return false;
 }
@@ -208,7 +226,12 @@ std::vector<const SampleTags*> rankCandidates(const std::vector<const SampleTags
         return a.row->path < b.row->path;
     };
     const size_t keep = std::min(ranked.size(), size_t(count));
-    std::partial_sort(ranked.begin(), ranked.begin() + long(keep), ranked.end(), before);
+    // The order is total (ties go by path), so a whole sort gives what the partial one would:
+    // a crate ranks every candidate, where a plain sort is many times faster than a heap.
+    if (keep == ranked.size())
+        std::sort(ranked.begin(), ranked.end(), before);
+    else
+        std::partial_sort(ranked.begin(), ranked.begin() + long(keep), ranked.end(), before);
     std::vector<const SampleTags*> result;
     result.reserve(keep);
     for (size_t i = 0; i < keep; ++i)
@@ -228,19 +251,26 @@ std::array<const SampleTags*, kFamilyCount> bestPerFamily(const SampleIndex& ind
     return best;
 }
 
-std::vector<std::string> stylesOfInstrument(const SampleIndex& index, int instrument)
+namespace
 {
-    if (instrument < 0 || instrument >= kInstrumentCount)
-        return {};
-    constexpr size_t kWords = std::size(kStyleWords);
-    std::array<int, kWords> counts {};
-    for (const SampleTags* row : index.rowsOfInstrument(instrument))
-        for (const std::string& word : row->styleWords())
-            if (const auto* at = std::find(std::begin(kStyleWords), std::end(kStyleWords), word);
-                at != std::end(kStyleWords))
-                ++counts[size_t(at - std::begin(kStyleWords))];
+constexpr size_t kStyleWordCount = std::size(kStyleWords);
+
+size_t stylePosition(std::string_view word)
+{
+    static const auto positions = [] {
+        std::unordered_map<std::string_view, size_t> map;
+        for (size_t i = 0; i < kStyleWordCount; ++i)
+            map.emplace(kStyleWords[i], i);
+        return map;
+    }();
+    const auto at = positions.find(word);
+    return at == positions.end() ? kStyleWordCount : at->second;
+}
+
+std::vector<std::string> mostUsedFirst(const std::array<int, kStyleWordCount>& counts)
+{
     std::vector<size_t> used;
-    for (size_t i = 0; i < kWords; ++i)
+    for (size_t i = 0; i < kStyleWordCount; ++i)
         if (counts[i] > 0)
             used.push_back(i);
     std::stable_sort(used.begin(), used.end(), [&counts](size_t a, size_t b) { return counts[a] > counts[b]; });
@@ -248,5 +278,37 @@ std::vector<std::string> stylesOfInstrument(const SampleIndex& index, int instru
     for (const size_t i : used)
         words.emplace_back(kStyleWords[i]);
     return words;
+}
+
+void countStyles(const SampleTags& row, std::array<int, kStyleWordCount>& counts)
+{
+    row.forEachStyleWord([&counts](std::string_view word) {
+        if (const size_t at = stylePosition(word); at < kStyleWordCount)
+            ++counts[at];
+    });
+}
+} // namespace
+
+std::vector<std::string> stylesOfInstrument(const SampleIndex& index, int instrument)
+{
+    if (instrument < 0 || instrument >= kInstrumentCount)
+        return {};
+    std::array<int, kStyleWordCount> counts {};
+    for (const SampleTags& row : index.rows)
+        if (row.instrument.value == instrument)
+            countStyles(row, counts);
+    return mostUsedFirst(counts);
+}
+
+std::array<std::vector<std::string>, kInstrumentCount> stylesOfInstruments(const SampleIndex& index)
+{
+    std::vector<std::array<int, kStyleWordCount>> counts(kInstrumentCount, std::array<int, kStyleWordCount> {});
+    for (const SampleTags& row : index.rows)
+        if (row.instrument.value && *row.instrument.value >= 0 && *row.instrument.value < kInstrumentCount)
+            countStyles(row, counts[size_t(*row.instrument.value)]);
+    std::array<std::vector<std::string>, kInstrumentCount> styles;
+    for (size_t i = 0; i < styles.size(); ++i)
+        styles[i] = mostUsedFirst(counts[i]);
+    return styles;
 }
 } // namespace corvel::library

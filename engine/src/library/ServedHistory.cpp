@@ -6,7 +6,9 @@ namespace corvel::library
 {
 bool wasServed(const ServedHistory& served, std::string_view path)
 {
-    return std::find(served.begin(), served.end(), path) != served.end();
+    // Picks ask this of every candidate row: paths of another length are passed over unread.
+    return std::any_of(served.begin(), served.end(),
+                       [path](const std::string& p) { return p.size() == path.size() && p == path; });
 }
 
 float repeatPenalty(const SampleTags& row, const ServedHistory* served)

@@ -6,6 +6,7 @@
 #include "corvel/library/WordTables.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace corvel::library
 {
@@ -38,10 +39,67 @@ bool valueBefore(const std::optional<T>& x, const std::optional<T>& y, bool asce
     return ascending ? *x < *y : *y < *x;
 }
 
-std::optional<std::string> sortKey(const SampleTags& row, int column)
+// The order sortRows gives, as positions: each row's sort text is made once, not at every compare.
+template <typename RowAt>
+std::vector<size_t> sortOrder(size_t count, RowAt rowAt, int column, bool ascending)
 {
-    std::string text = sortText(row, column);
-    return text.empty() ? std::nullopt : std::optional<std::string>(std::move(text));
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = i;
+    if (column == 0)
+        return order;
+    if (column == 4)
+    {
+        std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+            return valueBefore(rowAt(x).bpm.value, rowAt(y).bpm.value, ascending);
+        });
+        return order;
+    }
+    std::vector<std::string> keys(count);
+    for (size_t i = 0; i < count; ++i)
+        keys[i] = sortText(rowAt(i), column);
+    const auto before = [ascending](const std::string& a, const std::string& b) {
+        if (a.empty() != b.empty())
+            return ! a.empty(); // a value before none
+        if (a.empty())
+            return false;
+        return ascending ? a < b : b < a;
+    };
+
+    // Most columns hold a few dozen distinct texts (instruments, kinds, keys, genres): those are
+    // put in order once, and the rows follow their text's place in one stable counting pass.
+    constexpr size_t kMostDistinct = 4096;
+    std::unordered_map<std::string_view, uint32_t> placeOf;
+    for (const auto& key : keys)
+        if (placeOf.emplace(key, 0).second && placeOf.size() > kMostDistinct)
+            break;
+    if (placeOf.size() > kMostDistinct)
+    {
+        std::stable_sort(order.begin(), order.end(),
+                         [&keys, &before](size_t x, size_t y) { return before(keys[x], keys[y]); });
+        return order;
+    }
+    std::vector<std::string> distinct;
+    distinct.reserve(placeOf.size());
+    for (const auto& entry : placeOf)
+        distinct.emplace_back(entry.first);
+    std::sort(distinct.begin(), distinct.end(), before);
+    // Texts equal under the order (only the empty one, with itself) share a place.
+    for (uint32_t place = 0, i = 0; i < distinct.size(); ++i)
+    {
+        if (i > 0 && before(distinct[i - 1], distinct[i]))
+            ++place;
+        placeOf[distinct[i]] = place;
+    }
+    std::vector<uint32_t> places(count);
+    std::vector<size_t> starts(distinct.size() + 1, 0);
+    for (size_t i = 0; i < count; ++i)
+        ++starts[(places[i] = placeOf[keys[i]]) + 1];
+    for (size_t p = 1; p < starts.size(); ++p)
+        starts[p] += starts[p - 1];
+    for (size_t i = 0; i < count; ++i)
+        order[starts[places[i]]++] = i;
+    return order;
 }
 } // namespace
 
@@ -109,9 +167,9 @@ bool TagFilter::passesStyle(const SampleTags& row) const
 {
     if (styles.empty() && ! hasWordOfBand(words, 1))
         return true;
-    const auto rowWords = row.styleWords();
-    return std::any_of(rowWords.begin(), rowWords.end(), [this](const std::string& w) { return hasStyle(w); })
-           || wordsMatch(1, row);
+    bool chosen = false;
+    row.forEachStyleWord([this, &chosen](std::string_view w) { chosen = chosen || hasStyle(w); });
+    return chosen || wordsMatch(1, row);
 }
 
 bool TagFilter::wordsMatch(int band, const SampleTags& row) const
@@ -137,6 +195,9 @@ BandCriteria countBands(const std::vector<SampleTags>& rows, const TagFilter& fi
         counts.userInstruments[instrument.name] = 0;
     for (const UserWord& word : vocab.words)
         counts.words[word.name] = 0;
+    // Counted by views into the rows first (a library holds a few dozen distinct genres and style
+    // words a hundred thousand times), then handed over to the ordered maps once.
+    std::unordered_map<std::string_view, int> genres, styles;
     for (const SampleTags& row : rows)
     {
         if (! underFolder(row, filter.folder))
@@ -153,17 +214,20 @@ BandCriteria countBands(const std::vector<SampleTags>& rows, const TagFilter& fi
         if (i && s)
         {
             if (row.genre.value)
-                ++counts.genres[*row.genre.value];
+                ++genres[*row.genre.value];
             if (row.genre2.value && (! row.genre.value || *row.genre2.value != *row.genre.value))
-                ++counts.genres[*row.genre2.value];
+                ++genres[*row.genre2.value];
         }
         if (i && g)
-            for (const std::string& word : row.styleWords())
-                ++counts.styles[word];
+            row.forEachStyleWord([&styles](std::string_view word) { ++styles[word]; });
         for (const UserWord& word : vocab.words)
             if (i && (word.band == 0 ? s : g) && word.matches(row))
                 ++counts.words[word.name];
     }
+    for (const auto& [genre, n] : genres)
+        counts.genres.emplace(std::string(genre), n);
+    for (const auto& [word, n] : styles)
+        counts.styles.emplace(std::string(word), n);
     return counts;
 }
 
@@ -200,15 +264,25 @@ void sortRows(std::vector<SampleTags>& rows, int column, bool ascending)
 {
     if (column == 0)
         return;
-    if (column == 4)
-    {
-        std::stable_sort(rows.begin(), rows.end(), [ascending](const SampleTags& x, const SampleTags& y) {
-            return valueBefore(x.bpm.value, y.bpm.value, ascending);
-        });
-        return;
-    }
-    std::stable_sort(rows.begin(), rows.end(), [column, ascending](const SampleTags& x, const SampleTags& y) {
-        return valueBefore(sortKey(x, column), sortKey(y, column), ascending);
-    });
+    const auto order = sortOrder(
+        rows.size(), [&rows](size_t i) -> const SampleTags& { return rows[i]; }, column, ascending);
+    std::vector<SampleTags> sorted;
+    sorted.reserve(rows.size());
+    for (const size_t i : order)
+        sorted.push_back(std::move(rows[i]));
+    rows = std::move(sorted);
+}
+
+std::vector<const SampleTags*> sortedRows(std::vector<const SampleTags*> rows, int column, bool ascending)
+{
+    if (column == 0)
+        return rows;
+    const auto order = sortOrder(
+        rows.size(), [&rows](size_t i) -> const SampleTags& { return *rows[i]; }, column, ascending);
+    std::vector<const SampleTags*> sorted;
+    sorted.reserve(rows.size());
+    for (const size_t i : order)
+        sorted.push_back(rows[i]);
+    return sorted;
 }
 } // namespace corvel::library

@@ -6,6 +6,8 @@
 #include "corvel/io/TextFiles.h"
 #include "corvel/library/FolderGroups.h"
 #include "corvel/library/Paths.h"
+#include "corvel/library/RowRefresh.h"
+#include "corvel/library/TagsCsv.h"
 #include "corvel/library/VocabularyFile.h"
 #include "corvel/platform/Platform.h"
 
@@ -94,20 +96,9 @@ void TagLibrary::load()
     {
         index = library::SampleIndex::fromCsv(readWithin(tagsFile(), kMaxTagsBytes, tagsRefused));
         loadVocab();
-        std::vector<library::SampleTags> copy = index.rows;
-        bool changed = false;
-        for (library::SampleTags& row : copy)
-        {
-            const bool named = row.refreshFromName();
-            const bool worded = row.applyUserVocab(vocab);
-            const bool stale = row.dropStaleUserInstrument(vocab);
-            changed = changed || named || worded || stale;
-        }
-        if (changed)
-        {
-            index.upsert(copy);
+        // In place: the rows keep their positions and paths, so the path index stays as it is.
+        if (library::refreshRows(index.rows, vocab, library::RefreshSteps::nameAndVocabulary) > 0)
             saveTags();
-        }
         loadFolders();
         adoptFolders();
         return;
@@ -123,7 +114,7 @@ bool TagLibrary::saveTags()
     if (target == juce::File() || ! clearForSave(target, tagsRefused))
         return false;
     const juce::File staging = target.getSiblingFile(target.getFileName() + ".writing");
-    if (! io::writeBytesReplacing(staging, io::toCrlf(std::string_view(index.toCsv()))))
+    if (! io::writeBytesReplacing(staging, library::writeTagsFile(index.rows)))
         return false;
     tagsSaved = platform::replaceFile(staging, target);
     return tagsSaved;
@@ -181,19 +172,9 @@ void TagLibrary::loadServed()
 
 int TagLibrary::reapplyVocab()
 {
-    std::vector<library::SampleTags> copy = index.rows;
-    int changed = 0;
-    for (library::SampleTags& row : copy)
-    {
-        const bool worded = row.applyUserVocab(vocab);
-        const bool stale = row.dropStaleUserInstrument(vocab);
-        changed += worded || stale;
-    }
+    const auto changed = int(library::refreshRows(index.rows, vocab, library::RefreshSteps::vocabulary));
     if (changed > 0)
-    {
-        index.upsert(copy);
         saveTags();
-    }
     return changed;
 }
 
@@ -216,10 +197,14 @@ void TagLibrary::adoptFolders()
     std::vector<std::string> prefixes;
     for (const juce::File& folder : folders)
         prefixes.push_back(library::folderPrefix(folder.getFullPathName()).toStdString());
+    // Only the rows under none of the folders have anything to adopt: the others are left out
+    // here already, so a large library lying in its folders copies no paths.
     std::vector<std::string> paths;
-    paths.reserve(index.rows.size());
     for (const library::SampleTags& row : index.rows)
-        paths.push_back(row.path);
+        if (std::none_of(prefixes.begin(), prefixes.end(), [&row](const std::string& prefix) {
+                return ! prefix.empty() && row.path.compare(0, prefix.size(), prefix) == 0;
+            }))
+            paths.push_back(row.path);
     const auto groups = library::foldersToAdopt(paths, prefixes, keyOf(platform::userProfileFolder()));
     if (groups.empty())
         return;

@@ -73,9 +73,13 @@ void SampleTags::applyAnswer(const TagAnswer& answer)
 
 bool SampleTags::refreshFromName()
 {
+    return ! path.empty() && refreshFromName(tokenizePath(path));
+}
+
+bool SampleTags::refreshFromName(const PathTokens& tokens)
+{
     if (path.empty())
         return false;
-    const auto tokens = tokenizePath(path);
     bool changed = false;
 
     if (! style.isUserSet())

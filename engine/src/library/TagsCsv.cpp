@@ -3,9 +3,14 @@
 #include "corvel/library/CanonicalWords.h"
 #include "corvel/library/WordTables.h"
 
+#include <array>
 #include <charconv>
+#include <functional>
+#include <cstring>
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <unordered_map>
 
 namespace corvel::library
 {
@@ -19,7 +24,7 @@ constexpr size_t kNameCol = 0, kKindCol = 1, kKindConfCol = 2, kRootCol = 3, kSc
 // Voicing and notes have no confidence column of their own.
 constexpr float kFixedColumnConfidence = 0.8f;
 
-void appendConfidence(std::string& out, float confidence)
+void formatConfidence(std::string& out, float confidence)
 {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof(buf), double(confidence), std::chars_format::fixed, 2);
@@ -28,6 +33,45 @@ void appendConfidence(std::string& out, float confidence)
         r = std::to_chars(buf, buf + sizeof(buf), confidence);
     out.append(buf, r.ec == std::errc() ? size_t(r.ptr - buf) : 0);
 }
+
+// A table holds a handful of distinct confidences (0.95, 0.80, 0.00 ...) a hundred thousand
+// times over, so each one's text is made once and then copied: a small cache by the float's bits.
+class ConfidenceTexts
+{
+public:
+    void append(std::string& out, float confidence)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &confidence, sizeof(bits));
+        auto& slot = slots[(bits ^ (bits >> 13)) % kSlots];
+        if (! slot.used || slot.bits != bits)
+        {
+            std::string text;
+            formatConfidence(text, confidence);
+            if (text.size() > sizeof(slot.text))
+            {
+                out += text;
+                return;
+            }
+            slot.used = true;
+            slot.bits = bits;
+            slot.size = uint8_t(text.size());
+            std::memcpy(slot.text, text.data(), text.size());
+        }
+        out.append(slot.text, slot.size);
+    }
+
+private:
+    static constexpr size_t kSlots = 64;
+    struct Slot
+    {
+        bool used = false;
+        uint32_t bits = 0;
+        uint8_t size = 0;
+        char text[23] {};
+    };
+    Slot slots[kSlots];
+};
 
 std::optional<std::string> nonEmpty(std::string text)
 {
@@ -64,30 +108,76 @@ void appendSourcesText(std::string& out, const SampleTags& row)
         token("asked", std::to_string(row.asked));
 }
 
-void appendRow(std::string& out, const SampleTags& row)
+// The field as csvQuote writes it, appended; in the file's form every line feed inside the quotes
+// is written as CR LF, so that the reader, which takes one CR from the end of every physical line,
+// gives back the field exactly as it was, carriage returns before its line feeds included.
+bool needsQuotes(std::string_view field)
 {
-    auto text = [](const TagField<std::string>& f) { return csvQuote(f.value ? *f.value : std::string()); };
+    // A plain loop: find_first_of walks the four bytes for every byte of the field.
+    for (char c : field)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n')
+            return true;
+    return false;
+}
+
+void appendQuoted(std::string& out, std::string_view field, bool crlf)
+{
+    if (! needsQuotes(field))
+    {
+        out.append(field);
+        return;
+    }
+    out += '"';
+    size_t run = 0; // the bytes since the last one that needed more than itself
+    for (size_t i = 0; i < field.size(); ++i)
+    {
+        const char c = field[i];
+        if (c != '"' && ! (c == '\n' && crlf))
+            continue;
+        out.append(field.substr(run, i - run));
+        out += c == '"' ? '"' : '\r';
+        run = i;
+    }
+    out.append(field.substr(run));
+    out += '"';
+}
+
+void appendRow(std::string& out, const SampleTags& row, ConfidenceTexts& confidences, bool crlf)
+{
+    auto text = [&](const TagField<std::string>& f) {
+        if (f.value)
+            appendQuoted(out, *f.value, crlf);
+    };
+    auto confidence = [&](float c) { confidences.append(out, c); };
     auto comma = [&out] { out += ','; };
 
-    out += csvQuote(row.fileName());
+    const std::string_view path = row.path;
+    size_t nameStart = path.size();
+    while (nameStart > 0 && path[nameStart - 1] != '/' && path[nameStart - 1] != '\\')
+        --nameStart;
+    appendQuoted(out, path.substr(nameStart), crlf); // the row's fileName
     comma();
     if (row.kind.value)
         out += *row.kind.value == 0 ? "Loop" : "OneShot";
     comma();
-    appendConfidence(out, row.kind.confidence);
+    confidence(row.kind.confidence);
     comma();
     // Root and scale never hold a separator when written by the system; quoting keeps a stray one
     // from shifting the columns after them.
-    out += text(row.root);
+    text(row.root);
     comma();
-    out += text(row.scale);
+    text(row.scale);
     comma();
-    appendConfidence(out, std::max(row.root.confidence, row.scale.confidence));
+    confidence(std::max(row.root.confidence, row.scale.confidence));
     comma();
     if (row.bpm.value)
-        out += std::to_string(*row.bpm.value);
+    {
+        char buf[16];
+        const auto r = std::to_chars(buf, buf + sizeof(buf), *row.bpm.value);
+        out.append(buf, size_t(r.ptr - buf));
+    }
     comma();
-    appendConfidence(out, row.bpm.confidence);
+    confidence(row.bpm.confidence);
     comma();
     if (row.instrument.value)
     {
@@ -95,30 +185,73 @@ void appendRow(std::string& out, const SampleTags& row)
         out += i >= 0 && i < kInstrumentCount ? kInstruments[i].name : std::string_view("unknown");
     }
     comma();
-    appendConfidence(out, row.instrument.confidence);
+    confidence(row.instrument.confidence);
     comma();
-    out += text(row.genre);
+    text(row.genre);
     comma();
     // The genre2 column has no confidence of its own: without a genre, this one is genre2's.
-    appendConfidence(out, row.genre.value || ! row.genre2.value ? row.genre.confidence : row.genre2.confidence);
+    confidence(row.genre.value || ! row.genre2.value ? row.genre.confidence : row.genre2.confidence);
     comma();
-    out += csvQuote(row.path);
+    appendQuoted(out, row.path, crlf);
     comma();
     if (row.voicing.value)
         out += *row.voicing.value == 0 ? "Mono" : "Poly";
     comma();
-    out += text(row.style);
+    text(row.style);
     comma();
-    appendConfidence(out, row.style.confidence);
+    confidence(row.style.confidence);
     comma();
-    out += text(row.genre2);
+    text(row.genre2);
     comma();
-    out += text(row.notes);
+    text(row.notes);
     comma();
     appendSourcesText(out, row);
     comma();
-    out += text(row.userInstrument);
-    out += '\n';
+    text(row.userInstrument);
+    out += crlf ? "\r\n" : "\n";
+}
+
+std::string writeTable(const std::vector<SampleTags>& rows, bool crlf)
+{
+    constexpr size_t kBytesPerRow = 200, kHeadRoom = 128;
+    auto writeRange = [&rows, crlf](size_t from, size_t to, std::string& out) {
+        out.reserve((to - from) * kBytesPerRow + kHeadRoom);
+        ConfidenceTexts confidences;
+        for (size_t i = from; i < to; ++i)
+            appendRow(out, rows[i], confidences, crlf);
+    };
+    std::string out;
+    out.append(kTagsCsvHeader).append(crlf ? "\r\n" : "\n");
+
+    // A large table is written in parts side by side, then joined in order.
+    constexpr size_t kRowsForThreads = 4000;
+    const size_t parts = rows.size() < kRowsForThreads
+                             ? 1
+                             : std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+    if (parts == 1)
+    {
+        writeRange(0, rows.size(), out);
+        return out;
+    }
+    std::vector<std::string> texts(parts);
+    std::vector<std::thread> helpers;
+    const size_t share = (rows.size() + parts - 1) / parts;
+    for (size_t p = 1; p < parts; ++p)
+        helpers.emplace_back(writeRange, std::min(rows.size(), p * share), std::min(rows.size(), (p + 1) * share),
+                             std::ref(texts[p]));
+    writeRange(0, std::min(rows.size(), share), texts[0]);
+    for (auto& h : helpers)
+        h.join();
+    size_t total = out.size();
+    for (const auto& t : texts)
+        total += t.size();
+    out.reserve(total);
+    for (auto& t : texts)
+    {
+        out += t;
+        std::string().swap(t); // each part goes as soon as it is joined
+    }
+    return out;
 }
 
 std::optional<int32_t> csvInstrument(std::string_view text)
@@ -203,11 +336,123 @@ void readSources(std::string_view text, SampleTags& row)
     }
 }
 
-std::optional<SampleTags> readRow(std::string_view record)
+// The twenty fields of one record (splitCsvLine): views into the record where a field holds no
+// quote (nearly every field of every table), else the unquoted text kept here. Outside quotes a
+// double quote opens them wherever it stands and a comma ends the field; inside, two double
+// quotes give one and a single one closes them.
+class RecordFields
 {
-    const auto f = splitCsvLine(record);
+public:
+    void split(std::string_view line)
+    {
+        size_t pos = 0, field = 0;
+        for (; field < kTagsCsvColumns; ++field)
+        {
+            size_t stop = pos;
+            while (stop < line.size() && line[stop] != ',' && line[stop] != '"')
+                ++stop;
+            if (stop == line.size())
+                stop = std::string_view::npos;
+            if (stop == std::string_view::npos || line[stop] == ',')
+            {
+                views[field] = line.substr(pos, (stop == std::string_view::npos ? line.size() : stop) - pos);
+                if (stop == std::string_view::npos)
+                    break;
+                pos = stop + 1;
+                continue;
+            }
+            pos = unquote(line, pos, stop, owned[field]);
+            views[field] = owned[field];
+            if (pos >= line.size())
+                break;
+            ++pos; // the comma that ended the field
+        }
+        for (size_t i = field + 1; i < kTagsCsvColumns; ++i)
+            views[i] = {};
+    }
+
+    std::string_view operator[](size_t i) const { return views[i]; }
+
+private:
+    // A field from `begin` whose first quote stands at `quote`: the same rules as splitCsvLine.
+    // Returns where the field ends (its comma, or the end of the line).
+    static size_t unquote(std::string_view line, size_t begin, size_t quote, std::string& out)
+    {
+        out.assign(line.substr(begin, quote - begin));
+        bool inQuotes = true;
+        size_t i = quote + 1;
+        for (; i < line.size(); ++i)
+        {
+            const char c = line[i];
+            if (inQuotes)
+            {
+                if (c != '"')
+                    out += c;
+                else if (i + 1 < line.size() && line[i + 1] == '"')
+                {
+                    out += '"';
+                    ++i;
+                }
+                else
+                    inQuotes = false;
+            }
+            else if (c == '"')
+                inQuotes = true;
+            else if (c == ',')
+                break;
+            else
+                out += c;
+        }
+        return i;
+    }
+
+    std::array<std::string_view, kTagsCsvColumns> views;
+    std::array<std::string, kTagsCsvColumns> owned;
+};
+
+// The genre and style texts of a table repeat from row to row, so each distinct text is made
+// canonical once. A table of distinct texts only fills the cache up to its cap.
+class CanonicalTexts
+{
+public:
+    template <typename Make>
+    const std::string& get(std::string_view raw, Make make)
+    {
+        key.assign(raw);
+        if (const auto it = known.find(key); it != known.end())
+            return it->second;
+        if (known.size() >= kCap)
+        {
+            scratch = make(raw);
+            return scratch;
+        }
+        return known.emplace(key, make(raw)).first->second;
+    }
+
+private:
+    static constexpr size_t kCap = 4096;
+    std::unordered_map<std::string, std::string> known;
+    std::string key, scratch;
+};
+
+struct RowReader
+{
+    RecordFields f;
+    CanonicalTexts genres, styles;
+
+    std::optional<SampleTags> read(std::string_view record);
+};
+
+std::optional<SampleTags> RowReader::read(std::string_view record)
+{
+    f.split(record);
     if (f[kPathCol].empty())
         return std::nullopt;
+
+    auto canonicalGenreOf = [this](std::string_view raw) {
+        return genres.get(raw, [](std::string_view t) { return canonicalGenre(t); });
+    };
+    auto text = [](std::string_view v) { return nonEmpty(std::string(v)); };
 
     SampleTags row;
     row.path = f[kPathCol];
@@ -216,20 +461,19 @@ std::optional<SampleTags> readRow(std::string_view record)
                 genreConf = csvFloat(f[kGenreConfCol]), styleConf = csvFloat(f[kStyleConfCol]);
 
     row.kind = TagField<int32_t>::fromCsv(csvKind(f[kKindCol]), kindConf);
-    row.root = TagField<std::string>::fromCsv(nonEmpty(f[kRootCol]), keyConf);
-    row.scale = TagField<std::string>::fromCsv(nonEmpty(f[kScaleCol]), keyConf);
+    row.root = TagField<std::string>::fromCsv(text(f[kRootCol]), keyConf);
+    row.scale = TagField<std::string>::fromCsv(text(f[kScaleCol]), keyConf);
     row.bpm = TagField<int32_t>::fromCsv(csvBpm(f[kBpmCol]), bpmConf);
     row.instrument = TagField<int32_t>::fromCsv(csvInstrument(f[kInstrumentCol]), instrumentConf);
-    row.genre = TagField<std::string>::fromCsv(nonEmpty(canonicalGenre(f[kGenreCol])), genreConf);
+    row.genre = TagField<std::string>::fromCsv(nonEmpty(canonicalGenreOf(f[kGenreCol])), genreConf);
     row.voicing = TagField<int32_t>::fromCsv(csvVoicing(f[kVoicingCol]), kFixedColumnConfidence);
-    row.style = TagField<std::string>::fromCsv(nonEmpty(csvStyle(f[kStyleCol])), styleConf);
-    auto genre2 = nonEmpty(canonicalGenre(f[kGenre2Col]));
+    row.style = TagField<std::string>::fromCsv(nonEmpty(styles.get(f[kStyleCol], csvStyle)), styleConf);
+    auto genre2 = nonEmpty(canonicalGenreOf(f[kGenre2Col]));
     if (genre2 && genre2 != row.genre.value)
         row.genre2 = TagField<std::string>::fromCsv(genre2, genreConf);
-    row.notes = TagField<std::string>::fromCsv(nonEmpty(f[kNotesCol]), kFixedColumnConfidence);
+    row.notes = TagField<std::string>::fromCsv(text(f[kNotesCol]), kFixedColumnConfidence);
     if (row.instrument.value)
-        row.userInstrument = TagField<std::string>::fromCsv(nonEmpty(f[kUserInstrumentCol]),
-                                                            row.instrument.confidence);
+        row.userInstrument = TagField<std::string>::fromCsv(text(f[kUserInstrumentCol]), row.instrument.confidence);
     readSources(f[kSourcesCol], row);
     return row;
 }
@@ -293,7 +537,7 @@ std::string withoutLineEndCr(std::string_view record)
 
 std::string csvQuote(std::string_view field)
 {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos)
+    if (! needsQuotes(field))
         return std::string(field);
     std::string out;
     out.reserve(field.size() + 2);
@@ -310,40 +554,12 @@ std::string csvQuote(std::string_view field)
 
 std::vector<std::string> splitCsvLine(std::string_view line)
 {
+    RecordFields split;
+    split.split(line);
     std::vector<std::string> fields;
     fields.reserve(kTagsCsvColumns);
-    std::string current;
-    bool inQuotes = false;
-    for (size_t i = 0; i < line.size(); ++i)
-    {
-        const char c = line[i];
-        if (inQuotes)
-        {
-            if (c == '"')
-            {
-                if (i + 1 < line.size() && line[i + 1] == '"')
-                {
-                    current += '"';
-                    ++i;
-                }
-                else
-                    inQuotes = false;
-            }
-            else
-                current += c;
-        }
-        else if (c == '"')
-            inQuotes = true;
-        else if (c == ',')
-        {
-            fields.push_back(std::move(current));
-            current.clear();
-        }
-        else
-            current += c;
-    }
-    fields.push_back(std::move(current));
-    fields.resize(kTagsCsvColumns);
+    for (size_t i = 0; i < kTagsCsvColumns; ++i)
+        fields.emplace_back(split[i]);
     return fields;
 }
 
@@ -394,13 +610,12 @@ std::optional<int32_t> csvBpm(std::string_view text)
 
 std::string writeTagsCsv(const std::vector<SampleTags>& rows)
 {
-    constexpr size_t kBytesPerRow = 200, kHeadRoom = 128;
-    std::string out;
-    out.reserve(rows.size() * kBytesPerRow + kHeadRoom);
-    out.append(kTagsCsvHeader).append("\n");
-    for (const auto& row : rows)
-        appendRow(out, row);
-    return out;
+    return writeTable(rows, false);
+}
+
+std::string writeTagsFile(const std::vector<SampleTags>& rows)
+{
+    return writeTable(rows, true);
 }
 
 std::vector<SampleTags> readTagsCsv(std::string_view text)
@@ -409,27 +624,83 @@ std::vector<SampleTags> readTagsCsv(std::string_view text)
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
         text.remove_prefix(kByteOrderMark.size());
 
-    std::vector<SampleTags> rows;
-    bool headerTested = false;
-    size_t pos = 0;
-    while (pos < text.size())
+    // First the records' places, one quick walk; then the records themselves, read apart from
+    // one another and, for a large table, shared out among a few threads.
+    std::vector<std::pair<size_t, size_t>> records; // begin, end (before the line feed)
     {
-        const size_t end = recordEnd(text, pos);
-        const auto record = withoutLineEndCr(text.substr(pos, end - pos));
+        size_t lines = 0;
+        for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+            ++lines;
+        records.reserve(lines + 1);
+    }
+    bool headerTested = false;
+    for (size_t pos = 0; pos < text.size();)
+    {
+        // A line without a quote ends its record; only one with quotes needs the careful walk.
+        const size_t lineEnd = std::min(text.find('\n', pos), text.size());
+        const bool quoted = text.substr(pos, lineEnd - pos).find('"') != std::string_view::npos;
+        const size_t end = quoted ? recordEnd(text, pos) : lineEnd;
+        const size_t begin = pos;
         pos = end + 1;
-        if (record.empty())
-            continue;
         // The header is looked for on the first line that holds anything, so a stray empty line
         // before it does not turn it into a row.
+        if (end == begin || (end == begin + 1 && text[begin] == '\r'))
+            continue;
         if (! headerTested)
         {
             headerTested = true;
-            if (record.size() >= 5 && record.compare(0, 5, "name,") == 0)
+            if (text.compare(begin, 5, "name,") == 0 && end - begin >= 5)
                 continue;
         }
-        if (auto row = readRow(record))
-            rows.push_back(std::move(*row));
+        records.emplace_back(begin, end);
     }
+
+    std::vector<SampleTags> rows(records.size());
+    std::vector<char> kept(records.size(), 0);
+    auto readRange = [&](size_t from, size_t to) {
+        RowReader reader;
+        std::string multiLine;
+        for (size_t r = from; r < to; ++r)
+        {
+            std::string_view record = text.substr(records[r].first, records[r].second - records[r].first);
+            if (record.find('\n') != std::string_view::npos)
+            {
+                multiLine = withoutLineEndCr(record);
+                record = multiLine;
+            }
+            else if (record.back() == '\r')
+            {
+                record.remove_suffix(1); // the only carriage return a one-line record can lose
+            }
+            if (auto row = reader.read(record))
+            {
+                rows[r] = std::move(*row);
+                kept[r] = 1;
+            }
+        }
+    };
+    constexpr size_t kRecordsForThreads = 4000;
+    const size_t threads = records.size() < kRecordsForThreads
+                               ? 1
+                               : std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+    std::vector<std::thread> helpers;
+    const size_t share = (records.size() + threads - 1) / threads;
+    for (size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(readRange, std::min(records.size(), t * share), std::min(records.size(), (t + 1) * share));
+    readRange(0, std::min(records.size(), share));
+    for (auto& h : helpers)
+        h.join();
+
+    // Lines without a path give no row.
+    size_t next = 0;
+    for (size_t r = 0; r < rows.size(); ++r)
+        if (kept[r])
+        {
+            if (next != r)
+                rows[next] = std::move(rows[r]);
+            ++next;
+        }
+    rows.resize(next);
     return rows;
 }
 } // namespace corvel::library

@@ -1,5 +1,6 @@
 #include "corvel/library/Tokens.h"
 
+#include <array>
 #include <unordered_set>
 
 namespace corvel::library
@@ -16,65 +17,80 @@ bool isUpperLetter(char c)
     return c >= 'A' && c <= 'Z';
 }
 
-bool isSeparator(char c)
-{
-    return kWordSeparators.find(c) != std::string_view::npos;
-}
-
 bool isPathSeparator(char c)
 {
     return c == '/' || c == '\\';
 }
 
-std::string lowered(const std::string& word)
+void pushToken(std::string_view word, TokenList& out)
 {
-    std::string out = word;
-    for (auto& c : out)
+    auto& lower = out.emplace_back(std::string(word), std::string(word)).second;
+    for (auto& c : lower)
         if (isUpperLetter(c))
             c = char(c - 'A' + 'a');
-    return out;
 }
 
-void pushToken(std::string& word, TokenList& out)
+bool isDigit(char c)
 {
-    auto lower = lowered(word);
-    out.emplace_back(std::move(word), std::move(lower));
-    word.clear();
+    return c >= '0' && c <= '9';
+}
+
+// Marks the token just pushed in `digitEdged` (PathTokens) when a digit begins or ends it.
+void markDigitEdged(std::string_view word, const TokenList& out, uint64_t* digitEdged)
+{
+    const size_t at = out.size() - 1;
+    if (digitEdged != nullptr && at < 64 && (isDigit(word.front()) || isDigit(word.back())))
+        *digitEdged |= uint64_t(1) << at;
+}
+
+// splitAtCaseChanges on a view: a token ends where a lower-case letter meets an upper-case one.
+void splitPiece(std::string_view piece, TokenList& out, uint64_t* digitEdged = nullptr)
+{
+    size_t start = 0;
+    auto push = [&](std::string_view word) {
+        pushToken(word, out);
+        markDigitEdged(word, out, digitEdged);
+    };
+    for (size_t i = 1; i < piece.size(); ++i)
+        if (isLowerLetter(piece[i - 1]) && isUpperLetter(piece[i]))
+        {
+            push(piece.substr(start, i - start));
+            start = i;
+        }
+    if (start < piece.size())
+        push(piece.substr(start));
+}
+
+// tokenize on a view, appending: the pieces between separators, each split at case changes.
+void tokenizeInto(std::string_view text, TokenList& out, uint64_t* digitEdged = nullptr)
+{
+    // The separators as a table: this runs for every byte of every path the library reads.
+    static const auto separators = [] {
+        std::array<bool, 256> table {};
+        for (char c : kWordSeparators)
+            table[static_cast<unsigned char>(c)] = true;
+        return table;
+    }();
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i)
+        if (i == text.size() || separators[static_cast<unsigned char>(text[i])])
+        {
+            if (i > start)
+                splitPiece(text.substr(start, i - start), out, digitEdged);
+            start = i + 1;
+        }
 }
 } // namespace
 
 void splitAtCaseChanges(const std::string& piece, TokenList& out)
 {
-    std::string word;
-    bool afterLower = false;
-    for (char c : piece)
-    {
-        if (afterLower && isUpperLetter(c) && ! word.empty())
-            pushToken(word, out);
-        afterLower = isLowerLetter(c);
-        word += c;
-    }
-    if (! word.empty())
-        pushToken(word, out);
+    splitPiece(piece, out);
 }
 
 TokenList tokenize(const std::string& text)
 {
     TokenList tokens;
-    std::string piece;
-    for (char c : text)
-    {
-        if (! isSeparator(c))
-        {
-            piece += c;
-            continue;
-        }
-        if (! piece.empty())
-            splitAtCaseChanges(piece, tokens);
-        piece.clear();
-    }
-    if (! piece.empty())
-        splitAtCaseChanges(piece, tokens);
+    tokenizeInto(text, tokens);
     return tokens;
 }
 
@@ -115,17 +131,41 @@ std::string stripExtension(const std::string& name)
 
 PathTokens tokenizePath(const std::string& path)
 {
+    // pathComponents and tokenize without copying the components: their places, then their words.
+    std::array<std::string_view, 64> fewParts;
+    std::vector<std::string_view> manyParts;
+    size_t count = 0;
+    auto keep = [&](std::string_view part) {
+        if (part.empty() || part == "." || part == "..")
+            return;
+        if (count < fewParts.size())
+            fewParts[count] = part;
+        else
+        {
+            if (manyParts.empty())
+                manyParts.assign(fewParts.begin(), fewParts.end());
+            manyParts.push_back(part);
+        }
+        ++count;
+    };
+    const std::string_view text = path;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i)
+        if (i == text.size() || isPathSeparator(text[i]))
+        {
+            keep(text.substr(start, i - start));
+            start = i + 1;
+        }
+    auto part = [&](size_t i) { return manyParts.empty() ? fewParts[i] : manyParts[i]; };
+
     PathTokens tokens;
-    const auto parts = pathComponents(path);
-    if (parts.empty())
+    if (count == 0)
         return tokens;
-    tokens.file = tokenize(stripExtension(parts.back()));
-    for (size_t i = parts.size() - 1; i-- > 0;)
-    {
-        auto folder = tokenize(parts[i]);
-        tokens.folders.insert(tokens.folders.end(), std::make_move_iterator(folder.begin()),
-                              std::make_move_iterator(folder.end()));
-    }
+    tokens.file.reserve(8);
+    tokenizeInto(stripExtension(std::string(part(count - 1))), tokens.file, &tokens.digitEdgedFile);
+    tokens.folders.reserve(4 * count);
+    for (size_t i = count - 1; i-- > 0;)
+        tokenizeInto(part(i), tokens.folders, &tokens.digitEdgedFolders);
     return tokens;
 }
 

@@ -186,13 +186,11 @@ bool UserWord::matches(const SampleTags& row) const
         return false;
     if (genre2 && ! rowHasGenre(*genre2))
         return false;
-    if (! style.empty())
-    {
-        const auto rowStyles = row.styleWords();
-        for (const auto& s : style)
-            if (std::find(rowStyles.begin(), rowStyles.end(), s) == rowStyles.end())
-                return false;
-    }
+    // Every word is tested against every row of the library (counts, chips, digests): the row's
+    // style is read in place, never split into copies.
+    for (const auto& s : style)
+        if (! row.hasStyleWord(s))
+            return false;
     if (bpmLow || bpmHigh)
     {
         if (! row.bpm.value)

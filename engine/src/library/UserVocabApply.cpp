@@ -1,6 +1,7 @@
 #include "corvel/library/CanonicalWords.h"
 #include "corvel/library/SampleTags.h"
 #include "corvel/library/UserVocab.h"
+#include "corvel/library/VocabMatcher.h"
 #include "corvel/library/Voicing.h"
 
 namespace corvel::library
@@ -79,27 +80,54 @@ bool applyWord(SampleTags& row, const UserWord& word, const WordHit& hit)
 
 bool SampleTags::applyUserVocab(const UserVocab& vocab)
 {
-    if (vocab.empty() || path.empty())
-        return false;
-    const auto tokens = tokenizePath(path);
+    return ! vocab.empty() && ! path.empty() && applyUserVocab(vocab, tokenizePath(path));
+}
+
+namespace
+{
+// The vocabulary's steps on a row, wherever the hits of its entries come from.
+template <typename HitOfInstrument, typename HitOfWord>
+bool applyHits(SampleTags& row, const UserVocab& vocab, HitOfInstrument instrumentHit, HitOfWord wordHit)
+{
     bool changed = false;
 
     // Only the first of the musician's instruments found in the path applies.
-    for (const auto& entry : vocab.instruments)
+    for (size_t i = 0; i < vocab.instruments.size(); ++i)
     {
-        const auto hit = locateEntry(tokens, entry);
+        const auto hit = instrumentHit(i);
         if (! hit.found)
             continue;
-        changed = applyInstrument(*this, entry, hit);
+        changed = applyInstrument(row, vocab.instruments[i], hit);
         break;
     }
-    for (const auto& word : vocab.words)
+    for (size_t i = 0; i < vocab.words.size(); ++i)
     {
-        const auto hit = locateEntry(tokens, word);
+        const auto hit = wordHit(i);
         if (hit.found)
-            changed = applyWord(*this, word, hit) || changed;
+            changed = applyWord(row, vocab.words[i], hit) || changed;
     }
     return changed;
+}
+} // namespace
+
+bool SampleTags::applyUserVocab(const UserVocab& vocab, const PathTokens& tokens)
+{
+    if (vocab.empty() || path.empty())
+        return false;
+    return applyHits(
+        *this, vocab, [&](size_t i) { return locateEntry(tokens, vocab.instruments[i]); },
+        [&](size_t i) { return locateEntry(tokens, vocab.words[i]); });
+}
+
+bool SampleTags::applyUserVocab(const VocabMatcher& matcher, const PathTokens& tokens)
+{
+    const auto& vocab = matcher.vocab();
+    if (vocab.empty() || path.empty())
+        return false;
+    const auto hits = matcher.locate(tokens);
+    const size_t words = vocab.instruments.size();
+    return applyHits(
+        *this, vocab, [&](size_t i) { return hits[i]; }, [&](size_t i) { return hits[words + i]; });
 }
 
 bool SampleTags::dropStaleUserInstrument(const UserVocab& vocab)

@@ -2,6 +2,7 @@
 
 #include "RoutingFile.h"
 #include "corvel/project/JsonGetters.h"
+#include "corvel/project/SettingsFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -239,19 +240,21 @@ void InputMatrix::load()
     if (root.isVoid())
         return;
     loaded = true;
-    defaultFirst = project::getInt(root, "defaultFirst", -1);
-    defaultStereo = project::getBool(root, "defaultStereo", false);
+    const project::SettingsFields fields(root, file().getFullPathName());
+    defaultFirst = fields.integer("defaultFirst", -1);
+    defaultStereo = fields.flag("defaultStereo", false);
     if (const auto* list = root.getProperty("links", {}).getArray())
     {
-        for (const auto& entry : *list)
+        for (int i = 0; i < list->size(); ++i)
         {
-            const int player = project::getInt(entry, "player", -1);
+            const auto entry = fields.nested(list->getReference(i), "links[" + juce::String(i) + "]");
+            const int player = entry.integer("player", -1);
             if (! isPlayer(player))
                 continue;
             Link& l = links[player];
-            l.follows.store(project::getBool(entry, "follows", true), kRelaxed);
-            l.first.store(project::getInt(entry, "first", -1), kRelaxed);
-            l.stereo.store(project::getBool(entry, "stereo", false), kRelaxed);
+            l.follows.store(entry.flag("follows", true), kRelaxed);
+            l.first.store(entry.integer("first", -1), kRelaxed);
+            l.stereo.store(entry.flag("stereo", false), kRelaxed);
         }
     }
     rebuild();

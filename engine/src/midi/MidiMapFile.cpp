@@ -5,6 +5,7 @@
 
 #include "RoutingFile.h"
 #include "corvel/project/JsonGetters.h"
+#include "corvel/project/SettingsFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,29 +19,23 @@ const char* const kEncodingWords[] = { "absolute", "signed-bit", "bin-offset", "
 
 /** The index of the word in the list; 0 (the first) for anything else, case counting. */
 template <size_t N>
-int wordIndex(const juce::var& v, const char* const (&words)[N])
+int wordIndex(const project::SettingsFields& fields, const char* key, const char* const (&words)[N])
 {
-    if (v.isString())
-        for (size_t i = 0; i < N; ++i)
-            if (v.toString() == words[i])
-                return int(i);
+    const auto word = fields.text(key, {});
+    for (size_t i = 0; i < N; ++i)
+        if (word == words[i])
+            return int(i);
     return 0;
 }
 
-std::string textOf(const juce::var& object, const char* key)
+int intIn(const project::SettingsFields& fields, const char* key, int fallback, int lo, int hi)
 {
-    const auto v = object.getProperty(key, {});
-    return v.isString() ? v.toString().toStdString() : std::string();
+    return std::clamp(fields.integer(key, fallback), lo, hi);
 }
 
-int intIn(const juce::var& object, const char* key, int fallback, int lo, int hi)
+float floatIn(const project::SettingsFields& fields, const char* key, float fallback, float lo, float hi)
 {
-    return std::clamp(project::getInt(object, key, fallback), lo, hi);
-}
-
-float floatIn(const juce::var& object, const char* key, float fallback, float lo, float hi)
-{
-    const double d = project::getDouble(object, key, fallback);
+    const double d = fields.number(key, fallback);
     // Clamped as a double first: a huge number must not overflow the float it becomes.
     return std::isnan(d) ? fallback : float(std::clamp(d, double(lo), double(hi)));
 }
@@ -75,36 +70,37 @@ juce::var MidiMap::toJson() const
     return juce::var(root);
 }
 
-bool MidiMap::fromJson(const juce::var& root)
+bool MidiMap::fromJson(const juce::var& root, const juce::String& source)
 {
     if (! project::isJsonObject(root))
         return false;
     wasLoaded = true;
     list.clear();
-    const auto takeover = root.getProperty("takeover", {});
-    takeoverJump = takeover.isString() && takeover.toString() == "jump";
-    setPadSize(project::getInt(root, "padRows", 4), project::getInt(root, "padCols", 4));
+    const project::SettingsFields fields(root, source);
+    takeoverJump = fields.text("takeover", {}) == "jump";
+    setPadSize(fields.integer("padRows", 4), fields.integer("padCols", 4));
 
     if (const auto* entries = root.getProperty("bindings", {}).getArray())
-        for (const auto& e : *entries)
+        for (int i = 0; i < entries->size(); ++i)
         {
+            const auto& e = entries->getReference(i);
             if (! project::isJsonObject(e))
                 continue;
+            const auto binding = fields.nested(e, "bindings[" + juce::String(i) + "]");
             Binding b;
-            b.target = textOf(e, "target");
+            b.target = binding.text("target", {}).toStdString();
             if (b.target.empty())
                 continue;
-            b.device = textOf(e, "device");
-            b.channel = intIn(e, "channel", 0, 0, 16);
-            b.type = MidiMapType(wordIndex(e.getProperty("type", {}), kTypeWords));
-            b.number = intIn(e, "number", 0, 0, 127);
-            b.min = floatIn(e, "min", 0.0f, 0.0f, 1.0f);
-            b.max = floatIn(e, "max", 1.0f, 0.0f, 1.0f);
-            b.invert = project::getBool(e, "invert", false);
-            b.encoding = MidiEncoding(wordIndex(e.getProperty("encoding", {}), kEncodingWords));
-            const auto press = e.getProperty("press", {});
-            b.press = press.isString() && press.toString() == "momentary" ? kPressMomentary : kPressToggle;
-            b.step = floatIn(e, "step", kDefaultStep, kMinStep, kMaxStep);
+            b.device = binding.text("device", {}).toStdString();
+            b.channel = intIn(binding, "channel", 0, 0, 16);
+            b.type = MidiMapType(wordIndex(binding, "type", kTypeWords));
+            b.number = intIn(binding, "number", 0, 0, 127);
+            b.min = floatIn(binding, "min", 0.0f, 0.0f, 1.0f);
+            b.max = floatIn(binding, "max", 1.0f, 0.0f, 1.0f);
+            b.invert = binding.flag("invert", false);
+            b.encoding = MidiEncoding(wordIndex(binding, "encoding", kEncodingWords));
+            b.press = binding.text("press", {}) == "momentary" ? kPressMomentary : kPressToggle;
+            b.step = floatIn(binding, "step", kDefaultStep, kMinStep, kMaxStep);
             b.engaged = takeoverJump;
             b.discrete = discreteTest ? discreteTest(b.target) : false;
             list.push_back(std::move(b));
@@ -115,5 +111,5 @@ bool MidiMap::fromJson(const juce::var& root)
 
 bool MidiMap::save() const { return routing::saveTable(file(), toJson()); }
 
-void MidiMap::load() { fromJson(routing::loadTable(file())); }
+void MidiMap::load() { fromJson(routing::loadTable(file()), file().getFullPathName()); }
 } // namespace corvel::ui

@@ -2,6 +2,7 @@
 
 #include "RoutingFile.h"
 #include "corvel/project/JsonGetters.h"
+#include "corvel/project/SettingsFile.h"
 
 #include <algorithm>
 
@@ -175,24 +176,27 @@ void MidiMatrix::load()
     if (root.isVoid())
         return;
     loaded = true;
-    defaultName.publish(root.getProperty("defaultDevice", "").toString().toStdString());
+    const project::SettingsFields fields(root, file().getFullPathName());
+    defaultName.publish(fields.text("defaultDevice", "").toStdString());
     if (const auto* names = root.getProperty("devices", {}).getArray())
     {
         wanted.clear();
-        for (const auto& name : *names)
-            wanted.push_back(name.toString().toStdString());
+        for (int i = 0; i < names->size(); ++i)
+            if (fields.isText(names->getReference(i), "devices[" + juce::String(i) + "]"))
+                wanted.push_back(names->getReference(i).toString().toStdString());
     }
     if (const auto* list = root.getProperty("links", {}).getArray())
     {
-        for (const auto& entry : *list)
+        for (int i = 0; i < list->size(); ++i)
         {
-            const int player = project::getInt(entry, "player", -1);
+            const auto entry = fields.nested(list->getReference(i), "links[" + juce::String(i) + "]");
+            const int player = entry.integer("player", -1);
             if (! isPlayer(player))
                 continue;
             Link& l = links[player];
             l.on = true;
-            l.device = entry.getProperty("device", "").toString().toStdString();
-            l.channel = limitChannel(project::getInt(entry, "channel", 0));
+            l.device = entry.text("device", "").toStdString();
+            l.channel = limitChannel(entry.integer("channel", 0));
         }
     }
     rebuild();

@@ -2,8 +2,7 @@
 
 #include "corvel/app/AppData.h"
 #include "corvel/io/TextFiles.h"
-#include "corvel/project/JsonGetters.h"
-#include "corvel/project/JsonReading.h"
+#include "corvel/project/SettingsFile.h"
 
 namespace corvel::ui::routing
 {
@@ -24,10 +23,6 @@ bool saveTable(const juce::File& target, const juce::var& root)
 
 juce::var loadTable(const juce::File& source)
 {
-    if (source.getFullPathName().isEmpty() || ! source.existsAsFile())
-        return {};
-    juce::var parsed;
-    project::readJsonFile(source, parsed, project::kMaxTableBytes);
-    return project::isJsonObject(parsed) ? parsed : juce::var();
+    return source.getFullPathName().isEmpty() ? juce::var() : project::readSettingsFile(source);
 }
 } // namespace corvel::ui::routing

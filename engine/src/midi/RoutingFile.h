@@ -12,6 +12,7 @@ juce::File tableFile(const char* name);
 /** Writes the object as JSON text. False, with the old table left whole, when it fails. */
 bool saveTable(const juce::File& target, const juce::var& root);
 
-/** The parsed object, or a void var when the file is missing or holds no JSON object. */
+/** The parsed object, or a void var when the file is missing or holds no JSON object (a
+    refused table is named in the log). */
 juce::var loadTable(const juce::File& source);
 } // namespace corvel::ui::routing

@@ -61,7 +61,8 @@ bool writeAll(int fd, const unsigned char* data, size_t size)
 
 bool loadMasterKey(const juce::File& file, MasterKey& key)
 {
-    const int fd = ::open(file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Without waiting: a pipe in the key's place must not hold up the read for a writer.
+    const int fd = ::open(file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return false;
     struct stat info {};

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <unistd.h>
 
 namespace corvel::platform
 {
@@ -53,6 +54,14 @@ bool replaceFile(const juce::File& fresh, const juce::File& target)
     if (! fresh.existsAsFile() || target.getFullPathName().isEmpty())
         return false;
     return std::rename(fresh.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+}
+
+bool linkOrCopy(const juce::File& existing, const juce::File& name)
+{
+    if (::link(existing.getFullPathName().toRawUTF8(), name.getFullPathName().toRawUTF8()) == 0)
+        return true;
+    // FAT and some network shares have no second names.
+    return existing.copyFileTo(name);
 }
 
 juce::String operatingSystemName()

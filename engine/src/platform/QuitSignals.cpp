@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <iterator>
+#include <semaphore.h>
 #include <unistd.h>
 
 namespace corvel::platform
@@ -23,9 +25,20 @@ int pipeReadEnd = -1;
 std::atomic<bool> installed{ false };
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads it");
 
+// What the watchdog sees: requests made by the handler, requests the message thread took up.
+sem_t requests;
+bool requestsReady = false;
+std::atomic<unsigned> asked{ 0 };
+std::atomic<unsigned> answered{ 0 };
+std::atomic<int> lastSignal{ 0 };
+std::atomic<bool> stopWatching{ false };
+static_assert(std::atomic<unsigned>::is_always_lock_free, "the signal handler counts with it");
+
 void onSignal(int signal)
 {
     const int savedErrno = errno;
+    lastSignal.store(signal);
+    asked.fetch_add(1);
     const int fd = pipeWriteEnd.load(std::memory_order_relaxed);
     if (fd >= 0)
     {
@@ -33,7 +46,14 @@ void onSignal(int signal)
         // A full pipe already holds more requests than anyone needs.
         [[maybe_unused]] const auto written = ::write(fd, &byte, 1);
     }
+    if (requestsReady)
+        sem_post(&requests);
     errno = savedErrno;
+}
+
+bool stillUnanswered(unsigned wanted)
+{
+    return int(answered.load() - wanted) < 0;
 }
 
 bool openPipe()
@@ -43,6 +63,7 @@ bool openPipe()
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
+    requestsReady = sem_init(&requests, 0, 0) == 0;
     pipeReadEnd = ends[0];
     pipeWriteEnd.store(ends[1]);
     return true;
@@ -64,7 +85,8 @@ void readPipe(Each each)
 }
 } // namespace
 
-QuitSignals::QuitSignals(std::function<void(int)> callback) : onQuit(std::move(callback))
+QuitSignals::QuitSignals(std::function<void(int)> callback, std::function<void(int)> beforeEnd, int grace)
+    : onQuit(std::move(callback)), beforeForcedEnd(std::move(beforeEnd)), graceMs(grace)
 {
     // Without a message loop nobody would read the pipe, and a signal would be swallowed.
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
@@ -80,6 +102,15 @@ QuitSignals::QuitSignals(std::function<void(int)> callback) : onQuit(std::move(c
     readPipe([](int) {}); // what came after an earlier instance went is not meant for this one
     readEnd = pipeReadEnd;
     juce::LinuxEventLoop::registerFdCallback(readEnd, [this](int) { drain(); });
+    if (requestsReady)
+    {
+        while (sem_trywait(&requests) == 0)
+        {
+        }
+        answered.store(asked.load());
+        stopWatching.store(false);
+        watchdog = std::thread([this] { watch(); });
+    }
 
     for (size_t i = 0; i < std::size(kQuitSignals); ++i)
     {
@@ -95,6 +126,12 @@ QuitSignals::~QuitSignals()
 {
     if (! active())
         return;
+    if (watchdog.joinable())
+    {
+        stopWatching.store(true);
+        sem_post(&requests);
+        watchdog.join();
+    }
     for (size_t i = 0; i < std::size(kQuitSignals); ++i)
         sigaction(kQuitSignals[i], &previousActions[i], nullptr);
     juce::LinuxEventLoop::unregisterFdCallback(readEnd);
@@ -107,6 +144,45 @@ void QuitSignals::drain()
         if (onQuit)
             onQuit(signal);
     });
+    answered.store(asked.load());
+}
+
+void QuitSignals::watch()
+{
+    for (;;)
+    {
+        while (sem_wait(&requests) != 0 && errno == EINTR)
+        {
+        }
+        if (stopWatching.load())
+            return;
+        const unsigned wanted = asked.load();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
+        while (stillUnanswered(wanted) && ! stopWatching.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (stopWatching.load())
+            return;
+        // Taken up: the program is on its way out in order, and a later request waits its turn.
+        if (! stillUnanswered(wanted))
+            return;
+
+        const int signal = lastSignal.load();
+        if (beforeForcedEnd)
+        {
+            // On a thread of its own: whatever holds the message thread may hold what it needs.
+            auto said = std::make_shared<std::atomic<bool>>(false);
+            std::thread([say = beforeForcedEnd, said, signal] {
+                say(signal);
+                said->store(true);
+            }).detach();
+            for (int i = 0; i < 50 && ! said->load(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::signal(signal, SIG_DFL);
+        ::kill(::getpid(), signal);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ::_exit(128 + signal); // the signal was blocked everywhere: end anyway
+    }
 }
 
 juce::String quitSignalName(int signal)

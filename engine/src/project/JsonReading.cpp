@@ -2,6 +2,7 @@
 
 #include "corvel/io/Utf8Text.h"
 #include "corvel/library/JsonReader.h"
+#include "corvel/platform/RegularFile.h"
 
 #include <algorithm>
 #include <string>
@@ -46,11 +47,16 @@ juce::Result tooLarge(int64_t maxBytes) { return juce::Result::fail("larger than
 class Mender
 {
 public:
-    Mender(const char* text, size_t size, int deepest) : s(text), n(size), maxDepth(deepest) {}
+    Mender(const char* text, size_t size, int deepest, int64_t mostValues)
+        : s(text), n(size), maxDepth(deepest), maxValues(mostValues)
+    {
+    }
 
     juce::Result run()
     {
         int depth = 0;
+        int64_t values = 0;
+        const auto tooMany = [this] { return juce::Result::fail("more than " + juce::String(maxValues) + " values"); };
         size_t i = 0;
         while (i < n)
         {
@@ -61,6 +67,15 @@ public:
             {
                 if (++depth > maxDepth)
                     return juce::Result::fail("nested deeper than " + juce::String(maxDepth) + " levels");
+                if (maxValues >= 0 && ++values > maxValues)
+                    return tooMany();
+                ++i;
+            }
+            else if (c == ',')
+            {
+                // Every value JUCE's parser makes takes memory far beyond its bytes in the text.
+                if (maxValues >= 0 && ++values > maxValues)
+                    return tooMany();
                 ++i;
             }
             else if (c == ']' || c == '}')
@@ -245,18 +260,20 @@ private:
     const char* s;
     size_t n;
     int maxDepth;
+    int64_t maxValues;
     size_t copied = 0;
     bool mended = false;
     std::string out;
 };
 } // namespace
 
-juce::Result mendJsonText(const juce::String& text, juce::String& mended, int64_t maxBytes, int maxDepth)
+juce::Result mendJsonText(const juce::String& text, juce::String& mended, int64_t maxBytes, int maxDepth,
+                          int64_t maxValues)
 {
     const size_t size = text.getNumBytesAsUTF8();
     if (int64_t(size) > maxBytes)
         return tooLarge(maxBytes);
-    Mender mender(text.toRawUTF8(), size, maxDepth);
+    Mender mender(text.toRawUTF8(), size, maxDepth, maxValues);
     if (const auto checked = mender.run(); checked.failed())
         return checked;
     if (! mender.changed())
@@ -269,11 +286,11 @@ juce::Result mendJsonText(const juce::String& text, juce::String& mended, int64_
     return juce::Result::ok();
 }
 
-juce::Result parseJson(const juce::String& text, juce::var& out, int64_t maxBytes, int maxDepth)
+juce::Result parseJson(const juce::String& text, juce::var& out, int64_t maxBytes, int maxDepth, int64_t maxValues)
 {
     out = juce::var();
     juce::String mended;
-    if (const auto checked = mendJsonText(text, mended, maxBytes, maxDepth); checked.failed())
+    if (const auto checked = mendJsonText(text, mended, maxBytes, maxDepth, maxValues); checked.failed())
         return checked;
     juce::var parsed;
     const auto result = juce::JSON::parse(mended, parsed);
@@ -289,21 +306,23 @@ juce::var parseReplyJson(const juce::String& text, int maxDepth)
     return v;
 }
 
-juce::Result readJsonFile(const juce::File& file, juce::var& out, int64_t maxBytes)
+juce::Result readJsonFile(const juce::File& file, juce::var& out, int64_t maxBytes, int64_t maxValues)
 {
     out = juce::var();
-    juce::FileInputStream in(file);
-    if (! in.openedOk())
-        return juce::Result::fail("could not read " + file.getFileName());
-    if (in.getTotalLength() > maxBytes)
+    juce::String problem;
+    const auto in = platform::openForReading(file, problem);
+    if (in == nullptr)
+        return juce::Result::fail("could not read " + file.getFileName() + ": " + problem);
+    if (in->getTotalLength() > maxBytes)
         return tooLarge(maxBytes);
     // Read no further than the limit, in case the file grew since its size was asked.
     juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock(bytes, (::ssize_t) maxBytes + 1);
+    in->readIntoMemoryBlock(bytes, (::ssize_t) maxBytes + 1);
     if (int64_t(bytes.getSize()) > maxBytes)
         return tooLarge(maxBytes);
     const auto text = io::decodeText(bytes.getData(), bytes.getSize());
+    bytes.reset();
     // UTF-16 text grows by up to half again as UTF-8; its byte count was already checked.
-    return parseJson(text, out, maxBytes * 2);
+    return parseJson(text, out, maxBytes * 2, kMaxJsonDepth, maxValues);
 }
 } // namespace corvel::project

@@ -3,22 +3,35 @@
 #include "corvel/project/JsonGetters.h"
 #include "corvel/project/JsonNumber.h"
 
+#include "JsonSink.h"
+#include "ProjectWriters.h"
+
 namespace corvel::project
 {
-juce::var notesToJson(const NoteList& notes)
+void writeNotes(JsonSink& sink, const NoteList& notes)
 {
-    juce::Array<juce::var> array;
-    array.ensureStorageAllocated((int) notes.size());
+    sink.beginArray();
     for (const auto& n : notes)
     {
-        auto* obj = new juce::DynamicObject();
-        obj->setProperty("start", jsonNumber(n.start));
-        obj->setProperty("len", jsonNumber(n.len));
-        obj->setProperty("semi", (int) n.semi);
-        obj->setProperty("vel", jsonNumber((double) n.vel));
-        array.add(juce::var(obj));
+        sink.beginObject();
+        sink.key("start");
+        sink.number(n.start);
+        sink.key("len");
+        sink.number(n.len);
+        sink.key("semi");
+        sink.integer((int) n.semi);
+        sink.key("vel");
+        sink.number((double) n.vel);
+        sink.endObject();
     }
-    return array;
+    sink.endArray();
+}
+
+juce::var notesToJson(const NoteList& notes)
+{
+    VarSink tree;
+    writeNotes(tree, notes);
+    return tree.result;
 }
 
 void appendNotesFromJson(const juce::var& array, NoteList& notes)

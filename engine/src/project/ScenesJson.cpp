@@ -5,27 +5,32 @@
 #include "corvel/project/SessionJson.h"
 #include "corvel/session/PlanText.h"
 
+#include "JsonSink.h"
+#include "ProjectWriters.h"
+
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace corvel::project
 {
 namespace
 {
-juce::var textArray(const std::vector<std::string>& names)
+void writeTexts(JsonSink& sink, const std::vector<std::string>& names)
 {
-    juce::Array<juce::var> array;
+    sink.beginArray();
     for (const auto& n : names)
-        array.add(juce::String::fromUTF8(n.c_str()));
-    return array;
+        sink.text(juce::String::fromUTF8(n.c_str()));
+    sink.endArray();
 }
 
-juce::var playerIndices(const PlayerFlags& flags)
+void writePlayerIndices(JsonSink& sink, const PlayerFlags& flags)
 {
-    juce::Array<juce::var> array;
+    sink.beginArray();
     for (int i = 0; i < kPlayerCount; ++i)
         if (flags[(size_t) i])
-            array.add(i);
-    return array;
+            sink.integer(i);
+    sink.endArray();
 }
 
 bool anyNotes(const PlayerNoteLists& lists)
@@ -33,40 +38,62 @@ bool anyNotes(const PlayerNoteLists& lists)
     return std::any_of(lists.begin(), lists.end(), [](const NoteList& l) { return !l.empty(); });
 }
 
-juce::var playerLists(const PlayerNoteLists& lists)
+void writePlayerLists(JsonSink& sink, const PlayerNoteLists& lists)
 {
-    juce::Array<juce::var> array;
+    sink.beginArray();
     for (int i = 0; i < kPlayerCount; ++i)
     {
         if (lists[(size_t) i].empty())
             continue;
-        auto* obj = new juce::DynamicObject();
-        obj->setProperty("player", i);
-        obj->setProperty("notes", notesToJson(lists[(size_t) i]));
-        array.add(juce::var(obj));
+        sink.beginObject();
+        sink.key("player");
+        sink.integer(i);
+        sink.key("notes");
+        writeNotes(sink, lists[(size_t) i]);
+        sink.endObject();
     }
-    return array;
+    sink.endArray();
 }
 
-juce::var cellToJson(const SceneCell& cell, int row, int column)
+void writeCell(JsonSink& sink, const SceneCell& cell, int row, int column)
 {
-    auto* obj = new juce::DynamicObject();
-    obj->setProperty("row", row);
-    obj->setProperty("col", column);
-    obj->setProperty("name", juce::String::fromUTF8(cell.name.c_str()));
-    obj->setProperty("running", playerIndices(cell.running));
+    sink.beginObject();
+    sink.key("row");
+    sink.integer(row);
+    sink.key("col");
+    sink.integer(column);
+    sink.key("name");
+    sink.text(juce::String::fromUTF8(cell.name.c_str()));
+    sink.key("running");
+    writePlayerIndices(sink, cell.running);
     if (std::find(cell.silent.begin(), cell.silent.end(), true) != cell.silent.end())
-        obj->setProperty("silent", playerIndices(cell.silent));
+    {
+        sink.key("silent");
+        writePlayerIndices(sink, cell.silent);
+    }
     if (cell.knobs)
-        obj->setProperty("knobs", true);
+    {
+        sink.key("knobs");
+        sink.boolean(true);
+    }
     if (cell.fill)
-        obj->setProperty("fill", true);
+    {
+        sink.key("fill");
+        sink.boolean(true);
+    }
     if (anyNotes(cell.variant))
-        obj->setProperty("variant", playerLists(cell.variant));
+    {
+        sink.key("variant");
+        writePlayerLists(sink, cell.variant);
+    }
     if (anyNotes(cell.fills))
-        obj->setProperty("fills", playerLists(cell.fills));
-    obj->setProperty("session", sessionToJson(cell.session));
-    return juce::var(obj);
+    {
+        sink.key("fills");
+        writePlayerLists(sink, cell.fills);
+    }
+    sink.key("session");
+    writeSession(sink, cell.session);
+    sink.endObject();
 }
 
 // Returns the names, or nothing when the property is not an array; an empty array still gives one.
@@ -128,32 +155,53 @@ void readCell(const juce::var& item, SceneGrid& grid)
 }
 } // namespace
 
-juce::var scenesToJson(const SceneGrid& grid)
+void writeScenes(JsonSink& sink, const SceneGrid& grid)
 {
-    auto* obj = new juce::DynamicObject();
-    obj->setProperty("rows", textArray(grid.rowNames));
-    obj->setProperty("cols", textArray(grid.columnNames));
+    sink.beginObject();
+    sink.key("rows");
+    writeTexts(sink, grid.rowNames);
+    sink.key("cols");
+    writeTexts(sink, grid.columnNames);
 
-    juce::Array<juce::var> cells;
+    sink.key("cells");
+    sink.beginArray();
+    std::vector<std::pair<int, int>> used;
     for (int r = 0; r < grid.rows(); ++r)
         for (int c = 0; c < grid.columns(); ++c)
-            if (const auto* cell = grid.cellAt(r, c); cell->used)
-                cells.add(cellToJson(*cell, r, c));
-    obj->setProperty("cells", cells);
+            if (grid.cellAt(r, c)->used)
+                used.emplace_back(r, c);
+    sink.elements(used.size(), [&grid, &used](JsonSink& into, size_t i) {
+        const auto [r, c] = used[i];
+        writeCell(into, *grid.cellAt(r, c), r, c);
+    });
+    sink.endArray();
 
-    juce::Array<juce::var> songs;
-    for (int r = 0; r < grid.rows(); ++r)
+    const bool anyPlan = std::any_of(grid.plans.begin(), grid.plans.end(), [](const SongPlan& p) { return !p.empty(); });
+    if (anyPlan)
     {
-        if (grid.plans[(size_t) r].empty())
-            continue;
-        auto* song = new juce::DynamicObject();
-        song->setProperty("row", r);
-        song->setProperty("plan", juce::String::fromUTF8(library::formatPlan(grid.plans[(size_t) r]).c_str()));
-        songs.add(juce::var(song));
+        sink.key("songs");
+        sink.beginArray();
+        for (int r = 0; r < grid.rows(); ++r)
+        {
+            if (grid.plans[(size_t) r].empty())
+                continue;
+            sink.beginObject();
+            sink.key("row");
+            sink.integer(r);
+            sink.key("plan");
+            sink.text(juce::String::fromUTF8(library::formatPlan(grid.plans[(size_t) r]).c_str()));
+            sink.endObject();
+        }
+        sink.endArray();
     }
-    if (!songs.isEmpty())
-        obj->setProperty("songs", songs);
-    return juce::var(obj);
+    sink.endObject();
+}
+
+juce::var scenesToJson(const SceneGrid& grid)
+{
+    VarSink tree;
+    writeScenes(tree, grid);
+    return tree.result;
 }
 
 void scenesFromJson(const juce::var& object, SceneGrid& grid)

@@ -4,6 +4,9 @@
 #include "corvel/project/JsonNumber.h"
 #include "corvel/project/NoteJson.h"
 
+#include "JsonSink.h"
+#include "ProjectWriters.h"
+
 #include <algorithm>
 #include <string_view>
 #include <variant>
@@ -129,16 +132,20 @@ const PlayerField kSliceFields[] = {
 };
 
 template <typename Record, size_t N>
-void writeFields(juce::DynamicObject& obj, const Record& record, const Field<Record> (&fields)[N])
+void writeFields(JsonSink& sink, const Record& record, const Field<Record> (&fields)[N])
 {
     for (const auto& f : fields)
         std::visit(
             [&](auto member) {
                 const auto value = record.*member;
-                if constexpr (std::is_floating_point_v<std::decay_t<decltype(value)>>)
-                    obj.setProperty(f.key, jsonNumber((double) value));
+                using T = std::decay_t<decltype(value)>;
+                sink.key(f.key);
+                if constexpr (std::is_floating_point_v<T>)
+                    sink.number((double) value);
+                else if constexpr (std::is_same_v<T, bool>)
+                    sink.boolean(value);
                 else
-                    obj.setProperty(f.key, value);
+                    sink.integer(value);
             },
             f.member);
 }
@@ -163,20 +170,26 @@ void readField(const juce::var& object, Record& record, const Field<Record>& f)
         f.member);
 }
 
-juce::var playerToJson(const PlayerSettings& p)
+void writePlayer(JsonSink& sink, const PlayerSettings& p)
 {
-    auto* obj = new juce::DynamicObject();
-    obj->setProperty("samplePath", juce::String::fromUTF8(p.samplePath.c_str()));
-    writeFields(*obj, p, kPlayerFields);
-    obj->setProperty("notes", notesToJson(p.notes));
+    sink.beginObject();
+    sink.key("samplePath");
+    sink.text(juce::String::fromUTF8(p.samplePath.c_str()));
+    writeFields(sink, p, kPlayerFields);
+    sink.key("notes");
+    writeNotes(sink, p.notes);
     if (!p.fill.empty())
-        obj->setProperty("fill", notesToJson(p.fill));
-    writeFields(*obj, p, kSliceFields);
-    juce::Array<juce::var> slices;
+    {
+        sink.key("fill");
+        writeNotes(sink, p.fill);
+    }
+    writeFields(sink, p, kSliceFields);
+    sink.key("sliceManual");
+    sink.beginArray();
     for (float point : p.sliceManual)
-        slices.add(jsonNumber((double) point));
-    obj->setProperty("sliceManual", slices);
-    return juce::var(obj);
+        sink.number((double) point);
+    sink.endArray();
+    sink.endObject();
 }
 
 // Values that index tables or size buffers further on; anything else is taken as it stands.
@@ -224,16 +237,28 @@ PlayerSettings playerFromJson(const juce::var& object)
 }
 } // namespace
 
+void writeSessionFields(JsonSink& sink, const SessionData& session)
+{
+    writeFields(sink, session, kSessionFields);
+    sink.key("players");
+    sink.beginArray();
+    for (const auto& p : session.players)
+        writePlayer(sink, p);
+    sink.endArray();
+}
+
+void writeSession(JsonSink& sink, const SessionData& session)
+{
+    sink.beginObject();
+    writeSessionFields(sink, session);
+    sink.endObject();
+}
+
 juce::var sessionToJson(const SessionData& session)
 {
-    auto* obj = new juce::DynamicObject();
-    writeFields(*obj, session, kSessionFields);
-    juce::Array<juce::var> players;
-    players.ensureStorageAllocated((int) session.players.size());
-    for (const auto& p : session.players)
-        players.add(playerToJson(p));
-    obj->setProperty("players", players);
-    return juce::var(obj);
+    VarSink tree;
+    writeSession(tree, session);
+    return tree.result;
 }
 
 bool sessionFromJson(const juce::var& object, SessionData& out, juce::String& error)

@@ -66,6 +66,12 @@ inline std::vector<CraftedSample> hostileSamples()
                                                   .be16(0x400e).be32(0xac440000u).be32(0).be16(0)
                                                   .tag("SSND").be32(8 + 200).be32(0).be32(0).zeros(200)
                                                   .data });
+    // A comment chunk claiming 6 MB and 57,088 notes in a 32-byte file: the reader made each
+    // one, for most of a second (found by the fuzzer).
+    files.push_back({ "many-notes.aif", Bytes()
+                                            .tag("FORM").be32(0xae).tag("AIFF")
+                                            .tag("COMT").be32(0x5ff66d).be16(0xdf00).zeros(10)
+                                            .data });
     return files;
 }
 

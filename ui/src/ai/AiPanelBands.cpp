@@ -29,7 +29,11 @@ int countOf(const std::map<std::string, int>& counts, const std::string& name)
 
 void AiPanel::rebuildBand(int band, BandRow& row)
 {
-    const auto counts = library::countBands(library.index.rows, tagFilter, library.vocab);
+    rebuildBand(band, row, library::countBands(library.index.rows, tagFilter, library.vocab));
+}
+
+void AiPanel::rebuildBand(int band, BandRow& row, const library::BandCriteria& counts)
+{
     for (auto& entry : row.entries)
         if (entry.chip != nullptr)
         {
@@ -109,8 +113,10 @@ void AiPanel::rebuildBand(int band, BandRow& row)
 void AiPanel::rebuildBands()
 {
     retiredChips.clear();
+    // One count of the library serves all three bands.
+    const auto counts = library::countBands(library.index.rows, tagFilter, library.vocab);
     for (int b = 0; b < 3; ++b)
-        rebuildBand(b, bands[b]);
+        rebuildBand(b, bands[b], counts);
     layoutSamplesPage();
     samplesPage->repaint();
 }

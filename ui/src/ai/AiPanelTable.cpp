@@ -190,10 +190,12 @@ int AiPanel::visibleRowOf(const std::string& path) const
 void AiPanel::refreshRows()
 {
     tagFilter.folder = folderFilter.isEmpty() ? std::string() : library::folderPrefix(folderFilter).toStdString();
-    visibleRows.clear();
-    for (const library::SampleTags* row : library::filterRows(tagFilter, library.index))
-        visibleRows.push_back(*row);
-    library::sortRows(visibleRows, sortColumn, sortForwards);
+    // Sorted as pointers, then copied once in order over the rows of the last refresh, whose
+    // texts keep their storage: a refresh of a large table mostly copies bytes, not allocations.
+    const auto shown = library::sortedRows(library::filterRows(tagFilter, library.index), sortColumn, sortForwards);
+    visibleRows.resize(shown.size());
+    for (size_t i = 0; i < shown.size(); ++i)
+        visibleRows[i] = *shown[i];
     bpmEditRow = visibleRowOf(bpmEditPath);
     rebuildBands();
     layoutSamplesPage();

@@ -2,6 +2,7 @@
 
 #include "corvel/ai/Http.h"
 #include "corvel/app/AppData.h"
+#include "corvel/io/SmallText.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/library/JsonReader.h"
@@ -125,12 +126,10 @@ UpdateCheck::Fetched readLocalDocument(const juce::String& path)
 {
     const juce::File file(path);
     const auto failure = cannotRead(path);
-    if (! file.existsAsFile() || file.getSize() > kMaxDocumentBytes)
+    const auto bytes = io::readBytesWithin(file, kMaxDocumentBytes);
+    if (! bytes || bytes->empty())
         return { {}, failure };
-    const auto bytes = io::readBytes(file);
-    if (bytes.empty())
-        return { {}, failure };
-    return { io::decodeUtf8(bytes.data(), bytes.size()), {} };
+    return { io::decodeUtf8(bytes->data(), bytes->size()), {} };
 }
 
 UpdateCheck::Fetched fetchOverNetwork(const juce::String& address, AiCancel* cancel)
@@ -177,11 +176,8 @@ juce::String memberText(const library::JsonValue& object, const char* key, bool 
 
 juce::String skippedVersion()
 {
-    const auto file = UpdateCheck::skipFile();
-    if (! file.existsAsFile() || file.getSize() > kMaxSkipBytes)
-        return {};
-    const auto bytes = io::readBytes(file);
-    return io::decodeUtf8(bytes.data(), bytes.size()).trim();
+    const auto bytes = io::readBytesWithin(UpdateCheck::skipFile(), kMaxSkipBytes);
+    return bytes ? io::decodeUtf8(bytes->data(), bytes->size()).trim() : juce::String();
 }
 
 void showInfo(const juce::String& title, const juce::String& message)

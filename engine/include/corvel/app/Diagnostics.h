@@ -10,7 +10,11 @@ namespace corvel::diagnostics
     "diagnostics-previous.log" first when it has grown past 1 MiB. Never fails loudly. */
 void log(const juce::String& text);
 
-/** The whole current log (not the previous one); empty when missing. */
+/** log, but only the first time this process asks for this exact text: for files read again
+    and again, whose fault needs saying once. */
+void logOnce(const juce::String& text);
+
+/** The current log (not the previous one), at most its last 4 MiB; empty when missing. */
 juce::String readAll();
 
 /** "---- Corvel <version> (<hostKind>, <arch>) on <system> · test hooks off". */

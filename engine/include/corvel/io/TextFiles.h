@@ -16,6 +16,10 @@ juce::String toCrlf(const juce::String& text);
 /** The same on bytes, for tables whose bytes must reach the disk exactly as they are. */
 std::string toCrlf(std::string_view bytes);
 
+/** Writes `bytes` as the whole of `file` (a new file, or one replaced in place): true only when
+    every byte reached it; otherwise false and `file` removed. */
+bool writeWhole(const juce::File& file, std::string_view bytes);
+
 /** Writes `text` as UTF-8 without a byte-order mark into `sibling`, then moves it over
     `target`. Creates the target's folder when missing. Returns false, with the old target
     untouched and the sibling removed, when any step fails. */
@@ -27,7 +31,4 @@ bool writeTextReplacing(const juce::File& target, const juce::String& text);
 /** The same for bytes written as they are. */
 bool writeBytesReplacing(const juce::File& target, std::string_view bytes, const juce::File& sibling);
 bool writeBytesReplacing(const juce::File& target, std::string_view bytes);
-
-/** A file's bytes as they are on disk; empty when it cannot be read. */
-std::string readBytes(const juce::File& file);
 } // namespace corvel::io

@@ -30,6 +30,12 @@ std::string canonicalGenre(std::string_view text);
 /** One of the style words of kStyleWords for one word, through the synonyms, or empty. */
 std::string canonicalStyle(std::string_view word);
 
+/** canonicalGenre and canonicalStyle of a token's lower-cased form (Tokens.h), which holds no
+    separator and so is already folded: nothing is copied, and most words are turned away before
+    any hashing. The views point into the built-in tables. */
+std::string_view genreOfToken(const std::string& lowered);
+std::string_view styleOfToken(const std::string& lowered);
+
 /** At most five distinct style words of `words`, in their order, joined by single blanks. */
 std::string styleText(const std::vector<std::string>& words);
 

@@ -29,6 +29,10 @@ std::string instrumentLines(const SampleIndex& index, const std::vector<int>& in
 /** instrumentLines, each line followed by the musician's own instruments under it. */
 std::string crateSheet(const SampleIndex& index, const std::vector<int>& instruments, const UserVocab& vocab);
 
+/** crateSheet of each instrument alone (element i is crateSheet(index, { i }, vocab)), from one
+    pass over the library: the producer's start needs all eighteen. */
+std::array<std::string, kInstrumentCount> crateSheets(const SampleIndex& index, const UserVocab& vocab);
+
 /** The label and the entries counted at least once, highest first (table order among equals),
     at most `limit` of them, as " name(count)" joined by ","; nothing at all when none counts. */
 void appendTopCounts(const std::array<int, std::size(kGenres)>& counts, const std::string_view (&names)[19],

@@ -28,13 +28,28 @@ struct KeyCandidate
     bool present = false;
 };
 
+/** Whether the kind, instrument, style and genre passes, finding nothing in the words as they
+    stand, read the letters of glued tokens such as Kick01 or 808Kick (see gluedLetters). Whole
+    words alone is for comparing both readings: the benchmark and the tests. */
+enum class GluedTokens
+{
+    read,
+    ignored,
+};
+
 /** A fresh row for the path with every field its words give. */
-SampleTags parseSampleName(const std::string& path);
+SampleTags parseSampleName(const std::string& path, GluedTokens glued = GluedTokens::read);
 
 TagField<int32_t> kindFromWords(const TokenList& file, const TokenList& folders);
 TagField<int32_t> instrumentFromWords(const TokenList& file, const TokenList& folders);
 TagField<std::string> styleFromWords(const TokenList& file, const TokenList& folders);
 TagField<std::string> genreFromWords(const TokenList& file, const TokenList& folders);
+
+/** The letters of a glued token, as written and lowered ("Kick01" gives Kick and kick): a token
+    that is, lower-cased, one run of the letters a to z with digits before it, after it or both,
+    and that is no word of the kind, instrument, style or genre passes as a whole (808s, tb303 and
+    2step keep their meaning). Empty for any other token. */
+std::optional<Token> gluedLetters(const Token& token);
 
 /** These two answer with source filename; the caller changes it for folder words. */
 TagField<int32_t> tempoFromWords(const TokenList& words);

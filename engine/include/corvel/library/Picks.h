@@ -6,6 +6,7 @@
 #include "corvel/library/Families.h"
 #include "corvel/library/SampleIndex.h"
 #include "corvel/library/ServedHistory.h"
+#include "corvel/library/WordTables.h"
 
 #include <array>
 #include <cstdint>
@@ -52,4 +53,7 @@ std::array<const SampleTags*, kFamilyCount> bestPerFamily(const SampleIndex& ind
 
 /** The style words used by the instrument's rows, the most used first (ties in table order). */
 std::vector<std::string> stylesOfInstrument(const SampleIndex& index, int instrument);
+
+/** stylesOfInstrument of every instrument (element i for instrument i), from one pass. */
+std::array<std::vector<std::string>, kInstrumentCount> stylesOfInstruments(const SampleIndex& index);
 } // namespace corvel::library

@@ -5,18 +5,44 @@
 #include "corvel/library/SampleTags.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace corvel::library
 {
+/** The positions of rows by their paths: an open-addressing table of positions into the rows,
+    so that no path is kept twice in memory. Every lookup is handed the rows it points into. */
+class PathIndex
+{
+public:
+    static constexpr size_t npos = size_t(-1);
+
+    bool empty() const { return entries == 0; }
+    size_t size() const { return entries; }
+    void clear();
+    /** Room for `count` paths without growing. */
+    void reserve(size_t count);
+
+    /** The position of the row with exactly this path, or npos. */
+    size_t find(std::string_view path, const std::vector<SampleTags>& rows) const;
+    /** Enters rows[position] under its path; false, changing nothing, when the path is there. */
+    bool insert(size_t position, const std::vector<SampleTags>& rows);
+
+private:
+    size_t slotOf(std::string_view path, const std::vector<SampleTags>& rows) const;
+    void grow(const std::vector<SampleTags>& rows);
+
+    std::vector<uint32_t> slots; // position + 1; 0 is a free slot
+    size_t entries = 0;
+};
+
 class SampleIndex
 {
 public:
-    std::vector<SampleTags> rows;                   // insertion order
-    std::unordered_map<std::string, size_t> byPath; // one entry per path, pointing into rows
+    std::vector<SampleTags> rows; // insertion order
+    PathIndex byPath;             // one entry per path, pointing into rows
 
     size_t count() const { return rows.size(); }
 

@@ -15,6 +15,8 @@ struct TagAnswer;
 struct AudioMeasure;
 struct Target;
 struct SlotAsk;
+struct PathTokens;
+class VocabMatcher;
 
 // The names are the words of the tags table's "sources" column; the values are stored.
 enum class TagSource : int32_t
@@ -110,6 +112,24 @@ struct SampleTags
     /** The words of the style field. */
     std::vector<std::string> styleWords() const;
 
+    /** The same words handed to `fn` one by one as views into the field, nothing copied. */
+    template <typename Fn>
+    void forEachStyleWord(Fn&& fn) const
+    {
+        if (! style.value)
+            return;
+        const std::string_view text = *style.value;
+        for (size_t start = 0; start < text.size();)
+        {
+            auto end = text.find(' ', start);
+            if (end == std::string_view::npos)
+                end = text.size();
+            if (end > start)
+                fn(text.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+
     /** Semitones (-6 to +5) that bring the root to C the nearest way; 0 for drums or no root. */
     int semitonesToC() const;
 
@@ -120,6 +140,10 @@ struct SampleTags
         found in the path; never overwrites a value (style words merge) or a user-set field.
         True when the row changed. */
     bool applyUserVocab(const UserVocab& vocab);
+    /** The same with the words of this row's path already read (tokenizePath of path). */
+    bool applyUserVocab(const UserVocab& vocab, const PathTokens& tokens);
+    /** The same through a matcher built once for many rows. */
+    bool applyUserVocab(const VocabMatcher& matcher, const PathTokens& tokens);
 
     /** Clears a user instrument the vocabulary no longer has under the row's instrument. */
     bool dropStaleUserInstrument(const UserVocab& vocab);
@@ -138,6 +162,8 @@ struct SampleTags
     /** Brings a stored row up to the current parser for style, instrument and voicing, where the
         musician has not claimed them. True when the row changed. */
     bool refreshFromName();
+    /** The same with the words of this row's path already read (tokenizePath of path). */
+    bool refreshFromName(const PathTokens& tokens);
 
     /** Without a kind: one-shot below 1 s, loop above 4 s (confidence 0.65, source duration). */
     void kindFromDuration(double seconds);

@@ -64,6 +64,9 @@ BandCriteria countBands(const std::vector<SampleTags>& rows, const TagFilter& fi
 /** Stable; column 0 leaves the order. Rows without a value sort last in both directions. */
 void sortRows(std::vector<SampleTags>& rows, int column, bool ascending);
 
+/** The same order for rows held elsewhere, without moving them. */
+std::vector<const SampleTags*> sortedRows(std::vector<const SampleTags*> rows, int column, bool ascending);
+
 /** The text a row sorts by under a column of the table (1 file ... 7 style); empty otherwise. */
 std::string sortText(const SampleTags& row, int column);
 

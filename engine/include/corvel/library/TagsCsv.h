@@ -20,6 +20,11 @@ inline constexpr size_t kTagsCsvColumns = 20;
 /** The whole table, header first, every line ended by a line feed. */
 std::string writeTagsCsv(const std::vector<SampleTags>& rows);
 
+/** The same table as the file holds it: every line feed written as CR LF, those inside quoted
+    fields too, even where a field has a carriage return of its own before it. The reader takes
+    one carriage return from the end of every line, so what it gives back is what was written. */
+std::string writeTagsFile(const std::vector<SampleTags>& rows);
+
 /** The rows in file order, duplicates included. Accepts LF and CR LF line ends, and quoted fields
     that run across line breaks. */
 std::vector<SampleTags> readTagsCsv(std::string_view text);

@@ -3,6 +3,7 @@
 // matched against names. Each word comes as written (for people and the model) and lower-cased
 // (for comparisons). Pure functions; any thread may call them.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +24,9 @@ struct PathTokens
 {
     TokenList file;
     TokenList folders;
+    /** Bit i is set when token i of the list begins or ends with a digit (only such a token can
+        be a glued one, Kick01 or 808Kick); tokens past the 64th have no bit and must be looked at. */
+    uint64_t digitEdgedFile = 0, digitEdgedFolders = 0;
 };
 
 /** Words end at separators and at a lower-to-upper case step ("KickLoop" gives Kick, Loop);

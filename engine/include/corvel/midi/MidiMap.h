@@ -169,7 +169,7 @@ public:
     /** The bindings, takeover and pad window as the file holds them. */
     juce::var toJson() const;
     /** Reads a parsed file; false, with nothing changed, unless it is a JSON object. */
-    bool fromJson(const juce::var& root);
+    bool fromJson(const juce::var& root, const juce::String& source = "midi-map.json");
 
 private:
     bool matches(const Binding& b, const Event& ev) const;

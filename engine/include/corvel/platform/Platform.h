@@ -24,6 +24,11 @@ juce::File tempFolder();
     fails. Both must be on one file system (callers write `fresh` as a sibling). */
 bool replaceFile(const juce::File& fresh, const juce::File& target);
 
+/** Gives the file `existing` the second name `name` (a new file there; nothing may stand there
+    yet) without copying where the file system allows it, else copies it. False when neither
+    worked; a cut copy is left at `name` for the caller to remove. */
+bool linkOrCopy(const juce::File& existing, const juce::File& name);
+
 /** Name of the operating system for the log's start-up header, e.g. "Debian GNU/Linux 12 (bookworm)". */
 juce::String operatingSystemName();
 

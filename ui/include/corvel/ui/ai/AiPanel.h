@@ -225,6 +225,7 @@ public:
     void rebuildBands();
 
     void rebuildBand(int band, BandRow& row);
+    void rebuildBand(int band, BandRow& row, const library::BandCriteria& counts);
     /** Selects or deselects a band's word in the filter, then refreshes the table. */
     void chipClicked(int band, const std::string& name);
     /** For the scripted hooks: "instrument", "genre" or "style" and a word. */
