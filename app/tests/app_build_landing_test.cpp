@@ -259,7 +259,8 @@ TEST_F(Landing, AWrittenPartLandsWithASampleOfItsInstrumentOrSaysItDidNot)
     for (const char* name : { "bass70a", "bass70b" })
     {
         sample(name, 11, 0);
-        window.tagLibrary().index.rows.back().bpm = corvel::library::tagField<int32_t>(70, 1.0f, corvel::library::TagSource::user);
+        window.tagLibrary().index.rows.back().bpm
+            = corvel::library::tagField<int32_t>(70, 1.0f, corvel::library::TagSource::user);
     }
     sample("clap", 3, 1);
     const auto pad = sample("pad", 16, 1);
@@ -668,7 +669,8 @@ TEST_F(Builds, ASongBuildLaysOutItsRows)
         corvel::ui::ScopedSystem seam(desktop);
         window.onProducerFailed("OpenAI: HTTP 500", {});
         EXPECT_EQ(window.scenes().songRow(), -1);
-        EXPECT_TRUE(log().contains(u("song: row ") + juce::String(row + 1) + u(" stops \xe2\x80\x94 the build takes the strips")));
+        EXPECT_TRUE(log().contains(u("song: row ") + juce::String(row + 1)
+                                   + u(" stops \xe2\x80\x94 the build takes the strips")));
     }
 
     auto* panel = window.scenesPanel();

@@ -242,8 +242,8 @@ void MainComponent::writeSongCell(int section)
         if (player >= (int) cell->session.players.size())
             continue;
         // A strip the musician kept plays on or stays quiet through the song, as it was.
-        cell->running[(size_t) player] = landedSheet.kept[(size_t) k] ? songState.anchorRunning[(size_t) player]
-                                                                      : plays[(size_t) k] && stripPlayers[player].sample != nullptr;
+        const bool sounds = plays[(size_t) k] && stripPlayers[player].sample != nullptr;
+        cell->running[(size_t) player] = landedSheet.kept[(size_t) k] ? songState.anchorRunning[(size_t) player] : sounds;
         const auto& part = parts.parts[(size_t) k];
         if (section != song.anchor && parts.written[(size_t) k] && ! part.notes.empty())
         {
