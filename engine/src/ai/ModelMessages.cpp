@@ -68,11 +68,12 @@ juce::String serviceSentence(const juce::String& answerBody)
             said = message.toString();
     }
     else if (! body.startsWithChar('<'))
-        said = body; // a proxy's or a gateway's plain words
+        said = body.substring(0, 4 * kLongest); // a proxy's or a gateway's plain words
     said = diagnostics::withoutControls(said.replaceCharacters("\r\n\t", "   ")).trim();
+    // The first sentence: up to a full stop before a blank or the end, where an "e.g." goes on.
     for (int at = 0; at < said.length(); ++at)
         if (said[at] == '.' && (at + 1 == said.length() || said[at + 1] == ' ') && (at < 2 || said[at - 2] != '.'))
-        { // (an "e.g." goes on)
+        {
             said = said.substring(0, at + 1);
             break;
         }

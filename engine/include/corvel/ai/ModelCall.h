@@ -71,8 +71,9 @@ struct AiCallLimits
     `reply`; false with the musician's message in `error`. A reply that is empty after the fence
     strip is a failure, and so is one the model stopped at its output limit (`cutOff`). Messages
     quote at most one plain sentence of what a service said; the log line keeps its answer. A
-    service that refuses the low-thinking field gets the call once more without it. The key, and any run of eight or more of its characters, is removed from every
-    error, log line and dump, never from the reply. `cancel` may be null. */
+    service that refuses the low-thinking field gets the call once more without it. The key, and
+    any run of eight or more of its characters, is removed from every error, log line and dump,
+    never from the reply. `cancel` may be null. */
 bool callModel(AiProvider provider, const juce::String& key, const juce::String& model, const juce::String& system,
                const juce::String& user, juce::String& reply, juce::String& error, AiCallResult& result,
                AiCancel* cancel, const AiCallLimits& limits = {});
