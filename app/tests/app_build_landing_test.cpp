@@ -245,7 +245,7 @@ TEST_F(Landing, ALandedBuildStartsItsStripsTogetherOnTheNextBar)
         loudest = std::max(loudest, std::abs(left[i]));
     EXPECT_GT(loudest, 0.01f) << "the build is heard";
 
-    // A strip already playing goes on; the next build's strips join on a bar.
+    // A strip already playing goes on from where it is when its next part lands.
     const double anchor = rig.engine.player(0).anchorBeat.load();
     window.onSectionLanded(written(1, 0, at({ 1.0 })));
     render(8);
