@@ -232,6 +232,7 @@ TEST_F(Landing, ALandedBuildStartsItsStripsTogetherOnTheNextBar)
     window.onSectionLanded(written(2, 2, {}));                  // a one-shot left as a groove
     window.onSectionLanded(written(3, 3, at({ 0.0 })));        // the MIDI-only loop gets a part
     EXPECT_TRUE(log().contains("strip 2: 2 notes (1-shot, playing)"));
+    EXPECT_TRUE(log().contains("strip 3: 0 notes (1-shot, silent)"));
     renderPastTheNextBar();
 
     EXPECT_TRUE(running(0)) << "the loop the build loaded";

@@ -236,9 +236,12 @@ void MainComponent::onSectionLanded(const corvel::ui::SectionResult& result)
         if (result.strips[(size_t) k])
         {
             const bool oneShot = rig.engine.player(playerOfStrip(k)).mode.load() == corvel::kOneShot;
-            line << kDot << "strip " << (k + 1) << ": " << (int) result.parts[(size_t) k].notes.size() << " notes"
+            const int notes = (int) result.parts[(size_t) k].notes.size();
+            // A one-shot without notes has nothing to play: the line must not say it plays.
+            line << kDot << "strip " << (k + 1) << ": " << notes << " notes"
                  << (noSample[(size_t) k] ? " written, not placed: no sample"
-                                          : oneShot ? " (1-shot, playing)" : " (loop strip, parked)")
+                     : oneShot            ? (notes > 0 ? " (1-shot, playing)" : " (1-shot, silent)")
+                                          : " (loop strip, parked)")
                  << folderNote[(size_t) k];
         }
     corvel::diagnostics::log(corvel::diagnostics::withoutControls(line));
