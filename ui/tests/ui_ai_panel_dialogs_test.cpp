@@ -87,6 +87,7 @@ TEST_F(PanelDialogs, TheVocabularyEditorOpensForItsBandAndTakesAPrefill)
 
 TEST_F(PanelDialogs, AClickOnAnotherTempoCellOnScreenOpensThatCell)
 {
+    CORVEL_NEEDS_DISPLAY();
     // On screen the field's focus loss arrives through the message queue, after the click that
     // caused it has already opened the next cell.
     auto keep = corvel::test::rowAt("/lib/b.wav");

@@ -238,12 +238,13 @@ TEST(RunTexts, PercentAndProgress)
     EXPECT_EQ(AiPanel::percentText(2, 3), "67%");
     EXPECT_EQ(AiPanel::percentText(0, 0), "0%");
 
-    const auto progress = [](int done, int total, double seconds, int kept = 0) {
+    const auto progress = [](int done, int total, double seconds, int kept = 0, int waiting = 0) {
         AiTagger::Progress p;
         p.answered = done * 60;
         p.total = total * 60;
         p.kept = kept;
         p.inFlight = 2;
+        p.waitingOutLimit = waiting;
         p.batchesDone = done;
         p.batchesTotal = total;
         p.elapsedSeconds = seconds;
@@ -254,6 +255,8 @@ TEST(RunTexts, PercentAndProgress)
     EXPECT_EQ(progress(0, 10, 0, 5),
               "model: 0 of 600 (5 already answered, kept)" + kDot + "2 in flight" + kDot + "first batch out");
     EXPECT_EQ(progress(10, 10, 50), "model: 600 of 600" + kDot + "2 in flight");
+    EXPECT_EQ(progress(3, 10, 30, 0, 1),
+              "model: 180 of 600" + kDot + "2 in flight" + kDot + "1 waiting out the rate limit" + kDot + "~70 s left");
 }
 
 TEST(RunTexts, TheFinishSummaryNamesHowTheRunEnded)

@@ -274,6 +274,7 @@ TEST_P(LookPairs, TheFrameworksTextReadsOnWhatItIsDrawnOn)
 
 TEST_P(LookPairs, AMenuATooltipAndAnAlertWindowArePaintedInThePalette)
 {
+    CORVEL_NEEDS_DISPLAY();
     corvel::test::ModeScope scope(GetParam());
     theme::Look look;
     const auto& p = theme::colours();

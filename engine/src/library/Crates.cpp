@@ -119,6 +119,25 @@ bool widensToFamily(int instrument)
     return instrument != kKeysPiano && instrument != kChords && instrument != kLeads;
 }
 
+/** The row with the highest score, whatever its sign; ties go to the lower path. */
+const SampleTags* bestScored(const std::vector<const SampleTags*>& rows, const Target& target, const SlotAsk& slot)
+{
+    const SampleTags* best = nullptr;
+    float bestScore = 0.0f;
+    for (const SampleTags* row : rows)
+    {
+        if (row == nullptr || row->path.empty())
+            continue;
+        const float score = row->score(target, slot);
+        if (best == nullptr || score > bestScore || (score == bestScore && row->path < best->path))
+        {
+            best = row;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
 void topUp(const std::vector<const SampleTags*>& list, const std::vector<const SampleTags*>& ranked,
            Offerable& offerable, std::mt19937& rng, const ServedHistory* served, std::vector<const SampleTags*>& wild)
 {
@@ -218,6 +237,15 @@ Crate crateFrom(const RowGroups& groups, size_t rows, const SheetHead& sheet, co
         if (j < wild.size())
             crate.push_back({ wild[j]->path, true });
     }
+    // Every row scored below zero for the brief (another tempo, a genre it rules out): the part
+    // the writer wrote still needs a sample of its instrument, so the best of them is taken.
+    if (crate.empty())
+        if (const SampleTags* best = bestScored(candidates.empty() && ! slot.exact && group != -1
+                                                        && widensToFamily(instrument)
+                                                    ? library.rowsInFamily(group)
+                                                    : candidates,
+                                                sheet.target, slot))
+            crate.push_back({ best->path, false });
     return crate;
 }
 } // namespace

@@ -135,6 +135,9 @@ public:
     juce::PopupMenu modelMenu(Job job);
     /** The menu's answer r (1 = the first choice; others do nothing). */
     void modelPicked(Job job, int r);
+    /** Stores the job's field as its model. A text that looks like an API key is refused (false):
+        the field shows the stored model again and the status line says where the key goes. */
+    bool commitModel(Job job);
     void keyEdited();
     int commitKey();
     void requestUnlock();
