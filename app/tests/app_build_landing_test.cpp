@@ -260,8 +260,9 @@ TEST_F(Landing, AWrittenPartLandsWithASampleOfItsInstrumentOrSaysItDidNot)
     for (const char* name : { "bass70a", "bass70b" })
     {
         sample(name, 11, 0);
-        window.tagLibrary().index.rows.back().bpm
-            = corvel::library::tagField<int32_t>(70, 1.0f, corvel::library::TagSource::user);
+        auto row = window.tagLibrary().index().rows.back();
+        row.bpm = corvel::library::tagField<int32_t>(70, 1.0f, corvel::library::TagSource::user);
+        window.tagLibrary().upsert({ row });
     }
     sample("clap", 3, 1);
     const auto pad = sample("pad", 16, 1);

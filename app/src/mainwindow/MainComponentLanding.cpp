@@ -203,7 +203,7 @@ void MainComponent::onSectionLanded(const corvel::ui::SectionResult& result)
             placed = true;
             noSample[(size_t) k] = false;
             // A wild pick may be another instrument of the family: the strip names what it plays.
-            if (const auto* row = corvel::library::crateRow(library.index, crates8[(size_t) k][i]))
+            if (const auto* row = corvel::library::crateRow(library.index(), crates8[(size_t) k][i]))
                 takeInstrumentOf(k, *row, -1);
             voiceBuiltSample(player, stripPlayers[player].instrument);
             applyWrittenPart(player, k, result);

@@ -242,7 +242,7 @@ Crate crateFrom(const RowGroups& groups, size_t rows, const SheetHead& sheet, co
     if (crate.empty())
         if (const SampleTags* best = bestScored(candidates.empty() && ! slot.exact && group != -1
                                                         && widensToFamily(instrument)
-                                                    ? library.rowsInFamily(group)
+                                                    ? groups.ofFamily(group)
                                                     : candidates,
                                                 sheet.target, slot))
             crate.push_back({ best->path, false });
