@@ -130,10 +130,11 @@ int main()
     {
         digests += millis([&] {
             // As the producer's start reads the library (AiProducerStart.cpp).
-            bytes += wideDigest(large, vocab).size();
-            for (const auto& sheet : crateSheets(large, vocab))
+            const auto start = startDigests(large, vocab);
+            bytes += start.wide.size();
+            for (const auto& sheet : start.crateSheets)
                 bytes += sheet.size();
-            for (const auto& styles : stylesOfInstruments(large))
+            for (const auto& styles : start.styles)
                 bytes += styles.size();
             const auto words = briefWords(brief, target);
             bytes += formatLibraryFolders(libraryFolders(large.rows, folders, 60, words)).size();

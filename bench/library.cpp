@@ -126,7 +126,7 @@ int loadStage(const juce::File& home)
     const double peak = peakOfThisImageMb();
     bool saved = false;
     const double writeMs = millis([&] { saved = library.saveTags(); });
-    std::printf("%.1f %.1f %.1f %zu %d\n", loadMs, writeMs, peak, library.index.count(), saved ? 1 : 0);
+    std::printf("%.1f %.1f %.1f %zu %d\n", loadMs, writeMs, peak, library.index().count(), saved ? 1 : 0);
     return 0;
 }
 } // namespace
@@ -182,7 +182,7 @@ int main(int argc, char** argv)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
         });
         std::printf("  analyse by name, no key:  %8.1f ms (%zu rows, %zu in the library; target below 5000 ms)\n",
-                    analyseMs, rowsBack, library.index.count());
+                    analyseMs, rowsBack, library.index().count());
 
         juce::ChildProcess child;
         juce::String out;

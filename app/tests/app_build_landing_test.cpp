@@ -13,6 +13,7 @@
 #include "corvel/session/PlanText.h"
 #include "corvel/ai/AiDryRun.h"
 #include "corvel/ai/AiSettings.h"
+#include "corvel/audio/PlayerState.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,24 @@ struct Landing : public corvel::test::StandInWindow
         sheet.song.order = { 0, 1, 0, 2 };
         return sheet;
     }
+
+    /** The strip names the sample it holds: its row's instrument and that instrument's family. */
+    void expectNamesItsSample(int strip)
+    {
+        SCOPED_TRACE("strip " + std::to_string(strip + 1));
+        const auto* row = window.libraryRowOf(strip);
+        ASSERT_NE(row, nullptr) << window.players()[strip].samplePath;
+        const int instrument = row->instrument.value.value_or(-1);
+        EXPECT_EQ(window.players()[strip].instrument, instrument);
+        EXPECT_EQ(window.players()[strip].family, corvel::library::familyOf(instrument));
+        EXPECT_EQ(window.strip(strip).instrument(), instrument);
+        EXPECT_EQ(window.strip(strip).family(), corvel::library::familyOf(instrument));
+    }
+
+    bool running(int player) { return rig.engine.player(player).runState.load() == corvel::PlayerState::kRunning; }
+
+    /** Past the next bar at 120 BPM (a bar is 96000 frames). */
+    void renderPastTheNextBar() { render(96000 / corvel::test::StandInRig::kBlock + 8); }
 
     static corvel::library::Fill fill(const char* name, int slot, int notes)
     {
@@ -191,6 +210,91 @@ TEST_F(Landing, AWritersPartsLandWithSamplesFromTheirCrates)
     EXPECT_TRUE(log().contains("strip 2: 2 notes (1-shot, playing)"));
 }
 
+TEST_F(Landing, ALandedBuildStartsItsStripsTogetherOnTheNextBar)
+{
+    rig.transport.setTempo(120.0);
+    sample("bassloop", 11, 0);
+    sample("kick", 0, 1);
+    sample("keys", 12, 1);
+    // Strip 4 is MIDI-only and holds a loop of its own; strip 5 the musician kept.
+    window.loadSample(3, wav("ownloop", 96000));
+    rig.engine.player(3).mode.store(corvel::kLoop);
+    window.loadSample(4, wav("kept", 4800));
+    window.setPlayerNotes(4, at({ 0.0 }), 1);
+    auto sheet = plan({ { 0, 11, 1 }, { 1, 0, 0 }, { 2, 12, 2 }, { 3, 14, 3 } });
+    sheet.notesOnly[3] = true;
+    sheet.kept[4] = true;
+    window.onPlanLanded(sheet);
+    ASSERT_FALSE(rig.transport.isPlaying());
+
+    window.onSectionLanded(written(1, 0, at({ 0.0, 2.0 })));  // a loop with a parked part
+    window.onSectionLanded(written(0, 1, at({ 0.0, 1.0 })));  // a one-shot with its part
+    window.onSectionLanded(written(2, 2, {}));                  // a one-shot left as a groove
+    window.onSectionLanded(written(3, 3, at({ 0.0 })));        // the MIDI-only loop gets a part
+    EXPECT_TRUE(log().contains("strip 2: 2 notes (1-shot, playing)"));
+    EXPECT_TRUE(log().contains("strip 3: 0 notes (1-shot, silent)"));
+    renderPastTheNextBar();
+
+    EXPECT_TRUE(running(0)) << "the loop the build loaded";
+    EXPECT_TRUE(running(1)) << "the one-shot with a written part";
+    EXPECT_DOUBLE_EQ(rig.engine.player(0).anchorBeat.load(), rig.engine.player(1).anchorBeat.load()) << "together";
+    EXPECT_FALSE(running(2)) << "a one-shot without notes has nothing to play";
+    EXPECT_FALSE(running(3)) << "a loop the build did not load stays as the musician left it";
+    EXPECT_FALSE(running(4)) << "the kept strip";
+    float loudest = 0.0f;
+    for (size_t i = left.size() - 48000; i < left.size(); ++i)
+        loudest = std::max(loudest, std::abs(left[i]));
+    EXPECT_GT(loudest, 0.01f) << "the build is heard";
+
+    // A strip already playing goes on from where it is when its next part lands.
+    const double anchor = rig.engine.player(0).anchorBeat.load();
+    window.onSectionLanded(written(1, 0, at({ 1.0 })));
+    render(8);
+    EXPECT_TRUE(running(0));
+    EXPECT_DOUBLE_EQ(rig.engine.player(0).anchorBeat.load(), anchor);
+}
+
+TEST_F(Landing, AWrittenPartLandsWithASampleOfItsInstrumentOrSaysItDidNot)
+{
+    // Nothing in the library fits 128 BPM: the bass loops are at 70.
+    for (const char* name : { "bass70a", "bass70b" })
+    {
+        sample(name, 11, 0);
+        auto row = window.tagLibrary().index().rows.back();
+        row.bpm = corvel::library::tagField<int32_t>(70, 1.0f, corvel::library::TagSource::user);
+        window.tagLibrary().upsert({ row });
+    }
+    sample("clap", 3, 1);
+    const auto pad = sample("pad", 16, 1);
+    window.loadSample(1, juce::File(pad)); // strip 2 holds a pad and says so
+    window.players()[1].instrument = 16;
+    window.players()[1].family = corvel::library::familyOf(16);
+    window.strip(1).setInstrument(window.players()[1].family, 16, {});
+    window.setPlayerNotes(0, at({ 0.5, 1.5, 2.5 }), 1); // an earlier build's part on strip 1
+
+    auto sheet = plan({ { 0, 11, 1 }, { 1, 14, 3 }, { 2, 4, 0 } });
+    sheet.target.bpm = 128;
+    window.onPlanLanded(sheet);
+    EXPECT_EQ(window.strip(1).instrument(), 14) << "the plan names the instrument ahead of its sample";
+
+    window.onSectionLanded(written(1, 0, {}));
+    EXPECT_TRUE(window.players()[0].samplePath.contains("bass70")) << "the best bass, though the brief rules it out";
+    expectNamesItsSample(0);
+    EXPECT_TRUE(window.players()[0].notes.empty()) << "no earlier part under the new loop";
+
+    window.onSectionLanded(written(3, 1, at({ 0.0, 1.0, 2.0 })));
+    EXPECT_TRUE(log().contains("build: melody (wave 1) landed" + kDot + "strip 2: 3 notes written, not placed: no sample"))
+        << log();
+    EXPECT_EQ(window.players()[1].samplePath, pad);
+    expectNamesItsSample(1);
+    EXPECT_EQ(window.loadedCount, 1);
+
+    // Percussion has no rows; the crate widens to the family's claps and the strip says Claps.
+    window.onSectionLanded(written(0, 2, at({ 1.0, 3.0 })));
+    EXPECT_TRUE(window.players()[2].samplePath.contains("clap"));
+    expectNamesItsSample(2);
+}
+
 TEST_F(Landing, TheServedHistoryHoldsOnlyTheSamplesPutOnTheStrips)
 {
     for (const char* name : { "bass1", "bass2", "bass3", "bass4" })
@@ -265,6 +369,54 @@ TEST_F(Landing, AProducerThatCouldNotRunWarnsThenBuildsByName)
     EXPECT_TRUE(window.statusText().contains("no model, name parser only")) << "then the build by name";
 }
 
+TEST_F(Landing, TheBuildByNameAfterAFailureLeavesEveryStripNamingItsSample)
+{
+    corvel::test::RecordingSystem desktop;
+    corvel::ui::ScopedSystem seam(desktop);
+    // One row per family, each of another instrument than the strip the earlier build named.
+    const int instruments[8] = { 0, 3, 5, 9, 11, 13, 14, 16 };
+    for (int f = 0; f < 8; ++f)
+        sample("family" + juce::String(f), instruments[f], f == 3 || f == 4 ? 0 : 1, "C");
+    // The earlier build: strip k named instrument 17 - k with a part of its own.
+    Sheet earlier;
+    for (int k = 0; k < 8; ++k)
+    {
+        earlier.slots[(size_t) k].instrument = 17 - k;
+        earlier.roles[(size_t) k] = 4;
+    }
+    earlier.ok = true;
+    window.onPlanLanded(earlier);
+    for (int k = 0; k < 8; ++k)
+        window.setPlayerNotes(k, at({ 0.0, 1.0 }), 1);
+    auto& slots = window.createSettings().slots;
+    for (auto& slot : slots)
+        slot.on = true;
+    slots[6].on = false; // the musician keeps strip 7
+    const auto keptLabel = window.strip(6).instrument();
+
+    corvel::library::Target target;
+    target.bpm = 120;
+    window.onProducerFailed("OpenAI: the answer was cut off at the model's output limit after 12 characters, before it "
+                            "was complete.",
+                            target);
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    EXPECT_TRUE(desktop.boxes[0].message.startsWith("OpenAI: the answer was cut off"));
+    for (int k = 0; k < 8; ++k)
+    {
+        if (k == 6)
+            continue;
+        EXPECT_TRUE(window.players()[k].samplePath.contains("family" + juce::String(k))) << k;
+        expectNamesItsSample(k);
+        EXPECT_TRUE(window.players()[k].notes.empty()) << "the earlier part went with its sample, strip " << k + 1;
+    }
+    EXPECT_TRUE(window.players()[6].samplePath.isEmpty()) << "kept";
+    EXPECT_EQ(window.strip(6).instrument(), keptLabel);
+    EXPECT_EQ(window.players()[6].notes.size(), 2u);
+    renderPastTheNextBar();
+    EXPECT_TRUE(running(3) && running(4)) << "the loops it placed play";
+    EXPECT_FALSE(running(6));
+}
+
 TEST_F(Landing, ASongRowIsNamedFromTheBriefAndHoldsACellPerSection)
 {
     struct Case
@@ -296,7 +448,13 @@ TEST_F(Landing, TheAnchorAndTheArrangersPartsFillTheSongCells)
 {
     sample("kick", 0, 1);
     sample("bassloop", 11, 0);
-    window.onPlanLanded(songPlan());
+    // Strip 3 is the musician's, kept and quiet, though the song's sections name it.
+    window.loadSample(2, wav("kept", 96000));
+    auto sheet = songPlan();
+    sheet.kept[2] = true;
+    for (auto& section : sheet.song.sections)
+        section.plays[2] = true;
+    window.onPlanLanded(sheet);
     window.onSectionLanded(written(0, 0, at({ 0.0 })));
     window.onSectionLanded(written(1, 1, at({ 0.0, 2.0 })));
     auto& grid = window.scenes().grid();
@@ -305,6 +463,7 @@ TEST_F(Landing, TheAnchorAndTheArrangersPartsFillTheSongCells)
     ASSERT_TRUE(anchor->used);
     EXPECT_FALSE(anchor->knobs);
     EXPECT_TRUE(anchor->running[0] && anchor->running[1]);
+    EXPECT_FALSE(anchor->running[2]) << "the song leaves the kept strip as it was";
     EXPECT_TRUE(window.cellSamplesReady(*anchor));
     EXPECT_TRUE(log().contains(u("song: the anchor is on the strips \xe2\x80\x94 cell VERSE captured")));
 
@@ -481,6 +640,13 @@ TEST_F(Builds, ALoopBuildLandsSamplesAndParts)
     EXPECT_TRUE(log().contains(u("build: done \xe2\x80\x94 ")));
     EXPECT_EQ(window.songState.songRow, -1);
     EXPECT_TRUE(rig.transport.isPlaying());
+    EXPECT_EQ(window.scenes().songRow(), -1);
+    renderPastTheNextBar();
+    for (int p = 0; p < 8; ++p)
+    {
+        if (window.players()[p].sample != nullptr)
+            EXPECT_TRUE(running(p)) << "player " << p << " plays";
+    }
 }
 
 TEST_F(Builds, ASongBuildLaysOutItsRows)
@@ -497,6 +663,17 @@ TEST_F(Builds, ASongBuildLaysOutItsRows)
     EXPECT_TRUE(grid.rowHasCells(row));
     EXPECT_EQ(grid.rowNames[(size_t) row + 1], "FILLS");
     EXPECT_TRUE(window.statusText().contains("song on row " + juce::String(row + 1))) << window.statusText();
+    EXPECT_EQ(window.scenes().songRow(), row) << "the build's song plays";
+    EXPECT_TRUE(log().contains("song: row " + juce::String(row + 1) + " plays from ")) << log();
+    {
+        // The next build takes the strips: the song stops stepping, or it would put its parts back.
+        corvel::test::RecordingSystem desktop;
+        corvel::ui::ScopedSystem seam(desktop);
+        window.onProducerFailed("OpenAI: HTTP 500", {});
+        EXPECT_EQ(window.scenes().songRow(), -1);
+        EXPECT_TRUE(log().contains(u("song: row ") + juce::String(row + 1)
+                                   + u(" stops \xe2\x80\x94 the build takes the strips")));
+    }
 
     auto* panel = window.scenesPanel();
     ASSERT_TRUE(panel->isVisible());

@@ -2,8 +2,11 @@
 #include "mainwindow/MainComponent.h"
 #include "TempAppData.h"
 
+#include "TestWav.h"
+
 #include "corvel/ai/KeyStore.h"
 #include "corvel/app/Diagnostics.h"
+#include "corvel/library/TagsCsv.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/ui/settings/ProjectsPage.h"
 #include "corvel/ui/settings/SettingsWindow.h"
@@ -47,6 +50,48 @@ TEST(MainComponent, WritesTheStartupHeaderAndNothingAsksToSaveOnTheWayOut)
     }
     EXPECT_FALSE(rig.onMasterTake);
     EXPECT_TRUE(corvel::diagnostics::readAll().contains(corvel::diagnostics::startupHeader("app")));
+}
+
+TEST(MainComponent, ALargeLibraryIsReadBesideTheStartAndABuildBeforeItIsInWaitsForIt)
+{
+    corvel::test::TempAppData appData;
+    const auto kick = appData.home().getChildFile("samples/kick.wav");
+    ASSERT_TRUE(kick.getParentDirectory().createDirectory());
+    ASSERT_TRUE(corvel::test::writeSineWav(kick, 48000.0, 2, 4800));
+    std::vector<corvel::library::SampleTags> rows(20001);
+    rows[0].path = kick.getFullPathName().toStdString();
+    rows[0].instrument = corvel::library::tagField<int32_t>(0, 0.9f, corvel::library::TagSource::filename);
+    rows[0].kind = corvel::library::tagField<int32_t>(1, 0.9f, corvel::library::TagSource::filename);
+    for (size_t i = 1; i < rows.size(); ++i)
+    {
+        rows[i].path = "/elsewhere/Snares/snare " + std::to_string(i) + ".wav"; // no kind: the kind pass looks
+        rows[i].instrument = corvel::library::tagField<int32_t>(2, 0.9f, corvel::library::TagSource::filename);
+    }
+    const std::string table = corvel::library::writeTagsFile(rows);
+    ASSERT_TRUE(appData.appData().createDirectory());
+    ASSERT_TRUE(appData.appData().getChildFile("tags.csv").replaceWithData(table.data(), table.size()));
+
+    QuietRig rig;
+    MainComponent content(rig);
+    EXPECT_FALSE(content.tagLibrary().rowsIn()) << "the window did not wait for the table";
+    for (auto& slot : content.createSettings().slots)
+    {
+        slot.on = true;
+        slot.mode = corvel::ui::CreateMode::Ai;
+    }
+    corvel::library::SheetHead plan;
+    plan.target.bpm = 120;
+    content.buildByName(plan, {});
+    EXPECT_TRUE(content.tagLibrary().rowsIn());
+    EXPECT_EQ(content.players()[0].samplePath, kick.getFullPathName()) << "the build picked from the whole library";
+
+    // Once the rows are in, the kind pass starts on those its names leave open.
+    const auto until = juce::Time::getMillisecondCounter() + 10000;
+    while (! corvel::diagnostics::readAll().contains("kind pass: 20000 rows have no kind yet")
+           && juce::Time::getMillisecondCounter() < until)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    EXPECT_TRUE(corvel::diagnostics::readAll().contains("kind pass: 20000 rows have no kind yet"));
+    EXPECT_TRUE(corvel::diagnostics::readAll().contains("library: 20001 rows in from tags.csv"));
 }
 
 TEST(MainComponent, StartingMovesAnOlderPlainKeyOutOfAiJsonIntoTheKeyStore)

@@ -139,7 +139,8 @@ TEST_F(ModelCall, EachProviderGetsItsRequestAndItsTextComesBackWithoutTheFence)
 
 TEST_F(ModelCall, FailedAnswersAreExplainedAndClassified)
 {
-    const auto longBody = "{\"error\":\"" + juce::String::repeatedString("x", 600) + "\"}";
+    const juce::String serverFault
+        = R"({"type":"error","error":{"type":"api_error","message":"Internal server error. Please retry."}})";
     struct Case
     {
         const char* what;
@@ -173,10 +174,14 @@ TEST_F(ModelCall, FailedAnswersAreExplainedAndClassified)
         { "no credit is not a rate limit", AiProvider::openAI, "gpt-4.1",
           { answer(429, R"({"error":{"code":"insufficient_quota"}})", { "retry-after: 3" }) }, false, 1, 429, 3000, false,
           true, "OpenAI says the account has no credit left.", false },
-        { "a server fault", AiProvider::anthropic, "claude-opus-5", { answer(500, longBody) }, false, 1, 500, 0, false,
-          false,
+        { "a server fault quotes one sentence of the service", AiProvider::anthropic, "claude-opus-5",
+          { answer(500, serverFault) }, false, 1, 500, 0, false, false,
           "Claude had a problem at their end, not here. Worth pressing CREATE again in a minute.\n\nClaude: HTTP 500"
-              + dash() + longBody.substring(0, 400),
+              + dash() + "Internal server error.",
+          true },
+        { "raw JSON is never quoted", AiProvider::openAI, "gpt-4.1", { answer(503, R"({"status":"overloaded"})") },
+          false, 1, 503, 0, false, false,
+          "OpenAI had a problem at their end, not here. Worth pressing CREATE again in a minute.\n\nOpenAI: HTTP 503",
           true },
         { "an odd status has the technical line alone", AiProvider::gemini, "gemini-3.6-flash",
           { answer(418, "teapot") }, false, 1, 418, 0, false, false, "Gemini: HTTP 418" + dash() + "teapot", true },
@@ -216,8 +221,87 @@ TEST_F(ModelCall, FailedAnswersAreExplainedAndClassified)
                                 .upToFirstOccurrenceOf("\n", false, false);
     EXPECT_TRUE(failedLine.contains("not here. Worth pressing CREATE again in a minute. Claude: HTTP 500" + dash()))
         << failedLine;
-    EXPECT_TRUE(dump().contains("--- REPLY ---\r\nHTTP FAILED: Gemini: HTTP 418" + dash() + "teapot\r\n"));
+    EXPECT_TRUE(failedLine.endsWith(juce::String::fromUTF8(" \xc2\xb7 answer: ") + serverFault))
+        << "the log keeps what the service said";
+    EXPECT_TRUE(dump().contains("--- REPLY ---\r\nHTTP FAILED: Gemini: HTTP 418" + dash() + "teapot\r\nteapot\r\n"));
     EXPECT_TRUE(result.elapsedMs > 0);
+}
+
+TEST(ServiceSentence, OnePlainSentenceOfWhatTheServiceSaid)
+{
+    const auto longWords = juce::String::repeatedString("word ", 60);
+    const std::pair<juce::String, juce::String> cases[] = {
+        { R"({"error":{"message":"Incorrect API key provided: sk-p****. You can find your key at the site."}})",
+          "Incorrect API key provided: sk-p****." },
+        { R"([{"error":{"code":429,"message":"Resource has been exhausted (e.g. check quota).","status":"RESOURCE_EXHAUSTED"}}])",
+          "Resource has been exhausted (e.g. check quota)." },
+        { R"({"error":"model gpt-4.1 is overloaded\nretry later"})", "model gpt-4.1 is overloaded retry later" },
+        { R"({"message":"Forbidden"})", "Forbidden" },
+        { R"({"status":"overloaded"})", "" },
+        { R"({"error":{"code":"invalid_api_key"}})", "" },
+        { "<html><body><h1>502 Bad Gateway</h1></body></html>", "" },
+        { "  upstream connect error  ", "upstream connect error" },
+        { "{\"error\":{\"message\":\"" + longWords + "\"}}",
+          longWords.substring(0, 199) + juce::String::fromUTF8("\xe2\x80\xa6") },
+        { "", "" },
+    };
+    for (const auto& [body, said] : cases)
+        EXPECT_EQ(serviceSentence(body), said) << body;
+}
+
+TEST_F(ModelCall, AnAnswerStoppedAtTheOutputLimitIsReportedCutOff)
+{
+    const auto half = juce::String("{\"slots\": [{\"slot\": 0, \"grid\": \"x...");
+    struct Case
+    {
+        AiProvider provider;
+        juce::String body;
+        int chars;
+    };
+    const Case cases[] = {
+        { AiProvider::openAI,
+          R"({"choices":[{"message":{"content":)" + juce::JSON::toString(half) + R"(},"finish_reason":"length"}]})",
+          half.length() },
+        { AiProvider::anthropic,
+          R"({"content":[{"type":"text","text":)" + juce::JSON::toString(half) + R"(}],"stop_reason":"max_tokens"})",
+          half.length() },
+        { AiProvider::gemini, R"({"candidates":[{"content":{"parts":[]},"finishReason":"MAX_TOKENS"}]})", 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(providerName(c.provider));
+        const auto server = serve({ answer(200, c.body) });
+        reply = "untouched";
+        EXPECT_FALSE(callModel(c.provider, keyFor(c.provider), "", "S", "U", reply, error, result, nullptr));
+        EXPECT_EQ(error, juce::String(providerName(c.provider)) + ": the answer was cut off at the model's output limit after "
+                             + juce::String(c.chars) + " characters, before it was complete.");
+        EXPECT_TRUE(result.cutOff);
+        EXPECT_EQ(reply, "untouched");
+        EXPECT_TRUE(log().contains(": cut off at the output limit after ")) << log();
+        EXPECT_FALSE(log().fromLastOccurrenceOf(juce::String(providerName(c.provider)) + " ", false, false).contains(": ok,"));
+    }
+    // A whole answer says so and is the model's text.
+    const auto server = serve({ answer(200, R"({"choices":[{"message":{"content":"{}"},"finish_reason":"stop"}]})") });
+    EXPECT_TRUE(callModel(AiProvider::openAI, kOpenAIKey, "", "S", "U", reply, error, result, nullptr));
+    EXPECT_FALSE(result.cutOff);
+}
+
+TEST_F(ModelCall, TheNextStepATextNamesIsTheCallers)
+{
+    const juce::String name = "Claude";
+    for (const auto caller : { ModelCaller::producer, ModelCaller::tagger })
+    {
+        const bool tagging = caller == ModelCaller::tagger;
+        const auto limited = explainHttpError(AiProvider::anthropic, 429, "{}", caller);
+        const auto fault = explainHttpError(AiProvider::anthropic, 502, "{}", caller);
+        EXPECT_EQ(limited.contains("CREATE"), ! tagging) << limited;
+        EXPECT_EQ(fault.contains("CREATE"), ! tagging) << fault;
+        EXPECT_EQ(limited.contains("ANALYZE"), tagging) << limited;
+        EXPECT_EQ(fault.contains("ANALYZE"), tagging) << fault;
+    }
+    EXPECT_EQ(explainHttpError(AiProvider::anthropic, 429, "{}", ModelCaller::tagger),
+              juce::String::fromUTF8("Claude is rate-limiting this key \xe2\x80\x94 too many calls just now. Press ANALYZE "
+                                     "in a minute for the rest."));
 }
 
 TEST_F(ModelCall, TheResendCarriesNoLowThinkingField)
@@ -256,10 +340,11 @@ TEST_F(ModelCall, UnreadableSuccessAnswers)
         dumpFile.deleteFile();
         const auto server = serve({ answer(200, body) });
         EXPECT_FALSE(callModel(AiProvider::openAI, kOpenAIKey, "", "S", "U", reply, error, result, nullptr));
-        EXPECT_EQ(error, "OpenAI: the reply was not in the shape this build expects" + dash() + body);
+        EXPECT_EQ(error, "OpenAI: the reply was not in the shape this build expects.") << "no raw answer in a message";
         EXPECT_EQ(result.status, 200);
         EXPECT_TRUE(dump().endsWith("--- REPLY ---\r\nUNREADABLE ENVELOPE: " + body + "\r\n")) << dump();
         EXPECT_TRUE(log().contains("OpenAI gpt-4.1-mini: unreadable envelope after ")) << "an empty model is the tagger default";
+        EXPECT_TRUE(log().contains(body)) << "the log keeps the answer";
     }
 }
 
@@ -299,7 +384,7 @@ TEST_F(ModelCall, AnAnswerThatIsNotWholeFails)
 {
     auto cut = answer(200, successBody(AiProvider::gemini, "{\"tags\":[\"kick\",\"snare\"]}"));
     cut.cutAfterBytes = 30;
-    const auto notInShape = "Gemini: the reply was not in the shape this build expects" + dash();
+    const juce::String notInShape = "Gemini: the reply was not in the shape this build expects: the model's text was empty.";
     struct Case
     {
         const char* what;
@@ -372,11 +457,18 @@ TEST_F(ModelCall, NoAnswerIsEitherNoConnectionOrATimeOut)
         const auto server = serve({ script });
         EXPECT_FALSE(callModel(AiProvider::anthropic, kClaudeKey, "claude-opus-5", "S", "U", reply, error, result, nullptr, quick));
         EXPECT_TRUE(error.startsWith("Claude: did not answer within 3 s. The request reached the service")) << error;
+        EXPECT_TRUE(error.endsWith("on a big request. The producer does not send a call that timed out again.")) << error;
         EXPECT_EQ(result.status, 0);
         EXPECT_TRUE(result.timedOut);
         EXPECT_GE(result.elapsedMs, 2500);
         EXPECT_LE(result.elapsedMs, 3500);
     }
+    // A tagging run's batch does get its second pass, and its text says so.
+    AiCallLimits tagging{ 1500 };
+    tagging.caller = ModelCaller::tagger;
+    const auto server = serve({ silent });
+    EXPECT_FALSE(callModel(AiProvider::anthropic, kClaudeKey, "claude-opus-5", "S", "U", reply, error, result, nullptr, tagging));
+    EXPECT_TRUE(error.endsWith("on a big batch. The batch is tried once more and then skipped.")) << error;
 }
 
 TEST_F(ModelCall, OnlyTheLastRequestCountsForATimeOut)

@@ -361,3 +361,66 @@ TEST(ProducerTeardown, DestroyingTheProducerDuringAWebCallReturnsPromptly)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     EXPECT_TRUE(anything) << "the cancelled build still ends";
 }
+
+TEST(ProducerFailures, EveryWayTheCallCannotRunPostsFailedWithTheServicesTextThenDone)
+{
+    using corvel::test::ScriptedReply;
+    const auto reply = [](int status, const juce::String& body, juce::StringArray headers = {}) {
+        ScriptedReply r;
+        r.status = status;
+        r.body = body;
+        r.headers = std::move(headers);
+        return r;
+    };
+    ScriptedReply silent;
+    silent.silent = true;
+    const juce::String cutOff = R"({"choices":[{"message":{"content":"{\"tempo\": 12"},"finish_reason":"length"}]})";
+    struct Case
+    {
+        const char* what;
+        ScriptedReply answer;
+        size_t requests; // the retry policy's attempts
+        juce::String failedStart;
+    };
+    const Case cases[] = {
+        { "a refused key", reply(401, R"({"error":{"message":"Incorrect API key provided."}})"), 1,
+          "OpenAI does not know this API key." },
+        { "a rate limit after the retries", reply(429, "{}", { "Retry-After: 2" }), 3, "OpenAI is rate-limiting this key" },
+        { "a server error", reply(500, R"({"error":{"message":"The server had an error."}})"), 2,
+          "OpenAI had a problem at their end" },
+        { "a time-out, not sent again", silent, 1, "OpenAI: did not answer within 1 s." },
+        { "an answer cut off at the output limit", reply(200, cutOff), 2,
+          "OpenAI: the answer was cut off at the model's output limit" },
+        { "an unreadable answer", reply(200, "<html>busy</html>"), 2,
+          "OpenAI: the reply was not in the shape this build expects." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        corvel::test::TempAppData dir;
+        corvel::test::ModelCallHooks hooks{ dir.home().getChildFile("exchange.dump") };
+        corvel::test::FakeModelServer server([&c](const corvel::test::RecordedRequest&, int) { return c.answer; });
+        ASSERT_TRUE(hooks.pointAt(server.baseAddress()));
+
+        AiProducer producer;
+        producer.retryWait = [](int) { return true; }; // no real pauses
+        producer.callLimits.timeoutMs = 1000;
+        AiProducer::Inputs inputs;
+        inputs.apiKey = "sk-proj-Q7wErTyUiOpAsDfGhJkLzXcVbNm1234567890";
+        inputs.model = "gpt-4.1";
+        juce::StringArray events;
+        AiProducer::Callbacks callbacks;
+        callbacks.failed = [&](juce::String text) { events.add("failed " + text); };
+        callbacks.done = [&] { events.add("done"); };
+        callbacks.plan = [&](const AiProducer::Sheet&) { events.add("plan"); };
+        ASSERT_TRUE(producer.begin(std::move(inputs), callbacks));
+        const auto end = juce::Time::getMillisecondCounter() + 15000;
+        while (events.size() < 2 && juce::Time::getMillisecondCounter() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        ASSERT_EQ(events.size(), 2) << events.joinIntoString(" | ");
+        EXPECT_TRUE(events[0].startsWith("failed " + c.failedStart)) << events[0];
+        EXPECT_FALSE(events[0].contains("{")) << "no raw answer reaches the musician";
+        EXPECT_EQ(events[1], "done");
+        EXPECT_EQ(server.requests().size(), c.requests);
+    }
+}

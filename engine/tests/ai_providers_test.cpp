@@ -205,7 +205,8 @@ TEST(ModelIds, OnlyTheProvidersAlphabetIsUsable)
 {
     for (auto* ok : { "gpt-4.1-mini", "claude-haiku-4-5", "ft:gpt-4o:org:x_1", "gemini-3.6-flash" })
         EXPECT_TRUE(isUsableModelId(ok)) << ok;
-    for (auto* bad : { "", "gemini/../../x", "a b", "m?key=1", "m#x", "m%2F", "caf\xc3\xa9" })
+    for (auto* bad : { "", "gemini/../../x", "a b", "m?key=1", "m#x", "m%2F", "caf\xc3\xa9",
+                       "AIzaSyA1b2C3d4E5f6G7h8I9j0KlMnOpQrStUvW", "sk-proj-AbCd_123", "sk-ant-api03-x" })
         EXPECT_FALSE(isUsableModelId(juce::String::fromUTF8(bad))) << bad;
 }
 

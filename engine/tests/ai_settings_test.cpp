@@ -185,6 +185,34 @@ TEST_F(Settings, DefaultModelsAreStoredAsEmptyAndUnusableIdsFallBack)
     EXPECT_EQ(s.model(Job::tagger), "gemini-3.5-flash-lite");
 }
 
+TEST_F(Settings, AKeyIsNeverTakenForAModel)
+{
+    // An earlier version stored a key typed into TAG MODEL: it is read as none and leaves the file.
+    writeAiJson("{\"provider\":\"gemini\",\"gemini_tagger_model\":\"" + kGeminiKey
+                + "\",\"openai_model\":\"  " + kOpenAIKey + "\",\"anthropic_producer_model\":\"claude-opus-5\"}");
+    AiSettings s;
+    EXPECT_EQ(s.model(Job::tagger), "gemini-3.5-flash-lite");
+    EXPECT_FALSE(aiJson().loadFileAsString().contains(kGeminiKey.substring(4, 20)));
+    EXPECT_FALSE(aiJson().loadFileAsString().contains(kOpenAIKey.substring(8, 24)));
+    EXPECT_EQ(savedJson()["anthropic_producer_model"].toString(), "claude-opus-5") << "the rest is kept";
+    EXPECT_TRUE(corvel::diagnostics::readAll().contains("ai settings: a model name that was an API key"));
+    EXPECT_FALSE(corvel::diagnostics::readAll().contains(kGeminiKey.substring(4, 20)));
+
+    // Typed now, it is refused and nothing is written; every provider's prefix counts.
+    s.setModel(Job::producer, "gemini-3.8-flash");
+    const auto before = aiJson().loadFileAsString();
+    for (const auto& key : { kGeminiKey, " " + kOpenAIKey, kClaudeKey, "\"" + kClaudeKey + "\"\n" })
+    {
+        EXPECT_FALSE(s.setModel(Job::producer, key));
+        EXPECT_FALSE(s.setModel(Job::tagger, key));
+        EXPECT_EQ(s.model(Job::producer), "gemini-3.8-flash");
+        s.models[(size_t) modelSlot(AiProvider::gemini, Job::tagger)] = key;
+        EXPECT_EQ(s.model(Job::tagger), "gemini-3.5-flash-lite") << "a key stored some other way is never used";
+    }
+    EXPECT_EQ(aiJson().loadFileAsString(), before);
+    EXPECT_TRUE(s.setModel(Job::producer, "skyline-1")) << "only a key's prefix is refused";
+}
+
 TEST_F(Settings, KeysAreCleanedStoredAndNotRewrittenWhenUnchanged)
 {
     AiSettings s;

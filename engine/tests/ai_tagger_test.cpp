@@ -139,7 +139,7 @@ TEST_F(Tagger, SixtyOneFilesGoOutAsTwoBatchesOnTwoWorkersAndTheDoneRowsCarryTheA
     for (const auto& batch : got.batches)
         library.upsert(batch);
     library.upsert(r.rows);
-    for (const auto& row : library.index.rows)
+    for (const auto& row : library.index().rows)
     {
         EXPECT_EQ(row.genre.value.value_or(""), "house") << row.path;
         EXPECT_EQ(row.asked, 2) << row.path;
@@ -223,6 +223,42 @@ TEST_F(Tagger, RetriesAndRateLimitWaitsFollowTheTable)
             EXPECT_GE((*times)[k + 1] - (*times)[k], c.leastGapsMs[k] - 1) << "gap " << k;
     }
     EXPECT_EQ(logLines("analyze: batch at 0 rate-limited, retry after 3600000 ms").size(), 2);
+}
+
+TEST_F(Tagger, ItsTextsSayWhatTheRunDoesNext)
+{
+    tagger.pacing.waitScale = 0.01;
+    // While a batch waits out a rate limit, the progress says so; once it is answered, no more.
+    serve([](const RecordedRequest&, int i) { return i < 2 ? status(429, "{}", { "Retry-After: 20" }) : genreAnswers(1); });
+    const auto& answered = run(wavFolder("Pack1", 1));
+    EXPECT_EQ(answered.answered, 1);
+    const auto waiting = std::count_if(got.progress.begin(), got.progress.end(),
+                                       [](const AiTagger::Progress& p) { return p.waitingOutLimit == 1; });
+    EXPECT_EQ(waiting, 2) << "one progress report per wait";
+    EXPECT_EQ(got.progress.back().waitingOutLimit, 0);
+
+    // A batch the limit never lets through: its text sends the musician to ANALYZE, not CREATE.
+    got.done.reset();
+    got.progress.clear();
+    serve([](const RecordedRequest&, int) { return status(429); });
+    const auto& limited = run(wavFolder("Pack1", 1));
+    EXPECT_EQ(limited.batchesFailed, 1);
+    EXPECT_TRUE(limited.lastError.contains("Press ANALYZE")) << limited.lastError;
+    EXPECT_FALSE(limited.lastError.contains("CREATE")) << limited.lastError;
+
+    // A time-out: "tried once more and then skipped" is what happens.
+    got.done.reset();
+    got.progress.clear();
+    tagger.pacing.call.timeoutMs = 800;
+    serve([](const RecordedRequest&, int) {
+        ScriptedReply silent;
+        silent.silent = true;
+        return silent;
+    });
+    const auto& timedOut = run(wavFolder("Pack1", 1));
+    EXPECT_EQ(server->requests().size(), 2u);
+    EXPECT_EQ(timedOut.batchesFailed, 1);
+    EXPECT_TRUE(timedOut.lastError.endsWith("The batch is tried once more and then skipped.")) << timedOut.lastError;
 }
 
 TEST_F(Tagger, ThreeFailedBatchesInARowGiveUpAndAnAnsweredOneBetweenResetsTheCount)

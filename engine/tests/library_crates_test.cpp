@@ -119,6 +119,33 @@ TEST(Crates, WidenStepByStep)
     EXPECT_EQ(crateForSlot(index, sheet, sheet.slots[0], 1, nullptr, 1).size(), 2u) << "an exact slot stays on its candidates";
 }
 
+TEST(Crates, WhenNothingFitsTheBriefTheBestOfTheInstrumentStillFillsTheCrate)
+{
+    // Every row is far off the brief's tempo, so every candidate scores below zero.
+    const auto tempo = [](SampleTags r, int bpm) {
+        r.bpm = tagField<int32_t>(bpm, 1.0f, TagSource::user);
+        return r;
+    };
+    SampleIndex index;
+    index.upsert({ tempo(row("/b/bass70.wav", kBass, 0), 70), tempo(row("/b/bass300.wav", kBass, 0), 300),
+                   tempo(row("/b/808.wav", 10, 0), 70), tempo(row("/m/lead.wav", kLeads, 0), 300),
+                   tempo(row("/k/chords.wav", 13, 0), 300) });
+    SheetHead sheet = sheetOf({ kBass, kVocals, kKeys });
+    sheet.target.bpm = 128;
+    ASSERT_LT(index.rows[0].score(sheet.target, sheet.slots[0]), 0.0f);
+
+    const auto crates = cratesForSheet(index, sheet, 1, nullptr);
+    ASSERT_EQ(crates[0].size(), 1u);
+    EXPECT_EQ(instrumentOf(index, crates[0][0]), kBass) << "a bass, not the family's 808";
+    EXPECT_FALSE(crates[0][0].wild);
+    ASSERT_EQ(crates[1].size(), 1u) << "no vocals at all: the best of the family";
+    EXPECT_EQ(crates[1][0].path, "/m/lead.wav");
+    EXPECT_TRUE(crates[2].empty()) << "keys never take the family's chords";
+
+    sheet.slots[1].exact = true;
+    EXPECT_TRUE(crateForSlot(index, sheet, sheet.slots[1], 1, nullptr, 2).empty()) << "an exact slot stays on its instrument";
+}
+
 TEST(Crates, EntriesResolveAgainstTheRowsAsTheyStandNow)
 {
     SampleIndex index = generatedLibrary(3);

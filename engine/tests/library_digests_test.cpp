@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace corvel::library;
 
 namespace
@@ -240,6 +242,42 @@ TEST(FolderDigest, RankingCountsAndPacks)
 
     EXPECT_EQ(folderWordHits("DeepHouse Essentials", { "house", "deephouse", "deep" }),
               (std::vector<bool> { true, false, true }));
+}
+
+TEST(FolderDigest, NestedAndRepeatedFoldersEachCountTheirOwnRows)
+{
+    // Folders inside listed folders, one folder listed twice, prefixes of several lengths: every
+    // entry counts exactly the rows (and packs) whose paths begin with its prefix.
+    std::vector<SampleTags> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.push_back(row("/lib/Packs/" + std::string(i % 3 == 0 ? "Deep" : i % 3 == 1 ? "Deeper" : "Dub") + "/"
+                           + (i % 2 ? "Kicks/" : "") + std::to_string(i) + ".wav"));
+    rows.push_back(row("/lib/loose.wav"));
+    rows.push_back(row("/lib/Packs/")); // a path that is the prefix itself
+    rows.push_back(row("/libs/other.wav"));
+    const std::vector<std::string> folders = { "/lib", "/lib/Packs", "/lib/Packs/", "/lib/Packs/Deep", "/li" };
+    const auto all = libraryFolders(rows, folders, 1000, {});
+    std::map<std::string, int> counted;
+    for (const auto& e : all)
+        counted[e.prefix] += e.count;
+    // What a walk over every row for every folder gives.
+    std::map<std::string, int> expected;
+    for (std::string folder : folders)
+    {
+        const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+        for (const auto& r : rows)
+            if (r.path.compare(0, prefix.size(), prefix) == 0)
+            {
+                ++expected[prefix];
+                const size_t end = r.path.find('/', prefix.size());
+                if (end != std::string::npos && end > prefix.size())
+                    ++expected[prefix + r.path.substr(prefix.size(), end - prefix.size()) + "/"];
+            }
+    }
+    EXPECT_EQ(counted, expected);
+    EXPECT_EQ(counted.at("/lib/Packs/"), 3 * 301) << "a pack of /lib, and listed twice";
+    EXPECT_EQ(counted.at("/lib/Packs/Deep/"), 3 * 100) << "a pack of Packs (listed twice), and listed";
+    EXPECT_EQ(counted.count("/li/"), 0u) << "no row lies in /li";
 }
 
 TEST(FolderDigest, LabelsAndFolderTest)

@@ -101,4 +101,18 @@ TEST(RowRefresh, ALargeTableWrittenAndReadOnThreadsComesBackWhole)
     }
     EXPECT_EQ(file, oneByOne);
     EXPECT_EQ(readTagsCsv(file), rows);
+
+    // As a save hands it to the disk: part by part, the same bytes; a writer that gives up is
+    // handed nothing more.
+    std::string streamed;
+    int parts = 0;
+    EXPECT_TRUE(writeTagsFile(rows, [&](std::string_view part) {
+        streamed.append(part);
+        return ++parts > 0;
+    }));
+    EXPECT_EQ(streamed, file);
+    EXPECT_GT(parts, 2);
+    int handed = 0;
+    EXPECT_FALSE(writeTagsFile(rows, [&handed](std::string_view) { return ++handed < 3; }));
+    EXPECT_EQ(handed, 3);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace corvel::library;
 
 namespace
@@ -230,4 +232,54 @@ TEST(SortRows, ColumnsDirectionsAndMissingValuesLast)
         sortRows(same, 6, up);
         EXPECT_EQ(same[0].path, "/1.wav");
     }
+}
+
+TEST(SortRows, ALargeTableOfManyTextsSortsAsTheTextsCompare)
+{
+    // More distinct texts than the counting pass takes: names that share their first eight bytes,
+    // differ only in case or length, carry bytes above 0x7F, or are empty (a path ending in "/").
+    std::vector<SampleTags> rows;
+    for (int i = 0; i < 12000; ++i)
+    {
+        const std::string n = std::to_string((i * 7919) % 12007);
+        const std::string name = i % 5 == 0   ? "Kick Loop " + n
+                                 : i % 5 == 1 ? "kick loop " + n + ".WAV"
+                                 : i % 5 == 2 ? "\xC3\xA9t\xC3\xA9 " + n
+                                 : i % 5 == 3 ? "kick"
+                                              : "";
+        auto row = make({ "/lib/" + std::to_string(i % 3) + "/" + name, kKick, {}, {}, {}, {}, {} });
+        if (i % 4 != 0)
+            row.bpm = tagField<int32_t>(int32_t(60 + (i * 31) % 140), 0.9f, TagSource::filename);
+        rows.push_back(row);
+    }
+    for (const int column : { 1, 4 })
+        for (const bool up : { true, false })
+        {
+            // What sortRows must give: the plain comparison, stable, values before none.
+            auto expected = rows;
+            std::stable_sort(expected.begin(), expected.end(), [&](const SampleTags& x, const SampleTags& y) {
+                if (column == 4)
+                {
+                    if (x.bpm.value.has_value() != y.bpm.value.has_value())
+                        return x.bpm.value.has_value();
+                    return x.bpm.value && (up ? *x.bpm.value < *y.bpm.value : *y.bpm.value < *x.bpm.value);
+                }
+                const auto a = sortText(x, column), b = sortText(y, column);
+                if (a.empty() != b.empty())
+                    return ! a.empty();
+                return ! a.empty() && (up ? a < b : b < a);
+            });
+            auto sorted = rows;
+            sortRows(sorted, column, up);
+            std::vector<const SampleTags*> pointers;
+            for (const auto& row : rows)
+                pointers.push_back(&row);
+            const auto viaPointers = sortedRows(pointers, column, up);
+            ASSERT_EQ(sorted.size(), expected.size());
+            for (size_t i = 0; i < expected.size(); ++i)
+            {
+                ASSERT_EQ(sorted[i].path, expected[i].path) << "column " << column << (up ? " up" : " down") << " at " << i;
+                ASSERT_EQ(viaPointers[i]->path, expected[i].path) << "column " << column << " at " << i;
+            }
+        }
 }

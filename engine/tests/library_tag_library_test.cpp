@@ -8,8 +8,11 @@
 #include "corvel/platform/Platform.h"
 #include "corvel/library/TagLibrary.h"
 
+#include <juce_events/juce_events.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <unistd.h>
 
 using namespace corvel;
@@ -48,6 +51,14 @@ juce::StringArray filesIn(const juce::File& folder)
 std::string key(const juce::File& f)
 {
     return pathKey(f.getFullPathName());
+}
+
+/** Runs the message loop until `done` or about `ms` milliseconds have passed. */
+bool pumpUntil(const std::function<bool()>& done, int ms = 10000)
+{
+    for (int i = 0; i < ms / 10 && ! done(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    return done();
 }
 
 /** A library fixture: rows parsed from their names (so the load's refresh changes nothing), in
@@ -95,7 +106,7 @@ TEST(TagLibrary, LoadReadsEveryFileAndAdoptsFolders)
     ASSERT_EQ(library.served.size(), 100u);
     EXPECT_EQ(library.served.front(), "/s/50.wav");
     EXPECT_EQ(library.served.back(), "/s/149.wav ") << "the CR goes, the blank stays";
-    EXPECT_EQ(library.index.count(), 3u);
+    EXPECT_EQ(library.index().count(), 3u);
     EXPECT_EQ(bytesOf(fx.file("tags.csv")), juce::String(table)) << "nothing changed, nothing written";
     EXPECT_EQ(library.find("leftover"), nullptr);
 
@@ -128,11 +139,105 @@ TEST(TagLibrary, VocabularyAppliedAndTableRewrittenWhenARowChanges)
     again.load();
     EXPECT_EQ(again.find(juno->path)->userInstrument.value, juno->userInstrument.value);
 
+    // The same read on its own thread beside the start: the small files at once, the table's
+    // refresh written by the reading itself.
+    write(fx.file("tags.csv"), writeTagsCsv(rows));
+    {
+        TagLibrary beside;
+        bool told = false;
+        beside.startLoad([&] { told = true; });
+        EXPECT_EQ(beside.vocab.instruments.size(), 1u) << "the small files are read at once";
+        ASSERT_TRUE(pumpUntil([&] { return told; }));
+        EXPECT_EQ(beside.find(juno->path)->userInstrument.value, std::optional<std::string>("juno"));
+        EXPECT_TRUE(isCrlf(fx.file("tags.csv")));
+        EXPECT_TRUE(beside.lastTagsSaved());
+        EXPECT_FALSE(fx.file("tags.csv.writing").exists());
+    }
+
     // A vocabulary without juno: reapplying drops the stale user instrument and saves.
     library.vocab = {};
     EXPECT_EQ(library.reapplyVocab(), 1);
     EXPECT_FALSE(library.find(juno->path)->userInstrument.value);
     EXPECT_EQ(library.reapplyVocab(), 0);
+}
+
+TEST(TagLibrary, TheTableReadOnItsOwnThreadIsWaitedForByWhateverNeedsItsRows)
+{
+    Fixture fx;
+    // Large enough that the reading is still going when the first call comes.
+    auto rows = fx.rows();
+    for (int i = 0; i < 20000; ++i)
+        rows.push_back(parseSampleName(key(fx.loops.getChildFile("Pack " + juce::String(i % 40) + "/Kick "
+                                                                 + juce::String(i) + ".wav"))));
+    const std::string table = writeTagsCsv(rows);
+    const std::string snare = key(fx.loops.getChildFile("Drums/Snare Loop.wav"));
+    auto tempo = parseSampleName(snare);
+    tempo.bpm.setByUser(int32_t(97));
+    auto fresh = parseSampleName(key(fx.kits.getChildFile("New Hat.wav")));
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(TagLibrary&)> first; // the first call after the start, before any message
+        size_t rowsAfter;
+    };
+    const Case cases[] = {
+        { "a look at the rows", [](TagLibrary& l) { EXPECT_NE(l.find(l.index().rows.back().path), nullptr); },
+          rows.size() },
+        { "a save", [](TagLibrary& l) { EXPECT_TRUE(l.saveTags()); }, rows.size() },
+        { "a tempo saved and a new row", [&](TagLibrary& l) { l.upsert({ tempo, fresh }); EXPECT_TRUE(l.saveTags()); },
+          rows.size() + 1 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        write(fx.file("tags.csv"), table);
+        fx.file("library-folders.txt").deleteFile();
+        TagLibrary library;
+        int told = 0;
+        library.startLoad([&] { ++told; });
+        EXPECT_FALSE(library.rowsIn());
+        c.first(library);
+        EXPECT_TRUE(library.rowsIn()) << "the call waited for the rows";
+        EXPECT_EQ(library.index().count(), c.rowsAfter);
+        EXPECT_EQ(told, 0) << "the arrival is told on the message loop, after the folders";
+        ASSERT_TRUE(pumpUntil([&] { return told > 0; }));
+        EXPECT_EQ(told, 1);
+        auto adopted = library.folderList();
+        std::sort(adopted.begin(), adopted.end());
+        EXPECT_EQ(adopted, (std::vector<std::string> { key(fx.loops), key(fx.kits) }));
+
+        // What reached the disk is the whole table, with whatever came in meanwhile merged.
+        TagLibrary reread;
+        reread.load();
+        EXPECT_EQ(reread.index().count(), c.rowsAfter);
+        EXPECT_EQ(reread.find(snare)->bpm.value, library.find(snare)->bpm.value);
+        EXPECT_TRUE(diagnostics::readAll().contains("library: " + juce::String(int(rows.size())) + " rows in from tags.csv"));
+    }
+}
+
+TEST(TagLibrary, AThreadedLoadEndsQuietlyWhenTheLibraryGoesAndAtOnceWithoutATable)
+{
+    Fixture fx;
+    write(fx.file("tags.csv"), writeTagsCsv(fx.rows()));
+    write(fx.file("vocabulary.txt"), "instrument juno parent=chords\r\n");
+
+    // Gone while it reads: the arrival still queued tells nobody.
+    bool told = false;
+    {
+        TagLibrary library;
+        library.startLoad([&] { told = true; });
+    }
+    pumpUntil([] { return false; }, 300);
+    EXPECT_FALSE(told);
+
+    // Without a table there is nothing to wait for: the arrival is told at once.
+    fx.file("tags.csv").deleteFile();
+    TagLibrary empty;
+    empty.startLoad([&] { told = true; });
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(empty.rowsIn());
+    EXPECT_EQ(empty.vocab.instruments.size(), 1u);
 }
 
 TEST(TagLibrary, SavesWriteCrlfThroughASiblingAndEmptyOnesDelete)
@@ -154,7 +259,7 @@ TEST(TagLibrary, SavesWriteCrlfThroughASiblingAndEmptyOnesDelete)
 
     TagLibrary loaded;
     loaded.load();
-    EXPECT_EQ(loaded.index.rows, library.index.rows);
+    EXPECT_EQ(loaded.index().rows, library.index().rows);
     EXPECT_EQ(loaded.vocab, library.vocab);
 
     library.served.clear();
@@ -319,7 +424,7 @@ TEST(TagLibrary, OversizedFilesAreRefusedAndKeptThroughTheNextSave)
         library.load();
         EXPECT_TRUE(library.vocab.empty());
         EXPECT_TRUE(library.folders.empty());
-        EXPECT_EQ(library.index.count(), 0u);
+        EXPECT_EQ(library.index().count(), 0u);
         EXPECT_EQ(file.getSize(), c.size) << "the load writes nothing";
         EXPECT_TRUE(diagnostics::readAll().contains(juce::String("library: ") + c.name + " not read: "));
 
@@ -340,7 +445,7 @@ TEST(TagLibrary, OversizedFilesAreRefusedAndKeptThroughTheNextSave)
     writeLarge(foreign, writeTagsCsv(fx.rows()), ui::kMaxTagsBytes + 1);
     TagLibrary library;
     EXPECT_EQ(library.importTags(foreign), -1);
-    EXPECT_EQ(library.index.count(), 0u);
+    EXPECT_EQ(library.index().count(), 0u);
     EXPECT_FALSE(fx.file("tags.csv").exists());
 }
 

@@ -143,11 +143,11 @@ TEST_F(PanelFolders, ForgetAsksFirstAndKeepsTheSiblingFolder)
                    "this app worked out about them. Re-analysing costs another run."));
     EXPECT_EQ(system.boxes[0].buttons, juce::StringArray("OK", "Cancel"));
     system.answer(1);
-    EXPECT_EQ(library.index.count(), 40u);
+    EXPECT_EQ(library.index().count(), 40u);
 
     panel->askForget(false, true);
     system.answer(0);
-    EXPECT_EQ(library.index.count(), 28u);
+    EXPECT_EQ(library.index().count(), 28u);
     EXPECT_EQ(panel->statusText(), "12 forgotten, 28 left");
     EXPECT_EQ(panel->statusColourNow(), kGreen);
     EXPECT_EQ(readTagsCsv(library.tagsFile()).count(), 28u);
@@ -166,7 +166,7 @@ TEST_F(PanelFolders, ForgetAsksFirstAndKeepsTheSiblingFolder)
     ASSERT_EQ(system.boxes.size(), 3u);
     EXPECT_TRUE(system.boxes[2].message.startsWith("This deletes every one of the 25 rows in the library."));
     system.answer(0);
-    EXPECT_EQ(library.index.count(), 0u);
+    EXPECT_EQ(library.index().count(), 0u);
     EXPECT_TRUE(library.folders.empty());
     panel->askForget(true, true);
     EXPECT_EQ(panel->statusText(), "nothing indexed there");
@@ -206,7 +206,7 @@ TEST_F(PanelFolders, ChoosingAFolderAndImportingATable)
     panel->importFrom(huge);
     EXPECT_EQ(panel->statusText(), "could not read huge.csv");
     EXPECT_EQ(panel->statusColourNow(), kRed);
-    EXPECT_EQ(library.index.count(), 45u);
+    EXPECT_EQ(library.index().count(), 45u);
 
     panel->analyzeFolder("/no/such/folder", false);
     EXPECT_EQ(panel->statusText(), "not a folder: /no/such/folder");
@@ -230,7 +230,7 @@ TEST_F(PanelFolders, AFolderWithItsSeparatorOrTheRootIsTheSameFolder)
     ASSERT_EQ(system.boxes.size(), 1u);
     EXPECT_TRUE(system.boxes[0].message.startsWith("This deletes 13 rows under Loops.")) << system.boxes[0].message;
     system.answer(0);
-    EXPECT_EQ(library.index.count(), 28u);
+    EXPECT_EQ(library.index().count(), 28u);
     EXPECT_EQ(library.folders.size(), 1u);
 
     // The root holds every row.
@@ -241,5 +241,5 @@ TEST_F(PanelFolders, AFolderWithItsSeparatorOrTheRootIsTheSameFolder)
     EXPECT_EQ(panel->tableRows().size(), 28u);
     EXPECT_TRUE(panel->folderChips.back()->isLit());
     EXPECT_EQ(panel->forgetFolder("/"), 28);
-    EXPECT_EQ(library.index.count(), 0u);
+    EXPECT_EQ(library.index().count(), 0u);
 }

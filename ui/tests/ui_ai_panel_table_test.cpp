@@ -2,6 +2,7 @@
 #include "TaggerFixture.h"
 
 #include "corvel/library/Paths.h"
+#include "corvel/library/TagsCsv.h"
 #include "corvel/ui/ai/AiPanel.h"
 #include "corvel/ui/widgets/Theme.h"
 
@@ -188,6 +189,37 @@ TEST_F(PanelTable, TheSummaryCountsTheWholeLibraryAndAnEditKeepsTheSortOrder)
     EXPECT_EQ(stored.find(edited.path)->kind.value, 1);
 }
 
+TEST_F(PanelTable, WhileTheStartUpLoadReadsTheTableThePanelSaysSoAndShowsTheRowsOnceIn)
+{
+    std::vector<library::SampleTags> rows;
+    for (int i = 0; i < 20000; ++i)
+        rows.push_back(rowAt("/lib/Pack/" + std::to_string(i) + ".wav"));
+    const std::string text = library::writeTagsFile(rows);
+    ASSERT_TRUE(library.tagsFile().replaceWithData(text.data(), text.size()));
+    ASSERT_TRUE(library.vocabFile().replaceWithText("instrument juno parent=chords\r\n"));
+
+    ui::TagLibrary starting{ dir.appData() };
+    std::unique_ptr<AiPanel> shown;
+    starting.startLoad([&] {
+        if (shown != nullptr)
+            shown->libraryArrived();
+    });
+    shown = std::make_unique<AiPanel>(starting); // as the settings window opened at start builds it
+    EXPECT_FALSE(starting.rowsIn()) << "the panel did not wait for the rows";
+    EXPECT_TRUE(shown->tableRows().empty());
+    EXPECT_EQ(shown->librarySummary().text, utf8("loading the library\xe2\x80\xa6"));
+    EXPECT_EQ(shown->librarySummary().colour, kLabel);
+    EXPECT_EQ(shown->allChip->getText(), "ALL");
+    const auto& own = shown->bands[AiPanel::instrumentBand].entries;
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0].chip->getText(), "JUNO") << "no count yet, rather than one of 0";
+
+    ASSERT_TRUE(pumpUntil([&] { return shown->tableRows().size() == rows.size(); }));
+    EXPECT_EQ(shown->librarySummary().text, "20000 samples indexed");
+    EXPECT_EQ(shown->allChip->getText(), "ALL 20000");
+    EXPECT_EQ(shown->bands[AiPanel::instrumentBand].entries[0].chip->getText(), "JUNO 0");
+}
+
 TEST_F(PanelTable, ABlockedWriteSaysSoAndTheTableShowsTheEditAllTheSame)
 {
     fill({ rowAt("/s/a.wav") });
@@ -206,12 +238,13 @@ TEST(RunTexts, PercentAndProgress)
     EXPECT_EQ(AiPanel::percentText(2, 3), "67%");
     EXPECT_EQ(AiPanel::percentText(0, 0), "0%");
 
-    const auto progress = [](int done, int total, double seconds, int kept = 0) {
+    const auto progress = [](int done, int total, double seconds, int kept = 0, int waiting = 0) {
         AiTagger::Progress p;
         p.answered = done * 60;
         p.total = total * 60;
         p.kept = kept;
         p.inFlight = 2;
+        p.waitingOutLimit = waiting;
         p.batchesDone = done;
         p.batchesTotal = total;
         p.elapsedSeconds = seconds;
@@ -222,6 +255,8 @@ TEST(RunTexts, PercentAndProgress)
     EXPECT_EQ(progress(0, 10, 0, 5),
               "model: 0 of 600 (5 already answered, kept)" + kDot + "2 in flight" + kDot + "first batch out");
     EXPECT_EQ(progress(10, 10, 50), "model: 600 of 600" + kDot + "2 in flight");
+    EXPECT_EQ(progress(3, 10, 30, 0, 1),
+              "model: 180 of 600" + kDot + "2 in flight" + kDot + "1 waiting out the rate limit" + kDot + "~70 s left");
 }
 
 TEST(RunTexts, TheFinishSummaryNamesHowTheRunEnded)
@@ -382,7 +417,7 @@ TEST_F(PanelTable, ARunWithoutAKeyParsesNamesAndNarrowsTheTable)
     EXPECT_EQ(panel->statusText(), "3 tagged" + kDot + "no key: name parser only, no genre or style");
     EXPECT_EQ(panel->statusColourNow(), kAmber);
     EXPECT_EQ(panel->tableRows().size(), 3u) << "only the run's folder";
-    EXPECT_EQ(library.index.count(), 4u);
+    EXPECT_EQ(library.index().count(), 4u);
     EXPECT_TRUE(panel->analyzeButton->enabled);
 }
 

@@ -78,7 +78,12 @@ protected:
         panel->refreshRows();
     }
 
-    const library::SampleTags& row(int r) const { return panel->tableRows()[size_t(r)]; }
+    const library::SampleTags& row(int r) const
+    {
+        static const library::SampleTags none;
+        const auto* shown = panel->tableRow(r);
+        return shown != nullptr ? *shown : none;
+    }
 
     /** The row as tags.csv holds it now. */
     library::SampleTags stored(const std::string& path) const

@@ -143,6 +143,60 @@ TEST_F(AiPanelTest, KeysAreCleanedRecognisedAndStored)
     EXPECT_TRUE(corvel::ui::keyFile("anthropic").exists());
 }
 
+TEST_F(AiPanelTest, AKeyTypedIntoAModelFieldIsRefusedAndReturnInTheKeyFieldStoresIt)
+{
+    unlock();
+    const juce::String gemini = "AIzaSyA1b2C3d4E5f6G7h8I9j0KlMnOpQrStUvW";
+    // The editor reports Return through the message queue.
+    const auto enter = [](juce::TextEditor& field) {
+        field.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    };
+    panel->tagModelField.setText("gpt-4.1", false);
+    enter(panel->tagModelField); // Return stores a model as leaving the field does
+    EXPECT_EQ(jq(".openai_tagger_model"), "gpt-4.1");
+    const auto stored = aiJson().loadFileAsString();
+
+    struct Case
+    {
+        juce::TextEditor& field;
+        bool byReturn;
+        juce::String shownAfter;
+    };
+    const Case cases[] = { { panel->tagModelField, true, "gpt-4.1" },
+                           { panel->aiModelField, false, corvel::ui::defaultModel(corvel::ui::AiProvider::openAI, Job::producer) } };
+    for (const auto& c : cases)
+    {
+        c.field.setText(" " + gemini + " ", false);
+        if (c.byReturn)
+            enter(c.field);
+        else
+            c.field.onFocusLost();
+        EXPECT_EQ(panel->statusText(), utf8("that looks like an API key \xe2\x80\x94 paste it into the key field"));
+        EXPECT_EQ(panel->statusColourNow(), juce::Colour(0xFFED5A6D));
+        EXPECT_EQ(c.field.getText(), c.shownAfter) << "the key leaves the field";
+    }
+    EXPECT_EQ(aiJson().loadFileAsString(), stored);
+
+    // ANALYZE with a key in a model field sends nothing.
+    const auto folder = appData().getChildFile("pack");
+    ASSERT_TRUE(folder.createDirectory());
+    panel->chosenFolder = folder.getFullPathName();
+    panel->aiModelField.setText("sk-ant-api03-typed", false);
+    panel->startRun(false);
+    EXPECT_FALSE(panel->isRunning());
+    EXPECT_TRUE(panel->statusText().startsWith("that looks like an API key"));
+    for (const auto& file : appData().findChildFiles(juce::File::findFiles, true))
+        for (const juce::String& key : { gemini, juce::String("sk-ant-api03-typed") })
+            EXPECT_FALSE(file.loadFileAsString().contains(key)) << file.getFullPathName();
+
+    // Return in the key field commits it, as leaving it does.
+    panel->keyField.setText("sk-ant-entered", false);
+    enter(panel->keyField);
+    EXPECT_EQ(corvel::ui::readKey("anthropic"), "sk-ant-entered");
+    EXPECT_TRUE(panel->providerButtons[1]->isLit());
+}
+
 TEST_F(AiPanelTest, ARefusingKeyStoreIsReportedWithoutTheKey)
 {
     ASSERT_TRUE(appData().createDirectory());

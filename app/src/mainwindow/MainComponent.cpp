@@ -5,6 +5,7 @@
 #include "corvel/app/Diagnostics.h"
 #include "corvel/app/GeneralSettings.h"
 #include "corvel/rig/Rig.h"
+#include "corvel/ui/ai/AiPanel.h"
 #include "corvel/ui/settings/GeneralPage.h"
 #include "corvel/ui/mapping/MappingPage.h"
 #include "corvel/ui/settings/ProjectsPage.h"
@@ -30,8 +31,9 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     buildMasterBar();
     showDeviceLine();
 
-    library.load();
-    kindPass.start(library, [](int, int) {});
+    // A large library's table is read beside the window's start, so the window need not wait
+    // for it; anything that needs the rows before they are in waits for them.
+    library.startLoad([this] { libraryArrived(); });
     startTagBench();
 
     fxBar = std::make_unique<corvel::ui::MasterFxBar>(rig.engine.master);
@@ -118,6 +120,13 @@ MainComponent::~MainComponent()
         rig.stopMasterTake();
         corvel::diagnostics::log("quit: master recording stopped, the take stays in the temp folder");
     }
+}
+
+void MainComponent::libraryArrived()
+{
+    kindPass.start(library, [](int, int) {});
+    if (settings != nullptr && settings->aiPanel() != nullptr)
+        settings->aiPanel()->libraryArrived();
 }
 
 void MainComponent::startTagBench()

@@ -221,6 +221,9 @@ public:
         loop locked to the bar at the master tempo whatever its transposition (one whose pitch
         moves through the stretcher, a drum loop at its own pitch resampled). */
     void voiceBuiltSample(int player, int instrument);
+    /** A strip a build filled starts on the next bar with the transport (a running one goes on):
+        a loop the build `loaded`, any other mode once it `hasPart`. */
+    void startBuiltStrip(int strip, bool loaded, bool hasPart);
     /** The tempo (rounded), key and scale the window holds now, as a target. */
     corvel::library::Target keyContext() const;
     /** The served history when avoid-repeats is on in ai.json, else null. */
@@ -264,8 +267,15 @@ public:
     /** The producer could not run: the warning, then a build by name for the build's target. */
     void onProducerFailed(const juce::String& error, const corvel::library::Target& target);
     void applyWrittenPart(int player, int slot, const corvel::ui::SectionResult& result);
+    /** A strip the plan renamed that got no sample names the one it holds again. */
+    void showInstrumentBeforePlan(int strip);
     /** The build's progress line into the status (and the log once no writer is pending). */
     void reportBuild(const juce::String& extra);
+    /** At the end of a song build, its song row plays from its first step, unless a song plays. */
+    void startBuiltSong();
+    /** A build is about to change the strips: a song that plays stops stepping, or its next step
+        would put its parts back over the build's samples. */
+    void stopSongForBuild();
     void writeSongRows(const Sheet& sheet);
     void captureAnchor();
     void writeSongCell(int section);
@@ -286,6 +296,15 @@ public:
     void followGridEdit(bool rows, int from, int to);
     /** A scene the musician put into a cell: a song cell there is theirs from now on. */
     void claimSongCell(int row, int column);
+
+    /** What a strip's instrument button said before the plan named another instrument for it. */
+    struct ShownInstrument
+    {
+        int family = 0, instrument = -1;
+        std::string userInstrument;
+    };
+    /** Per player, the instrument shown before the landed plan renamed it; empty when it did not. */
+    std::array<std::optional<ShownInstrument>, corvel::kPlayerCount> shownBeforePlan;
 
     juce::String lastBrief; // the brief of the build the producer runs
     Sheet landedSheet;
@@ -365,6 +384,8 @@ private:
     corvel::ui::AiProducer producer; // last: it stops before anything a model hook may reach
 
     void buildMasterBar();
+    /** The library's rows are in: the kind pass starts, an open sample table shows them. */
+    void libraryArrived();
     /** The developer hook "CORVEL_TAG_BENCH" (the model; "CORVEL_BENCH_FOLDER" the folder): one
         tagging call on a thread of its own, its report line printed to standard output. */
     void startTagBench();

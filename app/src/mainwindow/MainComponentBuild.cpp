@@ -95,7 +95,7 @@ void MainComponent::buildTrack(const juce::String& brief)
 {
     if (create->isVisible())
         toggleCreatePanel();
-    if (library.index.count() == 0)
+    if (library.index().count() == 0)
     {
         buildStatus(utf8("no samples indexed \xe2\x80\x94 analyse a folder in \xe2\x9a\x99"));
         return;
@@ -131,6 +131,8 @@ void MainComponent::buildTrack(const juce::String& brief)
             continue;
         if (slot.mode == corvel::ui::CreateMode::Rnd)
         {
+            if (served == 0)
+                stopSongForBuild();
             ++served;
             placed += randomizeStrip(k) ? 1 : 0;
         }
@@ -202,7 +204,7 @@ void MainComponent::startProducer(const juce::String& brief, const corvel::libra
     corvel::diagnostics::log("build: " + quoted(brief) + utf8(" \xe2\x80\x94 asking ")
                              + corvel::ui::providerName(aiSettings.provider) + " "
                              + aiSettings.model(corvel::ui::Job::producer) + " against "
-                             + juce::String((int) library.index.count()) + " rows");
+                             + juce::String((int) library.index().count()) + " rows");
 
     // The last build's plan must not speak for this one (its done line, its rows).
     landedSheet = Sheet{};
@@ -244,7 +246,10 @@ void MainComponent::startProducer(const juce::String& brief, const corvel::libra
         if (busyButton.isBusy() && (current() || ! self->producer.isBusy()))
             busyButton.setBusy(false);
         if (current() && self->landedSheet.ok)
+        {
             self->reportBuild({});
+            self->startBuiltSong();
+        }
     };
     if (! producer.start(brief, library, aiSettings, target, request, library.vocab, library.folderList(),
                          std::move(callbacks)))
@@ -328,6 +333,15 @@ void MainComponent::voiceBuiltSample(int player, int instrument)
         state.pitchMode.store(true);
 }
 
+void MainComponent::startBuiltStrip(int stripIndex, bool loaded, bool hasPart)
+{
+    const int player = playerOfStrip(stripIndex);
+    auto& state = rig.engine.player(player);
+    const bool plays = state.mode.load() == corvel::kLoop ? loaded && stripPlayers[player].sample != nullptr : hasPart;
+    if (plays && state.runState.load() == corvel::PlayerState::kStopped)
+        state.command.store(corvel::PlayerState::kCommandLaunch); // the same launch as the strip's badge
+}
+
 bool MainComponent::randomizeStrip(int slotIndex)
 {
     const int player = playerOfStrip(slotIndex);
@@ -336,7 +350,7 @@ bool MainComponent::randomizeStrip(int slotIndex)
 
     std::vector<const corvel::library::SampleTags*> candidates;
     if (slot.anyInstrument)
-        for (const auto& row : library.index.rows)
+        for (const auto& row : library.index().rows)
             candidates.push_back(&row);
     else if (slot.family < 0 && slot.instrument < 0)
         candidates = library.candidates(held.family, held.instrument, held.userInstrument);
@@ -388,6 +402,7 @@ bool MainComponent::randomizeStrip(int slotIndex)
     cratePos[(size_t) player] = 0;
     corvel::library::noteServed(library.served, winner->path); // saved by the caller, once for all strips
     strip(slotIndex).refresh();
+    startBuiltStrip(slotIndex, true, ! held.notes.empty());
     corvel::diagnostics::log("rnd strip " + juce::String(slotIndex + 1) + ": " + fileNameOf(path) + " from "
                              + juce::String(n) + " candidates");
     return true;
@@ -396,8 +411,9 @@ bool MainComponent::randomizeStrip(int slotIndex)
 void MainComponent::buildByName(const corvel::library::SheetHead& plan,
                                 const std::array<corvel::Pattern, kStrips>& patterns)
 {
+    stopSongForBuild();
     const auto seed = (int32_t) juce::Time::getMillisecondCounter();
-    const auto picks = corvel::library::bestPerFamily(library.index, plan.target, seed, repeatHistory());
+    const auto picks = corvel::library::bestPerFamily(library.index(), plan.target, seed, repeatHistory());
     const auto& slots = createSet.slots;
     for (int k = 0; k < kStrips; ++k)
         if (slots[(size_t) k].on && slots[(size_t) k].mode == corvel::ui::CreateMode::Ai)
@@ -427,7 +443,10 @@ void MainComponent::buildByName(const corvel::library::SheetHead& plan,
         const auto& pattern = patterns[(size_t) k];
         if (! pattern.notes.empty())
             ++(landPart(player, pattern) ? sequenced : parked);
+        else if (! stripPlayers[player].notes.empty())
+            setPlayerNotes(player, {}); // an earlier build's part belongs to the sample it was written for
         strip(k).refresh();
+        startBuiltStrip(k, true, ! pattern.notes.empty());
         servedPaths.push_back(pick->path);
     }
     if (! servedPaths.empty())

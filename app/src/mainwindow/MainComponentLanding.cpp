@@ -112,6 +112,7 @@ void MainComponent::onPlanLanded(const Sheet& sheet)
         line << (slot.instrument >= 0 ? " " + instrumentName(slot.instrument) : juce::String(" -"));
     corvel::diagnostics::log(corvel::diagnostics::withoutControls(line));
 
+    stopSongForBuild();
     landedSheet = sheet;
     buildStartMs = juce::Time::getMillisecondCounter();
     loadedCount = sequencedCount = parkedCount = grooveCount = 0;
@@ -128,6 +129,7 @@ void MainComponent::onPlanLanded(const Sheet& sheet)
     if (target.bpm)
         rig.transport.setTempo((double) *target.bpm);
     landKey(target);
+    shownBeforePlan.fill(std::nullopt);
     for (int k = 0; k < kStrips; ++k)
     {
         const auto& slot = sheet.slots[(size_t) k];
@@ -135,6 +137,7 @@ void MainComponent::onPlanLanded(const Sheet& sheet)
             continue;
         const int player = playerOfStrip(k);
         auto& held = stripPlayers[player];
+        shownBeforePlan[(size_t) player] = ShownInstrument{ held.family, held.instrument, held.userInstrument };
         held.instrument = slot.instrument;
         held.family = corvel::library::familyOf(slot.instrument);
         held.userInstrument = slot.userInstrument;
@@ -153,10 +156,11 @@ void MainComponent::onSectionLanded(const corvel::ui::SectionResult& result)
         writingMask &= ~(1 << result.role);
     const auto request = corvel::ui::AiProducer::slotsForSection(landedSheet, result);
     const auto crates8
-        = corvel::library::cratesForSheet(library.index, request, (int32_t) buildStartMs, repeatHistory());
+        = corvel::library::cratesForSheet(library.index(), request, (int32_t) buildStartMs, repeatHistory());
     std::vector<std::string> served;
     bool placed = false;
     std::array<juce::String, kStrips> folderNote;
+    std::array<bool, kStrips> noSample{};
 
     for (int k = 0; k < kStrips; ++k)
     {
@@ -169,6 +173,7 @@ void MainComponent::onSectionLanded(const corvel::ui::SectionResult& result)
             placed = placed || ! part.notes.empty();
             applyWrittenPart(player, k, result);
             strip(k).refresh();
+            startBuiltStrip(k, false, ! part.notes.empty());
             continue;
         }
         auto& crate = crates[(size_t) player];
@@ -177,7 +182,7 @@ void MainComponent::onSectionLanded(const corvel::ui::SectionResult& result)
         int inFolder = 0;
         for (const auto& entry : crates8[(size_t) k])
         {
-            const auto* row = corvel::library::crateRow(library.index, entry);
+            const auto* row = corvel::library::crateRow(library.index(), entry);
             crate.push_back({ utf8(entry.path), row != nullptr ? row->semitonesToC() : 0, entry.wild });
             if (folder && corvel::library::isUnderFolder(entry.path, *folder))
                 ++inFolder;
@@ -186,6 +191,7 @@ void MainComponent::onSectionLanded(const corvel::ui::SectionResult& result)
             folderNote[(size_t) k] = kDot + "folder " + utf8(folder->first) + " " + juce::String(inFolder) + "/"
                                      + juce::String((int) crate.size());
         cratePos[(size_t) player] = 0;
+        noSample[(size_t) k] = true;
         for (size_t i = 0; i < crate.size(); ++i)
         {
             if (! placeSample(k, crate[i].path, crate[i].semitones))
@@ -195,11 +201,21 @@ void MainComponent::onSectionLanded(const corvel::ui::SectionResult& result)
             served.push_back(crates8[(size_t) k][i].path);
             ++loadedCount;
             placed = true;
-            voiceBuiltSample(player, landedSheet.slots[(size_t) k].instrument);
+            noSample[(size_t) k] = false;
+            // A wild pick may be another instrument of the family: the strip names what it plays.
+            if (const auto* row = corvel::library::crateRow(library.index(), crates8[(size_t) k][i]))
+                takeInstrumentOf(k, *row, -1);
+            voiceBuiltSample(player, stripPlayers[player].instrument);
             applyWrittenPart(player, k, result);
+            // A groove under a new sample: the part an earlier build wrote for the old one goes.
+            if (part.notes.empty() && ! stripPlayers[player].notes.empty())
+                setPlayerNotes(player, {});
             strip(k).refresh();
+            startBuiltStrip(k, true, ! part.notes.empty());
             break;
         }
+        if (noSample[(size_t) k])
+            showInstrumentBeforePlan(k);
     }
     if (! served.empty())
     {
@@ -220,14 +236,35 @@ void MainComponent::onSectionLanded(const corvel::ui::SectionResult& result)
         if (result.strips[(size_t) k])
         {
             const bool oneShot = rig.engine.player(playerOfStrip(k)).mode.load() == corvel::kOneShot;
-            line << kDot << "strip " << (k + 1) << ": " << (int) result.parts[(size_t) k].notes.size() << " notes"
-                 << (oneShot ? " (1-shot, playing)" : " (loop strip, parked)") << folderNote[(size_t) k];
+            const int notes = (int) result.parts[(size_t) k].notes.size();
+            // A one-shot without notes has nothing to play: the line must not say it plays.
+            line << kDot << "strip " << (k + 1) << ": " << notes << " notes"
+                 << (noSample[(size_t) k] ? " written, not placed: no sample"
+                     : oneShot            ? (notes > 0 ? " (1-shot, playing)" : " (1-shot, silent)")
+                                          : " (loop strip, parked)")
+                 << folderNote[(size_t) k];
         }
     corvel::diagnostics::log(corvel::diagnostics::withoutControls(line));
 
     if (writingMask == 0 && songState.songRow >= 0 && ! songState.anchorCaptured)
         captureAnchor();
     reportBuild({});
+}
+
+void MainComponent::showInstrumentBeforePlan(int stripIndex)
+{
+    // The plan named the strip's instrument ahead of its sample; without one, the strip goes
+    // back to naming the sample it still holds.
+    const int player = playerOfStrip(stripIndex);
+    auto& before = shownBeforePlan[(size_t) player];
+    auto& held = stripPlayers[player];
+    if (! before || held.samplePath.isEmpty())
+        return;
+    held.family = before->family;
+    held.instrument = before->instrument;
+    held.userInstrument = before->userInstrument;
+    before.reset();
+    strip(stripIndex).setInstrument(held.family, held.instrument, held.userInstrument);
 }
 
 void MainComponent::applyWrittenPart(int player, int slot, const corvel::ui::SectionResult& result)

@@ -158,6 +158,33 @@ void MainComponent::writeSongRows(const Sheet& sheet)
     showScenesForSong();
 }
 
+void MainComponent::startBuiltSong()
+{
+    const int row = songState.songRow;
+    if (row < 0 || row >= sceneGrid.rows() || ! songState.anchorCaptured || sceneOps.songRow() >= 0)
+        return;
+    const auto plan = sceneGrid.planFor(row);
+    if (plan.empty())
+        return;
+    // A first step the arranger never wrote has nothing to fire; the strips play the anchor.
+    const auto* first = sceneGrid.cellAt(row, plan.front().column);
+    if (first == nullptr || ! first->used)
+        return;
+    sceneOps.playSong(row);
+    if (sceneOps.songRow() == row)
+        logModelText("song: row " + juce::String(row + 1) + " plays from " + utf8(first->name));
+}
+
+void MainComponent::stopSongForBuild()
+{
+    const int row = sceneOps.songRow();
+    if (row < 0)
+        return;
+    sceneOps.stopSong();
+    logModelText(juce::String::fromUTF8("song: row ") + juce::String(row + 1)
+                 + juce::String::fromUTF8(" stops \xe2\x80\x94 the build takes the strips"));
+}
+
 void MainComponent::captureAnchor()
 {
     const auto& song = landedSheet.song;
@@ -214,7 +241,9 @@ void MainComponent::writeSongCell(int section)
         const int player = playerOfStrip(k);
         if (player >= (int) cell->session.players.size())
             continue;
-        cell->running[(size_t) player] = plays[(size_t) k] && stripPlayers[player].sample != nullptr;
+        // A strip the musician kept plays on or stays quiet through the song, as it was.
+        const bool sounds = plays[(size_t) k] && stripPlayers[player].sample != nullptr;
+        cell->running[(size_t) player] = landedSheet.kept[(size_t) k] ? songState.anchorRunning[(size_t) player] : sounds;
         const auto& part = parts.parts[(size_t) k];
         if (section != song.anchor && parts.written[(size_t) k] && ! part.notes.empty())
         {

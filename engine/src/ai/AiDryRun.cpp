@@ -97,7 +97,7 @@ bool AiDryRun::start(const juce::String& newBrief, const juce::String& dryValue,
         target.bpm = 120;
 
     print(juce::String::fromUTF8("CORVEL_AI_DRY \xe2\x80\x94 the AI producer v2 against a fake model. Brief: \"") + brief
-          + "\". Library: " + juce::String(int(library.index.count())) + " rows. No network call is made.\n");
+          + "\". Library: " + juce::String(int(library.index().count())) + " rows. No network call is made.\n");
 
     AiProducer::Request request;
     const juce::String songValue = environment("CORVEL_CREATE_SONG");
@@ -126,8 +126,8 @@ bool AiDryRun::start(const juce::String& newBrief, const juce::String& dryValue,
 
     const std::vector<std::string> folders = library.folderList();
     const std::vector<std::string> words = library::briefWords(brief.toStdString(), target);
-    const auto shown = library::libraryFolders(library.index.rows, folders, kFolderLines, words);
-    const auto all = library::libraryFolders(library.index.rows, folders, std::numeric_limits<int32_t>::max(), words);
+    const auto shown = library::libraryFolders(library.index().rows, folders, kFolderLines, words);
+    const auto all = library::libraryFolders(library.index().rows, folders, std::numeric_limits<int32_t>::max(), words);
     const auto matching = [](const std::vector<library::LibraryFolder>& list) {
         return int(std::count_if(list.begin(), list.end(), [](const auto& e) { return e.matches > 0; }));
     };

@@ -157,7 +157,7 @@ juce::String AiDryRun::sectionText(const SectionResult& result) const
 juce::String AiDryRun::crateText(const SectionResult& result) const
 {
     const library::SheetHead ask = AiProducer::slotsForSection(sheet, result);
-    const auto crates = library::cratesForSheet(library.index, ask, crateSeed, servedRing);
+    const auto crates = library::cratesForSheet(library.index(), ask, crateSeed, servedRing);
     juce::String out;
     for (int i = 0; i < library::kCrateSlots; ++i)
     {

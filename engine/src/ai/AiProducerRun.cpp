@@ -75,7 +75,7 @@ bool AiProducer::callModelWithRetry(const juce::String& label, const juce::Strin
         return fakeModel(label, system, user, reply, error);
 
     const ModelAttempt attempt = [&](juce::String& r, juce::String& e, AiCallResult& result) {
-        return callModel(provider, apiKey, model, system, user, r, e, result, &calls);
+        return callModel(provider, apiKey, model, system, user, r, e, result, &calls, callLimits);
     };
     const RetryWait wait = [this](int ms) {
         if (retryWait)

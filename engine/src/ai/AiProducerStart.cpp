@@ -33,17 +33,16 @@ bool AiProducer::start(const juce::String& newBrief, const TagLibrary& library, 
     in.target = newTarget;
     in.request = newRequest;
     in.vocab = newVocab;
-    in.libraryDigest = juce::String::fromUTF8(library::wideDigest(library.index, in.vocab).c_str());
-    // All eighteen instruments' sheets and styles from one pass each over the library.
-    const auto sheets = library::crateSheets(library.index, in.vocab);
-    auto styles = library::stylesOfInstruments(library.index);
+    // The wide digest, all eighteen instruments' sheets and their styles from one pass over the library.
+    auto digests = library::startDigests(library.index(), in.vocab);
+    in.libraryDigest = juce::String::fromUTF8(digests.wide.c_str());
     for (int i = 0; i < kInstruments; ++i)
     {
-        in.crateSheets[size_t(i)] = juce::String::fromUTF8(sheets[size_t(i)].c_str());
-        in.instrumentStyles[size_t(i)] = std::move(styles[size_t(i)]);
+        in.crateSheets[size_t(i)] = juce::String::fromUTF8(digests.crateSheets[size_t(i)].c_str());
+        in.instrumentStyles[size_t(i)] = std::move(digests.styles[size_t(i)]);
     }
     const std::vector<std::string> words = library::briefWords(newBrief.toStdString(), in.target);
-    in.folders = library::libraryFolders(library.index.rows, folderPaths, kFolderLimit, words);
+    in.folders = library::libraryFolders(library.index().rows, folderPaths, kFolderLimit, words);
     in.folderDigest = juce::String::fromUTF8(library::formatLibraryFolders(in.folders).c_str());
     return begin(std::move(in), std::move(newCallbacks));
 }

@@ -64,14 +64,29 @@ void AiSettings::load()
         if (chosen == providerId(p))
             provider = p;
 
+    bool keyAsModel = false;
+    const auto modelOrNone = [&keyAsModel](const juce::String& name) {
+        if (! looksLikeApiKey(name))
+            return name;
+        keyAsModel = true;
+        return juce::String();
+    };
     for (auto p : kProviders)
     {
         // Older files kept one model per provider; it serves as the tagger's until rewritten.
         const auto older = fields.text(entry(p, "_model").toRawUTF8(), "");
-        models[(size_t) modelSlot(p, Job::tagger)] = fields.text(entry(p, "_tagger_model").toRawUTF8(), older);
-        models[(size_t) modelSlot(p, Job::producer)] = fields.text(entry(p, "_producer_model").toRawUTF8(), "");
+        models[(size_t) modelSlot(p, Job::tagger)]
+            = modelOrNone(fields.text(entry(p, "_tagger_model").toRawUTF8(), older));
+        models[(size_t) modelSlot(p, Job::producer)]
+            = modelOrNone(fields.text(entry(p, "_producer_model").toRawUTF8(), ""));
     }
     avoidRepeats = fields.flag("avoid_repeats", false);
+    if (keyAsModel)
+    {
+        // A key typed into a model field by an earlier version sits there in the clear.
+        save();
+        corvel::diagnostics::log("ai settings: a model name that was an API key is no longer kept in ai.json");
+    }
 }
 
 void AiSettings::save()
@@ -159,13 +174,14 @@ juce::String AiSettings::model(Job job) const
     return stored;
 }
 
-void AiSettings::setModel(Job job, const juce::String& name)
+bool AiSettings::setModel(Job job, const juce::String& name)
 {
-    if (! isKnown(provider))
-        return;
+    if (! isKnown(provider) || looksLikeApiKey(name))
+        return false;
     const auto trimmed = name.trim();
     models[(size_t) modelSlot(provider, job)] = trimmed == defaultModel(provider, job) ? juce::String() : trimmed;
     save();
+    return true;
 }
 
 void AiSettings::setProvider(AiProvider p)

@@ -71,7 +71,7 @@ bool AiTagger::start(const juce::String& folderIn, AiSettings& settings, const l
         return false;
     folder = folderIn;
     vocab = vocabIn;
-    index = library.index;
+    index = library.index();
     resendAll = resendAllIn;
 
     provider = int(settings.provider);
@@ -145,6 +145,17 @@ void AiTagger::postProgress(const Progress& snapshot)
 {
     if (onProgress)
         post([callback = onProgress, snapshot] { callback(snapshot); });
+}
+
+void AiTagger::countLimitWait(int change)
+{
+    Progress snapshot;
+    {
+        std::lock_guard<std::mutex> held(lock);
+        progress.waitingOutLimit = std::max(0, progress.waitingOutLimit + change);
+        snapshot = progressSnapshot();
+    }
+    postProgress(snapshot);
 }
 
 void AiTagger::deliver(Result r)
@@ -368,8 +379,10 @@ void AiTagger::workerLoop()
                 }
                 if (o.code == BatchOutcome::rateLimited && n < kRateLimitWaitsPerPass)
                 {
+                    countLimitWait(1);
                     waitMs(o.retryAfterMs >= 1 ? std::min(o.retryAfterMs, kLongestRateLimitWaitMs)
                                                : kFirstRateLimitWaitMs << n);
+                    countLimitWait(-1);
                     ++n;
                     ++waits;
                     continue;
@@ -427,8 +440,9 @@ AiTagger::BatchOutcome AiTagger::tagBatch(int start, int count, int pass)
     juce::String reply, error;
     AiCallResult call;
     const juce::String at = "analyze: batch at " + juce::String(start);
-    if (! callModel(AiProvider(provider), key, model, systemPrompt, userText, reply, error, call, &cancelToken,
-                    pacing.call))
+    AiCallLimits limits = pacing.call;
+    limits.caller = ModelCaller::tagger; // its texts name ANALYZE and the batch's second pass
+    if (! callModel(AiProvider(provider), key, model, systemPrompt, userText, reply, error, call, &cancelToken, limits))
     {
         if (call.cancelled)
         {

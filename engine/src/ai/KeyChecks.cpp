@@ -71,6 +71,11 @@ std::optional<AiProvider> guessKeyProvider(const juce::String& cleanKey)
     return std::nullopt;
 }
 
+bool looksLikeApiKey(const juce::String& text)
+{
+    return guessKeyProvider(cleanKey(text)).has_value();
+}
+
 juce::String keyProblem(AiProvider provider, const juce::String& key)
 {
     return describeProblem(provider, key, true);

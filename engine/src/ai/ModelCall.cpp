@@ -125,13 +125,29 @@ bool callModel(AiProvider provider, const juce::String& key, const juce::String&
     }
     if (! posted)
     {
-        dump("HTTP FAILED: " + error);
-        diagnostics::log(label + ": failed after " + wholeMs(start) + " ms" + dash() + oneLine(error).substring(0, 300));
+        // The message quotes the service in a sentence at most; its whole answer is for the log.
+        const auto answer = oneLine(shownBody).substring(0, 300);
+        dump("HTTP FAILED: " + error + (shownBody.isEmpty() ? juce::String() : "\n" + shownBody));
+        diagnostics::log(label + ": failed after " + wholeMs(start) + " ms" + dash() + oneLine(error).substring(0, 300)
+                         + (answer.isEmpty() ? juce::String() : juce::String::fromUTF8(" \xc2\xb7 answer: ") + answer));
         return false;
     }
 
-    const auto text = replyAt(project::parseReplyJson(body), request.replyPath);
+    const auto parsed = project::parseReplyJson(body);
+    const auto text = replyAt(parsed, request.replyPath);
     const auto stripped = text.isString() ? stripCodeFence(text.toString()) : juce::String();
+    if (stoppedAtOutputLimit(provider, parsed))
+    {
+        // What came is unfinished: reading it would fail or, worse, take half a plan for a whole one.
+        result.cutOff = true;
+        const int chars = text.isString() ? text.toString().length() : 0;
+        error = shownName + ": the answer was cut off at the model's output limit after " + juce::String(chars)
+                + " characters, before it was complete.";
+        dump("CUT OFF: " + (text.isString() ? text.toString() : shownBody));
+        diagnostics::log(label + ": cut off at the output limit after " + wholeMs(start) + " ms, " + juce::String(chars)
+                         + " chars");
+        return false;
+    }
     if (stripped.isNotEmpty())
     {
         reply = stripped;
@@ -145,7 +161,8 @@ bool callModel(AiProvider provider, const juce::String& key, const juce::String&
 
     // An empty reply is no answer to act on: the callers would take it for "nothing to do".
     const bool empty = text.isString();
-    error = shownName + ": the reply was not in the shape this build expects" + dash() + shownBody.substring(0, 300);
+    error = shownName + ": the reply was not in the shape this build expects"
+            + (empty ? juce::String(": the model's text was empty.") : juce::String("."));
     dump((empty ? "EMPTY REPLY: " : "UNREADABLE ENVELOPE: ") + shownBody);
     diagnostics::log(label + (empty ? ": empty reply after " : ": unreadable envelope after ") + wholeMs(start) + " ms"
                      + dash() + oneLine(shownBody).substring(0, 200));

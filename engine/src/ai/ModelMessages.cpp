@@ -1,5 +1,7 @@
 #include "corvel/ai/KeyChecks.h"
 #include "corvel/ai/ModelCall.h"
+#include "corvel/app/LogText.h"
+#include "corvel/project/JsonReading.h"
 
 #include <string>
 
@@ -15,8 +17,9 @@ juce::String utf8(const char* text)
 constexpr size_t kLongestSafeRun = 7; // runs of the key up to this long may stay (a hint shows four)
 } // namespace
 
-juce::String explainHttpError(AiProvider provider, int status, const juce::String& answerBody)
+juce::String explainHttpError(AiProvider provider, int status, const juce::String& answerBody, ModelCaller caller)
 {
+    const bool tagging = caller == ModelCaller::tagger;
     const juce::String name = providerName(provider);
     const auto body = answerBody.toLowerCase();
     if (body.contains("must be verified"))
@@ -40,11 +43,46 @@ juce::String explainHttpError(AiProvider provider, int status, const juce::Strin
         return name + " says the account has no credit left. Top it up on the service's own billing page; this app "
                       "never bills for a model call.";
     if (status == 429)
-        return name + utf8(" is rate-limiting this key \xe2\x80\x94 too many calls just now. Wait a moment and press "
-                           "CREATE again.");
+        return name + utf8(" is rate-limiting this key \xe2\x80\x94 too many calls just now. ")
+               + (tagging ? "Press ANALYZE in a minute for the rest." : "Wait a moment and press CREATE again.");
     if (status >= 500)
-        return name + " had a problem at their end, not here. Worth pressing CREATE again in a minute.";
+        return name + " had a problem at their end, not here. Worth pressing " + (tagging ? "ANALYZE" : "CREATE")
+               + " again in a minute.";
     return {};
+}
+
+juce::String serviceSentence(const juce::String& answerBody)
+{
+    constexpr int kLongest = 200;
+    const auto body = answerBody.trim();
+    juce::String said;
+    if (body.startsWithChar('{') || body.startsWithChar('['))
+    {
+        // OpenAI and Claude: {"error": {"message": ...}}; Gemini the same, sometimes in an array.
+        auto answer = project::parseReplyJson(body);
+        if (const auto* items = answer.getArray(); items != nullptr && ! items->isEmpty())
+            answer = items->getFirst();
+        const auto error = answer.getProperty("error", {});
+        const auto message = error.isString() ? error : error.getProperty("message", answer.getProperty("message", {}));
+        if (message.isString())
+            said = message.toString();
+    }
+    else if (! body.startsWithChar('<'))
+        said = body.substring(0, 4 * kLongest); // a proxy's or a gateway's plain words
+    said = diagnostics::withoutControls(said.replaceCharacters("\r\n\t", "   ")).trim();
+    // The first sentence: up to a full stop before a blank or the end, where an "e.g." goes on.
+    for (int at = 0; at < said.length(); ++at)
+        if (said[at] == '.' && (at + 1 == said.length() || said[at + 1] == ' ') && (at < 2 || said[at - 2] != '.'))
+        {
+            said = said.substring(0, at + 1);
+            break;
+        }
+    if (said.length() > kLongest)
+    {
+        const int blank = said.substring(0, kLongest).lastIndexOfChar(' ');
+        said = said.substring(0, blank > kLongest / 2 ? blank : kLongest).trimEnd() + utf8("\xe2\x80\xa6");
+    }
+    return said;
 }
 
 juce::String scrubKey(const juce::String& text, const juce::String& key)

@@ -102,8 +102,11 @@ bool postJson(const AiRequest& request, AiProvider provider, juce::String& answe
         answerBody = io::decodeUtf8(answer.body.data(), answer.body.size());
         if (status >= 200 && status <= 299)
             return true;
-        const auto technical = name + ": HTTP " + juce::String(status) + dash + answerBody.substring(0, 400);
-        const auto explained = explainHttpError(provider, status, answerBody);
+        // A dialog shows this: one sentence of the service's own words, never its raw answer
+        // (callModel's log line keeps that).
+        const auto said = serviceSentence(answerBody);
+        const auto technical = name + ": HTTP " + juce::String(status) + (said.isEmpty() ? juce::String() : dash + said);
+        const auto explained = explainHttpError(provider, status, answerBody, limits.caller);
         error = explained.isNotEmpty() ? explained + "\n\n" + technical : technical;
         return false;
     }
@@ -115,8 +118,10 @@ bool postJson(const AiRequest& request, AiProvider provider, juce::String& answe
         timedOut = true;
         error = name + ": did not answer within " + juce::String(limits.timeoutMs / 1000)
                 + juce::String::fromUTF8(" s. The request reached the service and nothing came back in time \xe2\x80\x94 "
-                                         "a model that thinks before it writes can do this on a big batch. The batch "
-                                         "is tried once more and then skipped.");
+                                         "a model that thinks before it writes can do this on a big ")
+                + (limits.caller == ModelCaller::tagger
+                       ? "batch. The batch is tried once more and then skipped."
+                       : "request. The producer does not send a call that timed out again.");
         break;
     case HttpEnd::cutOff:
         error = name + ": the answer was cut off after " + juce::String((juce::int64) answer.body.size())

@@ -1,5 +1,7 @@
 #include "corvel/ai/Providers.h"
 
+#include "corvel/ai/KeyChecks.h"
+
 namespace corvel::ui
 {
 namespace
@@ -216,6 +218,17 @@ juce::var replyAt(const juce::var& answer, const juce::StringArray& path)
     return current;
 }
 
+bool stoppedAtOutputLimit(AiProvider provider, const juce::var& answer)
+{
+    switch (provider)
+    {
+    case AiProvider::openAI: return replyAt(answer, { "choices", "0", "finish_reason" }).toString() == "length";
+    case AiProvider::anthropic: return replyAt(answer, { "stop_reason" }).toString() == "max_tokens";
+    case AiProvider::gemini: return replyAt(answer, { "candidates", "0", "finishReason" }).toString() == "MAX_TOKENS";
+    }
+    return false;
+}
+
 juce::String stripCodeFence(const juce::String& text)
 {
     auto t = text.trim();
@@ -232,7 +245,9 @@ juce::String stripCodeFence(const juce::String& text)
 
 bool isUsableModelId(const juce::String& model)
 {
+    // A key pasted into a model field would travel in the request's path and the log lines.
     return model.isNotEmpty()
-           && model.containsOnly("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_:");
+           && model.containsOnly("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_:")
+           && ! looksLikeApiKey(model);
 }
 } // namespace corvel::ui

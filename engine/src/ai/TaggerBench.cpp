@@ -35,7 +35,7 @@ juce::String benchTagger(const juce::String& folder, AiSettings& settings, const
     const int n = (int) paths.size();
 
     juce::String modelId = model.trim();
-    if (modelId.isEmpty())
+    if (! isUsableModelId(modelId)) // empty, or not a model id at all (a key pasted there): the tagger's own
         modelId = settings.model(Job::tagger);
     const AiProvider provider = settings.provider;
     juce::String report = juce::String("bench ") + providerName(provider) + " " + modelId + ": " + juce::String(n)
@@ -54,7 +54,9 @@ juce::String benchTagger(const juce::String& folder, AiSettings& settings, const
 
     juce::String reply, error;
     AiCallResult call;
-    if (! callModel(provider, key, modelId, system, user, reply, error, call, nullptr))
+    AiCallLimits limits;
+    limits.caller = ModelCaller::tagger;
+    if (! callModel(provider, key, modelId, system, user, reply, error, call, nullptr, limits))
     {
         report << sep << "failed after " << juce::String(call.elapsedMs / 1000.0, 1) << " s: "
                << error.upToFirstOccurrenceOf("\n", false, false);

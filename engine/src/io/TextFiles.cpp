@@ -1,5 +1,6 @@
 #include "corvel/io/TextFiles.h"
 
+#include "corvel/platform/DurableFile.h"
 #include "corvel/platform/Platform.h"
 
 namespace corvel::io
@@ -71,6 +72,23 @@ bool writeBytesReplacing(const juce::File& target, std::string_view bytes)
         return false;
     juce::TemporaryFile temp(target, juce::TemporaryFile::useHiddenFile);
     return writeBytesReplacing(target, bytes, temp.getFile());
+}
+
+bool writePartsReplacing(const juce::File& target, const std::function<bool(const PartWriter&)>& produce)
+{
+    if (! canWriteBeside(target))
+        return false;
+    juce::TemporaryFile temp(target, juce::TemporaryFile::useHiddenFile);
+    const juce::File sibling = temp.getFile();
+    bool written = false;
+    {
+        platform::DurableFile out(sibling);
+        written = out.isOpen() && produce([&out](std::string_view part) { return out.write(part); }) && out.finish();
+    }
+    if (written && platform::replaceFile(sibling, target))
+        return true;
+    sibling.deleteFile();
+    return false;
 }
 
 bool writeTextReplacing(const juce::File& target, const juce::String& text, const juce::File& sibling)

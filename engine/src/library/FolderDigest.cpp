@@ -37,45 +37,99 @@ std::vector<bool> folderWordHits(const std::string& name, const std::vector<std:
     return hits;
 }
 
+namespace
+{
+// A listed folder as the digest counts it: its name, its prefix, its rows and its packs' rows.
+struct Listed
+{
+    std::string name, prefix;
+    int count = 0;
+    std::unordered_map<std::string_view, int> packs; // views into the rows' paths
+    std::string_view lastPack;                       // the previous row's pack, most often this one's
+    int* lastCount = nullptr;
+};
+
+// The listed folders whose prefix a row's path begins with, found without trying every folder
+// on every row: a prefix ends in "/", so only the lengths that some prefix has and at which the
+// path has a "/" are looked up, each as one hash lookup.
+class FolderFinder
+{
+public:
+    explicit FolderFinder(const std::vector<Listed>& listed)
+    {
+        for (size_t f = 0; f < listed.size(); ++f)
+        {
+            byPrefix[listed[f].prefix].push_back(f);
+            if (std::find(lengths.begin(), lengths.end(), listed[f].prefix.size()) == lengths.end())
+                lengths.push_back(listed[f].prefix.size());
+        }
+    }
+
+    template <typename Fn>
+    void forEachFolderOf(std::string_view path, Fn&& fn) const
+    {
+        for (const size_t length : lengths)
+            if (length <= path.size() && path[length - 1] == '/')
+                if (const auto at = byPrefix.find(path.substr(0, length)); at != byPrefix.end())
+                    for (const size_t f : at->second)
+                        fn(f);
+    }
+
+private:
+    std::unordered_map<std::string_view, std::vector<size_t>> byPrefix; // views into the listed prefixes
+    std::vector<size_t> lengths;
+};
+} // namespace
+
 std::vector<LibraryFolder> libraryFolders(const std::vector<SampleTags>& rows, const std::vector<std::string>& folders,
                                           int limit, const std::vector<std::string>& briefWords)
 {
     if (limit < 1)
         return {};
-    std::vector<LibraryFolder> entries;
-    std::vector<std::vector<bool>> hits;
+    std::vector<Listed> listed;
     for (std::string path : folders)
     {
         while (path.size() > 1 && path.back() == '/')
             path.pop_back();
         const size_t slash = path.rfind('/');
-        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
         if (name.empty())
             continue;
-        const std::string prefix = path + "/";
+        listed.push_back({ std::move(name), path + "/" });
+    }
 
-        int count = 0;
-        // Counted by views into the rows' paths, then put in byte order once per folder.
-        std::unordered_map<std::string_view, int> packCounts;
-        for (const SampleTags& row : rows)
-        {
-            if (row.path.compare(0, prefix.size(), prefix) != 0)
-                continue;
-            ++count;
-            const size_t packEnd = row.path.find('/', prefix.size());
-            if (packEnd != std::string::npos && packEnd > prefix.size())
-                ++packCounts[std::string_view(row.path).substr(prefix.size(), packEnd - prefix.size())];
-        }
-        const std::map<std::string_view, int> packs(packCounts.begin(), packCounts.end()); // byte order
-        if (count == 0)
+    // One pass over the rows for every folder at once.
+    const FolderFinder finder(listed);
+    for (const SampleTags& row : rows)
+        finder.forEachFolderOf(row.path, [&](size_t f) {
+            Listed& folder = listed[f];
+            ++folder.count;
+            const size_t packEnd = row.path.find('/', folder.prefix.size());
+            if (packEnd == std::string::npos || packEnd == folder.prefix.size())
+                return;
+            const auto pack = std::string_view(row.path).substr(folder.prefix.size(), packEnd - folder.prefix.size());
+            if (folder.lastCount == nullptr || pack != folder.lastPack)
+            {
+                folder.lastCount = &folder.packs[pack];
+                folder.lastPack = pack;
+            }
+            ++*folder.lastCount;
+        });
+
+    std::vector<LibraryFolder> entries;
+    std::vector<std::vector<bool>> hits;
+    for (const Listed& folder : listed)
+    {
+        if (folder.count == 0)
             continue;
-
-        entries.push_back({ folderLabel(name), prefix, count, 0, 0.0f });
-        hits.push_back(folderWordHits(name, briefWords));
+        const std::map<std::string_view, int> packs(folder.packs.begin(), folder.packs.end()); // byte order
+        entries.push_back({ folderLabel(folder.name), folder.prefix, folder.count, 0, 0.0f });
+        hits.push_back(folderWordHits(folder.name, briefWords));
         for (const auto& [pack, packCount] : packs)
         {
             const std::string packName(pack);
-            entries.push_back({ folderLabel(name + "/" + packName), prefix + packName + "/", packCount, 0, 0.0f });
+            entries.push_back(
+                { folderLabel(folder.name + "/" + packName), folder.prefix + packName + "/", packCount, 0, 0.0f });
             hits.push_back(folderWordHits(packName, briefWords));
         }
     }

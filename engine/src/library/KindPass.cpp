@@ -43,7 +43,7 @@ bool KindPass::start(TagLibrary& lib, std::function<void(int, int)> onDone)
     if (isThreadRunning())
         return false;
     rows.clear();
-    for (const library::SampleTags& row : lib.index.rows)
+    for (const library::SampleTags& row : lib.index().rows)
         if (! row.kind.value)
             rows.push_back(row);
     if (rows.empty())

@@ -1,8 +1,11 @@
 #include "corvel/library/LibraryDigest.h"
 
+#include "corvel/library/Picks.h"
 #include "corvel/library/Tokens.h"
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 namespace corvel::library
@@ -71,7 +74,147 @@ struct Tally
         else
             ++oneShots;
     }
+
+    /** Adds another set of rows' counts, as though its rows had been added one by one. */
+    void add(const Tally& other)
+    {
+        for (size_t i = 0; i < genres.size(); ++i)
+            genres[i] += other.genres[i];
+        for (size_t i = 0; i < styles.size(); ++i)
+            styles[i] += other.styles[i];
+        if (other.lowBpm != 0 && (lowBpm == 0 || other.lowBpm < lowBpm))
+            lowBpm = other.lowBpm;
+        highBpm = std::max(highBpm, other.highBpm);
+        loops += other.loops;
+        oneShots += other.oneShots;
+        unknownKind += other.unknownKind;
+        keyed += other.keyed;
+        total += other.total;
+    }
 };
+
+using OwnCounts = std::array<std::unordered_map<std::string_view, size_t>, kInstrumentCount>;
+
+// The musician's own words met with the rows they may match: a word with a genre can only match
+// a row of that genre (as its genre or second genre), so a row meets only the words of its own
+// genres and those without one.
+class WordMatcher
+{
+public:
+    explicit WordMatcher(const UserVocab& vocab) : words(vocab.words)
+    {
+        for (size_t w = 0; w < words.size(); ++w)
+        {
+            if (words[w].genre)
+                byGenre[*words[w].genre].push_back(w);
+            else
+                anyGenre.push_back(w);
+        }
+    }
+
+    bool empty() const { return words.empty(); }
+
+    void count(const SampleTags& row, std::vector<size_t>& matched) const
+    {
+        for (const size_t w : anyGenre)
+            matched[w] += size_t(words[w].matches(row));
+        const auto* first = wordsOf(row.genre);
+        const auto* second = row.genre2.value != row.genre.value ? wordsOf(row.genre2) : nullptr;
+        for (const auto* these : { first, second })
+            if (these != nullptr)
+                for (const size_t w : *these)
+                    matched[w] += size_t(words[w].matches(row));
+    }
+
+private:
+    const std::vector<size_t>* wordsOf(const TagField<std::string>& genre) const
+    {
+        if (! genre.value)
+            return nullptr;
+        const auto it = byGenre.find(*genre.value);
+        return it == byGenre.end() ? nullptr : &it->second;
+    }
+
+    const std::vector<UserWord>& words;
+    std::vector<size_t> anyGenre;
+    std::unordered_map<std::string_view, std::vector<size_t>> byGenre;
+};
+
+// Every set of rows the producer's start describes: each instrument's rows, the rest, per
+// instrument the rows carrying each user instrument name (rowsForUserInstrument's sizes; views
+// into the rows), and the rows each of the musician's words matches.
+struct Tallies
+{
+    std::array<Tally, kInstrumentCount> of;
+    Tally rest; // no instrument, or one outside the eighteen
+    OwnCounts own;
+    std::vector<size_t> matched; // by word, in the vocabulary's order
+
+    void add(const SampleTags& row, bool countOwn, const WordMatcher& words)
+    {
+        if (! words.empty())
+            words.count(row, matched);
+        const auto& instrument = row.instrument.value;
+        if (! instrument || *instrument < 0 || *instrument >= kInstrumentCount)
+        {
+            rest.add(row);
+            return;
+        }
+        of[size_t(*instrument)].add(row);
+        if (countOwn && row.userInstrument.value && ! row.userInstrument.value->empty())
+            ++own[size_t(*instrument)][*row.userInstrument.value];
+    }
+
+    void add(const Tallies& other)
+    {
+        for (size_t i = 0; i < of.size(); ++i)
+        {
+            of[i].add(other.of[i]);
+            for (const auto& [name, n] : other.own[i])
+                own[i][name] += n;
+        }
+        rest.add(other.rest);
+        for (size_t w = 0; w < matched.size(); ++w)
+            matched[w] += other.matched[w];
+    }
+};
+
+/** One pass over the rows, shared out among a few threads for a large library; the counts are
+    added up in the end, so they are what one pass in row order gives. */
+Tallies tallyRows(const SampleIndex& index, const UserVocab& vocab, bool countOwn)
+{
+    const WordMatcher words(vocab);
+    constexpr size_t kRowsForThreads = 20000;
+    const auto& rows = index.rows;
+    const size_t parts = rows.size() < kRowsForThreads
+                             ? 1
+                             : std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+    std::vector<Tallies> tallies(parts);
+    auto tallyPart = [&](size_t part) {
+        Tallies& t = tallies[part];
+        t.matched.assign(vocab.words.size(), 0);
+        const size_t share = (rows.size() + parts - 1) / parts;
+        for (size_t i = part * share; i < std::min(rows.size(), (part + 1) * share); ++i)
+            t.add(rows[i], countOwn, words);
+    };
+    std::vector<std::thread> helpers;
+    try
+    {
+        for (size_t p = 1; p < parts; ++p)
+            helpers.emplace_back(tallyPart, p);
+    }
+    catch (const std::system_error&)
+    {
+    }
+    tallyPart(0);
+    for (size_t p = helpers.size() + 1; p < parts; ++p) // parts no thread could be had for
+        tallyPart(p);
+    for (auto& h : helpers)
+        h.join();
+    for (size_t p = 1; p < parts; ++p)
+        tallies[0].add(tallies[p]);
+    return std::move(tallies[0]);
+}
 
 template <size_t N>
 void appendPresent(const std::array<int, N>& counts, const std::string_view (&names)[N], std::string& out)
@@ -135,20 +278,7 @@ void appendInstrumentLine(const SampleIndex& index, int instrument, std::string&
     appendInstrumentLine(t, instrument, out);
 }
 
-// The rows of each musician's instrument, counted in one pass over the library: per instrument
-// index, the rows carrying each user instrument name (rowsForUserInstrument's sizes).
-std::array<std::unordered_map<std::string_view, size_t>, kInstrumentCount> ownCounts(const SampleIndex& index)
-{
-    std::array<std::unordered_map<std::string_view, size_t>, kInstrumentCount> counts;
-    for (const SampleTags& row : index.rows)
-        if (row.instrument.value && *row.instrument.value >= 0 && *row.instrument.value < kInstrumentCount
-            && row.userInstrument.value && ! row.userInstrument.value->empty())
-            ++counts[size_t(*row.instrument.value)][*row.userInstrument.value];
-    return counts;
-}
-
-size_t ownCount(const std::array<std::unordered_map<std::string_view, size_t>, kInstrumentCount>& counts,
-                int instrument, std::string_view name)
+size_t ownCount(const OwnCounts& counts, int instrument, std::string_view name)
 {
     if (instrument < 0 || instrument >= kInstrumentCount || name.empty())
         return 0;
@@ -201,19 +331,16 @@ void appendTopCounts(const std::array<int, kStyleCount>& counts, const std::stri
     appendTop(counts, names, limit, label, out);
 }
 
-std::string libraryDigest(const SampleIndex& index)
+namespace
 {
-    std::array<int, kInstrumentCount> instruments {};
-    Tally t;
-    for (const SampleTags& row : index.rows)
-    {
-        t.add(row);
-        if (row.instrument.value && *row.instrument.value >= 0 && *row.instrument.value < kInstrumentCount)
-            ++instruments[size_t(*row.instrument.value)];
-    }
+std::string libraryText(const Tallies& tallies)
+{
+    Tally t = tallies.rest;
+    for (const Tally& of : tallies.of)
+        t.add(of);
     std::string out = "instruments available (name: count) \xe2\x80\x94 ask only for these:";
     for (int i = 0; i < kInstrumentCount; ++i)
-        out.append("\n  ").append(kInstruments[i].name).append(": ").append(std::to_string(instruments[size_t(i)]));
+        out.append("\n  ").append(kInstruments[i].name).append(": ").append(std::to_string(tallies.of[size_t(i)].total));
     out += "\ngenres present:";
     appendPresent(t.genres, kGenres, out);
     out += "\nstyles present:";
@@ -228,18 +355,17 @@ std::string libraryDigest(const SampleIndex& index)
     return out;
 }
 
-std::string wideDigest(const SampleIndex& index, const UserVocab& vocab)
+std::string wideText(const Tallies& tallies, const UserVocab& vocab)
 {
-    std::string out = libraryDigest(index);
+    std::string out = libraryText(tallies);
     if (! vocab.instruments.empty())
     {
-        const auto counts = ownCounts(index);
         out += "\nthe musician's own instruments (name: count, and the one of the eighteen it is a kind of):";
         for (const UserInstrument& own : vocab.instruments)
             out.append("\n  ")
                 .append(own.name)
                 .append(": ")
-                .append(std::to_string(ownCount(counts, own.parent, own.name)))
+                .append(std::to_string(ownCount(tallies.own, own.parent, own.name)))
                 .append(" (a kind of ")
                 .append(instrumentName(own.parent))
                 .append(")");
@@ -248,45 +374,52 @@ std::string wideDigest(const SampleIndex& index, const UserVocab& vocab)
     {
         out += "\nthe musician's own words, each a bundle of the genres and styles above \xe2\x80\x94 when the brief "
                "says one, it means its parts:";
-        // Every word against every row, in one pass over the rows. A word with a genre can only
-        // match a row of that genre (as its genre or second genre), so a row meets only the
-        // words of its own genres and those without one.
-        std::vector<size_t> matched(vocab.words.size(), 0), anyGenre;
-        std::unordered_map<std::string_view, std::vector<size_t>> byGenre;
-        for (size_t w = 0; w < vocab.words.size(); ++w)
-        {
-            if (vocab.words[w].genre)
-                byGenre[*vocab.words[w].genre].push_back(w);
-            else
-                anyGenre.push_back(w);
-        }
-        auto wordsOf = [&byGenre](const TagField<std::string>& genre) -> const std::vector<size_t>* {
-            if (! genre.value)
-                return nullptr;
-            const auto it = byGenre.find(*genre.value);
-            return it == byGenre.end() ? nullptr : &it->second;
-        };
-        for (const SampleTags& row : index.rows)
-        {
-            for (const size_t w : anyGenre)
-                matched[w] += size_t(vocab.words[w].matches(row));
-            const auto* first = wordsOf(row.genre);
-            const auto* second = row.genre2.value != row.genre.value ? wordsOf(row.genre2) : nullptr;
-            for (const auto* words : { first, second })
-                if (words != nullptr)
-                    for (const size_t w : *words)
-                        matched[w] += size_t(vocab.words[w].matches(row));
-        }
         for (size_t w = 0; w < vocab.words.size(); ++w)
             out.append("\n  ")
                 .append(vocab.words[w].name)
                 .append(" = ")
                 .append(vocab.words[w].describe())
                 .append(" (")
-                .append(std::to_string(matched[w]))
+                .append(std::to_string(tallies.matched[w]))
                 .append(" samples)");
     }
     return out;
+}
+
+std::array<std::string, kInstrumentCount> sheetsText(const Tallies& tallies, const UserVocab& vocab)
+{
+    std::array<std::string, kInstrumentCount> sheets;
+    for (int i = 0; i < kInstrumentCount; ++i)
+    {
+        auto& line = sheets[size_t(i)];
+        appendInstrumentLine(tallies.of[size_t(i)], i, line);
+        if (! vocab.instruments.empty())
+            appendOwnUnder(
+                vocab, i, [&](std::string_view name) { return ownCount(tallies.own, i, name); }, line);
+    }
+    return sheets;
+}
+} // namespace
+
+std::string libraryDigest(const SampleIndex& index)
+{
+    return libraryText(tallyRows(index, {}, false));
+}
+
+std::string wideDigest(const SampleIndex& index, const UserVocab& vocab)
+{
+    return wideText(tallyRows(index, vocab, ! vocab.instruments.empty()), vocab);
+}
+
+StartDigests startDigests(const SampleIndex& index, const UserVocab& vocab)
+{
+    const Tallies tallies = tallyRows(index, vocab, ! vocab.instruments.empty());
+    StartDigests digests;
+    digests.wide = wideText(tallies, vocab);
+    digests.crateSheets = sheetsText(tallies, vocab);
+    for (size_t i = 0; i < digests.styles.size(); ++i)
+        digests.styles[i] = mostUsedStyles(tallies.of[i].styles);
+    return digests;
 }
 
 std::string instrumentLines(const SampleIndex& index, const std::vector<int>& instruments)
@@ -318,21 +451,7 @@ std::string crateSheet(const SampleIndex& index, const std::vector<int>& instrum
 
 std::array<std::string, kInstrumentCount> crateSheets(const SampleIndex& index, const UserVocab& vocab)
 {
-    std::array<Tally, kInstrumentCount> tallies;
-    for (const SampleTags& row : index.rows)
-        if (row.instrument.value && *row.instrument.value >= 0 && *row.instrument.value < kInstrumentCount)
-            tallies[size_t(*row.instrument.value)].add(row);
-    const auto counts = vocab.instruments.empty() ? decltype(ownCounts(index)) {} : ownCounts(index);
-    std::array<std::string, kInstrumentCount> sheets;
-    for (int i = 0; i < kInstrumentCount; ++i)
-    {
-        auto& line = sheets[size_t(i)];
-        appendInstrumentLine(tallies[size_t(i)], i, line);
-        if (! vocab.instruments.empty())
-            appendOwnUnder(
-                vocab, i, [&](std::string_view name) { return ownCount(counts, i, name); }, line);
-    }
-    return sheets;
+    return sheetsText(tallyRows(index, {}, ! vocab.instruments.empty()), vocab);
 }
 
 std::vector<std::string> briefWords(std::string_view brief, const Target& target)

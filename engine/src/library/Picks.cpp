@@ -207,6 +207,7 @@ std::vector<const SampleTags*> rankCandidates(const std::vector<const SampleTags
         return {};
     std::vector<Ranked> ranked;
     ranked.reserve(rows.size());
+    const ServedPaths servedPaths(served);
     for (const SampleTags* row : rows)
     {
         if (row == nullptr)
@@ -215,7 +216,7 @@ std::vector<const SampleTags*> rankCandidates(const std::vector<const SampleTags
         if (x < 0.0f)
             continue;
         const float jitter = float(pathHash(seed, row->path) % 1000u) / 1000.0f * 0.9f;
-        ranked.push_back({ row, jitter + x - repeatPenalty(*row, served), isKnownOneShot(*row) });
+        ranked.push_back({ row, jitter + x - servedPaths.penaltyOf(*row), isKnownOneShot(*row) });
     }
     const bool oneShotsFirst = slot.oneShot;
     const auto before = [oneShotsFirst](const Ranked& a, const Ranked& b) {
@@ -267,7 +268,16 @@ size_t stylePosition(std::string_view word)
     return at == positions.end() ? kStyleWordCount : at->second;
 }
 
-std::vector<std::string> mostUsedFirst(const std::array<int, kStyleWordCount>& counts)
+void countStyles(const SampleTags& row, std::array<int, kStyleWordCount>& counts)
+{
+    row.forEachStyleWord([&counts](std::string_view word) {
+        if (const size_t at = stylePosition(word); at < kStyleWordCount)
+            ++counts[at];
+    });
+}
+} // namespace
+
+std::vector<std::string> mostUsedStyles(const std::array<int, kStyleWordCount>& counts)
 {
     std::vector<size_t> used;
     for (size_t i = 0; i < kStyleWordCount; ++i)
@@ -280,15 +290,6 @@ std::vector<std::string> mostUsedFirst(const std::array<int, kStyleWordCount>& c
     return words;
 }
 
-void countStyles(const SampleTags& row, std::array<int, kStyleWordCount>& counts)
-{
-    row.forEachStyleWord([&counts](std::string_view word) {
-        if (const size_t at = stylePosition(word); at < kStyleWordCount)
-            ++counts[at];
-    });
-}
-} // namespace
-
 std::vector<std::string> stylesOfInstrument(const SampleIndex& index, int instrument)
 {
     if (instrument < 0 || instrument >= kInstrumentCount)
@@ -297,7 +298,7 @@ std::vector<std::string> stylesOfInstrument(const SampleIndex& index, int instru
     for (const SampleTags& row : index.rows)
         if (row.instrument.value == instrument)
             countStyles(row, counts);
-    return mostUsedFirst(counts);
+    return mostUsedStyles(counts);
 }
 
 std::array<std::vector<std::string>, kInstrumentCount> stylesOfInstruments(const SampleIndex& index)
@@ -308,7 +309,7 @@ std::array<std::vector<std::string>, kInstrumentCount> stylesOfInstruments(const
             countStyles(row, counts[size_t(*row.instrument.value)]);
     std::array<std::vector<std::string>, kInstrumentCount> styles;
     for (size_t i = 0; i < styles.size(); ++i)
-        styles[i] = mostUsedFirst(counts[i]);
+        styles[i] = mostUsedStyles(counts[i]);
     return styles;
 }
 } // namespace corvel::library

@@ -16,6 +16,12 @@ float repeatPenalty(const SampleTags& row, const ServedHistory* served)
     return served != nullptr && wasServed(*served, row.path) ? kRepeatPenalty : 0.0f;
 }
 
+ServedPaths::ServedPaths(const ServedHistory* served)
+{
+    if (served != nullptr)
+        paths.insert(served->begin(), served->end());
+}
+
 void noteServed(ServedHistory& served, std::string_view path)
 {
     if (path.empty())

@@ -28,18 +28,129 @@ bool hasWordOfBand(const std::vector<UserWord>& words, int band)
     return std::any_of(words.begin(), words.end(), [band](const UserWord& w) { return w.band == band; });
 }
 
-/** x before y under the column: a value before none, then the value's order. */
-template <typename T>
-bool valueBefore(const std::optional<T>& x, const std::optional<T>& y, bool ascending)
+void appendLowered(std::string& out, std::string_view text)
 {
-    if (x.has_value() != y.has_value())
-        return x.has_value();
-    if (! x)
-        return false;
-    return ascending ? *x < *y : *y < *x;
+    const size_t from = out.size();
+    out.append(text);
+    for (size_t i = from; i < out.size(); ++i)
+        if (out[i] >= 'A' && out[i] <= 'Z')
+            out[i] = char(out[i] - 'A' + 'a');
 }
 
-// The order sortRows gives, as positions: each row's sort text is made once, not at every compare.
+/** The text the row sorts by under the column (sortText's), appended. */
+void appendSortText(std::string& out, const SampleTags& row, int column)
+{
+    switch (column)
+    {
+        case 1:
+        {
+            const std::string_view path = row.path;
+            const size_t cut = path.find_last_of("/\\");
+            appendLowered(out, cut == std::string_view::npos ? path : path.substr(cut + 1));
+            break;
+        }
+        case 2:
+            if (row.instrument.value)
+                out += *row.instrument.value < 0 || *row.instrument.value >= kInstrumentCount
+                           ? std::string_view("unknown")
+                           : kInstruments[*row.instrument.value].name;
+            break;
+        case 3:
+            if (row.kind.value)
+                out += kindName(*row.kind.value);
+            break;
+        case 5:
+            if (row.root.value)
+            {
+                appendLowered(out, *row.root.value);
+                if (row.scale.value)
+                {
+                    out += ' ';
+                    appendLowered(out, *row.scale.value);
+                }
+            }
+            break;
+        case 6:
+            if (row.genre.value)
+            {
+                out += *row.genre.value;
+                if (row.genre2.value)
+                    out.append("+").append(*row.genre2.value);
+            }
+            break;
+        case 7:
+            if (row.style.value)
+                out += *row.style.value;
+            break;
+        default: break;
+    }
+}
+
+/** The first eight bytes of a text as one number (zeros past its end): two texts whose heads
+    differ are in the order of their heads, bytes compared unsigned and the shorter first. */
+uint64_t headOf(std::string_view text)
+{
+    uint64_t head = 0;
+    for (size_t i = 0; i < 8; ++i)
+        head = (head << 8) | (i < text.size() ? uint64_t(uint8_t(text[i])) : 0u);
+    return head;
+}
+
+// Most columns hold a few dozen distinct texts (instruments, kinds, keys, genres): those are put
+// in order once, and the rows follow their text's place in one stable counting pass. False, with
+// nothing done, for a column of many texts.
+template <typename TextOf>
+bool orderByFewTexts(size_t count, TextOf textOf, bool ascending, std::vector<size_t>& order)
+{
+    constexpr size_t kMostDistinct = 4096;
+    // Each row's text looked up once: it gets the number of its distinct text.
+    std::unordered_map<std::string_view, uint32_t> idOf;
+    std::vector<uint32_t> ids(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto [at, isNew] = idOf.emplace(textOf(i), uint32_t(idOf.size()));
+        if (isNew && idOf.size() > kMostDistinct)
+            return false;
+        ids[i] = at->second;
+    }
+    const auto before = [ascending](std::string_view a, std::string_view b) {
+        if (a.empty() != b.empty())
+            return ! a.empty(); // a value before none
+        if (a.empty())
+            return false;
+        return ascending ? a < b : b < a;
+    };
+    std::vector<std::pair<std::string_view, uint32_t>> distinct(idOf.begin(), idOf.end());
+    std::sort(distinct.begin(), distinct.end(), [&before](const auto& a, const auto& b) { return before(a.first, b.first); });
+    // Texts equal under the order (only the empty one, with itself) share a place.
+    std::vector<uint32_t> placeOfId(distinct.size());
+    for (uint32_t place = 0, i = 0; i < distinct.size(); ++i)
+    {
+        if (i > 0 && before(distinct[i - 1].first, distinct[i].first))
+            ++place;
+        placeOfId[distinct[i].second] = place;
+    }
+    std::vector<uint32_t> places(count);
+    std::vector<size_t> starts(distinct.size() + 1, 0);
+    for (size_t i = 0; i < count; ++i)
+        ++starts[(places[i] = placeOfId[ids[i]]) + 1];
+    for (size_t p = 1; p < starts.size(); ++p)
+        starts[p] += starts[p - 1];
+    for (size_t i = 0; i < count; ++i)
+        order[starts[places[i]]++] = i;
+    return true;
+}
+
+// A row to sort: its key's head and its position; the whole key is looked at only where two
+// heads are equal, so most compares are one compare of two numbers side by side in memory.
+struct Keyed
+{
+    uint64_t head;
+    uint32_t at;
+};
+
+// The order sortRows gives, as positions: each row's sort key is made once, all of them in one
+// buffer, not at every compare. Rows without a value follow, in their order, either way.
 template <typename RowAt>
 std::vector<size_t> sortOrder(size_t count, RowAt rowAt, int column, bool ascending)
 {
@@ -48,57 +159,54 @@ std::vector<size_t> sortOrder(size_t count, RowAt rowAt, int column, bool ascend
         order[i] = i;
     if (column == 0)
         return order;
+    std::vector<Keyed> keyed;
+    std::vector<size_t> none;
+    keyed.reserve(count);
     if (column == 4)
     {
-        std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-            return valueBefore(rowAt(x).bpm.value, rowAt(y).bpm.value, ascending);
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (const auto& bpm = rowAt(i).bpm.value)
+                keyed.push_back({ uint64_t(int64_t(*bpm) - int64_t(INT32_MIN)), uint32_t(i) });
+            else
+                none.push_back(i);
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [ascending](const Keyed& x, const Keyed& y) {
+            return ascending ? x.head < y.head : y.head < x.head;
         });
-        return order;
     }
-    std::vector<std::string> keys(count);
-    for (size_t i = 0; i < count; ++i)
-        keys[i] = sortText(rowAt(i), column);
-    const auto before = [ascending](const std::string& a, const std::string& b) {
-        if (a.empty() != b.empty())
-            return ! a.empty(); // a value before none
-        if (a.empty())
-            return false;
-        return ascending ? a < b : b < a;
-    };
-
-    // Most columns hold a few dozen distinct texts (instruments, kinds, keys, genres): those are
-    // put in order once, and the rows follow their text's place in one stable counting pass.
-    constexpr size_t kMostDistinct = 4096;
-    std::unordered_map<std::string_view, uint32_t> placeOf;
-    for (const auto& key : keys)
-        if (placeOf.emplace(key, 0).second && placeOf.size() > kMostDistinct)
-            break;
-    if (placeOf.size() > kMostDistinct)
+    else
     {
-        std::stable_sort(order.begin(), order.end(),
-                         [&keys, &before](size_t x, size_t y) { return before(keys[x], keys[y]); });
-        return order;
+        std::string texts;
+        texts.reserve(count * 16);
+        std::vector<uint32_t> starts(count + 1, 0);
+        for (size_t i = 0; i < count; ++i)
+        {
+            appendSortText(texts, rowAt(i), column);
+            starts[i + 1] = uint32_t(texts.size());
+        }
+        const auto textOf = [&](size_t i) {
+            return std::string_view(texts).substr(starts[i], starts[i + 1] - starts[i]);
+        };
+        if (orderByFewTexts(count, textOf, ascending, order))
+            return order;
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (const auto text = textOf(i); text.empty())
+                none.push_back(i);
+            else
+                keyed.push_back({ headOf(text), uint32_t(i) });
+        }
+        const auto before = [&](const Keyed& x, const Keyed& y) {
+            if (x.head != y.head)
+                return ascending ? x.head < y.head : y.head < x.head;
+            return ascending ? textOf(x.at) < textOf(y.at) : textOf(y.at) < textOf(x.at);
+        };
+        std::stable_sort(keyed.begin(), keyed.end(), before);
     }
-    std::vector<std::string> distinct;
-    distinct.reserve(placeOf.size());
-    for (const auto& entry : placeOf)
-        distinct.emplace_back(entry.first);
-    std::sort(distinct.begin(), distinct.end(), before);
-    // Texts equal under the order (only the empty one, with itself) share a place.
-    for (uint32_t place = 0, i = 0; i < distinct.size(); ++i)
-    {
-        if (i > 0 && before(distinct[i - 1], distinct[i]))
-            ++place;
-        placeOf[distinct[i]] = place;
-    }
-    std::vector<uint32_t> places(count);
-    std::vector<size_t> starts(distinct.size() + 1, 0);
-    for (size_t i = 0; i < count; ++i)
-        ++starts[(places[i] = placeOf[keys[i]]) + 1];
-    for (size_t p = 1; p < starts.size(); ++p)
-        starts[p] += starts[p - 1];
-    for (size_t i = 0; i < count; ++i)
-        order[starts[places[i]]++] = i;
+    for (size_t k = 0; k < keyed.size(); ++k)
+        order[k] = keyed[k].at;
+    std::copy(none.begin(), none.end(), order.begin() + long(keyed.size()));
     return order;
 }
 } // namespace
@@ -233,31 +341,9 @@ BandCriteria countBands(const std::vector<SampleTags>& rows, const TagFilter& fi
 
 std::string sortText(const SampleTags& row, int column)
 {
-    switch (column)
-    {
-        case 1:
-            return lowerAscii(row.fileName());
-        case 2:
-            if (! row.instrument.value)
-                return {};
-            if (*row.instrument.value < 0 || *row.instrument.value >= kInstrumentCount)
-                return "unknown";
-            return std::string(kInstruments[*row.instrument.value].name);
-        case 3:
-            return row.kind.value ? std::string(kindName(*row.kind.value)) : std::string {};
-        case 5:
-            if (! row.root.value)
-                return {};
-            return lowerAscii(row.scale.value ? *row.root.value + " " + *row.scale.value : *row.root.value);
-        case 6:
-            if (! row.genre.value)
-                return {};
-            return row.genre2.value ? *row.genre.value + "+" + *row.genre2.value : *row.genre.value;
-        case 7:
-            return row.style.value.value_or(std::string {});
-        default:
-            return {};
-    }
+    std::string text;
+    appendSortText(text, row, column);
+    return text;
 }
 
 void sortRows(std::vector<SampleTags>& rows, int column, bool ascending)

@@ -11,7 +11,12 @@
 #include "corvel/library/VocabularyFile.h"
 #include "corvel/platform/Platform.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace corvel::ui
 {
@@ -45,9 +50,8 @@ juce::String sizeText(int64_t bytes)
         return juce::String(double(bytes) / double(kMb), 1) + " MB";
     return juce::String((bytes + kKb - 1) / kKb) + " KB";
 }
-} // namespace
 
-std::string TagLibrary::readWithin(const juce::File& file, int64_t maxBytes, bool& refused) const
+std::string readWithin(const juce::File& file, int64_t maxBytes, bool& refused)
 {
     refused = false;
     if (! file.existsAsFile())
@@ -59,6 +63,34 @@ std::string TagLibrary::readWithin(const juce::File& file, int64_t maxBytes, boo
                      + ", larger than the " + sizeText(maxBytes) + " it may be; kept as it is");
     return {};
 }
+
+/** The table through "tags.csv.writing" (itself written through a hidden temporary file), then
+    moved over "tags.csv". */
+bool writeTable(const juce::File& target, const std::vector<library::SampleTags>& rows)
+{
+    const juce::File staging = target.getSiblingFile(target.getFileName() + ".writing");
+    const bool written = io::writePartsReplacing(
+        staging, [&rows](const io::PartWriter& write) { return library::writeTagsFile(rows, write); });
+    return written && platform::replaceFile(staging, target);
+}
+} // namespace
+
+struct TagLibrary::TableRead
+{
+    library::SampleIndex index;
+    bool refused = false;
+    bool changed = false; // the refresh changed rows, so the table was written again
+    bool saved = false;   // ... and that write worked
+    double ms = 0;
+};
+
+// A reading of the table on its own thread: the thread fills `read`, which the message thread
+// takes once it has joined the thread.
+struct TagLibrary::Reading
+{
+    std::thread thread;
+    TableRead read;
+};
 
 bool TagLibrary::clearForSave(const juce::File& file, bool& refused) const
 {
@@ -81,42 +113,144 @@ bool TagLibrary::clearForSave(const juce::File& file, bool& refused) const
 
 TagLibrary::TagLibrary(juce::File folder) : home(std::move(folder)) {}
 
+TagLibrary::~TagLibrary()
+{
+    *alive = false; // an arrival still queued finds nobody to tell
+    if (reading != nullptr && reading->thread.joinable())
+        reading->thread.join();
+}
+
 juce::File TagLibrary::fileNamed(const char* name) const
 {
     const juce::File base = home == juce::File() ? appDataFolder() : home;
     return base == juce::File() ? juce::File() : base.getChildFile(name);
 }
 
+TagLibrary::TableRead TagLibrary::readTable(const juce::File& tags, const library::UserVocab& vocab)
+{
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    TableRead read;
+    read.index = library::SampleIndex::fromCsv(readWithin(tags, kMaxTagsBytes, read.refused));
+    // In place: the rows keep their positions and paths, so the path index stays as it is. A
+    // refused table has no rows, so nothing is written over it.
+    read.changed = library::refreshRows(read.index.rows, vocab, library::RefreshSteps::nameAndVocabulary) > 0;
+    if (read.changed)
+        read.saved = writeTable(tags, read.index.rows);
+    read.ms = juce::Time::getMillisecondCounterHiRes() - start;
+    return read;
+}
+
+void TagLibrary::takeIn(TableRead read) const
+{
+    table = std::move(read.index);
+    tagsRefused = read.refused;
+    if (read.changed)
+        tagsSaved = read.saved;
+}
+
+void TagLibrary::settle() const
+{
+    if (reading == nullptr)
+        return;
+    if (reading->thread.joinable())
+        reading->thread.join();
+    const auto done = std::move(reading);
+    diagnostics::log("library: " + juce::String(int64_t(done->read.index.count())) + " rows in from tags.csv, read in "
+                     + juce::String(juce::roundToInt(done->read.ms)) + " ms");
+    takeIn(std::move(done->read));
+}
+
+const library::SampleIndex& TagLibrary::index() const
+{
+    settle();
+    return table;
+}
+
+unsigned int TagLibrary::upsert(const std::vector<library::SampleTags>& rows)
+{
+    settle();
+    return table.upsert(rows);
+}
+
+void TagLibrary::clear()
+{
+    settle();
+    table.clear();
+}
+
+int TagLibrary::removeUnder(std::string_view prefix)
+{
+    settle();
+    return table.removeUnder(prefix);
+}
+
 void TagLibrary::load()
 {
+    settle();
     loadServed();
     // Without a table the vocabulary and folders are still read, so a later save of either
     // keeps what its file holds.
-    if (tagsFile().existsAsFile())
-    {
-        index = library::SampleIndex::fromCsv(readWithin(tagsFile(), kMaxTagsBytes, tagsRefused));
-        loadVocab();
-        // In place: the rows keep their positions and paths, so the path index stays as it is.
-        if (library::refreshRows(index.rows, vocab, library::RefreshSteps::nameAndVocabulary) > 0)
-            saveTags();
-        loadFolders();
+    loadVocab();
+    const bool hasTable = tagsFile().existsAsFile();
+    if (hasTable)
+        takeIn(readTable(tagsFile(), vocab));
+    loadFolders();
+    if (hasTable)
         adoptFolders();
-        return;
-    }
+}
+
+void TagLibrary::startLoad(std::function<void()> onRowsIn)
+{
+    settle();
+    loadServed();
     loadVocab();
     loadFolders();
+    if (! tagsFile().existsAsFile())
+    {
+        if (onRowsIn)
+            onRowsIn();
+        return;
+    }
+    rowsArrived = std::move(onRowsIn);
+    arrivalDue = true;
+    auto fresh = std::make_unique<Reading>();
+    try
+    {
+        fresh->thread = std::thread([this, into = fresh.get(), tags = tagsFile(), words = vocab, token = alive] {
+            into->read = readTable(tags, words);
+            juce::MessageManager::callAsync([this, token] {
+                if (*token)
+                    finishLoad();
+            });
+        });
+    }
+    catch (const std::system_error&)
+    {
+        takeIn(readTable(tagsFile(), vocab)); // no thread to be had: read here, as load() does
+        finishLoad();
+        return;
+    }
+    reading = std::move(fresh);
+}
+
+void TagLibrary::finishLoad()
+{
+    settle();
+    if (! std::exchange(arrivalDue, false))
+        return;
+    adoptFolders();
+    if (const auto tell = std::move(rowsArrived))
+        tell();
 }
 
 bool TagLibrary::saveTags()
 {
+    settle();
     tagsSaved = false;
     const juce::File target = tagsFile();
     if (target == juce::File() || ! clearForSave(target, tagsRefused))
         return false;
-    const juce::File staging = target.getSiblingFile(target.getFileName() + ".writing");
-    if (! io::writeBytesReplacing(staging, library::writeTagsFile(index.rows)))
-        return false;
-    tagsSaved = platform::replaceFile(staging, target);
+    tagsSaved = writeTable(target, table.rows);
     return tagsSaved;
 }
 
@@ -172,7 +306,8 @@ void TagLibrary::loadServed()
 
 int TagLibrary::reapplyVocab()
 {
-    const auto changed = int(library::refreshRows(index.rows, vocab, library::RefreshSteps::vocabulary));
+    settle();
+    const auto changed = int(library::refreshRows(table.rows, vocab, library::RefreshSteps::vocabulary));
     if (changed > 0)
         saveTags();
     return changed;
@@ -186,7 +321,7 @@ int64_t TagLibrary::importTags(const juce::File& file)
     const std::string text = readWithin(file, kMaxTagsBytes, refused);
     if (refused)
         return -1;
-    const auto added = int64_t(index.upsert(library::SampleIndex::fromCsv(text).rows));
+    const auto added = int64_t(upsert(library::SampleIndex::fromCsv(text).rows));
     saveTags();
     adoptFolders();
     return added;
@@ -200,7 +335,7 @@ void TagLibrary::adoptFolders()
     // Only the rows under none of the folders have anything to adopt: the others are left out
     // here already, so a large library lying in its folders copies no paths.
     std::vector<std::string> paths;
-    for (const library::SampleTags& row : index.rows)
+    for (const library::SampleTags& row : index().rows)
         if (std::none_of(prefixes.begin(), prefixes.end(), [&row](const std::string& prefix) {
                 return ! prefix.empty() && row.path.compare(0, prefix.size(), prefix) == 0;
             }))
@@ -268,7 +403,8 @@ void TagLibrary::forgetFolders()
 int TagLibrary::countRowsUnderFolder(const juce::File& folder) const
 {
     const std::string prefix = library::folderPrefix(folder.getFullPathName()).toStdString();
-    return int(std::count_if(index.rows.begin(), index.rows.end(), [&prefix](const library::SampleTags& row) {
+    const auto& rows = index().rows;
+    return int(std::count_if(rows.begin(), rows.end(), [&prefix](const library::SampleTags& row) {
         return row.path.compare(0, prefix.size(), prefix) == 0;
     }));
 }

@@ -4,7 +4,11 @@
 #include "corvel/library/WordTables.h"
 
 #include <array>
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
 #include <functional>
 #include <cstring>
 #include <cmath>
@@ -211,7 +215,12 @@ void appendRow(std::string& out, const SampleTags& row, ConfidenceTexts& confide
     out += crlf ? "\r\n" : "\n";
 }
 
-std::string writeTable(const std::vector<SampleTags>& rows, bool crlf)
+// The table's text handed over part by part, in order. A large table is cut into twice as many
+// parts as there are helper threads; the helpers make parts in turn while this thread hands each
+// over as soon as it is made (making parts itself while it waits), so the text is never held
+// whole and the writing of the first parts overlaps the making of the last. Whoever is handed a
+// part may keep it (move it away).
+bool writeTable(const std::vector<SampleTags>& rows, bool crlf, const std::function<bool(std::string&)>& write)
 {
     constexpr size_t kBytesPerRow = 200, kHeadRoom = 128;
     auto writeRange = [&rows, crlf](size_t from, size_t to, std::string& out) {
@@ -220,36 +229,95 @@ std::string writeTable(const std::vector<SampleTags>& rows, bool crlf)
         for (size_t i = from; i < to; ++i)
             appendRow(out, rows[i], confidences, crlf);
     };
-    std::string out;
-    out.append(kTagsCsvHeader).append(crlf ? "\r\n" : "\n");
-
-    // A large table is written in parts side by side, then joined in order.
+    std::string header(kTagsCsvHeader);
+    header += crlf ? "\r\n" : "\n";
     constexpr size_t kRowsForThreads = 4000;
-    const size_t parts = rows.size() < kRowsForThreads
-                             ? 1
-                             : std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
-    if (parts == 1)
+    if (rows.size() < kRowsForThreads)
     {
-        writeRange(0, rows.size(), out);
-        return out;
+        writeRange(0, rows.size(), header);
+        return write(header);
     }
-    std::vector<std::string> texts(parts);
-    std::vector<std::thread> helpers;
+    if (! write(header))
+        return false;
+
+    const size_t helpers = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+    const size_t parts = 2 * helpers;
     const size_t share = (rows.size() + parts - 1) / parts;
-    for (size_t p = 1; p < parts; ++p)
-        helpers.emplace_back(writeRange, std::min(rows.size(), p * share), std::min(rows.size(), (p + 1) * share),
-                             std::ref(texts[p]));
-    writeRange(0, std::min(rows.size(), share), texts[0]);
-    for (auto& h : helpers)
-        h.join();
-    size_t total = out.size();
-    for (const auto& t : texts)
-        total += t.size();
-    out.reserve(total);
-    for (auto& t : texts)
+    std::vector<std::string> texts(parts);
+    std::vector<char> made(parts, 0);
+    std::mutex lock;
+    std::condition_variable madeOne;
+    std::atomic<size_t> next { 0 };
+    std::atomic<bool> stop { false };
+    // Makes the next part nobody has taken yet; false when none is left.
+    auto makeOne = [&] {
+        const size_t part = next++;
+        if (part >= parts || stop)
+            return false;
+        writeRange(std::min(rows.size(), part * share), std::min(rows.size(), (part + 1) * share), texts[part]);
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            made[part] = 1;
+        }
+        madeOne.notify_all();
+        return true;
+    };
+    std::vector<std::thread> threads;
+    try
     {
-        out += t;
-        std::string().swap(t); // each part goes as soon as it is joined
+        for (size_t h = 0; h < helpers; ++h)
+            threads.emplace_back([&makeOne] {
+                while (makeOne())
+                {
+                }
+            });
+    }
+    catch (const std::system_error&)
+    {
+        // Fewer helpers, or none: this thread makes what they do not.
+    }
+    bool ok = true;
+    for (size_t part = 0; part < parts && ok; ++part)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        while (! made[part])
+        {
+            hold.unlock();
+            if (! makeOne())
+            {
+                hold.lock();
+                madeOne.wait(hold, [&] { return made[part] != 0; });
+                break;
+            }
+            hold.lock();
+        }
+        hold.unlock();
+        ok = write(texts[part]);
+        std::string().swap(texts[part]); // each part goes as soon as it is handed over
+    }
+    stop = true;
+    for (auto& t : threads)
+        t.join();
+    return ok;
+}
+
+std::string writeTable(const std::vector<SampleTags>& rows, bool crlf)
+{
+    // The parts kept as they come, then joined once into a text of the right size.
+    std::vector<std::string> parts;
+    writeTable(rows, crlf, [&parts](std::string& part) {
+        parts.push_back(std::move(part));
+        return true;
+    });
+    size_t total = 0;
+    for (const auto& part : parts)
+        total += part.size();
+    std::string out;
+    out.reserve(total);
+    for (auto& part : parts)
+    {
+        out += part;
+        std::string().swap(part);
     }
     return out;
 }
@@ -616,6 +684,11 @@ std::string writeTagsCsv(const std::vector<SampleTags>& rows)
 std::string writeTagsFile(const std::vector<SampleTags>& rows)
 {
     return writeTable(rows, true);
+}
+
+bool writeTagsFile(const std::vector<SampleTags>& rows, const std::function<bool(std::string_view)>& write)
+{
+    return writeTable(rows, true, [&write](std::string& part) { return write(part); });
 }
 
 std::vector<SampleTags> readTagsCsv(std::string_view text)

@@ -103,13 +103,13 @@ AiPanel::AiPanel(TagLibrary& lib) : library(lib)
 
     styleField(tagModelField);
     tagModelField.setText(aiSettings.model(Job::tagger), false);
-    tagModelField.onFocusLost = [this] { aiSettings.setModel(Job::tagger, tagModelField.getText().trim()); };
+    tagModelField.onFocusLost = tagModelField.onReturnKey = [this] { commitModel(Job::tagger); };
     styleField(aiModelField);
     aiModelField.setText(aiSettings.model(Job::producer), false);
-    aiModelField.onFocusLost = [this] { aiSettings.setModel(Job::producer, aiModelField.getText().trim()); };
+    aiModelField.onFocusLost = aiModelField.onReturnKey = [this] { commitModel(Job::producer); };
     styleField(keyField);
     keyField.setPasswordCharacter(static_cast<juce::juce_wchar>(0x2022));
-    keyField.onFocusLost = [this] { keyEdited(); };
+    keyField.onFocusLost = keyField.onReturnKey = [this] { keyEdited(); };
     for (auto* field : { &tagModelField, &aiModelField, &keyField })
         addAndMakeVisible(*field);
 

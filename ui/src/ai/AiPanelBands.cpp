@@ -29,7 +29,7 @@ int countOf(const std::map<std::string, int>& counts, const std::string& name)
 
 void AiPanel::rebuildBand(int band, BandRow& row)
 {
-    rebuildBand(band, row, library::countBands(library.index.rows, tagFilter, library.vocab));
+    rebuildBand(band, row, bandCounts());
 }
 
 void AiPanel::rebuildBand(int band, BandRow& row, const library::BandCriteria& counts)
@@ -76,9 +76,12 @@ void AiPanel::rebuildBand(int band, BandRow& row, const library::BandCriteria& c
     });
 
     const auto& c = theme::colours();
+    const bool counted = library.rowsIn(); // no count says 0 while the rows are still coming
     for (auto& entry : entries)
     {
-        const juce::String caption = utf8(entry.name).toUpperCase() + " " + juce::String(entry.count);
+        juce::String caption = utf8(entry.name).toUpperCase();
+        if (counted)
+            caption << " " << entry.count;
         entry.chip = std::make_unique<Chip>(caption, entry.own ? c.amber : c.blue);
         entry.chip->setName(caption);
         entry.chip->setLit(entry.selected);
@@ -110,11 +113,19 @@ void AiPanel::rebuildBand(int band, BandRow& row, const library::BandCriteria& c
     row.addChip->setVisible(true);
 }
 
+library::BandCriteria AiPanel::bandCounts() const
+{
+    // Until the start-up load's rows are in, the bands show the musician's own words uncounted
+    // rather than hold the window up for the rows.
+    static const std::vector<library::SampleTags> none;
+    return library::countBands(library.rowsIn() ? library.index().rows : none, tagFilter, library.vocab);
+}
+
 void AiPanel::rebuildBands()
 {
     retiredChips.clear();
     // One count of the library serves all three bands.
-    const auto counts = library::countBands(library.index.rows, tagFilter, library.vocab);
+    const auto counts = bandCounts();
     for (int b = 0; b < 3; ++b)
         rebuildBand(b, bands[b], counts);
     layoutSamplesPage();

@@ -36,7 +36,9 @@ void AiPanel::rebuildChips()
 {
     folderChips.clear();
     const auto blue = theme::colours().blue;
-    allChip = std::make_unique<Chip>("ALL " + juce::String(int64_t(library.index.count())), blue);
+    // The counts wait for the start-up load's rows; the chips do not.
+    const bool counted = library.rowsIn();
+    allChip = std::make_unique<Chip>(counted ? "ALL " + juce::String(int64_t(library.index().count())) : "ALL", blue);
     allChip->setTooltip("every folder");
     allChip->onClick = [this] { setFolderFilter({}); };
     allChip->setLit(folderFilter.isEmpty());
@@ -44,8 +46,9 @@ void AiPanel::rebuildChips()
     for (const juce::File& folder : library.folders)
     {
         const juce::String path = folder.getFullPathName();
-        juce::String caption = library::lastPathComponent(path).toUpperCase() + " "
-                               + juce::String(rowsUnder(library.index, prefixOf(path)));
+        juce::String caption = library::lastPathComponent(path).toUpperCase();
+        if (counted)
+            caption << " " << rowsUnder(library.index(), prefixOf(path));
         auto chip = std::make_unique<Chip>(caption, blue);
         if (folder.isDirectory())
         {
@@ -106,7 +109,7 @@ int AiPanel::forgetFolder(const juce::String& folder)
     }
     else
     {
-        gone = int(library.index.count());
+        gone = int(library.index().count());
         library.clear();
         saved = library.saveTags();
         library.forgetFolders();
@@ -114,7 +117,7 @@ int AiPanel::forgetFolder(const juce::String& folder)
     folderFilter.clear();
     rebuildChips();
     setFolderFilter({});
-    reportCounts(juce::String(gone) + " forgotten, " + juce::String(int64_t(library.index.count())) + " left", saved);
+    reportCounts(juce::String(gone) + " forgotten, " + juce::String(int64_t(library.index().count())) + " left", saved);
     repaintAll();
     return gone;
 }
@@ -139,7 +142,7 @@ void AiPanel::askForget(bool clearAll, bool fromSamplesPage)
                   juce::Colour(kAmber), false);
         return;
     }
-    const int count = clearAll ? int(library.index.count()) : rowsUnder(library.index, prefixOf(folder));
+    const int count = clearAll ? int(library.index().count()) : rowsUnder(library.index(), prefixOf(folder));
     if (count == 0)
     {
         setStatus("nothing indexed there", juce::Colour(kAmber), false);
@@ -203,7 +206,7 @@ void AiPanel::importFrom(const juce::File& file)
         setStatus("could not read " + library::lastPathComponent(file.getFullPathName()), juce::Colour(kRed), false);
         return;
     }
-    reportCounts(juce::String(added) + " new, " + juce::String(int64_t(library.index.count())) + " in total",
+    reportCounts(juce::String(added) + " new, " + juce::String(int64_t(library.index().count())) + " in total",
                  library.lastTagsSaved());
     rebuildChips();
     setFolderFilter({});

@@ -50,6 +50,8 @@ juce::String AiPanel::progressText(const AiTagger::Progress& p)
     if (p.kept > 0)
         text << " (" << p.kept << " already answered, kept)";
     text << dot() << p.inFlight << " in flight";
+    if (p.waitingOutLimit > 0)
+        text << dot() << p.waitingOutLimit << " waiting out the rate limit";
     if (p.batchesDone > 0 && p.batchesDone < p.batchesTotal && p.elapsedSeconds > 0)
     {
         const double remaining = (p.batchesTotal - p.batchesDone) * p.elapsedSeconds / p.batchesDone;
@@ -123,8 +125,10 @@ void AiPanel::startRun(bool resendAll)
     activate();
     if (const int p = commitKey(); p != int(aiSettings.provider))
         selectProvider(p);
-    aiSettings.setModel(Job::tagger, tagModelField.getText().trim());
-    aiSettings.setModel(Job::producer, aiModelField.getText().trim());
+    const bool tagModelTaken = commitModel(Job::tagger);
+    const bool aiModelTaken = commitModel(Job::producer);
+    if (! tagModelTaken || ! aiModelTaken)
+        return; // a key typed as a model: the line says where it goes, and no run starts on a guess
     progressDone = progressTotal = batchesMerged = 0;
     runSummary.clear();
     setStatus(juce::String::fromUTF8("reading the folder\xe2\x80\xa6"), juce::Colour(kBlue), false);

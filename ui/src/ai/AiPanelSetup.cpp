@@ -90,6 +90,20 @@ void AiPanel::pickModel(Job job)
                                  });
 }
 
+bool AiPanel::commitModel(Job job)
+{
+    auto& field = fieldFor(job);
+    if (! looksLikeApiKey(field.getText()))
+    {
+        aiSettings.setModel(job, field.getText().trim());
+        return true;
+    }
+    field.setText(aiSettings.model(job), false);
+    setStatus(juce::String::fromUTF8("that looks like an API key \xe2\x80\x94 paste it into the key field"),
+              juce::Colour(kRed), false);
+    return false;
+}
+
 int AiPanel::commitKey()
 {
     const auto cleaned = cleanKey(keyField.getText());

@@ -1,5 +1,5 @@
-// The SAMPLES page's table: the panel's own copy of the rows it shows, their cells and the
-// summary under them.
+// The SAMPLES page's table: the rows it shows (their places in the library, in table order),
+// their cells and the summary under them.
 #include "corvel/ui/ai/AiPanel.h"
 
 #include "corvel/library/Paths.h"
@@ -147,11 +147,31 @@ void AiPanel::paintRowBackground(juce::Graphics& g, int row, int, int, bool sele
         g.fillAll(theme::adapt(juce::Colour(0x800F0D15)));
 }
 
+const library::SampleTags* AiPanel::tableRow(int row) const
+{
+    // Never waits: until the start-up load's rows are in, the table shows none.
+    if (row < 0 || row >= int(visibleRows.size()) || ! library.rowsIn())
+        return nullptr;
+    const auto& rows = library.index().rows;
+    const size_t at = visibleRows[size_t(row)];
+    return at < rows.size() ? &rows[at] : nullptr;
+}
+
+std::vector<library::SampleTags> AiPanel::tableRows() const
+{
+    std::vector<library::SampleTags> copies;
+    for (int i = 0; i < int(visibleRows.size()); ++i)
+        if (const auto* row = tableRow(i))
+            copies.push_back(*row);
+    return copies;
+}
+
 void AiPanel::paintCell(juce::Graphics& g, int row, int column, int width, int height, bool)
 {
-    if (row < 0 || row >= int(visibleRows.size()) || (column == kColumnBpm && row == bpmEditRow))
+    const auto* shown = tableRow(row);
+    if (shown == nullptr || (column == kColumnBpm && row == bpmEditRow))
         return;
-    const auto& r = visibleRows[size_t(row)];
+    const auto& r = *shown;
     juce::String text = sampleCellText(r, column);
     juce::Colour colour(column == kColumnFile ? kSecondary : kBright);
     if (text.isEmpty())
@@ -170,7 +190,13 @@ void AiPanel::sortOrderChanged(int column, bool forwards)
 {
     sortColumn = column >= 1 && column <= 7 ? column : 0;
     sortForwards = forwards;
-    library::sortRows(visibleRows, sortColumn, sortForwards);
+    // The rows as they stand, sorted again: rows equal under the new column keep today's order.
+    std::vector<const library::SampleTags*> shown;
+    shown.reserve(visibleRows.size());
+    for (int i = 0; i < int(visibleRows.size()); ++i)
+        if (const auto* row = tableRow(i))
+            shown.push_back(row);
+    keepShown(library::sortedRows(std::move(shown), sortColumn, sortForwards));
     bpmEditRow = visibleRowOf(bpmEditPath);
     placeBpmEditor();
     table.updateContent();
@@ -181,21 +207,43 @@ int AiPanel::visibleRowOf(const std::string& path) const
 {
     if (path.empty())
         return -1;
-    for (size_t i = 0; i < visibleRows.size(); ++i)
-        if (visibleRows[i].path == path)
-            return int(i);
+    for (int i = 0; i < int(visibleRows.size()); ++i)
+        if (const auto* row = tableRow(i); row != nullptr && row->path == path)
+            return i;
     return -1;
+}
+
+void AiPanel::keepShown(const std::vector<const library::SampleTags*>& shown)
+{
+    const auto* first = library.index().rows.data();
+    visibleRows.resize(shown.size());
+    for (size_t i = 0; i < shown.size(); ++i)
+        visibleRows[i] = size_t(shown[i] - first);
+}
+
+void AiPanel::libraryArrived()
+{
+    rebuildChips();
+    refreshRows();
 }
 
 void AiPanel::refreshRows()
 {
     tagFilter.folder = folderFilter.isEmpty() ? std::string() : library::folderPrefix(folderFilter).toStdString();
-    // Sorted as pointers, then copied once in order over the rows of the last refresh, whose
-    // texts keep their storage: a refresh of a large table mostly copies bytes, not allocations.
-    const auto shown = library::sortedRows(library::filterRows(tagFilter, library.index), sortColumn, sortForwards);
-    visibleRows.resize(shown.size());
-    for (size_t i = 0; i < shown.size(); ++i)
-        visibleRows[i] = *shown[i];
+    if (! library.rowsIn())
+    {
+        // The start-up load still reads the table: an empty table says so below it, and the
+        // rows come with libraryArrived.
+        visibleRows.clear();
+        bpmEditRow = -1;
+        rebuildBands();
+        layoutSamplesPage();
+        samplesPage->repaint();
+        table.updateContent();
+        table.repaint();
+        return;
+    }
+    keepShown(library::sortedRows(library::filterRows(tagFilter, library.index()), sortColumn, sortForwards));
     bpmEditRow = visibleRowOf(bpmEditPath);
     rebuildBands();
     layoutSamplesPage();
@@ -209,9 +257,8 @@ void AiPanel::refreshRows()
 
 void AiPanel::editRow(int row)
 {
-    if (row < 0 || row >= int(visibleRows.size()))
-        return;
-    openMetaEditor(visibleRows[size_t(row)], {});
+    if (const auto* shown = tableRow(row))
+        openMetaEditor(*shown, {});
 }
 
 void AiPanel::metaEdited(const library::SampleTags& row)
@@ -235,8 +282,10 @@ void AiPanel::paintLibrarySummary(juce::Graphics& g, juce::Rectangle<int> area)
 
 AiPanel::Summary AiPanel::librarySummary() const
 {
+    if (! library.rowsIn())
+        return { juce::String::fromUTF8("loading the library\xe2\x80\xa6"), juce::Colour(kLabel) };
     // The whole library's count, whatever the table shows.
-    const auto count = library.index.count();
+    const auto count = library.index().count();
     if (count == 0)
         return { "no samples indexed", juce::Colour(kAmber) };
     return { juce::String(int64_t(count)) + " samples indexed", juce::Colour(kGreen) };

@@ -71,18 +71,18 @@ constexpr StyleGroup kStyleGroups[] = {
 
 void AiPanel::openCell(int row, int column)
 {
-    if (row < 0 || row >= int(visibleRows.size()))
+    if (tableRow(row) == nullptr)
         return;
     if (! bpmEditPath.empty() && ! (column == kColumnBpm && row == bpmEditRow))
     {
         // Saving the tempo refreshes and may re-sort the table under the click.
-        const std::string clicked = visibleRows[size_t(row)].path;
+        const std::string clicked = tableRow(row)->path;
         finishBpmEdit(true);
         row = visibleRowOf(clicked);
         if (row < 0)
             return;
     }
-    const library::SampleTags copy = visibleRows[size_t(row)];
+    const library::SampleTags copy = *tableRow(row);
     const auto cell = table.localAreaToGlobal(table.getCellPosition(column, row, true));
     switch (column)
     {
@@ -354,13 +354,14 @@ void AiPanel::instrumentPicked(library::SampleTags row, int instrument, const st
 
 void AiPanel::beginBpmEdit(int row)
 {
-    if (row < 0 || row >= int(visibleRows.size()))
+    const auto* shown = tableRow(row);
+    if (shown == nullptr)
         return;
     bpmEditRow = row;
-    bpmEditPath = visibleRows[size_t(row)].path;
+    bpmEditPath = shown->path;
     bpmScrollStart = { table.getHorizontalScrollBar().getCurrentRangeStart(),
                        table.getVerticalScrollBar().getCurrentRangeStart() };
-    const auto& bpm = visibleRows[size_t(row)].bpm.value;
+    const auto& bpm = shown->bpm.value;
     bpmEditor.setText(bpm ? juce::String(*bpm) : juce::String(), false);
     placeBpmEditor();
     table.selectRow(row, true, true); // the row being typed in is the lit one, wherever the click went down
@@ -461,11 +462,12 @@ void AiPanel::openCellByWord(int row, const juce::String& word, const juce::Stri
 
 void AiPanel::editRowAt(int row, const juce::String& bpmText)
 {
-    if (row < 0 || row >= int(visibleRows.size()))
+    const auto* shown = tableRow(row);
+    if (shown == nullptr)
         return;
     if (bpmText.isEmpty())
         editRow(row);
     else
-        openMetaEditor(visibleRows[size_t(row)], bpmText);
+        openMetaEditor(*shown, bpmText);
 }
 } // namespace corvel::ui

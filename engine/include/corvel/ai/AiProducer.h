@@ -148,6 +148,9 @@ public:
     /** Tests replace the retry pause; it returns false when the build was cancelled meanwhile. */
     std::function<bool(int milliseconds)> retryWait;
 
+    /** The bounds of each model call of a build. Tests shorten them. */
+    AiCallLimits callLimits;
+
     /** One model call of the build under the retry policy, or one call of the fake model. */
     bool callModelWithRetry(const juce::String& label, const juce::String& system, const juce::String& user,
                             juce::String& reply, juce::String& error);

@@ -17,7 +17,8 @@ public:
     /** OpenAI, default models, no keys fetched, avoid-repeats off; then loaded from ai.json. */
     AiSettings();
 
-    /** Reads ai.json; a missing, unreadable or malformed file leaves the record as it is. */
+    /** Reads ai.json; a missing, unreadable or malformed file leaves the record as it is. A model
+        name that looks like an API key is read as none and dropped from the file at once. */
     void load();
 
     /** Writes the whole record to ai.json (CR LF). Reports nothing. */
@@ -34,7 +35,9 @@ public:
 
     /** The current provider's model for the job, or its default. */
     juce::String model(Job job) const;
-    void setModel(Job job, const juce::String& name);
+    /** Stores the trimmed name (the default as none) and saves; false, storing nothing, for a
+        name that looks like an API key. */
+    bool setModel(Job job, const juce::String& name);
 
     void setProvider(AiProvider provider);
     void setAvoidRepeats(bool on);

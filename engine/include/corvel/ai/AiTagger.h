@@ -29,6 +29,7 @@ public:
         int files = 0;        // audio files under the folder
         int kept = 0;         // rows taken over because the model had answered them before
         int inFlight = 0;     // batches being worked on now
+        int waitingOutLimit = 0; // of those, batches waiting out the service's rate limit now
         int batchesDone = 0;  // answered or failed
         int batchesTotal = 0; // 0 without a key
         double elapsedSeconds = 0; // since the model phase began
@@ -121,6 +122,8 @@ private:
     void workerLoop();
     BatchOutcome tagBatch(int start, int count, int pass);
     void postProgress(const Progress& snapshot);
+    /** The batches waiting out a rate limit go up (+1) or down (-1); the progress line says so. */
+    void countLimitWait(int change);
     void post(std::function<void()> call);
     bool waitMs(int ms);
     void logHeader(int audioAsked, int settled) const;

@@ -19,6 +19,10 @@ juce::String cleanKey(const juce::String& key);
 /** The provider whose key format the clean key's first characters match, if any. */
 std::optional<AiProvider> guessKeyProvider(const juce::String& cleanKey);
 
+/** Whether a text (a model name typed or stored, say) is an API key of any provider, by the
+    prefixes guessKeyProvider knows. Such a text is never stored, logged or sent as anything else. */
+bool looksLikeApiKey(const juce::String& text);
+
 /** What is wrong with the key for this provider, for the musician (it quotes the key's first four
     characters); empty when nothing is. */
 juce::String keyProblem(AiProvider provider, const juce::String& key);

@@ -21,6 +21,14 @@ struct AiCallResult
     bool keyRejected = false;
     bool noCredit = false;
     bool timedOut = false;   // the last request got no whole answer within the time-out
+    bool cutOff = false;     // the model stopped at its output limit: the text came back unfinished
+};
+
+/** Whose call it is: what a message says happens next differs between a build and a tagging run. */
+enum class ModelCaller
+{
+    producer, // CREATE's build: its calls are retried by the producer's own policy
+    tagger    // ANALYZE's batches: a failed batch is tried once more, then skipped
 };
 
 /** The cancel token of a run's calls: cancelling wakes every call in flight that uses it, which
@@ -51,18 +59,21 @@ private:
     std::vector<InFlight*> inFlight;
 };
 
-/** The bounds of one request. Tests shorten them. */
+/** The bounds of one request, and whose it is. Tests shorten them. */
 struct AiCallLimits
 {
     int timeoutMs = 240000;                  // the whole request, from connecting to the answer's last byte
     juce::int64 maxAnswerBytes = 16 << 20;   // head and body; no model reply comes near it
+    ModelCaller caller = ModelCaller::producer; // whose next step the failure texts name
 };
 
 /** True with the model's text (without a code fence, otherwise exactly as the service sent it) in
     `reply`; false with the musician's message in `error`. A reply that is empty after the fence
-    strip is a failure. A service that refuses the low-thinking field gets the call once more
-    without it. The key, and any run of eight or more of its characters, is removed from every
-    error, log line and dump, never from the reply. `cancel` may be null. */
+    strip is a failure, and so is one the model stopped at its output limit (`cutOff`). Messages
+    quote at most one plain sentence of what a service said; the log line keeps its answer. A
+    service that refuses the low-thinking field gets the call once more without it. The key, and
+    any run of eight or more of its characters, is removed from every error, log line and dump,
+    never from the reply. `cancel` may be null. */
 bool callModel(AiProvider provider, const juce::String& key, const juce::String& model, const juce::String& system,
                const juce::String& user, juce::String& reply, juce::String& error, AiCallResult& result,
                AiCancel* cancel, const AiCallLimits& limits = {});
@@ -78,8 +89,13 @@ bool postJson(const AiRequest& request, AiProvider provider, juce::String& answe
 /** The first "Retry-After" header (any case) in milliseconds when it is a whole number of seconds; else 0. */
 int parseRetryAfter(const juce::StringPairArray& responseHeaders);
 
-/** What the musician can do about a failed answer, or empty. */
-juce::String explainHttpError(AiProvider provider, int status, const juce::String& answerBody);
+/** What the musician can do about a failed answer, or empty; the next step is the caller's. */
+juce::String explainHttpError(AiProvider provider, int status, const juce::String& answerBody,
+                              ModelCaller caller = ModelCaller::producer);
+
+/** One plain sentence of what a service said in a failed answer (the message of its JSON error,
+    or a short plain-text body), at most 200 characters; empty for anything else (HTML, raw JSON). */
+juce::String serviceSentence(const juce::String& answerBody);
 
 /** Appends one exchange to the file "CORVEL_AI_DUMP" names (looked up every time), as one whole
     block with CR LF line ends, under a process-wide lock. Does nothing when unset. */

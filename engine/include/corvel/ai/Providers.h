@@ -46,11 +46,17 @@ bool refusedLowThinking(int status, const juce::String& answerBody);
     array picks the first object whose "type" is that name. */
 juce::var replyAt(const juce::var& answer, const juce::StringArray& path);
 
+/** Whether the parsed answer says the model stopped at its output limit, so its text is
+    unfinished: OpenAI's finish reason "length", Claude's stop reason "max_tokens", Gemini's
+    finish reason "MAX_TOKENS". */
+bool stoppedAtOutputLimit(AiProvider provider, const juce::var& answer);
+
 /** The text without a fenced code block around it. */
 juce::String stripCodeFence(const juce::String& text);
 
 /** Model ids are joined into a request path unescaped, so only the providers' own alphabet is
-    accepted: letters, digits and ".-_:". Callers treat any other id as no choice (the default). */
+    accepted: letters, digits and ".-_:", and never a text that looks like an API key. Callers
+    treat any other id as no choice (the default). */
 bool isUsableModelId(const juce::String& model);
 
 /** The scheme and host a provider's requests go to ("https://api.openai.com"), or the loopback

@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,4 +32,12 @@ bool writeTextReplacing(const juce::File& target, const juce::String& text);
 /** The same for bytes written as they are. */
 bool writeBytesReplacing(const juce::File& target, std::string_view bytes, const juce::File& sibling);
 bool writeBytesReplacing(const juce::File& target, std::string_view bytes);
+
+/** Hands each part of a file's bytes, in order, to the writer it is given; false to give up. */
+using PartWriter = std::function<bool(std::string_view)>;
+
+/** writeBytesReplacing for bytes made part by part: each part goes to the hidden temporary file
+    as it comes (a large table is never held whole), the file reaches the disk, then it replaces
+    the target. False, with the target untouched, when `produce` or any write fails. */
+bool writePartsReplacing(const juce::File& target, const std::function<bool(const PartWriter&)>& produce);
 } // namespace corvel::io

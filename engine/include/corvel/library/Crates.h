@@ -1,7 +1,9 @@
 #pragma once
 // The crates a build fills its eight strips from: per slot, ranked picks (the best fits, with room
 // kept for one-shots and loops) taken in turn with wild picks (seeded random rows of the
-// instrument, widened to its other rows and its family).
+// instrument, widened to its other rows and its family). When nothing fits the brief at all, the
+// crate holds the instrument's best row anyway (its family's, when it has none), so a written
+// part always finds a sample to play.
 
 #include "corvel/library/Picks.h"
 

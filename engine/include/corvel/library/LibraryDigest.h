@@ -33,6 +33,17 @@ std::string crateSheet(const SampleIndex& index, const std::vector<int>& instrum
     pass over the library: the producer's start needs all eighteen. */
 std::array<std::string, kInstrumentCount> crateSheets(const SampleIndex& index, const UserVocab& vocab);
 
+/** Everything the producer's start reads of the library, counted in one pass over its rows (and
+    one more for the musician's own words): the texts wideDigest and crateSheets give, and each
+    instrument's style words as stylesOfInstruments (Picks.h) gives them. */
+struct StartDigests
+{
+    std::string wide;
+    std::array<std::string, kInstrumentCount> crateSheets;
+    std::array<std::vector<std::string>, kInstrumentCount> styles;
+};
+StartDigests startDigests(const SampleIndex& index, const UserVocab& vocab);
+
 /** The label and the entries counted at least once, highest first (table order among equals),
     at most `limit` of them, as " name(count)" joined by ","; nothing at all when none counts. */
 void appendTopCounts(const std::array<int, std::size(kGenres)>& counts, const std::string_view (&names)[19],

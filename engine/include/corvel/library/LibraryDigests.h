@@ -8,19 +8,19 @@ namespace corvel::library
 {
 inline std::string libraryDigest(const ui::TagLibrary& library)
 {
-    return libraryDigest(library.index);
+    return libraryDigest(library.index());
 }
 inline std::string wideDigest(const ui::TagLibrary& library, const UserVocab& vocab)
 {
-    return wideDigest(library.index, vocab);
+    return wideDigest(library.index(), vocab);
 }
 inline std::string instrumentLines(const ui::TagLibrary& library, const std::vector<int>& instruments)
 {
-    return instrumentLines(library.index, instruments);
+    return instrumentLines(library.index(), instruments);
 }
 inline std::string crateSheet(const ui::TagLibrary& library, const std::vector<int>& instruments,
                               const UserVocab& vocab)
 {
-    return crateSheet(library.index, instruments, vocab);
+    return crateSheet(library.index(), instruments, vocab);
 }
 } // namespace corvel::library

@@ -54,6 +54,10 @@ std::array<const SampleTags*, kFamilyCount> bestPerFamily(const SampleIndex& ind
 /** The style words used by the instrument's rows, the most used first (ties in table order). */
 std::vector<std::string> stylesOfInstrument(const SampleIndex& index, int instrument);
 
+/** The style words counted at least once (counts by kStyleWords position), the most used first;
+    equal counts keep the table's order. */
+std::vector<std::string> mostUsedStyles(const std::array<int, std::size(kStyleWords)>& counts);
+
 /** stylesOfInstrument of every instrument (element i for instrument i), from one pass. */
 std::array<std::vector<std::string>, kInstrumentCount> stylesOfInstruments(const SampleIndex& index);
 } // namespace corvel::library

@@ -7,6 +7,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace corvel::library
 {
@@ -31,4 +32,20 @@ bool wasServed(const ServedHistory& served, std::string_view path);
 
 /** kRepeatPenalty when a history is given and holds the row's path, else 0. */
 float repeatPenalty(const SampleTags& row, const ServedHistory* served);
+
+/** wasServed for many rows in turn: the history's paths in a hash set, so that a ranking of
+    thousands of rows does not walk the hundred paths for each. Views into the history, which
+    must outlive it unchanged. */
+class ServedPaths
+{
+public:
+    /** No history (null) holds nothing. */
+    explicit ServedPaths(const ServedHistory* served);
+    bool holds(std::string_view path) const { return ! paths.empty() && paths.count(path) > 0; }
+    /** kRepeatPenalty for a served row, else 0. */
+    float penaltyOf(const SampleTags& row) const { return holds(row.path) ? kRepeatPenalty : 0.0f; }
+
+private:
+    std::unordered_set<std::string_view> paths;
+};
 } // namespace corvel::library

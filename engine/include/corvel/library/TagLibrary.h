@@ -5,6 +5,9 @@
 // Message thread only; every change writes its file before it returns. The files are outside
 // input: one larger than its limit is refused unread and kept as it is (moved aside, never
 // written over, before the first save of that file), with a line in the diagnostics log.
+// At start-up the table may be read on a thread of its own (startLoad): until its rows are in,
+// every look at the rows and every change of them waits for it, so nothing ever reads, saves or
+// merges into a library whose rows are still on their way.
 
 #include "corvel/library/Crates.h"
 #include "corvel/library/SampleIndex.h"
@@ -14,6 +17,8 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,36 +39,51 @@ public:
     /** A library whose files live in `folder`; by default the app-data folder. Nothing is read
         until load(). */
     explicit TagLibrary(juce::File folder = {});
+    /** Waits for a table still being read. */
+    ~TagLibrary();
+    TagLibrary(const TagLibrary&) = delete;
+    TagLibrary& operator=(const TagLibrary&) = delete;
 
-    library::SampleIndex index;
     std::vector<juce::File> folders; // in the order added; one entry per folder (library::sameFolder)
     library::UserVocab vocab;
     library::ServedHistory served;
 
-    // The index's operations, under the library's names.
-    unsigned int upsert(const std::vector<library::SampleTags>& rows) { return index.upsert(rows); }
-    const library::SampleTags* find(std::string_view path) const { return index.find(path); }
-    void clear() { index.clear(); }
+    /** The rows and their path index; a table the start-up load is still reading is waited for
+        and taken in first. Pointers into it are valid until the rows next change. */
+    const library::SampleIndex& index() const;
+
+    // The index's operations, under the library's names; each waits for the rows as index() does.
+    unsigned int upsert(const std::vector<library::SampleTags>& rows);
+    const library::SampleTags* find(std::string_view path) const { return index().find(path); }
+    void clear();
     /** Removes the rows whose path starts with `prefix` (byte for byte); how many went. */
-    int removeUnder(std::string_view prefix) { return index.removeUnder(prefix); }
+    int removeUnder(std::string_view prefix);
     std::vector<const library::SampleTags*> candidates(int family, int instrument, std::string_view name) const
     {
-        return index.candidates(family, instrument, name);
+        return index().candidates(family, instrument, name);
     }
     std::vector<const library::SampleTags*> rowsForInstrument(int instrument) const
     {
-        return index.rowsOfInstrument(instrument);
+        return index().rowsOfInstrument(instrument);
     }
     std::vector<const library::SampleTags*> rowsForUserInstrument(int instrument, std::string_view name) const
     {
-        return index.rowsForUserInstrument(instrument, name);
+        return index().rowsForUserInstrument(instrument, name);
     }
-    std::vector<const library::SampleTags*> rowsForFamily(int family) const { return index.rowsInFamily(family); }
+    std::vector<const library::SampleTags*> rowsForFamily(int family) const { return index().rowsInFamily(family); }
 
     /** The start-up load: the served history, then the table with the name parser and the
         vocabulary brought up to date (saved only when a row changed), the folders, and folders
-        adopted for rows under none. */
+        adopted for rows under none; done when it returns. */
     void load();
+    /** The same load with the table read on a thread of its own, so that the window need not
+        wait for a large library: the served history, the vocabulary and the folders are read at
+        once; the rows come in on the message thread, at the first call that needs them or by
+        themselves once read. Then the folders are adopted and `onRowsIn` is called, on the
+        message thread (at once when there is no table). */
+    void startLoad(std::function<void()> onRowsIn = {});
+    /** False only while the start-up load is still reading the table. */
+    bool rowsIn() const { return reading == nullptr; }
 
     /** "tags.csv" through "tags.csv.writing"; true only when the complete table replaced it. */
     bool saveTags();
@@ -102,15 +122,33 @@ public:
     juce::File servedFile() const { return fileNamed("samples-served.txt"); }
 
 private:
+    struct TableRead;
+    struct Reading;
+
     juce::File fileNamed(const char* name) const;
     bool hasFolder(const juce::File& folder) const;
-    std::string readWithin(const juce::File& file, int64_t maxBytes, bool& refused) const;
     bool clearForSave(const juce::File& file, bool& refused) const;
+    /** Joins a reading of the table and takes its rows in; nothing when none is going. */
+    void settle() const;
+    void takeIn(TableRead read) const;
+    /** Reads "tags.csv" and brings its rows up to the current parser and vocabulary, writing it
+        again when that changed a row; on any thread, touching nothing of the library. */
+    static TableRead readTable(const juce::File& tags, const library::UserVocab& vocab);
+    /** The end of either load on the message thread: folders adopted, `rowsArrived` told. */
+    void finishLoad();
 
     juce::File home;
+    // The rows a start-up load is still reading belong to the library already: a const look at
+    // them waits for the reading and takes them in, so these change under const calls too.
+    mutable library::SampleIndex table;
+    mutable std::unique_ptr<Reading> reading;
     // A file refused at its last load, still where it was: the next save moves it aside first.
-    bool tagsRefused = false, foldersRefused = false, vocabRefused = false;
-    bool tagsSaved = true;
+    mutable bool tagsRefused = false;
+    bool foldersRefused = false, vocabRefused = false;
+    mutable bool tagsSaved = true;
+    bool arrivalDue = false; // the start-up load's end (finishLoad) has still to run
+    std::function<void()> rowsArrived;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true); // what a posted arrival checks
 };
 
 /** The crates of a build from this library's rows. */
@@ -118,6 +156,6 @@ inline std::array<library::Crate, library::kCrateSlots> cratesForSheet(const Tag
                                                                        const library::SheetHead& sheet, int32_t seed,
                                                                        const library::ServedHistory* served)
 {
-    return library::cratesForSheet(library.index, sheet, seed, served);
+    return library::cratesForSheet(library.index(), sheet, seed, served);
 }
 } // namespace corvel::ui

@@ -4,6 +4,7 @@
 
 #include "corvel/library/SampleTags.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,11 @@ std::string writeTagsCsv(const std::vector<SampleTags>& rows);
     fields too, even where a field has a carriage return of its own before it. The reader takes
     one carriage return from the end of every line, so what it gives back is what was written. */
 std::string writeTagsFile(const std::vector<SampleTags>& rows);
+
+/** The same text handed to `write` part by part, in order, each part as soon as it is made (a
+    large table's parts are made side by side): the whole text is never held at once. False as
+    soon as `write` gives up. */
+bool writeTagsFile(const std::vector<SampleTags>& rows, const std::function<bool(std::string_view)>& write);
 
 /** The rows in file order, duplicates included. Accepts LF and CR LF line ends, and quoted fields
     that run across line breaks. */

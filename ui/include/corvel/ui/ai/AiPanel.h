@@ -135,6 +135,9 @@ public:
     juce::PopupMenu modelMenu(Job job);
     /** The menu's answer r (1 = the first choice; others do nothing). */
     void modelPicked(Job job, int r);
+    /** Stores the job's field as its model. A text that looks like an API key is refused (false):
+        the field shows the stored model again and the status line says where the key goes. */
+    bool commitModel(Job job);
     void keyEdited();
     int commitKey();
     void requestUnlock();
@@ -153,6 +156,8 @@ public:
 
     /** Rebuilds the table's rows from the library, then the bands, the layout and the table. */
     void refreshRows();
+    /** The start-up load's rows are in: the folder chips and the table show them. */
+    void libraryArrived();
     /** Opens the sample-metadata dialog for a table row. */
     void editRow(int row);
     /** The dialog's answer: the edited row is merged, tags.csv rewritten, the table refreshed. */
@@ -189,7 +194,10 @@ public:
     /** Merges the row by path, rewrites tags.csv and says "<message> — saved to tags.csv". */
     void saveRow(const library::SampleTags& row, const juce::String& message);
     juce::TextEditor bpmEditor;
-    const std::vector<library::SampleTags>& tableRows() const { return visibleRows; }
+    /** The row a table row shows, or null for a row outside the table. */
+    const library::SampleTags* tableRow(int row) const;
+    /** Copies of the rows the table shows, in table order (tests and hooks). */
+    std::vector<library::SampleTags> tableRows() const;
 
     // Analysis runs.
     /** ANALYZE: tags `chosenFolder`; resendAll sends rows the model answered before again. */
@@ -222,6 +230,8 @@ public:
     void rebuildBands();
 
     void rebuildBand(int band, BandRow& row);
+    /** The chip counts under the current filter (none while the library's rows are not in). */
+    library::BandCriteria bandCounts() const;
     void rebuildBand(int band, BandRow& row, const library::BandCriteria& counts);
     /** Selects or deselects a band's word in the filter, then refreshes the table. */
     void chipClicked(int band, const std::string& name);
@@ -317,7 +327,10 @@ private:
 
     std::unique_ptr<SamplesPage> samplesPage;
 
-    std::vector<library::SampleTags> visibleRows;
+    // The rows the table shows, as positions in the library's rows: a copy of 100,000 rows would
+    // cost a refresh tens of milliseconds and the process tens of megabytes. The library's rows
+    // keep their places through every change but a removal, after which the table is refreshed.
+    std::vector<size_t> visibleRows;
     library::TagFilter tagFilter;
     juce::String folderFilter;
     int sortColumn = 0;
@@ -336,6 +349,8 @@ private:
     void scrollBarMoved(juce::ScrollBar*, double) override;
     /** The table row showing the sample at `path`, or -1. */
     int visibleRowOf(const std::string& path) const;
+    /** The rows given (the library's own) become the table's, in that order. */
+    void keepShown(const std::vector<const library::SampleTags*>& shown);
     /** Opens the metadata dialog on a copy of the row; a non-empty bpmText goes into its BPM
         field and the dialog saves at once. The answer reaches metaEdited while the panel lives. */
     void openMetaEditor(const library::SampleTags& row, const juce::String& bpmText);
