@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <thread>
 
@@ -224,9 +225,17 @@ TEST_F(CorvelProcess, OnJackItPlaysAt256FramesAndQuitsThroughFileExit)
         << log();
 
     const corvel::test::JackClientTurn turn; // while jack_lsp looks and Corvel closes its device
-    // The JACK graph names the program, not the framework ("JUCEJack").
-    const auto ports = run({ "jack_lsp" });
-    EXPECT_TRUE(ports.contains("Corvel:out_1")) << ports;
+    // The JACK graph names the program, not the framework ("JUCEJack"). Other tests' copies
+    // may hold the server at the same time, and JACK then numbers the later ones "Corvel-02".
+    const auto ports = juce::StringArray::fromLines(run({ "jack_lsp" }));
+    const bool named = std::any_of(ports.begin(), ports.end(), [](const juce::String& port) {
+        const auto client = port.upToFirstOccurrenceOf(":", false, false);
+        return port.endsWith(":out_1")
+               && (client == "Corvel"
+                   || (client.startsWith("Corvel-") && client.substring(7).containsOnly("0123456789")));
+    });
+    EXPECT_TRUE(named) << ports.joinIntoString("\n");
+    EXPECT_FALSE(ports.joinIntoString("\n").contains("JUCEJack")) << ports.joinIntoString("\n");
     chooseFileExit(80, 80);
     ASSERT_TRUE(app.waitForProcessToFinish(30000)) << log();
     EXPECT_EQ(app.getExitCode(), 0u);
