@@ -132,8 +132,8 @@ int main()
             // As the producer's start reads the library (AiProducerStart.cpp).
             const auto start = startDigests(large, vocab);
             bytes += start.wide.size();
-            for (const auto& sheet : start.crateSheets)
-                bytes += sheet.size();
+            for (const auto& crateSheet : start.crateSheets)
+                bytes += crateSheet.size();
             for (const auto& styles : start.styles)
                 bytes += styles.size();
             const auto words = briefWords(brief, target);

@@ -645,7 +645,9 @@ TEST_F(Builds, ALoopBuildLandsSamplesAndParts)
     for (int p = 0; p < 8; ++p)
     {
         if (window.players()[p].sample != nullptr)
+        {
             EXPECT_TRUE(running(p)) << "player " << p << " plays";
+        }
     }
 }
 

@@ -1227,7 +1227,9 @@ TEST_F(Window, EverySoundSettingHasAControlThatWritesItAndComesBackWithTheProjec
     window.openProject(file, false);
     for (const auto& c : cases)
         if (c.shown)
+        {
             EXPECT_FLOAT_EQ(c.shown(), c.expected) << c.name;
+        }
     // A pitched one-shot plays at the master's tempo and its field says so; unpitched, its own.
     EXPECT_FLOAT_EQ(strip.controls.tempo.getValue(), 124.0f);
     row.pitched.onClick();
@@ -1268,7 +1270,7 @@ TEST_F(Window, EverySoundSettingHasAControlThatWritesItAndComesBackWithTheProjec
         { &row.pitched, &corvel::PlayerState::pitchMode },     { &row.sidechainSource, &corvel::PlayerState::isSidechainSource },
         { &row.follow, &corvel::PlayerState::loopFollowsRoll }, { &row.fixedTempo, &corvel::PlayerState::bpmManual },
     };
-    const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    const auto leftButton = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
     for (const auto& [pill, field] : toggles)
         for (const bool start : { false, true })
         {
@@ -1276,9 +1278,9 @@ TEST_F(Window, EverySoundSettingHasAControlThatWritesItAndComesBackWithTheProjec
             row.refresh();
             for (const int clicks : { 1, 2 })
             {
-                pill->mouseDown(corvel::test::mouseAt(*pill, { 4, 4 }, { 4, 4 }, left, clicks));
+                pill->mouseDown(corvel::test::mouseAt(*pill, { 4, 4 }, { 4, 4 }, leftButton, clicks));
                 if (clicks == 2)
-                    pill->mouseDoubleClick(corvel::test::mouseAt(*pill, { 4, 4 }, { 4, 4 }, left, clicks));
+                    pill->mouseDoubleClick(corvel::test::mouseAt(*pill, { 4, 4 }, { 4, 4 }, leftButton, clicks));
                 pill->mouseUp(corvel::test::mouseAt(*pill, { 4, 4 }, { 4, 4 }, {}, clicks));
             }
             EXPECT_FALSE((player.*field).load()) << pill->getText() << " from " << start;

@@ -352,7 +352,9 @@ TEST_F(TakeFlow, QuittingDuringAnMp3SaveNeverCutsTheTake)
         next.offerLeftTakes();
         ASSERT_EQ(next.pending().size(), finishes ? 0u : 1u);
         if (! finishes)
+        {
             EXPECT_EQ(next.pending()[0].file, take.file);
+        }
     }
 }
 

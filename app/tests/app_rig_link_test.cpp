@@ -192,7 +192,9 @@ TEST(RigLink, TestHooksGlueInputsAndMidiChannels)
     {
         EXPECT_EQ(inputs.followsDefault(c.player), ! c.heard) << c.player;
         if (c.heard)
+        {
             EXPECT_EQ(inputs.route(c.player), c.route) << c.player;
+        }
         EXPECT_EQ(inputs.isHeard(c.player), c.heard) << c.player;
     }
 

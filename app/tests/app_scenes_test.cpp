@@ -309,7 +309,7 @@ struct LoadingFixture : public SceneFixture
 
 TEST_F(LoadingFixture, AfterAProjectOpensItsCellsDecodeAheadAndASongStepWaitsForItsSampleNotTheTimer)
 {
-    const auto gate = storeTwoCellsThenOpenAsAProject();
+    const auto loadGate = storeTwoCellsThenOpenAsAProject();
 
     // The song's first step waits for its sample; nothing reaches the engine meanwhile.
     ops().playSong(0);
@@ -318,7 +318,7 @@ TEST_F(LoadingFixture, AfterAProjectOpensItsCellsDecodeAheadAndASongStepWaitsFor
     EXPECT_EQ(rig.engine.launchesApplied.load(), 0);
     EXPECT_EQ(playing(), 6000);
 
-    gate->letGo("verse.wav");
+    loadGate->letGo("verse.wav");
     std::int64_t verseBar = -1;
     for (int i = 0; i < 20000 && levelNow() != levels[0]; ++i)
         step();
@@ -333,7 +333,7 @@ TEST_F(LoadingFixture, AfterAProjectOpensItsCellsDecodeAheadAndASongStepWaitsFor
     EXPECT_EQ(playing(), 24000);
     // ...and the chorus starts on the bar after its sample came in.
     const std::int64_t letGoBar = bar();
-    gate->letGo("chorus.wav");
+    loadGate->letGo("chorus.wav");
     for (int i = 0; i < 200 && ! ops().isCellReady(*grid().cellAt(0, 1)); ++i)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -344,7 +344,7 @@ TEST_F(LoadingFixture, AfterAProjectOpensItsCellsDecodeAheadAndASongStepWaitsFor
     EXPECT_FLOAT_EQ(levelNow(), levels[1]);
     EXPECT_EQ(playing(), 12000);
     EXPECT_EQ(ops().songStep(), 1);
-    EXPECT_FALSE(gate->decodedOnWindow.load()) << "the window's thread decoded a sample";
+    EXPECT_FALSE(loadGate->decodedOnWindow.load()) << "the window's thread decoded a sample";
 }
 
 TEST_F(LoadingFixture, ACellFiredWhileItsSampleLoadsFiresOnTheBarAfterItIsIn)

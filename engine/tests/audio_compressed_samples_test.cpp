@@ -98,8 +98,9 @@ std::string claimingFlac()
 uint32_t oggCrc(const std::string& page)
 {
     uint32_t crc = 0;
-    for (unsigned char byte : page)
+    for (const char c : page)
     {
+        const auto byte = static_cast<unsigned char>(c);
         crc ^= uint32_t(byte) << 24;
         for (int k = 0; k < 8; ++k)
             crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04c11db7u : crc << 1;

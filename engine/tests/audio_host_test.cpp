@@ -35,13 +35,13 @@ public:
     std::atomic<std::int64_t> firstLoudSample{ -1 };
     std::atomic<float> loudestOutput{ 0.0f };
 
-    void audioDeviceIOCallbackWithContext(const float* const* inputs, int numInputs, float* const* outputs,
+    void audioDeviceIOCallbackWithContext(const float* const* inputs, int inputCount, float* const* outputs,
                                           int numOutputs, int numSamples,
                                           const juce::AudioIODeviceCallbackContext& context) override
     {
         const auto blockStart = transport.position.load();
         const bool playing = transport.isPlaying();
-        AudioHost::audioDeviceIOCallbackWithContext(inputs, numInputs, outputs, numOutputs, numSamples, context);
+        AudioHost::audioDeviceIOCallbackWithContext(inputs, inputCount, outputs, numOutputs, numSamples, context);
         for (int i = 0; numOutputs >= 2 && i < numSamples; ++i)
         {
             const float level = std::max(std::abs(outputs[0][i]), std::abs(outputs[1][i]));

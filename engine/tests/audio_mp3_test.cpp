@@ -110,9 +110,12 @@ TEST_F(Mp3Files, ReplacesAnOldFileAndEncodesAnEmptyTake)
 
     EXPECT_EQ(encodeMp3(wav, mp3), "");
     EXPECT_LE(mp3.getSize(), 3 * 960); // the tag frame and the flushed frames, 960 bytes each
-    if (corvel::test::toolExists("mpg123")) // ffprobe refuses files this short
+    // ffprobe refuses files this short
+    if (corvel::test::toolExists("mpg123"))
+    {
         EXPECT_TRUE(corvel::test::runTool({ "mpg123", "-t", mp3.getFullPathName() }, true)
                         .contains("MPEG 1.0 L III cbr320 48000 j-s"));
+    }
 }
 
 TEST_F(Mp3Files, FailuresNameTheirCause)

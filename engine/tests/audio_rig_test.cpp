@@ -90,7 +90,9 @@ TEST(RigRecorders, PlaceWhatTheyRecordByTheDeviceAndChainLatency)
                 input[(size_t) i] = start + i == kHit ? 0.75f : 0.0f;
             callback(host, input.data(), d.buffer);
             if (start <= kHit && kHit < start + d.buffer)
+            {
                 EXPECT_FLOAT_EQ(host.recordPeak, 0.75f);
+            }
         }
         EXPECT_LT(host.recordPeak, 0.75f); // the meter falls back after the hit
         EXPECT_EQ(host.numInputs, 1);

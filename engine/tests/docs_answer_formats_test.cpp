@@ -251,7 +251,7 @@ TEST(AnswerFormats, ProducerTemplateReadsAsTheSheetReaderExpects)
     EXPECT_EQ(sheet.intents[0], "offbeat stabs that answer the bass");
     EXPECT_EQ(sheet.hero, -1) << "the template's hero 1 is a strip left empty";
     ASSERT_EQ(sheet.song.sections.size(), 2u);
-    EXPECT_EQ(sheet.song.sections[sheet.song.anchor].type, 3);
+    EXPECT_EQ(sheet.song.sections[(size_t) sheet.song.anchor].type, 3);
     EXPECT_EQ(sheet.song.order.size(), 3u);
 }
 

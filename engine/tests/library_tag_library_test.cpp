@@ -474,7 +474,9 @@ TEST(TagLibrary, TheServedHistoryIsReadFromTheEndOfALargeFile)
         library.load();
         ASSERT_EQ(library.served.size(), c.entries) << c.name;
         if (c.last != nullptr)
+        {
             EXPECT_EQ(library.served.back(), c.last) << c.name;
+        }
         EXPECT_FALSE(wasServed(library.served, "/first.wav")) << c.name;
     }
 }

@@ -97,7 +97,9 @@ TEST(RenderPlayerAudio, LoopWindowStartsWholePassesAfterTheLaunchBar)
         EXPECT_GT(std::abs(r.left[first]), 0.3f);
         EXPECT_LT(std::abs(r.left.back()), 0.05f);
         if (length > beat)
+        {
             EXPECT_NEAR((double) loudestFrame(r.left, beat / 2, beat + beat / 2), (double) beat, 1.0);
+        }
     }
 }
 

@@ -358,7 +358,9 @@ TEST_F(PanelTable, TagsCsvFollowsTheRunParsedRowsAtOnceBatchesEveryFourth)
         panel->takeBatch({ row }, p);
         EXPECT_EQ(genreOf(0, base), b >= 3 ? "house" : "") << "after batch " << b + 1;
         if (b == 5)
+        {
             EXPECT_EQ(genreOf(5, base), "") << "batch 6 waits for the finish";
+        }
     }
     AiTagger::Result result;
     result.rows = parsed;

@@ -127,7 +127,9 @@ TEST_F(AppMenuTest, CommandsCarryTheirNamesKeysAndOrder)
         const auto keys = manager.getKeyMappings()->getKeyPressesAssignedToCommand(row.id);
         EXPECT_EQ(keys.isEmpty() ? juce::String() : keys[0].getTextDescription(), row.key) << row.name;
         if (row.id >= 0x2007)
+        {
             EXPECT_EQ(info->description, "Open the settings window on this tab");
+        }
     }
     EXPECT_EQ(manager.getCommandForID(0x2004)->description,
               juce::String::fromUTF8("Get the track out \xe2\x80\x94 a mix, the samples, or MIDI"));

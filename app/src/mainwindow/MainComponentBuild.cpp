@@ -483,7 +483,7 @@ void MainComponent::stepCrate(int stripIndex, int step)
         if (editWindowShows(player))
             bindEditWindow(stripIndex);
     };
-    const auto wrap = [](int pos, int step, int n) { return (n + (pos + step) % n) % n; };
+    const auto wrap = [](int at, int by, int size) { return (size + (at + by) % size) % size; };
     auto& pos = cratePos[(size_t) player];
     const auto& crate = crates[(size_t) player];
     const int n = (int) crate.size();

@@ -95,7 +95,7 @@ std::vector<LibraryFolder> libraryFolders(const std::vector<SampleTags>& rows, c
         std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
         if (name.empty())
             continue;
-        listed.push_back({ std::move(name), path + "/" });
+        listed.push_back({ std::move(name), path + "/", 0, {}, {}, nullptr });
     }
 
     // One pass over the rows for every folder at once.

@@ -9,8 +9,8 @@ namespace corvel::test
 class FakeAudioDevice : public juce::AudioIODevice
 {
 public:
-    FakeAudioDevice(const juce::String& name, double rate, int buffer, int outputLatency = 0)
-        : juce::AudioIODevice(name, "Fake"), rate(rate), buffer(buffer), latency(outputLatency)
+    FakeAudioDevice(const juce::String& deviceName, double sampleRate, int bufferSize, int outputLatency = 0)
+        : juce::AudioIODevice(deviceName, "Fake"), rate(sampleRate), buffer(bufferSize), latency(outputLatency)
     {
     }
 

@@ -116,10 +116,10 @@ int columnOfWord(const juce::String& word)
 void AiPanel::buildTable()
 {
     auto& header = table.getHeader();
-    const int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
+    const int columnFlags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
                       | juce::TableHeaderComponent::sortable;
     for (int i = 0; i < 7; ++i)
-        header.addColumn(kColumns[i].header, i + 1, kColumns[i].width, kColumns[i].minimum, -1, flags);
+        header.addColumn(kColumns[i].header, i + 1, kColumns[i].width, kColumns[i].minimum, -1, columnFlags);
     header.setPopupMenuActive(false);
     header.setColour(juce::TableHeaderComponent::backgroundColourId, theme::adapt(juce::Colour(0xFF1A1820)));
     header.setColour(juce::TableHeaderComponent::textColourId, theme::adapt(juce::Colour(kLabel)));

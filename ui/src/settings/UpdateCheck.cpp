@@ -64,10 +64,10 @@ void launchCheck(std::function<void()> work)
     }
     juce::Thread::launch([work = std::move(work)] {
         work();
-        auto& c = checks();
-        const std::lock_guard<std::mutex> held(c.lock);
-        --c.running;
-        c.ended.notify_all();
+        auto& shared = checks();
+        const std::lock_guard<std::mutex> held(shared.lock);
+        --shared.running;
+        shared.ended.notify_all();
     });
 }
 

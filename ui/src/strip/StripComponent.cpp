@@ -568,15 +568,15 @@ void StripComponent::paint(juce::Graphics& g)
         if (text.isEmpty())
             return;
         const int w = juce::jmin(row.getWidth(), 12 + text.length() * 6);
-        const auto box = row.removeFromLeft(w).toFloat().reduced(0.5f);
+        const auto pillArea = row.removeFromLeft(w).toFloat().reduced(0.5f);
         row.removeFromLeft(4);
         g.setColour(filled ? c : palette.line);
         if (filled)
-            g.fillRoundedRectangle(box, 3.0f);
+            g.fillRoundedRectangle(pillArea, 3.0f);
         else
-            g.drawRoundedRectangle(box, 3.0f, 1.0f);
+            g.drawRoundedRectangle(pillArea, 3.0f, 1.0f);
         g.setColour(filled ? palette.onAccent : c);
-        g.drawText(text, box, juce::Justification::centred);
+        g.drawText(text, pillArea, juce::Justification::centred);
     };
     pill(inputText, inputHeard ? palette.green : palette.textDim, inputHeard);
     pill(midiText, midiMissingShown ? palette.amber : palette.blue, false);

@@ -61,7 +61,7 @@ public:
     class Chip : public Pill, public juce::SettableTooltipClient
     {
     public:
-        Chip(juce::String caption, juce::Colour colour) : Pill(std::move(caption), colour) {}
+        Chip(juce::String text, juce::Colour tint) : Pill(std::move(text), tint) {}
         std::function<void()> onRightClick;
         void mouseUp(const juce::MouseEvent& e) override;
     };
