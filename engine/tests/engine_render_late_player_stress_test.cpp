@@ -83,9 +83,7 @@ float loudest(const corvel::test::EngineRun& run)
 TEST(EngineRenderLatePlayer, APlayerAWorkerStillRendersIsLeftAloneUntilItIsDoneAndNothingWaitsForIt)
 {
     Hold hold; // outlives the engine, whose workers call it
-    setenv(RenderPool::kWorkersVariable, "1", 1);
-    corvel::test::EngineRun run(kBlock);
-    setenv(RenderPool::kWorkersVariable, "0", 1);
+    corvel::test::EngineRun run(kBlock, 48000.0, 120.0, 1);
     Engine& engine = run.engine;
     ASSERT_EQ(engine.renderWorkers(), 1);
     engine.setPlayerHook(&Hold::hook, &hold);
@@ -151,9 +149,7 @@ TEST(EngineRenderLatePlayer, APlayerAWorkerStillRendersIsLeftAloneUntilItIsDoneA
 TEST(EngineRenderLatePlayer, TheWaitForAWorkerEndsAtAShareOfTheBlockCountedFromTheCallbacksStart)
 {
     Hold hold; // outlives the engine, whose workers call it
-    setenv(RenderPool::kWorkersVariable, "1", 1);
-    corvel::test::EngineRun run(kBlock);
-    setenv(RenderPool::kWorkersVariable, "0", 1);
+    corvel::test::EngineRun run(kBlock, 48000.0, 120.0, 1);
     Engine& engine = run.engine;
     ASSERT_EQ(engine.renderWorkers(), 1);
     for (int b = 0; b < 20; ++b) // the worker is up and asleep

@@ -43,9 +43,7 @@ PatternPtr steps(int salt)
 
 TEST(EngineRenderWorkersThreads, WorkersRenderWhileLaunchesSwapsAndStretcherHandOversRun)
 {
-    setenv(RenderPool::kWorkersVariable, "3", 1);
-    corvel::test::EngineRun run(kBlock);
-    setenv(RenderPool::kWorkersVariable, "0", 1);
+    corvel::test::EngineRun run(kBlock, 48000.0, 120.0, 3);
     Engine& engine = run.engine;
     ASSERT_EQ(engine.renderWorkers(), 3);
 

@@ -260,9 +260,7 @@ TEST(EngineRenderWorkers, AFreshPoolWakesOneWorkerPerTaskAndNoneForABlockWithout
 
 TEST(EngineRenderWorkers, WorkersSleepWhilePlayersAreQuietAndWakeOnlyForPlayersWithWork)
 {
-    setenv(RenderPool::kWorkersVariable, "3", 1);
-    corvel::test::EngineRun run(kBlock);
-    setenv(RenderPool::kWorkersVariable, "0", 1);
+    corvel::test::EngineRun run(kBlock, 48000.0, 120.0, 3);
     Engine& engine = run.engine;
     ASSERT_EQ(engine.renderWorkers(), 3);
     for (int i = 0; i < Engine::kPlayers; ++i)

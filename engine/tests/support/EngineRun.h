@@ -4,24 +4,39 @@
 // transport moves on. Everything rendered is kept for the test to look at.
 
 #include "corvel/audio/Engine.h"
+#include "corvel/audio/RenderPool.h"
 #include "corvel/audio/Transport.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace corvel::test
 {
+/** Sets the render worker count the engine built next reads; tests otherwise run with none. */
+struct RenderWorkersForNextEngine
+{
+    explicit RenderWorkersForNextEngine(int workers)
+    {
+        setenv(RenderPool::kWorkersVariable, std::to_string(workers).c_str(), 1);
+    }
+};
+
 struct EngineRun
 {
     Transport transport;
+    RenderWorkersForNextEngine workers; // before the engine, which reads it when built
     Engine engine;
     int block;
     std::vector<float> left, right; // everything rendered so far
     std::vector<float> blockL, blockR;
 
-    explicit EngineRun(int blockFrames = 512, double rate = 48000.0, double bpm = 120.0) : block(blockFrames)
+    explicit EngineRun(int blockFrames = 512, double rate = 48000.0, double bpm = 120.0, int renderWorkers = 0)
+        : workers(renderWorkers), block(blockFrames)
     {
+        setenv(RenderPool::kWorkersVariable, "0", 1);
         transport.prepare(rate);
         transport.setTempo(bpm);
         transport.applyPendingTempo();
