@@ -270,7 +270,8 @@ TEST_F(Landing, AWrittenPartLandsWithASampleOfItsInstrumentOrSaysItDidNot)
     window.players()[1].instrument = 16;
     window.players()[1].family = corvel::library::familyOf(16);
     window.strip(1).setInstrument(window.players()[1].family, 16, {});
-    window.setPlayerNotes(0, at({ 0.5, 1.5, 2.5 }), 1); // an earlier build's part on strip 1
+    window.setPlayerNotes(0, at({ 0.5, 1.5, 2.5 }), 1);
+    window.players()[0].partByBuild = true; // an earlier build's part on strip 1, untouched since
 
     auto sheet = plan({ { 0, 11, 1 }, { 1, 14, 3 }, { 2, 4, 0 } });
     sheet.target.bpm = 128;
@@ -293,21 +294,6 @@ TEST_F(Landing, AWrittenPartLandsWithASampleOfItsInstrumentOrSaysItDidNot)
     window.onSectionLanded(written(0, 2, at({ 1.0, 3.0 })));
     EXPECT_TRUE(window.players()[2].samplePath.contains("clap"));
     expectNamesItsSample(2);
-}
-
-TEST_F(Landing, TheServedHistoryHoldsOnlyTheSamplesPutOnTheStrips)
-{
-    for (const char* name : { "bass1", "bass2", "bass3", "bass4" })
-        sample(name, 11, 0);
-    window.onPlanLanded(plan({ { 0, 11, 1 } }));
-    window.onSectionLanded(written(1, 0, at({ 0.0 })));
-    ASSERT_GE(window.crateOf(0).size(), 4u) << "the crate offers every bass";
-    const auto& served = window.tagLibrary().served;
-    ASSERT_EQ(served.size(), 1u);
-    EXPECT_EQ(juce::String(served.back()), window.players()[0].samplePath);
-    EXPECT_EQ(juce::String(corvel::library::parseServed(
-                  window.tagLibrary().servedFile().loadFileAsString().toStdString()).back()),
-              window.players()[0].samplePath);
 }
 
 TEST_F(Landing, AnEmptyPartIsGrooveAndAFailedWriterLandsSearchOnly)
@@ -387,7 +373,10 @@ TEST_F(Landing, TheBuildByNameAfterAFailureLeavesEveryStripNamingItsSample)
     earlier.ok = true;
     window.onPlanLanded(earlier);
     for (int k = 0; k < 8; ++k)
+    {
         window.setPlayerNotes(k, at({ 0.0, 1.0 }), 1);
+        window.players()[k].partByBuild = true; // as its landing left it
+    }
     auto& slots = window.createSettings().slots;
     for (auto& slot : slots)
         slot.on = true;

@@ -434,6 +434,8 @@ private:
     void askForKey(const corvel::library::Target& target);
     /** A written part on the player (lengths, notes, poly for one-shots); true for a one-shot player. */
     bool landPart(int player, const corvel::Pattern& part);
+    /** Clears the player's part when a build wrote it and nothing has changed it since. */
+    void dropBuiltPart(int player);
     /** The plan's root (and scale) becomes the key; the strips are transposed to it. */
     void landKey(const corvel::library::Target& target);
     void showScenesForSong();

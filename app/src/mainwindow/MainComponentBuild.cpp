@@ -443,10 +443,10 @@ void MainComponent::buildByName(const corvel::library::SheetHead& plan,
         const auto& pattern = patterns[(size_t) k];
         if (! pattern.notes.empty())
             ++(landPart(player, pattern) ? sequenced : parked);
-        else if (! stripPlayers[player].notes.empty())
-            setPlayerNotes(player, {}); // an earlier build's part belongs to the sample it was written for
+        else
+            dropBuiltPart(player);
         strip(k).refresh();
-        startBuiltStrip(k, true, ! pattern.notes.empty());
+        startBuiltStrip(k, true, ! stripPlayers[player].notes.empty());
         servedPaths.push_back(pick->path);
     }
     if (! servedPaths.empty())

@@ -93,6 +93,10 @@ void MainComponent::bindEditWindow(int index)
     editWindow->playerControls().setInstrument(slot.family, slot.instrument, slot.userInstrument);
     editWindow->onPartChanged = [this, player](const std::vector<corvel::Note>& notes) {
         auto& kept = stripPlayers[player];
+        // A build's part passes through here too; it marks itself afterwards. A commit that
+        // changes nothing leaves the part whose it was.
+        if (! corvel::notes::sameNotes(kept.notes, notes))
+            kept.partByBuild = false;
         kept.notes = notes;
         kept.pendingPattern = nullptr; // the window's pattern is newer than anything still waiting here
         if (player / kStrips == bank)

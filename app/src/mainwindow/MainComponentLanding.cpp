@@ -71,6 +71,7 @@ bool MainComponent::landPart(int player, const corvel::Pattern& part)
     state.seqLengthBarsX100.store(bars * 100);
     const bool oneShot = state.mode.load() == corvel::kOneShot;
     setPlayerNotes(player, part.notes, oneShot ? 1 : 0);
+    stripPlayers[player].partByBuild = true; // after the edit window, if it shows it, passed it on
     if (! oneShot)
         return false;
     // Notes starting together are chords: the player needs its poly voices for them.
@@ -184,6 +185,8 @@ void MainComponent::onSectionLanded(const corvel::ui::SectionResult& result)
         {
             const auto* row = corvel::library::crateRow(library.index(), entry);
             crate.push_back({ utf8(entry.path), row != nullptr ? row->semitonesToC() : 0, entry.wild });
+            // Every candidate counts as served, loaded or not: later builds spread over the library.
+            served.push_back(entry.path);
             if (folder && corvel::library::isUnderFolder(entry.path, *folder))
                 ++inFolder;
         }
@@ -197,8 +200,6 @@ void MainComponent::onSectionLanded(const corvel::ui::SectionResult& result)
             if (! placeSample(k, crate[i].path, crate[i].semitones))
                 continue;
             cratePos[(size_t) player] = (int) i;
-            // Only what the musician hears counts as served, not the rest of the crate.
-            served.push_back(crates8[(size_t) k][i].path);
             ++loadedCount;
             placed = true;
             noSample[(size_t) k] = false;
@@ -207,11 +208,10 @@ void MainComponent::onSectionLanded(const corvel::ui::SectionResult& result)
                 takeInstrumentOf(k, *row, -1);
             voiceBuiltSample(player, stripPlayers[player].instrument);
             applyWrittenPart(player, k, result);
-            // A groove under a new sample: the part an earlier build wrote for the old one goes.
-            if (part.notes.empty() && ! stripPlayers[player].notes.empty())
-                setPlayerNotes(player, {});
+            if (part.notes.empty())
+                dropBuiltPart(player);
             strip(k).refresh();
-            startBuiltStrip(k, true, ! part.notes.empty());
+            startBuiltStrip(k, true, ! stripPlayers[player].notes.empty());
             break;
         }
         if (noSample[(size_t) k])
@@ -235,12 +235,15 @@ void MainComponent::onSectionLanded(const corvel::ui::SectionResult& result)
     for (int k = 0; k < kStrips; ++k)
         if (result.strips[(size_t) k])
         {
-            const bool oneShot = rig.engine.player(playerOfStrip(k)).mode.load() == corvel::kOneShot;
+            const int player = playerOfStrip(k);
+            const bool oneShot = rig.engine.player(player).mode.load() == corvel::kOneShot;
             const int notes = (int) result.parts[(size_t) k].notes.size();
-            // A one-shot without notes has nothing to play: the line must not say it plays.
+            // A one-shot without notes has nothing to play: the line must not say it plays. A part
+            // the strip kept is its part all the same.
+            const bool hasPart = ! stripPlayers[player].notes.empty();
             line << kDot << "strip " << (k + 1) << ": " << notes << " notes"
                  << (noSample[(size_t) k] ? " written, not placed: no sample"
-                     : oneShot            ? (notes > 0 ? " (1-shot, playing)" : " (1-shot, silent)")
+                     : oneShot            ? (hasPart ? " (1-shot, playing)" : " (1-shot, silent)")
                                           : " (loop strip, parked)")
                  << folderNote[(size_t) k];
         }
@@ -265,6 +268,14 @@ void MainComponent::showInstrumentBeforePlan(int stripIndex)
     held.userInstrument = before->userInstrument;
     before.reset();
     strip(stripIndex).setInstrument(held.family, held.instrument, held.userInstrument);
+}
+
+void MainComponent::dropBuiltPart(int player)
+{
+    // A part an earlier build wrote, untouched since, belongs to the sample it was written for and
+    // must not play under the new one. A part the musician wrote or changed stays.
+    if (stripPlayers[player].partByBuild && ! stripPlayers[player].notes.empty())
+        setPlayerNotes(player, {});
 }
 
 void MainComponent::applyWrittenPart(int player, int slot, const corvel::ui::SectionResult& result)

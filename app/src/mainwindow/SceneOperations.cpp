@@ -183,6 +183,7 @@ SceneOperations::Launch SceneOperations::launch(const corvel::SceneCell& cell, b
             strip.pendingSample = nullptr; // the launch brings its own; an older waiting one must not follow it
         }
         strip.notes = settings.notes;
+        strip.partByBuild = false; // what a cell brings back is the musician's moment
         strip.fill = settings.fill;
         strip.pendingPattern = nullptr;
         strip.pendingFill = nullptr;

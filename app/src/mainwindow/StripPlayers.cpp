@@ -126,6 +126,7 @@ void StripPlayers::setPlayerNotes(int player, corvel::NoteList notes, bool oneSh
         rig.engine.player(player).mode.store(corvel::kOneShot);
     const double length = corvel::notes::lengthFor(notes);
     slot.notes = notes;
+    slot.partByBuild = false;
     slot.pendingPattern = corvel::makePattern(std::move(notes), length);
     retryPending();
 }
@@ -300,6 +301,7 @@ juce::StringArray StripPlayers::applySession(const corvel::SessionData& session)
         slot.pendingPattern = corvel::makePattern(saved.notes, saved.patternLengthBeats());
         slot.pendingFill = corvel::makePattern(saved.fill, 4.0); // a fill is one bar
         slot.notes = saved.notes;
+        slot.partByBuild = false; // whoever wrote a saved part, it is the musician's now
         slot.fill = saved.fill;
         slot.family = saved.family;
         slot.instrument = saved.instrument;

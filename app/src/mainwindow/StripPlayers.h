@@ -49,6 +49,10 @@ public:
         std::vector<float> slicePoints; // as last handed to the engine
         bool countIn = false;           // record arm: one bar before the take
         bool replace = true;            // record arm: the take replaces the part
+        /** The part is one a build wrote and nothing has changed since: a later build that brings
+            no part may take it away with the sample it was written for. Any other change of the
+            notes (an edit, a take, a launch, a project) makes the part the musician's. Never saved. */
+        bool partByBuild = false;
     };
 
     /** What an operation tells the musician: the text and whether it went well. */
@@ -81,7 +85,8 @@ public:
     void setSampleOrWait(int player, corvel::SamplePtr sample, const juce::String& path);
 
     /** The notes become the player's part; a pattern the ring refuses waits as pending. `oneShot`
-        sets the player's mode to one-shot first. */
+        sets the player's mode to one-shot first. The part is the musician's from now on (a build
+        marks its own afterwards). */
     void setPlayerNotes(int player, corvel::NoteList notes, bool oneShot = false);
     void setPlayerFill(int player, corvel::NoteList notes);
     /** Offers every pending sample, pattern and fill again. */
