@@ -921,6 +921,14 @@ TEST_F(Builds, WithoutAKeyTheDialogLeadsToABuildByName)
     EXPECT_TRUE(desktop.boxes[0].message.endsWith("This build will pick samples by name and write no patterns."));
     EXPECT_EQ(desktop.boxes[0].buttons, juce::StringArray({ "Open AI settings", "Build by name" }));
 
+    // Both buttons build; Escape answers neither and builds nothing.
+    EXPECT_EQ(desktop.boxes[0].escape, corvel::ui::SystemSeam::BoxEscape::answersNothing);
+    desktop.answer(-1);
+    EXPECT_TRUE(window.players()[4].samplePath.isEmpty());
+    EXPECT_FALSE(rig.transport.isPlaying());
+    EXPECT_FALSE(log().contains(juce::String::fromUTF8("build: done — ")));
+    EXPECT_TRUE(log().contains("build: the key box was closed; nothing built"));
+
     desktop.answer(1);
     render(1); // the transport takes the new tempo at the next block
     // Pick 5 is the Bass family's: strip 5 gets the bass, unfolded, at the brief's tempo and key.

@@ -267,15 +267,24 @@ void MainComponent::askForKey(const corvel::library::Target& target)
         "CREATE picks samples by name on its own, but writing the patterns takes a model: paste an OpenAI, "
         "Claude or Gemini key under Settings > AI (GET A KEY opens the right page).\n\nThis build will pick "
         "samples by name and write no patterns.",
-        { "Open AI settings", "Build by name" }, [self, target, generation = buildGeneration](int answer) {
+        { "Open AI settings", "Build by name" },
+        [self, target, generation = buildGeneration](int answer) {
             if (self == nullptr || self->buildGeneration != generation)
                 return;
+            // Both buttons build; a box closed without either (Escape) is no answer, and a build
+            // replaces every strip it fills.
+            if (answer < 0)
+            {
+                corvel::diagnostics::log("build: the key box was closed; nothing built");
+                return;
+            }
             if (answer == 0)
                 self->openSettings(4);
             corvel::library::SheetHead plan;
             plan.target = target;
             self->buildByName(plan, {});
-        });
+        },
+        corvel::ui::SystemSeam::BoxEscape::answersNothing);
 }
 
 bool MainComponent::placeSample(int strip, const juce::String& path, int semitones)
