@@ -338,6 +338,58 @@ TEST_F(Window, ATypedTempoIsSavedToTheLibraryAndTheNameFlashesTheOutcome)
     EXPECT_TRUE(strip.nameLabel.flashText().isEmpty()); // a new name ends the flash
 }
 
+// A loop whose row and name give no tempo keeps the bar: its length tells the tempo, shown on the
+// strip as the sample's and never written to the library. It is never the previous sample's.
+TEST_F(Window, ALoopOfUnknownTempoTakesItsTempoFromItsLength)
+{
+    rig.transport.setTempo(124.0);
+    window.loadSample(0, wav("Drum_Loop_90bpm", 96000));
+    ASSERT_FLOAT_EQ(rig.engine.player(0).sampleBpm.target(), 90.0f);
+    render(1);
+    tick();
+
+    // By its name a loop; 1.72 s is one bar at 139.5.
+    window.loadSample(0, wav("Break_Loop", 82560));
+    auto& player = rig.engine.player(0);
+    EXPECT_EQ(player.mode.load(), corvel::kLoop);
+    EXPECT_NEAR(player.sampleBpm.target(), 139.5f, 0.05f);
+    window.strip(0).refresh();
+    EXPECT_EQ(window.strip(0).controls.tempo.shownText(), "139.5 BPM");
+    EXPECT_EQ(window.libraryRowOf(0), nullptr) << "nothing is written to the library";
+
+    // A library row without a tempo: a loop by its kind, or by the musician's mode when the row
+    // says no kind. The row keeps no tempo.
+    const auto row = [this](const char* name, int frames, std::optional<int> kind) {
+        const auto file = wav(name, frames);
+        corvel::library::SampleTags tags;
+        tags.path = file.getFullPathName().toStdString();
+        tags.kind.value = kind;
+        window.tagLibrary().upsert({ tags });
+        return file;
+    };
+    window.loadSample(1, row("chords", 144000, 0)); // 3 s: 80 or 160, 160 nearer 124
+    EXPECT_NEAR(rig.engine.player(1).sampleBpm.target(), 160.0f, 0.05f);
+    EXPECT_FALSE(window.libraryRowOf(1)->bpm.value.has_value());
+    rig.engine.player(2).mode.store(corvel::kLoop);
+    window.loadSample(2, row("pad", 384000, std::nullopt)); // 8 s: four bars at 120
+    EXPECT_EQ(rig.engine.player(2).mode.load(), corvel::kLoop);
+    EXPECT_NEAR(rig.engine.player(2).sampleBpm.target(), 120.0f, 0.05f);
+
+    // No count fits: the master tempo, not the 90 of the loop before.
+    window.loadSample(3, wav("Drum_Loop_90bpm", 96000));
+    render(1);
+    tick();
+    window.loadSample(3, row("blip", 9600, 0)); // 0.2 s
+    EXPECT_FLOAT_EQ(rig.engine.player(3).sampleBpm.target(), 124.0f);
+
+    // The musician types another; a one-shot is left as it was.
+    typeTempo(window.strip(0), "141");
+    EXPECT_FLOAT_EQ(player.sampleBpm.target(), 141.0f);
+    player.mode.store(corvel::kSlice);
+    window.loadSample(0, row("slices", 144000, 0));
+    EXPECT_FLOAT_EQ(player.sampleBpm.target(), 141.0f) << "a slice player is no loop";
+}
+
 // LEN shows its short labels, and "Free" keeps the loop sounding where it was: the end marker
 // moves to where the fixed length ended instead of the whole sample playing.
 TEST_F(Window, TheLoopLengthShowsShortLabelsAndFreeKeepsThePlayRange)
