@@ -1036,6 +1036,54 @@ TEST_F(Builds, StepCrateWalksTheCrateSkippingVanishedFilesThenTheRankedFamily)
     EXPECT_EQ(window.statusText(), "nothing indexed for fx");
 }
 
+// A step through the family changes the sample: the one already on the strip, which a build by
+// name may have put at the step's next position, is passed over while the family has another.
+TEST_F(Builds, AFamilyStepNeverReloadsTheSampleOnTheStrip)
+{
+    std::vector<juce::String> bass;
+    for (int i = 0; i < 3; ++i)
+        bass.push_back(addRow("bass" + juce::String(i), 11)); // equal scores: ranked by path
+    window.players()[0].instrument = 11;
+    window.players()[0].family = 4;
+    window.loadSample(0, juce::File(bass[1])); // the second of the ranked family
+    render(1);
+    tick();
+    window.stepCrate(0, 1); // position 1 is the strip's own sample: on to 2
+    EXPECT_EQ(window.players()[0].samplePath, bass[2]);
+    EXPECT_EQ(window.statusText(), "3 of 3");
+    window.loadSample(0, juce::File(bass[1])); // by hand: the position stays at 2
+    render(1);
+    tick();
+    window.stepCrate(0, -1); // back to 1, its own again: on to 0
+    EXPECT_EQ(window.players()[0].samplePath, bass[0]);
+    EXPECT_EQ(window.statusText(), "1 of 3");
+
+    // After a build by name the first step brings another sample, whichever the build picked.
+    slots(corvel::ui::CreateMode::Ai);
+    for (int run = 0; run < 4; ++run)
+    {
+        corvel::library::SheetHead plan;
+        window.buildByName(plan, {});
+        render(1);
+        tick();
+        const auto built = window.players()[4].samplePath; // the Bass family's strip
+        ASSERT_TRUE(built.isNotEmpty());
+        window.stepCrate(4, run % 2 == 0 ? 1 : -1);
+        EXPECT_NE(window.players()[4].samplePath, built) << run;
+    }
+
+    // One candidate: the step reloads it, as there is nothing else.
+    window.players()[1].instrument = 14;
+    window.players()[1].family = 6;
+    const auto lead = addRow("lead", 14);
+    window.loadSample(1, juce::File(lead));
+    render(1);
+    tick();
+    window.stepCrate(1, 1);
+    EXPECT_EQ(window.players()[1].samplePath, lead);
+    EXPECT_EQ(window.statusText(), "1 of 1");
+}
+
 TEST_F(Builds, WithAKeyTheProducerStartsAndABusyBuildRefusesAnother)
 {
     CORVEL_NEEDS_DISPLAY();

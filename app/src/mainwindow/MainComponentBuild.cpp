@@ -527,6 +527,10 @@ void MainComponent::stepCrate(int stripIndex, int step)
     });
     const int count = (int) ranked.size();
     pos = wrap(pos, step, count);
+    // A step changes the sample: the one on the strip (a build by name put the family's pick
+    // there, which may rank anywhere) is passed over while the family has another.
+    if (count > 1 && utf8(ranked[(size_t) pos].second->path) == held.samplePath)
+        pos = wrap(pos, step, count);
     const auto* row = ranked[(size_t) pos].second;
     const auto path = juce::String::fromUTF8(row->path.c_str());
     if (placeSample(stripIndex, path, row->semitonesToC() + keyFold()))
