@@ -4,6 +4,7 @@
 
 #include "AudioTestEnv.h"
 #include "FakeAudioDevice.h"
+#include "mainwindow/MasterFxWiring.h"
 #include "mainwindow/MasterTakeFlow.h"
 #include "StandInWindow.h"
 #include "TempAppData.h"
@@ -372,6 +373,52 @@ TEST_F(TakeFlow, ATakeThatArrivesEndsTheRecordingStatus)
     recordingFlow.takeFinished(recorded("Corvel master 1.wav"));
     EXPECT_TRUE(recordingFlow.dialogOpen());
     EXPECT_EQ(shown.back().first, ""); // the save dialog is open; nothing records any more
+}
+
+// Without a device the record button still answers: the click says why nothing records, in
+// amber and in the log, and the tip says no device is open. Both follow the device.
+TEST_F(TakeFlow, WithoutADeviceTheRecordButtonSaysWhy)
+{
+    RecordingRig recordingRig;
+    MasterTakeFlow recordingFlow{ recordingRig };
+    recordingFlow.showStatus = [this](const juce::String& text, Tone tone) { shown.push_back({ text, tone }); };
+    corvel::ui::MasterFxBar bar(recordingRig.engine.master);
+    wireRecordControls(bar, recordingFlow, recordingRig, {});
+    ASSERT_TRUE(bar.hasRecordControls());
+    auto& button = bar.recordButton();
+    const juce::String refusal = "could not start recording: no audio device running, or no room for the file";
+
+    for (const bool deviceOpen : { false, true, false })
+    {
+        if (deviceOpen)
+            recordingRig.devices.restartLastAudioDevice();
+        else
+            recordingRig.devices.closeAudioDevice();
+        ASSERT_EQ(recordingRig.devices.getCurrentAudioDevice() != nullptr, deviceOpen);
+        shown.clear();
+        button.onClick();
+        ASSERT_EQ(shown.size(), 1u) << deviceOpen;
+        if (deviceOpen)
+        {
+            EXPECT_EQ(shown[0].first, "recording the master");
+            EXPECT_TRUE(recordingRig.isRecording());
+            EXPECT_EQ(button.getTooltip(), "Record the master; click again to stop");
+            button.onClick(); // stops
+            EXPECT_FALSE(recordingRig.isRecording());
+            continue;
+        }
+        EXPECT_EQ(shown[0].first, refusal);
+        EXPECT_EQ(shown[0].second, Tone::warning);
+        EXPECT_FALSE(recordingRig.isRecording());
+        EXPECT_FALSE(bar.isRecording());
+        EXPECT_EQ(button.getTooltip(), "No audio device is open: the master cannot be recorded");
+    }
+    juce::StringArray lines;
+    lines.addLines(corvel::diagnostics::readAll());
+    int refused = 0;
+    for (const auto& line : lines)
+        refused += line.endsWith("bounce: start refused") ? 1 : 0;
+    EXPECT_EQ(refused, 2) << "each refusal is logged";
 }
 
 using WindowTakes = corvel::test::StandInWindow;

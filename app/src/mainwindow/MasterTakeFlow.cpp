@@ -257,9 +257,15 @@ void MasterTakeFlow::recordingChanged(bool recording)
         onRecordingChanged(recording);
 }
 
+juce::String MasterTakeFlow::recordTip() const
+{
+    return hasAudioDevice() ? juce::String("Record the master; click again to stop")
+                            : juce::String("No audio device is open: the master cannot be recorded");
+}
+
 void MasterTakeFlow::startMasterRecording()
 {
-    if (! hasAudioDevice())
+    if (! rig.canRecordMaster())
         return;
     if (rig.isRecording())
     {
@@ -267,7 +273,9 @@ void MasterTakeFlow::startMasterRecording()
         recordingChanged(false);
         return;
     }
-    if (rig.startMasterTake())
+    // Without a device the button still answers: it says why nothing records, rather than
+    // taking the click in silence.
+    if (hasAudioDevice() && rig.startMasterTake())
     {
         rememberUnsaved(rig.recordingFile());
         recordingChanged(true);
