@@ -12,6 +12,7 @@
 #include "corvel/project/ProjectFile.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/library/Paths.h"
+#include "corvel/platform/Platform.h"
 #include "corvel/ui/widgets/FileDialogs.h"
 #include "corvel/ui/widgets/LengthLabels.h"
 #include "corvel/ui/settings/GeneralPage.h"
@@ -580,6 +581,36 @@ TEST_F(Window, APickedSampleGoesToThePlayerAskedForAndACancelChangesNothing)
     answer = juce::File(); // cancelled
     window.strip(5).onPickSample(5);
     EXPECT_EQ(window.players()[21].sample, nullptr);
+    corvel::ui::dialogs::setOpenHandler({});
+}
+
+// The sample chooser opens where the samples are: the folder of the last sample picked in this
+// run, else the library folder added last (one that is on this computer), else the music folder.
+TEST_F(Window, TheSamplePickerOpensWhereTheSamplesAre)
+{
+    juce::File start, answer;
+    corvel::ui::dialogs::setOpenHandler(
+        [&](const juce::String&, const juce::File& from, const juce::String&, corvel::ui::dialogs::FileCallback done) {
+            start = from;
+            done(answer);
+        });
+    const auto pick = [&] {
+        window.strip(0).onPickSample(0);
+        return start;
+    };
+    EXPECT_EQ(pick(), corvel::platform::musicFolder());
+    const auto first = appData.home().getChildFile("packs/first"), second = appData.home().getChildFile("packs/second");
+    ASSERT_TRUE(first.createDirectory() && second.createDirectory());
+    window.tagLibrary().addFolder(first);
+    window.tagLibrary().addFolder(second);
+    window.tagLibrary().addFolder(appData.home().getChildFile("packs/away")); // not here
+    EXPECT_EQ(pick(), second);
+
+    answer = wav("picked");
+    EXPECT_EQ(pick(), second);
+    EXPECT_EQ(pick(), samples()) << "the folder of the sample picked last";
+    answer = juce::File(); // a cancel moves nothing
+    EXPECT_EQ(pick(), samples());
     corvel::ui::dialogs::setOpenHandler({});
 }
 
