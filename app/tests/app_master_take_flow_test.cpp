@@ -28,9 +28,19 @@ struct QuietRig : public corvel::Rig
     juce::String statusText() const override { return "no audio device"; }
 };
 
-/** A rig whose one device is a fake that never plays, and whose takes always start. */
+/** A rig whose one device is a fake that runs once opened but never calls back, and whose takes
+    always start. */
 struct RecordingRig : public corvel::Rig
 {
+    struct RunningDevice : public corvel::test::FakeAudioDevice
+    {
+        using FakeAudioDevice::FakeAudioDevice;
+        void start(juce::AudioIODeviceCallback*) override { running = true; }
+        void stop() override { running = false; }
+        bool isPlaying() override { return running; }
+        bool running = false;
+    };
+
     struct FakeType : public juce::AudioIODeviceType
     {
         FakeType() : juce::AudioIODeviceType("Fake") {}
@@ -41,7 +51,7 @@ struct RecordingRig : public corvel::Rig
         bool hasSeparateInputsAndOutputs() const override { return false; }
         juce::AudioIODevice* createDevice(const juce::String&, const juce::String&) override
         {
-            return new corvel::test::FakeAudioDevice("fake", 48000.0, 256);
+            return new RunningDevice("fake", 48000.0, 256);
         }
     };
 
@@ -388,13 +398,22 @@ TEST_F(TakeFlow, WithoutADeviceTheRecordButtonSaysWhy)
     auto& button = bar.recordButton();
     const juce::String refusal = "could not start recording: no audio device running, or no room for the file";
 
-    for (const bool deviceOpen : { false, true, false })
+    enum class Device
     {
-        if (deviceOpen)
-            recordingRig.devices.restartLastAudioDevice();
-        else
+        closed,
+        running,
+        stopped // still the current device, as a JACK device stays when its server goes away
+    };
+    for (const auto device : { Device::closed, Device::running, Device::stopped, Device::closed })
+    {
+        if (device == Device::closed)
             recordingRig.devices.closeAudioDevice();
-        ASSERT_EQ(recordingRig.devices.getCurrentAudioDevice() != nullptr, deviceOpen);
+        else if (recordingRig.devices.getCurrentAudioDevice() == nullptr)
+            recordingRig.devices.restartLastAudioDevice();
+        if (device == Device::stopped)
+            recordingRig.devices.getCurrentAudioDevice()->stop();
+        ASSERT_EQ(recordingRig.devices.getCurrentAudioDevice() != nullptr, device != Device::closed);
+        const bool deviceOpen = device == Device::running;
         shown.clear();
         button.onClick();
         ASSERT_EQ(shown.size(), 1u) << deviceOpen;
@@ -418,7 +437,7 @@ TEST_F(TakeFlow, WithoutADeviceTheRecordButtonSaysWhy)
     int refused = 0;
     for (const auto& line : lines)
         refused += line.endsWith("bounce: start refused") ? 1 : 0;
-    EXPECT_EQ(refused, 2) << "each refusal is logged";
+    EXPECT_EQ(refused, 3) << "each refusal is logged";
 }
 
 using WindowTakes = corvel::test::StandInWindow;

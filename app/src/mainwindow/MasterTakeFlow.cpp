@@ -257,10 +257,16 @@ void MasterTakeFlow::recordingChanged(bool recording)
         onRecordingChanged(recording);
 }
 
+bool MasterTakeFlow::deviceRunning() const
+{
+    // A device whose server went away stays the current one, stopped: it records nothing either.
+    return hasAudioDevice() && rig.deviceManager()->getCurrentAudioDevice()->isPlaying();
+}
+
 juce::String MasterTakeFlow::recordTip() const
 {
-    return hasAudioDevice() ? juce::String("Record the master; click again to stop")
-                            : juce::String("No audio device is open: the master cannot be recorded");
+    return deviceRunning() ? juce::String("Record the master; click again to stop")
+                           : juce::String("No audio device is open: the master cannot be recorded");
 }
 
 void MasterTakeFlow::startMasterRecording()
@@ -275,7 +281,7 @@ void MasterTakeFlow::startMasterRecording()
     }
     // Without a device the button still answers: it says why nothing records, rather than
     // taking the click in silence.
-    if (hasAudioDevice() && rig.startMasterTake())
+    if (deviceRunning() && rig.startMasterTake())
     {
         rememberUnsaved(rig.recordingFile());
         recordingChanged(true);

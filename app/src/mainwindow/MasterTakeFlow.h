@@ -38,6 +38,8 @@ public:
     std::function<void(bool)> onRecordingChanged;
 
     bool hasAudioDevice() const;
+    /** An audio device is open and running: what a take needs. */
+    bool deviceRunning() const;
     /** The record button's tooltip, as the device is now: whether a click can record. */
     juce::String recordTip() const;
 
