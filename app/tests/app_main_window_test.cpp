@@ -12,6 +12,7 @@
 #include "corvel/project/ProjectFile.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/library/Paths.h"
+#include "corvel/platform/Platform.h"
 #include "corvel/ui/widgets/FileDialogs.h"
 #include "corvel/ui/widgets/LengthLabels.h"
 #include "corvel/ui/settings/GeneralPage.h"
@@ -338,6 +339,58 @@ TEST_F(Window, ATypedTempoIsSavedToTheLibraryAndTheNameFlashesTheOutcome)
     EXPECT_TRUE(strip.nameLabel.flashText().isEmpty()); // a new name ends the flash
 }
 
+// A loop whose row and name give no tempo keeps the bar: its length tells the tempo, shown on the
+// strip as the sample's and never written to the library. It is never the previous sample's.
+TEST_F(Window, ALoopOfUnknownTempoTakesItsTempoFromItsLength)
+{
+    rig.transport.setTempo(124.0);
+    window.loadSample(0, wav("Drum_Loop_90bpm", 96000));
+    ASSERT_FLOAT_EQ(rig.engine.player(0).sampleBpm.target(), 90.0f);
+    render(1);
+    tick();
+
+    // By its name a loop; 1.72 s is one bar at 139.5.
+    window.loadSample(0, wav("Break_Loop", 82560));
+    auto& player = rig.engine.player(0);
+    EXPECT_EQ(player.mode.load(), corvel::kLoop);
+    EXPECT_NEAR(player.sampleBpm.target(), 139.5f, 0.05f);
+    window.strip(0).refresh();
+    EXPECT_EQ(window.strip(0).controls.tempo.shownText(), "139.5 BPM");
+    EXPECT_EQ(window.libraryRowOf(0), nullptr) << "nothing is written to the library";
+
+    // A library row without a tempo: a loop by its kind, or by the musician's mode when the row
+    // says no kind. The row keeps no tempo.
+    const auto row = [this](const char* name, int frames, std::optional<int> kind) {
+        const auto file = wav(name, frames);
+        corvel::library::SampleTags tags;
+        tags.path = file.getFullPathName().toStdString();
+        tags.kind.value = kind;
+        window.tagLibrary().upsert({ tags });
+        return file;
+    };
+    window.loadSample(1, row("chords", 144000, 0)); // 3 s: 80 or 160, 160 nearer 124
+    EXPECT_NEAR(rig.engine.player(1).sampleBpm.target(), 160.0f, 0.05f);
+    EXPECT_FALSE(window.libraryRowOf(1)->bpm.value.has_value());
+    rig.engine.player(2).mode.store(corvel::kLoop);
+    window.loadSample(2, row("pad", 384000, std::nullopt)); // 8 s: four bars at 120
+    EXPECT_EQ(rig.engine.player(2).mode.load(), corvel::kLoop);
+    EXPECT_NEAR(rig.engine.player(2).sampleBpm.target(), 120.0f, 0.05f);
+
+    // No count fits: the master tempo, not the 90 of the loop before.
+    window.loadSample(3, wav("Drum_Loop_90bpm", 96000));
+    render(1);
+    tick();
+    window.loadSample(3, row("blip", 9600, 0)); // 0.2 s
+    EXPECT_FLOAT_EQ(rig.engine.player(3).sampleBpm.target(), 124.0f);
+
+    // The musician types another; a one-shot is left as it was.
+    typeTempo(window.strip(0), "141");
+    EXPECT_FLOAT_EQ(player.sampleBpm.target(), 141.0f);
+    player.mode.store(corvel::kSlice);
+    window.loadSample(0, row("slices", 144000, 0));
+    EXPECT_FLOAT_EQ(player.sampleBpm.target(), 141.0f) << "a slice player is no loop";
+}
+
 // LEN shows its short labels, and "Free" keeps the loop sounding where it was: the end marker
 // moves to where the fixed length ended instead of the whole sample playing.
 TEST_F(Window, TheLoopLengthShowsShortLabelsAndFreeKeepsThePlayRange)
@@ -528,6 +581,36 @@ TEST_F(Window, APickedSampleGoesToThePlayerAskedForAndACancelChangesNothing)
     answer = juce::File(); // cancelled
     window.strip(5).onPickSample(5);
     EXPECT_EQ(window.players()[21].sample, nullptr);
+    corvel::ui::dialogs::setOpenHandler({});
+}
+
+// The sample chooser opens where the samples are: the folder of the last sample picked in this
+// run, else the library folder added last (one that is on this computer), else the music folder.
+TEST_F(Window, TheSamplePickerOpensWhereTheSamplesAre)
+{
+    juce::File start, answer;
+    corvel::ui::dialogs::setOpenHandler(
+        [&](const juce::String&, const juce::File& from, const juce::String&, corvel::ui::dialogs::FileCallback done) {
+            start = from;
+            done(answer);
+        });
+    const auto pick = [&] {
+        window.strip(0).onPickSample(0);
+        return start;
+    };
+    EXPECT_EQ(pick(), corvel::platform::musicFolder());
+    const auto first = appData.home().getChildFile("packs/first"), second = appData.home().getChildFile("packs/second");
+    ASSERT_TRUE(first.createDirectory() && second.createDirectory());
+    window.tagLibrary().addFolder(first);
+    window.tagLibrary().addFolder(second);
+    window.tagLibrary().addFolder(appData.home().getChildFile("packs/away")); // not here
+    EXPECT_EQ(pick(), second);
+
+    answer = wav("picked");
+    EXPECT_EQ(pick(), second);
+    EXPECT_EQ(pick(), samples()) << "the folder of the sample picked last";
+    answer = juce::File(); // a cancel moves nothing
+    EXPECT_EQ(pick(), samples());
     corvel::ui::dialogs::setOpenHandler({});
 }
 
@@ -921,6 +1004,14 @@ TEST_F(Builds, WithoutAKeyTheDialogLeadsToABuildByName)
     EXPECT_TRUE(desktop.boxes[0].message.endsWith("This build will pick samples by name and write no patterns."));
     EXPECT_EQ(desktop.boxes[0].buttons, juce::StringArray({ "Open AI settings", "Build by name" }));
 
+    // Both buttons build; Escape answers neither and builds nothing.
+    EXPECT_EQ(desktop.boxes[0].escape, corvel::ui::SystemSeam::BoxEscape::answersNothing);
+    desktop.answer(-1);
+    EXPECT_TRUE(window.players()[4].samplePath.isEmpty());
+    EXPECT_FALSE(rig.transport.isPlaying());
+    EXPECT_FALSE(log().contains(juce::String::fromUTF8("build: done — ")));
+    EXPECT_TRUE(log().contains("build: the key box was closed; nothing built"));
+
     desktop.answer(1);
     render(1); // the transport takes the new tempo at the next block
     // Pick 5 is the Bass family's: strip 5 gets the bass, unfolded, at the brief's tempo and key.
@@ -974,6 +1065,54 @@ TEST_F(Builds, StepCrateWalksTheCrateSkippingVanishedFilesThenTheRankedFamily)
     window.players()[2].instrument = 17;
     window.stepCrate(2, 1);
     EXPECT_EQ(window.statusText(), "nothing indexed for fx");
+}
+
+// A step through the family changes the sample: the one already on the strip, which a build by
+// name may have put at the step's next position, is passed over while the family has another.
+TEST_F(Builds, AFamilyStepNeverReloadsTheSampleOnTheStrip)
+{
+    std::vector<juce::String> bass;
+    for (int i = 0; i < 3; ++i)
+        bass.push_back(addRow("bass" + juce::String(i), 11)); // equal scores: ranked by path
+    window.players()[0].instrument = 11;
+    window.players()[0].family = 4;
+    window.loadSample(0, juce::File(bass[1])); // the second of the ranked family
+    render(1);
+    tick();
+    window.stepCrate(0, 1); // position 1 is the strip's own sample: on to 2
+    EXPECT_EQ(window.players()[0].samplePath, bass[2]);
+    EXPECT_EQ(window.statusText(), "3 of 3");
+    window.loadSample(0, juce::File(bass[1])); // by hand: the position stays at 2
+    render(1);
+    tick();
+    window.stepCrate(0, -1); // back to 1, its own again: on to 0
+    EXPECT_EQ(window.players()[0].samplePath, bass[0]);
+    EXPECT_EQ(window.statusText(), "1 of 3");
+
+    // After a build by name the first step brings another sample, whichever the build picked.
+    slots(corvel::ui::CreateMode::Ai);
+    for (int run = 0; run < 4; ++run)
+    {
+        corvel::library::SheetHead plan;
+        window.buildByName(plan, {});
+        render(1);
+        tick();
+        const auto built = window.players()[4].samplePath; // the Bass family's strip
+        ASSERT_TRUE(built.isNotEmpty());
+        window.stepCrate(4, run % 2 == 0 ? 1 : -1);
+        EXPECT_NE(window.players()[4].samplePath, built) << run;
+    }
+
+    // One candidate: the step reloads it, as there is nothing else.
+    window.players()[1].instrument = 14;
+    window.players()[1].family = 6;
+    const auto lead = addRow("lead", 14);
+    window.loadSample(1, juce::File(lead));
+    render(1);
+    tick();
+    window.stepCrate(1, 1);
+    EXPECT_EQ(window.players()[1].samplePath, lead);
+    EXPECT_EQ(window.statusText(), "1 of 1");
 }
 
 TEST_F(Builds, WithAKeyTheProducerStartsAndABusyBuildRefusesAnother)

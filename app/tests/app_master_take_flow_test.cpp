@@ -4,6 +4,7 @@
 
 #include "AudioTestEnv.h"
 #include "FakeAudioDevice.h"
+#include "mainwindow/MasterFxWiring.h"
 #include "mainwindow/MasterTakeFlow.h"
 #include "StandInWindow.h"
 #include "TempAppData.h"
@@ -27,9 +28,19 @@ struct QuietRig : public corvel::Rig
     juce::String statusText() const override { return "no audio device"; }
 };
 
-/** A rig whose one device is a fake that never plays, and whose takes always start. */
+/** A rig whose one device is a fake that runs once opened but never calls back, and whose takes
+    always start. */
 struct RecordingRig : public corvel::Rig
 {
+    struct RunningDevice : public corvel::test::FakeAudioDevice
+    {
+        using FakeAudioDevice::FakeAudioDevice;
+        void start(juce::AudioIODeviceCallback*) override { running = true; }
+        void stop() override { running = false; }
+        bool isPlaying() override { return running; }
+        bool running = false;
+    };
+
     struct FakeType : public juce::AudioIODeviceType
     {
         FakeType() : juce::AudioIODeviceType("Fake") {}
@@ -40,7 +51,7 @@ struct RecordingRig : public corvel::Rig
         bool hasSeparateInputsAndOutputs() const override { return false; }
         juce::AudioIODevice* createDevice(const juce::String&, const juce::String&) override
         {
-            return new corvel::test::FakeAudioDevice("fake", 48000.0, 256);
+            return new RunningDevice("fake", 48000.0, 256);
         }
     };
 
@@ -372,6 +383,61 @@ TEST_F(TakeFlow, ATakeThatArrivesEndsTheRecordingStatus)
     recordingFlow.takeFinished(recorded("Corvel master 1.wav"));
     EXPECT_TRUE(recordingFlow.dialogOpen());
     EXPECT_EQ(shown.back().first, ""); // the save dialog is open; nothing records any more
+}
+
+// Without a device the record button still answers: the click says why nothing records, in
+// amber and in the log, and the tip says no device is open. Both follow the device.
+TEST_F(TakeFlow, WithoutADeviceTheRecordButtonSaysWhy)
+{
+    RecordingRig recordingRig;
+    MasterTakeFlow recordingFlow{ recordingRig };
+    recordingFlow.showStatus = [this](const juce::String& text, Tone tone) { shown.push_back({ text, tone }); };
+    corvel::ui::MasterFxBar bar(recordingRig.engine.master);
+    wireRecordControls(bar, recordingFlow, recordingRig, {});
+    ASSERT_TRUE(bar.hasRecordControls());
+    auto& button = bar.recordButton();
+    const juce::String refusal = "could not start recording: no audio device running, or no room for the file";
+
+    enum class Device
+    {
+        closed,
+        running,
+        stopped // still the current device, as a JACK device stays when its server goes away
+    };
+    for (const auto device : { Device::closed, Device::running, Device::stopped, Device::closed })
+    {
+        if (device == Device::closed)
+            recordingRig.devices.closeAudioDevice();
+        else if (recordingRig.devices.getCurrentAudioDevice() == nullptr)
+            recordingRig.devices.restartLastAudioDevice();
+        if (device == Device::stopped)
+            recordingRig.devices.getCurrentAudioDevice()->stop();
+        ASSERT_EQ(recordingRig.devices.getCurrentAudioDevice() != nullptr, device != Device::closed);
+        const bool deviceOpen = device == Device::running;
+        shown.clear();
+        button.onClick();
+        ASSERT_EQ(shown.size(), 1u) << deviceOpen;
+        if (deviceOpen)
+        {
+            EXPECT_EQ(shown[0].first, "recording the master");
+            EXPECT_TRUE(recordingRig.isRecording());
+            EXPECT_EQ(button.getTooltip(), "Record the master; click again to stop");
+            button.onClick(); // stops
+            EXPECT_FALSE(recordingRig.isRecording());
+            continue;
+        }
+        EXPECT_EQ(shown[0].first, refusal);
+        EXPECT_EQ(shown[0].second, Tone::warning);
+        EXPECT_FALSE(recordingRig.isRecording());
+        EXPECT_FALSE(bar.isRecording());
+        EXPECT_EQ(button.getTooltip(), "No audio device is open: the master cannot be recorded");
+    }
+    juce::StringArray lines;
+    lines.addLines(corvel::diagnostics::readAll());
+    int refused = 0;
+    for (const auto& line : lines)
+        refused += line.endsWith("bounce: start refused") ? 1 : 0;
+    EXPECT_EQ(refused, 3) << "each refusal is logged";
 }
 
 using WindowTakes = corvel::test::StandInWindow;

@@ -271,6 +271,10 @@ TEST(RunTexts, TheFinishSummaryNamesHowTheRunEnded)
     };
     AiTagger::Result noKey;
     noKey.rows = rows(3, 0, 0);
+    AiTagger::Result noKeyWithGenres = noKey;
+    noKeyWithGenres.rows = rows(3, 1, 0);
+    AiTagger::Result noKeyWithStyles = noKey;
+    noKeyWithStyles.rows = rows(3, 0, 2);
     AiTagger::Result allKnown = noKey;
     allKnown.usedModel = true;
     AiTagger::Result refused = allKnown;
@@ -304,6 +308,8 @@ TEST(RunTexts, TheFinishSummaryNamesHowTheRunEnded)
 
     const std::vector<std::tuple<AiTagger::Result, juce::String, juce::Colour>> cases = {
         { noKey, "3 tagged" + kDot + "no key: name parser only, no genre or style", kAmber },
+        { noKeyWithGenres, "3 tagged" + kDot + "no key: name parser only", kAmber },
+        { noKeyWithStyles, "3 tagged" + kDot + "no key: name parser only", kAmber },
         { allKnown,
           "3 tagged" + kDot + "every row already has the model's word" + kDot
               + "hold Alt and press ANALYZE to send them again",
@@ -421,6 +427,14 @@ TEST_F(PanelTable, ARunWithoutAKeyParsesNamesAndNarrowsTheTable)
     EXPECT_EQ(panel->tableRows().size(), 3u) << "only the run's folder";
     EXPECT_EQ(library.index().count(), 4u);
     EXPECT_TRUE(panel->analyzeButton->enabled);
+
+    // Names that tell a genre: the run does not say there was none.
+    panel->chosenFolder = wavFolder("Deep House", 2).getFullPathName();
+    panel->updateRunState();
+    panel->analyzeButton->onClick();
+    EXPECT_TRUE(pumpUntil([&] { return panel->summaryText().startsWith("2 tagged"); }));
+    EXPECT_EQ(panel->statusText(), "2 tagged" + kDot + "no key: name parser only");
+    EXPECT_EQ(panel->statusColourNow(), kAmber);
 }
 
 TEST_F(PanelTable, ARunWithAKeyEndsAnalyzedAndAltSendsAnsweredRowsAgain)

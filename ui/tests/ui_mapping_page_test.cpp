@@ -439,6 +439,37 @@ TEST_F(MappingPageTest, TheSelectionIsItsTargetWhereverTheListMovesIt)
     EXPECT_FALSE(page->minField.isVisible());
 }
 
+// A range typed without Return, then another row clicked: the value lands on the binding it was
+// typed for, and the next Return has nothing left to give to the newly selected one.
+TEST_F(MappingPageTest, ARangeBeingTypedLandsOnItsOwnBindingWhenAnotherRowIsClicked)
+{
+    map.assign(listensTo(MidiMapType::Cc, 2), "t.bpm");
+    map.assign(listensTo(MidiMapType::Cc, 3), "s0.filter");
+    page->refresh();
+    ASSERT_EQ(page->listRows().size(), 2u);
+    selectRow(1); // FILTER
+    ASSERT_EQ(map.bindingAt(page->selectedBinding)->target, "s0.filter");
+    for (auto* field : { &page->minField, &page->maxField })
+    {
+        field->beginTyping();
+        field->textEditor().setText(field == &page->minField ? "10" : "60", juce::dontSendNotification);
+        selectRow(0); // MASTER BPM, with the field still open
+        EXPECT_FALSE(field->isTyping());
+        ASSERT_EQ(map.bindingAt(page->selectedBinding)->target, "t.bpm");
+        selectRow(1);
+    }
+    const auto* filter = map.bindingAt(map.indexOfTarget("s0.filter"));
+    EXPECT_FLOAT_EQ(filter->min, 0.1f);
+    EXPECT_FLOAT_EQ(filter->max, 0.6f);
+    const auto* bpm = map.bindingAt(map.indexOfTarget("t.bpm"));
+    EXPECT_FLOAT_EQ(bpm->min, 0.0f);
+    EXPECT_FLOAT_EQ(bpm->max, 1.0f);
+    EXPECT_TRUE(fileSays(".bindings[] | select(.target == \"s0.filter\") | (.max - 0.6 | fabs) < 0.0001"));
+    EXPECT_EQ(page->maxField.shownText(), "60%"); // FILTER selected again shows its own range
+    selectRow(0);
+    EXPECT_EQ(page->maxField.shownText(), "100%");
+}
+
 TEST_F(MappingPageTest, ThePageIsCurrentWheneverItsTabIsShown)
 {
     map.assign(listensTo(MidiMapType::Cc, 2), "t.bpm");

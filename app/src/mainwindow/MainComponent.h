@@ -351,7 +351,7 @@ private:
     int selected = 0;
     int octave = 0;
     int refreshTicks = 0;
-    juce::File lastSampleFolder;
+    juce::File lastSampleFolder; // of the last sample picked in this run
     std::map<int, int> heldKeys; // key code of the computer keyboard -> the semitone it sounds
     std::unique_ptr<corvel::ui::SettingsWindow> settings;
     int settingsAtStart = -1; // "CORVEL_SETTINGS": the page to open on the first tick
@@ -447,6 +447,9 @@ private:
     /** The strip's input and MIDI badges from the routing tables. */
     void showRouting(int index);
     void pickSample(int index);
+    /** Where the sample chooser opens: the last picked sample's folder, else the library folder
+        added last that is here, else the music folder. */
+    juce::File samplePickerStart() const;
     void openInstrumentMenu(int index, juce::Rectangle<int> screenArea);
     void releaseHeldKeys();
     /** The semitone of a computer-keyboard key code, else -1. */

@@ -267,15 +267,24 @@ void MainComponent::askForKey(const corvel::library::Target& target)
         "CREATE picks samples by name on its own, but writing the patterns takes a model: paste an OpenAI, "
         "Claude or Gemini key under Settings > AI (GET A KEY opens the right page).\n\nThis build will pick "
         "samples by name and write no patterns.",
-        { "Open AI settings", "Build by name" }, [self, target, generation = buildGeneration](int answer) {
+        { "Open AI settings", "Build by name" },
+        [self, target, generation = buildGeneration](int answer) {
             if (self == nullptr || self->buildGeneration != generation)
                 return;
+            // Both buttons build; a box closed without either (Escape) is no answer, and a build
+            // replaces every strip it fills.
+            if (answer < 0)
+            {
+                corvel::diagnostics::log("build: the key box was closed; nothing built");
+                return;
+            }
             if (answer == 0)
                 self->openSettings(4);
             corvel::library::SheetHead plan;
             plan.target = target;
             self->buildByName(plan, {});
-        });
+        },
+        corvel::ui::SystemSeam::BoxEscape::answersNothing);
 }
 
 bool MainComponent::placeSample(int strip, const juce::String& path, int semitones)
@@ -518,6 +527,10 @@ void MainComponent::stepCrate(int stripIndex, int step)
     });
     const int count = (int) ranked.size();
     pos = wrap(pos, step, count);
+    // A step changes the sample: the one on the strip (a build by name put the family's pick
+    // there, which may rank anywhere) is passed over while the family has another.
+    if (count > 1 && utf8(ranked[(size_t) pos].second->path) == held.samplePath)
+        pos = wrap(pos, step, count);
     const auto* row = ranked[(size_t) pos].second;
     const auto path = juce::String::fromUTF8(row->path.c_str());
     if (placeSample(stripIndex, path, row->semitonesToC() + keyFold()))

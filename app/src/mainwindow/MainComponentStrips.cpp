@@ -92,13 +92,24 @@ void MainComponent::showRouting(int index)
                             rig.midiMatrix.notConnected(player));
 }
 
+juce::File MainComponent::samplePickerStart() const
+{
+    // Where the musician was picking in this run, else where the library grew last: both are
+    // where the samples are, the music folder only a guess. Nothing of it is kept.
+    if (lastSampleFolder.isDirectory())
+        return lastSampleFolder;
+    for (auto folder = library.folders.rbegin(); folder != library.folders.rend(); ++folder)
+        if (folder->isDirectory())
+            return *folder;
+    return corvel::platform::musicFolder();
+}
+
 void MainComponent::pickSample(int index)
 {
     const int player = playerOfStrip(index);
-    auto start = lastSampleFolder.isDirectory() ? lastSampleFolder : corvel::platform::musicFolder();
     juce::Component::SafePointer<MainComponent> self(this);
     corvel::ui::dialogs::chooseFileToOpen(
-        "Load a sample into strip " + juce::String(player + 1), start, corvel::ui::audioFileWildcard(),
+        "Load a sample into strip " + juce::String(player + 1), samplePickerStart(), corvel::ui::audioFileWildcard(),
         [self, index, player](const juce::File& file) {
             // The bank may have changed while the chooser was open: the file goes to the player asked for.
             if (self == nullptr || file == juce::File())

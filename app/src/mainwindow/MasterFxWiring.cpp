@@ -13,6 +13,8 @@ void wireRecordControls(corvel::ui::MasterFxBar& bar, MasterTakeFlow& takes, cor
     bar.setMp3Available(corvel::isMp3Available());
     bar.setMp3(corvel::GeneralSettings::get().bounceMp3);
     bar.onRecord = [&takes] { takes.startMasterRecording(); };
+    // Asked each time the tip shows, so it follows the device as it comes and goes.
+    bar.recordButton().tooltip = [&takes] { return takes.recordTip(); };
     takes.onRecordingChanged = [&bar](bool on) { bar.setRecording(on); };
     bar.elapsed = [&rig] { return rig.takeSeconds(); };
     bar.onFormat = [showStatus = std::move(showStatus)](bool mp3) {

@@ -257,9 +257,21 @@ void MasterTakeFlow::recordingChanged(bool recording)
         onRecordingChanged(recording);
 }
 
+bool MasterTakeFlow::deviceRunning() const
+{
+    // A device whose server went away stays the current one, stopped: it records nothing either.
+    return hasAudioDevice() && rig.deviceManager()->getCurrentAudioDevice()->isPlaying();
+}
+
+juce::String MasterTakeFlow::recordTip() const
+{
+    return deviceRunning() ? juce::String("Record the master; click again to stop")
+                           : juce::String("No audio device is open: the master cannot be recorded");
+}
+
 void MasterTakeFlow::startMasterRecording()
 {
-    if (! hasAudioDevice())
+    if (! rig.canRecordMaster())
         return;
     if (rig.isRecording())
     {
@@ -267,7 +279,9 @@ void MasterTakeFlow::startMasterRecording()
         recordingChanged(false);
         return;
     }
-    if (rig.startMasterTake())
+    // Without a device the button still answers: it says why nothing records, rather than
+    // taking the click in silence.
+    if (deviceRunning() && rig.startMasterTake())
     {
         rememberUnsaved(rig.recordingFile());
         recordingChanged(true);

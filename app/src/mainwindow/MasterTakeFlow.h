@@ -38,8 +38,13 @@ public:
     std::function<void(bool)> onRecordingChanged;
 
     bool hasAudioDevice() const;
+    /** An audio device is open and running: what a take needs. */
+    bool deviceRunning() const;
+    /** The record button's tooltip, as the device is now: whether a click can record. */
+    juce::String recordTip() const;
 
-    /** The record button: starts a take, or stops the running one. */
+    /** The record button: starts a take, or stops the running one; without an audio device it
+        says so in the status line and the log. */
     void startMasterRecording();
     /** A finished take from the rig: reports it, then saves it to the bounce target or queues it. */
     void takeFinished(corvel::Rig::MasterTake take);

@@ -2,6 +2,7 @@
 
 #include "corvel/app/Diagnostics.h"
 #include "corvel/audio/Engine.h"
+#include "corvel/audio/LoopTempo.h"
 #include "corvel/library/KindFromAudio.h"
 #include "corvel/library/NameParser.h"
 #include "corvel/library/TagLibrary.h"
@@ -71,6 +72,13 @@ StripPlayers::Report StripPlayers::loadSample(int player, const juce::File& file
         state.mode.store(*row->kind.value == 0 ? corvel::kLoop : corvel::kOneShot);
     if (row->bpm.value && *row->bpm.value > 0)
         state.sampleBpm.set((float) *row->bpm.value);
+    else if (state.mode.load() == corvel::kLoop)
+    {
+        // A loop nothing names a tempo for keeps the bar: its whole length tells one. It is the
+        // sample's tempo on the strip, for the musician to type over, and never the library's.
+        const double seconds = sample->sampleRate > 0.0 ? (double) sample->numFrames / sample->sampleRate : 0.0;
+        state.sampleBpm.set((float) corvel::loopTempoFromLength(seconds, rig.transport.newestTempo()).bpm);
+    }
     state.pitchSemitones.set(row->root.value ? (float) foldSemitones(row->semitonesToC() + keyRoot) : 0.0f);
     rebuildSlices(player);
     return { "load strip " + juce::String(number) + ": " + juce::String::fromUTF8(sample->name.c_str()), true };

@@ -77,8 +77,11 @@ AiPanel::Summary AiPanel::finishSummary(const AiTagger::Result& r)
         s += row.style.value.has_value() && ! row.style.value->empty();
     }
     juce::String text = juce::String(n) + " tagged";
+    // Without a key the names alone were read: say that genres and style words are missing
+    // only when the names gave none, not when they read "house" or "dusty".
     if (! r.usedModel)
-        return { text + dot() + "no key: name parser only, no genre or style", juce::Colour(kAmber) };
+        return { text + dot() + (g == 0 && s == 0 ? "no key: name parser only, no genre or style" : "no key: name parser only"),
+                 juce::Colour(kAmber) };
     if (r.asked == 0)
         return { text + dot() + "every row already has the model's word" + dot()
                      + "hold Alt and press ANALYZE to send them again",

@@ -262,6 +262,7 @@ void MappingPage::rebuildRows()
             continue;
         Row row;
         row.bindingIndex = index;
+        row.target = t.id;
         row.group = juce::String::fromUTF8(t.group.c_str());
         row.name = juce::String::fromUTF8(t.name.c_str());
         row.label = juce::String::fromUTF8(MidiMap::describe(*b).c_str());
@@ -304,9 +305,15 @@ void MappingPage::mouseDown(const juce::MouseEvent& e)
     const int k = (e.y - list.getY()) / kRowHeight;
     if (k < 0 || k >= (int) rows.size())
         return;
-    selectedBinding = rows[(size_t) k].bindingIndex;
-    const auto* b = map.bindingAt(selectedBinding);
-    selectedTarget = b != nullptr ? b->target : std::string();
+    // A range being typed belongs to the binding it was typed for: it lands there before the
+    // selection moves, not on the next binding when Return comes. The commit rebuilds the
+    // rows, so the clicked row's target is taken first.
+    const auto target = rows[(size_t) k].target;
+    for (auto* field : { &minField, &maxField })
+        if (field->isTyping())
+            field->commitTyping(true);
+    selectedTarget = target;
+    selectedBinding = target.empty() ? -1 : map.indexOfTarget(target);
     syncEditor();
     layoutEditor();
     repaint();

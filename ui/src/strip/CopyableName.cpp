@@ -1,5 +1,6 @@
 #include "corvel/ui/strip/CopyableName.h"
 
+#include "corvel/ui/widgets/DismissingClick.h"
 #include "corvel/ui/widgets/Painters.h"
 #include "corvel/ui/widgets/SystemSeam.h"
 #include "corvel/ui/widgets/Theme.h"
@@ -100,8 +101,7 @@ void CopyableName::mouseUp(const juce::MouseEvent& e)
 {
     if (! isClickable() || ! releasedInside(*this, e))
         return;
-    juce::CallOutBox::launchAsynchronously(std::make_unique<Popup>(name, theme::adapt(colour)), getScreenBounds(),
-                                           nullptr);
+    launchCallOut(std::make_unique<Popup>(name, theme::adapt(colour)), getScreenBounds());
 }
 
 CopyableName::Popup::Popup(const juce::String& name, juce::Colour c) : copy("COPY", theme::colours().blue)

@@ -3,6 +3,7 @@
 #include "corvel/audio/PlayerState.h"
 #include "corvel/project/PlayerDrag.h"
 #include "corvel/ui/strip/EqPopup.h"
+#include "corvel/ui/widgets/DismissingClick.h"
 #include "corvel/ui/widgets/Icons.h"
 #include "corvel/ui/strip/InstrumentMenu.h"
 #include "corvel/ui/widgets/LengthLabels.h"
@@ -670,7 +671,6 @@ void StripComponent::gearMenuPicked(int itemId)
     if (itemId != kEqShapeItem || player == nullptr)
         return;
     // The call-out owns the pop-up and closes with it; the pop-up writes the player directly.
-    juce::CallOutBox::launchAsynchronously(std::make_unique<EqPopup>(*player, colour), gear.getScreenBounds(),
-                                           nullptr);
+    launchCallOut(std::make_unique<EqPopup>(*player, colour), gear.getScreenBounds());
 }
 } // namespace corvel::ui

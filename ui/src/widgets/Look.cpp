@@ -1,5 +1,6 @@
 #include "corvel/ui/widgets/Look.h"
 
+#include "corvel/ui/widgets/DismissingClick.h"
 #include "corvel/ui/widgets/Theme.h"
 
 #include <algorithm>
@@ -87,6 +88,12 @@ void Look::drawPopupMenuBackground(juce::Graphics& g, int width, int height)
 juce::Font Look::getPopupMenuFont()
 {
     return monoFont(11.0f, juce::Font::plain);
+}
+
+void Look::preparePopupMenuWindow(juce::Component& window)
+{
+    juce::LookAndFeel_V4::preparePopupMenuWindow(window);
+    corvel::ui::closeOnlyOnDismissingClick(window);
 }
 
 const std::vector<Look*>& Look::liveLooks()

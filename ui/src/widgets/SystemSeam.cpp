@@ -11,19 +11,20 @@ public:
     juce::String clipboardText() override { return juce::SystemClipboard::getTextFromClipboard(); }
 
     void showMessage(juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
-                     const juce::StringArray& buttons, std::function<void(int)> onResult) override
+                     const juce::StringArray& buttons, std::function<void(int)> onResult, BoxEscape escape) override
     {
         auto names = buttons;
         if (names.isEmpty())
             names.add("OK");
         // Our own box rather than the framework's three-button one, which gives Escape to the
         // last button: a stray Escape must never pick "Skip this version", nor "Don't Save" in
-        // a box that has a Cancel.
+        // a box that has a Cancel. A box that gives Escape to no button closes on it (result 0).
         auto* box = new juce::AlertWindow(title, message, icon);
         const int cancel = names.indexOf("Cancel");
         for (int i = 0; i < names.size(); ++i)
         {
-            const bool dismisses = cancel >= 0 ? i == cancel : names.size() == 1 || i == 1;
+            const bool dismisses = escape == BoxEscape::pressesButton
+                                   && (cancel >= 0 ? i == cancel : names.size() == 1 || i == 1);
             box->addButton(names[i], i + 1, dismisses ? juce::KeyPress(juce::KeyPress::escapeKey) : juce::KeyPress(),
                            i == 0 ? juce::KeyPress(juce::KeyPress::returnKey) : juce::KeyPress());
         }

@@ -16,6 +16,7 @@ struct RecordedBox
     juce::String title, message;
     juce::StringArray buttons;
     std::function<void(int)> onResult;
+    ui::SystemSeam::BoxEscape escape = ui::SystemSeam::BoxEscape::pressesButton;
 };
 
 class RecordingSystem : public ui::SystemSeam
@@ -33,9 +34,10 @@ public:
     juce::String clipboardText() override { return clipboard; }
 
     void showMessage(juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
-                     const juce::StringArray& buttons, std::function<void(int)> onResult) override
+                     const juce::StringArray& buttons, std::function<void(int)> onResult,
+                     BoxEscape escape) override
     {
-        boxes.push_back({ icon, title, message, buttons, std::move(onResult) });
+        boxes.push_back({ icon, title, message, buttons, std::move(onResult), escape });
         events.push_back("box: " + title);
     }
 

@@ -78,6 +78,13 @@ public:
     void prepare(double rate);
 
     double tempo() const;
+    /** The tempo asked for when a block has still to take it (none does while no device runs),
+        else the one playing. */
+    double newestTempo() const
+    {
+        const double pending = pendingBpm.load();
+        return pending > 0.0 ? pending : tempo();
+    }
     double samplesPerBeat() const;
     double samplesPerBar() const;
 

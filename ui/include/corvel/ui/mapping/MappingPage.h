@@ -68,6 +68,7 @@ public:
     struct Row
     {
         int bindingIndex = 0;
+        std::string target; // what the row is found by: indexes move as bindings come and go
         juce::String group, name, label, range;
         bool encoderHint = false;
         bool firstOfGroup = false; // the group's name is written on its first row only

@@ -20,6 +20,8 @@ public:
 
     void drawPopupMenuBackground(juce::Graphics& g, int width, int height) override;
     juce::Font getPopupMenuFont() override;
+    /** Every menu window: a click that closes it does nothing else (DismissingClick.h). */
+    void preparePopupMenuWindow(juce::Component& window) override;
 
     /** Sets the menu and tooltip colour ids, and those of the framework's parts, from the current
         palette. */

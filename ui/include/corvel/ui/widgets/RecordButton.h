@@ -8,12 +8,15 @@
 
 namespace corvel::ui
 {
-class RecordButton : public juce::Component
+class RecordButton : public juce::Component, public juce::TooltipClient
 {
 public:
     RecordButton();
 
     std::function<void()> onClick;
+    /** The tip, asked for each time it shows (none when empty). */
+    std::function<juce::String()> tooltip;
+    juce::String getTooltip() override { return tooltip ? tooltip() : juce::String(); }
 
     /** Set these, then repaint. */
     bool armed = false;     // a recording waits to start

@@ -19,10 +19,21 @@ public:
     virtual void copyToClipboard(const juce::String& text) = 0;
     virtual juce::String clipboardText() = 0;
 
+    /** What Escape does in a box. */
+    enum class BoxEscape
+    {
+        /** Presses the box's "Cancel", else its second button, else its only one. */
+        pressesButton,
+        /** Closes the box without an answer (`onResult` gets -1): for a box whose every button
+            acts, where a stray Escape must do nothing. */
+        answersNothing
+    };
+
     /** An asynchronous box with the given buttons (one "OK" when empty); `onResult`, when set, gets
         the zero-based index of the pressed button, or -1 when the box was closed otherwise. */
     virtual void showMessage(juce::MessageBoxIconType, const juce::String& /*title*/, const juce::String& /*message*/,
-                             const juce::StringArray& /*buttons*/, std::function<void(int)> /*onResult*/)
+                             const juce::StringArray& /*buttons*/, std::function<void(int)> /*onResult*/,
+                             BoxEscape /*escape*/ = BoxEscape::pressesButton)
     {
     }
 
