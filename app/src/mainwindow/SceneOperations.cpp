@@ -617,8 +617,9 @@ void SceneOperations::fireWaiting()
 void SceneOperations::tick()
 {
     // Cells whose samples just came in can be fired now, and show that they can.
-    if (loader.takeFinished() > 0)
+    if (const auto loads = loader.finishedCount(); loads != seenLoads)
     {
+        seenLoads = loads;
         if (panel != nullptr)
             panel->repaint();
         fireWaiting();

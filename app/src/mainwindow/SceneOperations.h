@@ -134,6 +134,7 @@ private:
     corvel::ui::ScenesPanel* panel = nullptr;
     std::map<std::string, corvel::SamplePtr> sampleCache;
     corvel::SampleLoader loader;
+    uint64_t seenLoads = 0; // the loader's finished count at the last tick
     Waiting waiting;
     int waitingSongRow = -1; // a song whose first step waits for its samples
     std::pair<int, int> current{ -1, -1 };
