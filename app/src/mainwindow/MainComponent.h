@@ -212,6 +212,8 @@ public:
     bool randomizeStrip(int slot);
     /** Picks by name alone for the plan's target and lands the patterns that have notes. */
     void buildByName(const corvel::library::SheetHead& plan, const std::array<corvel::Pattern, kStrips>& patterns);
+    /** A player waits for its sample or onsets from the loader. */
+    bool samplesOnTheirWay() const { return stripPlayers.awaitsLoader(); }
     /** Steps strip 0..7 to the next (+1) or previous (-1) sample of its crate, or of its family. */
     void stepCrate(int strip, int step);
     /** The strip shows, steps and names the instrument of the row a build gave it, or `family`
@@ -430,6 +432,16 @@ private:
     std::optional<int> summaryBpm;
     /** The RND-only road's report, and the transport started when something was placed. */
     void finishRandomOnly(int served, int placed);
+    /** What came from the loader since the last tick onto the strips, the edit window and the
+        status line. */
+    void showArrivals(const StripPlayers::Arrivals& arrived);
+    /** What the status line says of the opened project's samples (the missing ones, then those
+        that did not decode); a failure that comes while it still shows is added to it. */
+    juce::String loadStatus;
+    int renderAtStart = 0; // "CORVEL_RENDER": 1 or 2 to start once the opened project's samples are in
+    void tickRenderHook();
+    /** "CORVEL_PLAY": the transport starts with every player that has or awaits a sample launched. */
+    void playAtStart();
     void startProducer(const juce::String& brief, const corvel::library::Target& target);
     void askForKey(const corvel::library::Target& target);
     /** A written part on the player (lengths, notes, poly for one-shots); true for a one-shot player. */
