@@ -922,6 +922,7 @@ TEST_F(Builds, WithoutAKeyTheDialogLeadsToABuildByName)
     EXPECT_EQ(desktop.boxes[0].buttons, juce::StringArray({ "Open AI settings", "Build by name" }));
 
     desktop.answer(1);
+    ASSERT_TRUE(settleLoads());
     render(1); // the transport takes the new tempo at the next block
     // Pick 5 is the Bass family's: strip 5 gets the bass, unfolded, at the brief's tempo and key.
     EXPECT_EQ(window.players()[4].samplePath, bass);

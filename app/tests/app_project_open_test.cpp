@@ -214,4 +214,51 @@ TEST_F(ProjectOpen, SamplesThenSlicesArriveFromTheLoaderAndTheWindowNeverWaits)
     const std::lock_guard<std::mutex> hold(gate->lock);
     EXPECT_FALSE(gate->onWindow) << "a decode or an analysis ran on the window's thread";
 }
+
+// A build by name asked while a project's samples are still coming lands over them (it came
+// after the open), but not over a sample the musician put on a strip while its picks decoded.
+TEST_F(ProjectOpen, ABuildByNameWhileTheProjectLoadsLandsOverItButNotOverTheMusiciansOwnPick)
+{
+    const int instruments[8] = { 0, 3, 5, 9, 11, 13, 14, 16 }; // one of each family
+    for (int f = 0; f < 8; ++f)
+        taggedWav("pick" + juce::String(f), instruments[f], 1, "C");
+    auto session = window.snapshotSession();
+    session.players[1].samplePath = beats("project").getFullPathName().toStdString();
+    const auto project = appData.home().getChildFile("song.corvel");
+    juce::String error;
+    ASSERT_TRUE(corvel::project::save(project, session, error, nullptr)) << error;
+    window.players().sampleLoader().setDecode(LoadGate::decode(gate));
+    window.openProject(project, false);
+
+    for (auto& slot : window.createSettings().slots)
+    {
+        slot.on = true;
+        slot.mode = corvel::ui::CreateMode::Ai;
+    }
+    corvel::library::SheetHead plan;
+    plan.target.bpm = 120;
+    window.buildByName(plan, {});
+    const auto mine = wav("mine");
+    window.loadSample(0, mine); // decoded here: the musician's own, while the picks wait
+    gate->letGo(gate->decodes);
+    gate->letGo(gate->analyses);
+    // Every decode ends before the next tick, which takes the project's sample in first.
+    auto& loader = window.players().sampleLoader();
+    const auto decoded = [&] {
+        for (const auto& row : window.tagLibrary().index().rows)
+            if (loader.state(row.path) == corvel::SampleLoader::State::kWaiting)
+                return false;
+        return loader.state(session.players[1].samplePath) == corvel::SampleLoader::State::kLoaded;
+    };
+    for (int i = 0; i < 4000 && ! decoded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(decoded());
+    ASSERT_TRUE(settleLoads());
+
+    EXPECT_EQ(window.players()[0].samplePath, mine.getFullPathName());
+    EXPECT_TRUE(window.players()[1].samplePath.endsWith("pick1.wav")) << window.players()[1].samplePath;
+    for (int k = 2; k < 8; ++k)
+        EXPECT_TRUE(window.players()[k].samplePath.endsWith("pick" + juce::String(k) + ".wav")) << k;
+    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("7 of 8 at 120 \xe2\x80\x94 no model, name parser only"));
+}
 } // namespace

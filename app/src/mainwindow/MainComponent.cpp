@@ -161,6 +161,7 @@ void MainComponent::timerTick()
     // the recorders finished.
     stripPlayers.retryPending();
     showArrivals(stripPlayers.collectArrivals());
+    landBuildByName();
     tickRenderHook();
     for (const int player : stripPlayers.collectTakes())
     {

@@ -190,10 +190,10 @@ void MainComponent::tickStrips(bool refresh)
     }
 }
 
-void MainComponent::loadSample(int stripIndex, const juce::File& file)
+void MainComponent::loadSample(int stripIndex, const juce::File& file, const corvel::SampleLoader::Result* decoded)
 {
     const int player = playerOfStrip(stripIndex);
-    const auto report = stripPlayers.loadSample(player, file, keyRoot);
+    const auto report = stripPlayers.loadSample(player, file, keyRoot, decoded);
     setStatus(report.text, report.ok ? theme::colours().green : theme::colours().amber);
     corvel::diagnostics::log(report.ok ? report.text : "load: " + report.text);
     if (report.ok)

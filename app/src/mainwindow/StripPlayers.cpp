@@ -28,20 +28,22 @@ int StripPlayers::foldSemitones(int difference)
     return ((difference + 6) % 12 + 12) % 12 - 6;
 }
 
-StripPlayers::Report StripPlayers::loadSample(int player, const juce::File& file, int keyRoot)
+StripPlayers::Report StripPlayers::loadSample(int player, const juce::File& file, int keyRoot,
+                                              const corvel::SampleLoader::Result* decoded)
 {
     const int number = juce::jlimit(0, kPlayers - 1, player) + 1;
     const auto path = file.getFullPathName();
-    if (path.isEmpty() || ! file.exists())
+    // Decoded on the loader's thread already: what became of the file since does not matter.
+    if (decoded == nullptr && (path.isEmpty() || ! file.exists()))
         return { "could not decode " + (path.isEmpty() ? juce::String("an empty path") : path)
                      + juce::String::fromUTF8(": the file is gone — pick it again from its folder"),
                  false };
-    if (file.isDirectory())
+    if (decoded == nullptr && file.isDirectory())
         return { "could not decode " + file.getFileName() + juce::String::fromUTF8(": it is a folder — drop a sample file"),
                  false };
 
-    juce::String failure;
-    auto sample = corvel::SampleData::load(file, failure);
+    juce::String failure = decoded != nullptr ? decoded->failure : juce::String();
+    auto sample = decoded != nullptr ? decoded->sample : corvel::SampleData::load(file, failure);
     if (sample == nullptr) // the loader's text names the file itself; once is enough to fit the line
         return { failure.isNotEmpty() ? failure : "could not decode " + file.getFileName(), false };
 
@@ -49,6 +51,8 @@ StripPlayers::Report StripPlayers::loadSample(int player, const juce::File& file
     const int mode = state.mode.load();
     if (! setSample(player, sample, path))
         return { juce::String::fromUTF8("queue full — try again"), false };
+    if (decoded != nullptr)
+        takeOnsets(player, *decoded); // analysed there too, or on the way
 
     // A file the library has not indexed yet is read as the library would read it: its name
     // tells loop or hit, tempo and key ("Drum_Loop_120bpm"), and the sound settles a kind the

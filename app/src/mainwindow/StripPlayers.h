@@ -82,8 +82,10 @@ public:
 
     /** Decodes the file and hands it to the player with the kind, tempo and pitch of its library
         row when it has one. A missing path, a folder or a file that does not decode changes
-        nothing. `keyRoot` is the root the strips play in. */
-    Report loadSample(int player, const juce::File& file, int keyRoot);
+        nothing. `keyRoot` is the root the strips play in. With `decoded` (the loader's result for
+        the file) nothing is decoded here, and the loader's onsets are the sample's. */
+    Report loadSample(int player, const juce::File& file, int keyRoot,
+                      const corvel::SampleLoader::Result* decoded = nullptr);
     /** Hands an already decoded sample to the player; false (nothing changes) when its ring is full
         or an earlier sample still waits for room. */
     bool setSample(int player, corvel::SamplePtr sample, const juce::String& path);
