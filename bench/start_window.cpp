@@ -10,81 +10,23 @@
 // Usage: bench_start_window [corvel-executable [starts]]; the default is the build's own program.
 
 #include "BenchTiming.h"
+#include "ProgramStart.h"
 #include "SamplePaths.h"
 #include "corvel/library/NameParser.h"
 #include "corvel/library/TagsCsv.h"
 
 #include <juce_core/juce_core.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <optional>
-#include <spawn.h>
 #include <string>
-#include <sys/select.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-/** An Xvfb of its own (black root, so an unpainted window reads as one colour), ended with the
-    bench. */
-class OwnDisplay
-{
-public:
-    OwnDisplay()
-    {
-        if (! server.start(juce::StringArray { "Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten",
-                                               "tcp", "-br" },
-                           juce::ChildProcess::wantStdOut))
-            return;
-        juce::String said;
-        char text[16];
-        while (! said.containsChar('\n'))
-        {
-            const int got = server.readProcessOutput(text, int(sizeof(text)));
-            if (got <= 0)
-                return;
-            said += juce::String(text, size_t(got));
-        }
-        name = ":" + std::to_string(said.trim().getIntValue());
-    }
-    ~OwnDisplay()
-    {
-        const auto lock = juce::File("/tmp/.X" + juce::String(name.substr(1)) + "-lock");
-        if (const int pid = lock.loadFileAsString().trim().getIntValue(); ! name.empty() && pid > 0)
-            ::kill(pid_t(pid), SIGTERM);
-        if (! server.waitForProcessToFinish(5000))
-            server.kill();
-    }
-    std::string name;
-
-private:
-    juce::ChildProcess server;
-};
-
-int ignoreXErrors(Display*, XErrorEvent*)
-{
-    return 0; // a window that went away between its event and our look at it
-}
+using corvel::bench::msSince;
+using corvel::bench::OwnDisplay;
 
 /** True once the band near the window's top holds more than one colour. */
 bool painted(Display* display, Window window)
@@ -119,94 +61,31 @@ bool logSays(const juce::File& log, const char* text)
 Start startOnce(const std::string& program, const std::string& display, const juce::File& base, bool expectRows)
 {
     Start result;
-    Display* x = XOpenDisplay(display.c_str());
-    if (x == nullptr)
+    corvel::bench::MapWatch watch(display);
+    if (! watch.opened())
         return result;
-    XSetErrorHandler(ignoreXErrors);
-    const Window root = DefaultRootWindow(x);
-    XSelectInput(x, root, SubstructureNotifyMask);
-    XSync(x, False);
 
     const juce::File log = base.getChildFile("config/Corvel/diagnostics.log");
     log.deleteFile();
-    std::vector<std::string> settings = {
-        "DISPLAY=" + display,
-        "XDG_CONFIG_HOME=" + base.getChildFile("config").getFullPathName().toStdString(),
-        "XDG_DATA_HOME=" + base.getChildFile("data").getFullPathName().toStdString(),
-        "JACK_NO_START_SERVER=1",
-        "CORVEL_NO_KEYCHAIN=1",
-        "CORVEL_WINDOW=1400x900",
-    };
-    std::vector<char*> env;
-    for (char** e = environ; *e != nullptr; ++e)
-    {
-        const std::string entry(*e);
-        const auto name = entry.substr(0, entry.find('=') + 1);
-        if (std::none_of(settings.begin(), settings.end(), [&name](const std::string& s) { return s.rfind(name, 0) == 0; }))
-            env.push_back(*e);
-    }
-    for (auto& s : settings)
-        env.push_back(s.data());
-    env.push_back(nullptr);
-
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char> path(program.begin(), program.end());
-    path.push_back(0);
-    char* argv[] = { path.data(), nullptr };
-    pid_t pid = 0;
-    const auto start = Clock::now();
-    if (posix_spawn(&pid, program.c_str(), &quiet, nullptr, argv, env.data()) != 0)
-    {
-        posix_spawn_file_actions_destroy(&quiet);
-        XCloseDisplay(x);
+    const auto start = corvel::bench::Clock::now();
+    const pid_t pid = corvel::bench::spawnProgram(program, corvel::bench::startSettings(display, base));
+    if (pid == 0)
         return result;
-    }
-    posix_spawn_file_actions_destroy(&quiet);
 
-    std::optional<Window> window;
     while (msSince(start) < 10000 && (result.painted < 0 || (expectRows && result.library < 0)))
     {
-        while (XPending(x) > 0)
-        {
-            XEvent event;
-            XNextEvent(x, &event);
-            // The program's only mapped window that is no pop-up: its title may follow the map.
-            if (event.type == MapNotify && ! window && ! event.xmap.override_redirect)
-            {
-                result.mapped = msSince(start);
-                window = event.xmap.window;
-            }
-        }
-        if (window && result.painted < 0 && painted(x, *window))
+        if (result.mapped < 0 && watch.poll())
+            result.mapped = msSince(start);
+        if (watch.window && result.painted < 0 && painted(watch.display(), *watch.window))
             result.painted = msSince(start);
         if (expectRows && result.library < 0 && logSays(log, " rows in"))
             result.library = msSince(start);
-        if (! window)
-        {
-            fd_set ready;
-            FD_ZERO(&ready);
-            FD_SET(ConnectionNumber(x), &ready);
-            timeval wait { 0, 2000 };
-            select(ConnectionNumber(x) + 1, &ready, nullptr, nullptr, &wait);
-        }
+        if (! watch.window)
+            watch.wait(2000);
         else
-        {
             usleep(2000);
-        }
     }
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; ++i)
-        usleep(10000);
-    if (waitpid(pid, &status, WNOHANG) == 0)
-    {
-        ::kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    XCloseDisplay(x);
+    corvel::bench::endProgram(pid);
     return result;
 }
 
@@ -253,13 +132,10 @@ void report(const char* label, std::vector<Start> starts)
 
 int main(int argc, char** argv)
 {
-    const std::string program = argc > 1 ? argv[1] : CORVEL_EXECUTABLE;
+    const std::string program = corvel::bench::programToStart(argc, argv, CORVEL_EXECUTABLE);
     const int starts = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
-    if (! juce::File(program).existsAsFile())
-    {
-        std::printf("no program at %s\n", program.c_str());
+    if (program.empty())
         return 1;
-    }
     const juce::File scratch = juce::File::createTempFile("corvel-bench-start");
     int status = 1;
     {

@@ -3,6 +3,7 @@
 // test's thread, no device. Samples are generated WAV files.
 
 #include "mainwindow/MainComponent.h"
+#include "SettleLoads.h"
 #include "TempAppData.h"
 #include "TestWav.h"
 
@@ -72,5 +73,9 @@ struct StandInWindow : public ::testing::Test
 
     /** The window's 8 ms tick without waiting for it. */
     void tick() { window.timerTick(); }
+
+    /** Ticks until the loader has brought every sample and onset map the window waits for (a
+        build by name's picks, an opened project's samples); false after 20 s. */
+    bool settleLoads() { return corvel::test::settleLoads(window); }
 };
 } // namespace corvel::test

@@ -4,6 +4,7 @@
 
 #include "StandInWindow.h"
 
+#include "corvel/app/Diagnostics.h"
 #include "corvel/audio/PlayerState.h"
 #include "corvel/library/Families.h"
 #include "corvel/render/PlayerRender.h"
@@ -11,7 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -42,13 +50,7 @@ struct BuildByName : public corvel::test::StandInWindow
             for (int c = 0; c < 2; ++c)
                 for (int k = 0; k < 48; ++k) // a short burst, easy to find after a stretch
                     buffer.setSample(c, i + k, 0.9f * (float) std::sin(k * 0.8));
-        file.deleteFile();
-        auto stream = std::make_unique<juce::FileOutputStream>(file);
-        juce::WavAudioFormat format;
-        std::unique_ptr<juce::AudioFormatWriter> writer(format.createWriterFor(stream.get(), 48000.0, 2, 24, {}, 0));
-        EXPECT_NE(writer, nullptr);
-        stream.release();
-        EXPECT_TRUE(writer->writeFromAudioSampleBuffer(buffer, 0, buffer.getNumSamples()));
+        EXPECT_TRUE(corvel::test::writeWav(file, buffer, 48000.0));
         return file.getFullPathName();
     }
 
@@ -103,6 +105,7 @@ TEST_F(BuildByName, EachStripTakesTheFamilyOfTheSampleItGotAndStepsThatFamily)
     }
     allSlotsAi();
     window.buildByName(plan(124, "C"), {});
+    ASSERT_TRUE(settleLoads());
 
     struct Expect
     {
@@ -143,6 +146,7 @@ TEST_F(BuildByName, ATransposedLoopPlaysLockedToTheBarAtTheMasterTempo)
     state.poly.store(true);
     allSlotsAi();
     window.buildByName(plan(128, "A"), {}); // a bass in A for a song in A: the pick scores well
+    ASSERT_TRUE(settleLoads());
     render(1);
 
     ASSERT_EQ(window.players()[4].samplePath, bass);
@@ -201,6 +205,7 @@ TEST_F(BuildByName, TheSummaryDropsItsTempoOnceAnotherPlays)
     row("kick", 0, 1, nullptr);
     allSlotsAi();
     window.buildByName(plan(128, "C"), {});
+    ASSERT_TRUE(settleLoads());
     const auto summary = juce::String::fromUTF8("1 of 8 at 128 \xe2\x80\x94 no model, name parser only");
     EXPECT_EQ(window.statusText(), summary);
     for (int i = 0; i < MainComponent::kRefreshTicks; ++i)
@@ -220,11 +225,185 @@ TEST_F(BuildByName, TheSummaryDropsItsTempoOnceAnotherPlays)
 
     // A later message on the line is never rewritten.
     window.buildByName(plan(128, "C"), {});
+    ASSERT_TRUE(settleLoads());
     window.setStatus("saved song.corvel at 128", juce::Colours::green);
     rig.transport.setTempo(90.0);
     render(1);
     for (int i = 0; i < MainComponent::kRefreshTicks; ++i)
         tick();
     EXPECT_EQ(window.statusText(), "saved song.corvel at 128");
+}
+
+/** Holds the last of eight decodes, and every analysis, until let go; notes the threads that
+    decode and analyse. */
+struct DecodeGate
+{
+    std::thread::id window = std::this_thread::get_id();
+    std::mutex lock;
+    std::condition_variable changed;
+    int started = 0, decoded = 0;
+    bool lastLetGo = false, analysesLetGo = false;
+    bool onWindow = false; // a decode or an analysis ran on the window's thread
+
+    /** The loader may outlive the test's body: its decoder holds the gate. */
+    static corvel::SampleLoader::Decode decode(const std::shared_ptr<DecodeGate>& gate)
+    {
+        return [gate](const juce::File& file) {
+            std::unique_lock<std::mutex> hold(gate->lock);
+            gate->onWindow = gate->onWindow || std::this_thread::get_id() == gate->window;
+            if (++gate->started == 8)
+                gate->changed.wait(hold, [&] { return gate->lastLetGo; });
+            hold.unlock();
+            auto result = StripPlayers::decodeWithOnsets(file);
+            if (result.analyse)
+                result.analyse = [gate, analyse = std::move(result.analyse)] {
+                    {
+                        std::unique_lock<std::mutex> noted(gate->lock);
+                        gate->onWindow = gate->onWindow || std::this_thread::get_id() == gate->window;
+                        gate->changed.wait(noted, [&] { return gate->analysesLetGo; });
+                    }
+                    return analyse();
+                };
+            hold.lock();
+            ++gate->decoded;
+            gate->changed.notify_all();
+            return result;
+        };
+    }
+    void letGoOfTheLast()
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        lastLetGo = true;
+        changed.notify_all();
+    }
+    void letGoOfTheAnalyses()
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        analysesLetGo = true;
+        changed.notify_all();
+    }
+    /** Lets everything go when the test's body ends, however it ends: the window joins its loader. */
+    struct Opener
+    {
+        std::shared_ptr<DecodeGate> gate;
+        ~Opener()
+        {
+            gate->letGoOfTheLast();
+            gate->letGoOfTheAnalyses();
+        }
+    };
+    bool waitForDecoded(int count)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, std::chrono::seconds(20), [&] { return decoded >= count; });
+    }
+};
+
+// A build by name on a 430-row library: the eight picks (8 s stereo loops, as a pack holds
+// them) decode on the loader's thread; the window lands nothing, reports nothing and leaves the
+// transport alone until the last of them is in, then lands them all with the counts and texts
+// of a build that decoded in place. The longest the window's thread is held is printed.
+TEST_F(BuildByName, ThePicksDecodeOffTheWindowsThreadAndTheBuildLandsOnceAllEightAreIn)
+{
+    const int instruments[8] = { 0, 3, 5, 9, 11, 13, 14, 16 }; // one of each family
+    juce::StringArray names;
+    for (int f = 0; f < 8; ++f)
+    {
+        // Every row of a family is the same sound under its own name (a hard link), so whichever
+        // the picker ranks first is a full-size loop.
+        const auto name = "loop" + juce::String(f);
+        const auto first = samples().getChildFile(name + ".wav");
+        ASSERT_TRUE(corvel::test::writeSineWav(first, 48000.0, 2, 8 * 48000));
+        std::vector<corvel::library::SampleTags> rows;
+        for (int r = 0; r < (f < 6 ? 54 : 53); ++r)
+        {
+            const auto file = r == 0 ? first : samples().getChildFile(name + "_" + juce::String(r) + ".wav");
+            if (r > 0)
+            {
+                ASSERT_EQ(::link(first.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()), 0);
+            }
+            corvel::library::SampleTags tags;
+            tags.path = file.getFullPathName().toStdString();
+            tags.instrument.value = instruments[f];
+            tags.kind.value = 0;
+            tags.root.value = "C";
+            tags.bpm.value = 120;
+            rows.push_back(tags);
+        }
+        window.tagLibrary().upsert(rows);
+    }
+    ASSERT_EQ(window.tagLibrary().index().count(), 430u);
+    const auto gate = std::make_shared<DecodeGate>();
+    const DecodeGate::Opener opener{ gate };
+    window.players().sampleLoader().setDecode(DecodeGate::decode(gate));
+    allSlotsAi();
+    const auto report = juce::String::fromUTF8("8 of 8 at 124 \xe2\x80\x94 no model, name parser only");
+    const auto logged = juce::String::fromUTF8("build: done \xe2\x80\x94 ") + report;
+
+    using Clock = std::chrono::steady_clock;
+    double longestMs = 0.0;
+    const auto timed = [&longestMs](const std::function<void()>& call) {
+        const auto start = Clock::now();
+        call();
+        longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    };
+    timed([&] { window.buildByName(plan(124, "C"), {}); });
+
+    // Seven of eight in: still nothing of the build on the strips, in the status line or the log.
+    ASSERT_TRUE(gate->waitForDecoded(7));
+    for (int i = 0; i < 20; ++i)
+        timed([&] { tick(); });
+    EXPECT_NE(window.statusText(), report);
+    EXPECT_FALSE(corvel::diagnostics::logFile().loadFileAsString().contains(logged));
+    EXPECT_FALSE(rig.transport.isPlaying());
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(window.players()[k].sample, nullptr) << "strip " << k + 1;
+
+    gate->letGoOfTheLast();
+    const auto tickUntil = [&](const std::function<bool()>& done) {
+        const auto until = Clock::now() + std::chrono::seconds(20);
+        while (! done() && Clock::now() < until)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            timed([&] { tick(); });
+        }
+        return done();
+    };
+    ASSERT_TRUE(tickUntil([&] { return window.statusText() == report; }));
+    const auto log = corvel::diagnostics::logFile().loadFileAsString();
+    EXPECT_EQ(log.indexOf(logged), log.lastIndexOf(logged)) << "one report";
+    EXPECT_TRUE(log.contains(logged));
+    EXPECT_TRUE(rig.transport.isPlaying());
+    for (int k = 0; k < 8; ++k)
+    {
+        const auto& held = window.players()[k];
+        ASSERT_NE(held.sample, nullptr) << "strip " << k + 1;
+        EXPECT_EQ(held.sample->numFrames, 8 * 48000);
+        EXPECT_EQ(held.family, k);
+        EXPECT_EQ(window.tagLibrary().served[window.tagLibrary().served.size() - 8 + (size_t) k],
+                  held.samplePath.toStdString())
+            << "served in slot order";
+        // Not analysed on the window's thread meanwhile: the slices wait for the loader's onsets.
+        EXPECT_EQ(held.onsets, nullptr) << "strip " << k + 1;
+        EXPECT_TRUE(held.onsetsAwaited) << "strip " << k + 1;
+    }
+
+    gate->letGoOfTheAnalyses();
+    ASSERT_TRUE(tickUntil([&] { return ! window.samplesOnTheirWay(); }));
+    for (int k = 0; k < 8; ++k)
+    {
+        const auto& held = window.players()[k];
+        const auto fromLoader = window.players().sampleLoader().result(held.samplePath.toStdString());
+        const auto* onsets = std::any_cast<corvel::library::OnsetMapPtr>(&fromLoader.analysis);
+        ASSERT_NE(onsets, nullptr) << "strip " << k + 1;
+        EXPECT_EQ(held.onsets, *onsets) << "the loader's onsets, for the transient slices";
+    }
+    {
+        const std::lock_guard<std::mutex> hold(gate->lock);
+        EXPECT_FALSE(gate->onWindow) << "a decode or an analysis ran on the window's thread";
+    }
+    std::printf("build by name on 430 rows, eight 8 s stereo picks: the window's thread was held at most %.1f ms "
+                "at a time (target under 50 ms)\n",
+                longestMs);
 }
 } // namespace

@@ -388,6 +388,7 @@ TEST_F(Landing, TheBuildByNameAfterAFailureLeavesEveryStripNamingItsSample)
     window.onProducerFailed("OpenAI: the answer was cut off at the model's output limit after 12 characters, before it "
                             "was complete.",
                             target);
+    ASSERT_TRUE(settleLoads());
     ASSERT_EQ(desktop.boxes.size(), 1u);
     EXPECT_TRUE(desktop.boxes[0].message.startsWith("OpenAI: the answer was cut off"));
     for (int k = 0; k < 8; ++k)

@@ -70,6 +70,7 @@ struct Owner : public corvel::test::StandInWindow
         corvel::library::SheetHead plan;
         plan.target.bpm = 120;
         window.buildByName(plan, {});
+        ASSERT_TRUE(settleLoads());
     }
 
     void writerAnswersEmpty()
@@ -101,6 +102,7 @@ struct Owner : public corvel::test::StandInWindow
         window.saveProject(file, [&](bool ok) { saved = ok; });
         ASSERT_TRUE(saved);
         window.openProject(file, false);
+        ASSERT_TRUE(settleLoads());
     }
 
     bool running() { return rig.engine.player(0).runState.load() == corvel::PlayerState::kRunning; }
@@ -175,6 +177,8 @@ TEST_P(PartOwner, ABuildWithoutAPartClearsOnlyAPartABuildWroteAndNothingChanged)
         buildByName();
     else
         writerAnswersEmpty();
+    if (HasFatalFailure())
+        return;
     ASSERT_FALSE(window.players()[0].samplePath.isEmpty()) << "the build placed a sample";
 
     if (! history.kept)

@@ -1,5 +1,6 @@
 #include "AudioTestEnv.h"
 #include "mainwindow/MainComponent.h"
+#include "SettleLoads.h"
 #include "TempAppData.h"
 
 #include "TestWav.h"
@@ -83,6 +84,7 @@ TEST(MainComponent, ALargeLibraryIsReadBesideTheStartAndABuildBeforeItIsInWaitsF
     plan.target.bpm = 120;
     content.buildByName(plan, {});
     EXPECT_TRUE(content.tagLibrary().rowsIn());
+    ASSERT_TRUE(corvel::test::settleLoads(content));
     EXPECT_EQ(content.players()[0].samplePath, kick.getFullPathName()) << "the build picked from the whole library";
 
     // Once the rows are in, the kind pass starts on those its names leave open.

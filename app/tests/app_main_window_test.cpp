@@ -1013,6 +1013,7 @@ TEST_F(Builds, WithoutAKeyTheDialogLeadsToABuildByName)
     EXPECT_TRUE(log().contains("build: the key box was closed; nothing built"));
 
     desktop.answer(1);
+    ASSERT_TRUE(settleLoads());
     render(1); // the transport takes the new tempo at the next block
     // Pick 5 is the Bass family's: strip 5 gets the bass, unfolded, at the brief's tempo and key.
     EXPECT_EQ(window.players()[4].samplePath, bass);
@@ -1095,6 +1096,7 @@ TEST_F(Builds, AFamilyStepNeverReloadsTheSampleOnTheStrip)
     {
         corvel::library::SheetHead plan;
         window.buildByName(plan, {});
+        ASSERT_TRUE(settleLoads()) << "the picks decode in the background";
         render(1);
         tick();
         const auto built = window.players()[4].samplePath; // the Bass family's strip

@@ -3,6 +3,7 @@
 // and chooser is answered by the test.
 
 #include "mainwindow/MainComponent.h"
+#include "SettleLoads.h"
 #include "TempAppData.h"
 #include "TestWav.h"
 #include "../../ui/tests/support/RecordingSystem.h"
@@ -93,6 +94,8 @@ TEST_F(Projects, SaveThenOpenInAFreshProcessGivesTheSameProjectSamplesIncluded)
 
     session = std::make_unique<Session>();
     window().openProject(file, true);
+    EXPECT_EQ(session->text(), before);
+    ASSERT_TRUE(corvel::test::settleLoads(window()));
     EXPECT_EQ(session->text(), before);
     EXPECT_EQ(window().strip(0).sampleName(), "kick");
     EXPECT_NE(window().players()[0].sample, nullptr);
@@ -476,6 +479,7 @@ TEST_F(Projects, WithoutADeviceAFullRingNeverDropsWhatAProjectBrings)
     window().openProject(project, true);
     if (! desktop.boxes.empty())
         desktop.answer(1); // a "Save the current project first?" before Open: Don't Save
+    ASSERT_TRUE(corvel::test::settleLoads(window()));
     EXPECT_EQ(window().statusText(), "opened kept.corvel");
     EXPECT_EQ(window().players()[0].samplePath, kick) << "the window shows the project's sample";
     ASSERT_NE(window().players()[0].sample, nullptr);

@@ -103,7 +103,8 @@ TEST(RenderPageWiring, TheHookOpensTheRenderPageAndCopiesEveryLoadedPlayer)
     EXPECT_EQ(window.settingsWindow()->currentPage(), SettingsWindow::kRender);
     RenderPage* page = window.settingsWindow()->renderPage();
     ASSERT_NE(page, nullptr);
-    ASSERT_NE(page->worker(), nullptr);
+    // It starts once the project's samples are in from the loader.
+    ASSERT_TRUE(corvel::test::pumpUntil([&] { return page->worker() != nullptr; }, 20000));
     EXPECT_EQ(page->rowState(0), 2);
     EXPECT_EQ(page->rowState(3), 2);
     ASSERT_TRUE(corvel::test::pumpUntil([&] { return page->worker()->isFinished(); }, 20000));

@@ -240,13 +240,15 @@ struct DecodeGate
 
     static corvel::SampleLoader::Decode decode(const std::shared_ptr<DecodeGate>& gate)
     {
-        return [gate](const juce::File& file, juce::String& failure) {
+        return [gate](const juce::File& file) {
             if (std::this_thread::get_id() == gate->window)
                 gate->decodedOnWindow = true;
             ++gate->started;
             std::unique_lock<std::mutex> hold(gate->lock);
             gate->changed.wait(hold, [&] { return gate->all || gate->open.count(file.getFileName()) > 0; });
-            return corvel::SampleData::load(file, failure);
+            corvel::SampleLoader::Decoded decoded;
+            decoded.sample = corvel::SampleData::load(file, decoded.failure);
+            return decoded;
         };
     }
     void letGo(const juce::String& name)

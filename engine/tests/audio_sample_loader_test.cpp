@@ -33,14 +33,16 @@ struct Gate
 
     SampleLoader::Decode decode()
     {
-        return [this](const juce::File& file, juce::String& failure) {
+        return [this](const juce::File& file) {
             if (std::this_thread::get_id() == caller)
                 decodedOnCaller = true;
             ++started;
             std::unique_lock<std::mutex> hold(lock);
             order.add(file.getFileName());
             changed.wait(hold, [this] { return open; });
-            return corvel::SampleData::load(file, failure);
+            SampleLoader::Decoded decoded;
+            decoded.sample = corvel::SampleData::load(file, decoded.failure);
+            return decoded;
         };
     }
     void letGo()
@@ -94,8 +96,8 @@ TEST(SampleLoader, DecodesOnItsOwnThreadAndSaysWhatDidNotLoad)
     EXPECT_EQ(settle(loader, bad), State::kFailed);
     EXPECT_EQ(gate.started.load(), 3);
     EXPECT_FALSE(gate.decodedOnCaller.load());
-    EXPECT_EQ(loader.takeFinished(), 3);
-    EXPECT_EQ(loader.takeFinished(), 0);
+    EXPECT_EQ(loader.finishedCount(), 3u);
+    EXPECT_TRUE(loader.result(bad).failure.contains("notes.wav")) << "the decoder's own reason";
 
     loader.clear();
     EXPECT_EQ(loader.state(good), State::kUnknown);
@@ -151,8 +153,84 @@ TEST(SampleLoader, ADecodeUnderWayWhenClearedIsThrownAway)
         gate.letGo();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(loader.state(path), State::kUnknown);
-        EXPECT_EQ(loader.takeFinished(), 0);
+        EXPECT_EQ(loader.finishedCount(), 0u);
         EXPECT_EQ(gate.started.load(), 1) << "the queue went with the clear";
     } // and the loader's thread is joined
+    folder.deleteRecursively();
+}
+
+TEST(SampleLoader, TheDecodersAnalysisRunsForThePathsAskedAfterTheDecodesWantedNow)
+{
+    const auto folder = corvel::test::makeTempFolder("corvel-loader");
+    auto path = [&folder](const char* name, int frames) {
+        const auto file = folder.getChildFile(name);
+        EXPECT_TRUE(corvel::test::writeSineWav(file, 48000.0, 1, frames));
+        return file.getFullPathName().toStdString();
+    };
+    const auto strip1 = path("strip1.wav", 480), strip2 = path("strip2.wav", 960), cell = path("cell.wav", 1440);
+    const auto later = path("later.wav", 1920);
+    {
+        std::mutex lock;
+        juce::StringArray order; // what ran, in order, under the lock
+        std::mutex gateLock;
+        std::condition_variable opened;
+        bool open = false;
+        SampleLoader loader([&](const juce::File& file) {
+            {
+                std::unique_lock<std::mutex> hold(gateLock);
+                opened.wait(hold, [&] { return open; });
+            }
+            SampleLoader::Decoded decoded;
+            decoded.sample = corvel::SampleData::load(file, decoded.failure);
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                order.add(file.getFileName());
+            }
+            decoded.analyse = [&, name = file.getFileName(), frames = decoded.sample->numFrames] {
+                const std::lock_guard<std::mutex> hold(lock);
+                order.add("analysed " + name);
+                return std::any(frames);
+            };
+            return decoded;
+        });
+        loader.request(later);              // decoded ahead, not analysed
+        loader.request(cell);               // the same
+        loader.request(strip1, false, true);
+        loader.request(strip2, false, true);
+        EXPECT_TRUE(loader.result(strip1).analysisWaiting);
+        EXPECT_FALSE(loader.result(cell).analysisWaiting);
+        {
+            const std::lock_guard<std::mutex> hold(gateLock);
+            open = true;
+        }
+        opened.notify_all();
+        for (int i = 0; i < 500 && loader.finishedCount() < 6; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(loader.finishedCount(), 6u);
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            // The first plain request may already be under way when the strips ask.
+            const auto ran = order.joinIntoString(", ");
+            EXPECT_TRUE(ran == "strip1.wav, strip2.wav, analysed strip1.wav, analysed strip2.wav, later.wav, cell.wav"
+                        || ran == "later.wav, strip1.wav, strip2.wav, analysed strip1.wav, analysed strip2.wav, cell.wav")
+                << ran;
+        }
+        const auto got = loader.result(strip2);
+        EXPECT_EQ(got.state, State::kLoaded);
+        EXPECT_FALSE(got.analysisWaiting);
+        ASSERT_NE(std::any_cast<int>(&got.analysis), nullptr);
+        EXPECT_EQ(std::any_cast<int>(got.analysis), 960);
+        EXPECT_FALSE(loader.result(cell).analysis.has_value()) << "nobody asked for the cell's analysis";
+
+        // Asked for later, a decoded path's analysis runs then, without a second decode.
+        loader.request(cell, false, true);
+        EXPECT_TRUE(loader.result(cell).analysisWaiting);
+        for (int i = 0; i < 500 && loader.finishedCount() < 7; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(std::any_cast<int>(loader.result(cell).analysis), 1440);
+        const std::lock_guard<std::mutex> hold(lock);
+        EXPECT_EQ(order.size(), 7);
+        EXPECT_EQ(order[6], "analysed cell.wav");
+    }
     folder.deleteRecursively();
 }

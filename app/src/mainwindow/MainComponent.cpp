@@ -94,6 +94,8 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     setSize(kWidth, kHeight);
     applyCreateHooks();
     applyRenderHook();
+    if (std::getenv("CORVEL_PLAY") != nullptr)
+        playAtStart();
     startTimer(8);
     // Late and in the background, so a slow network never holds up the first screen.
     corvel::ui::UpdateCheck::checkSoon(rig.isPlugin() ? corvel::ui::UpdateCheck::Purpose::plugin
@@ -155,8 +157,12 @@ void MainComponent::timerTick()
     if (! inFront)
         releaseHeldKeys();
     rigLink.tick(inFront);
-    // A pattern a full ring refused goes again now; then whatever the recorders finished.
+    // A pattern a full ring refused goes again now; then what the loader decoded, and whatever
+    // the recorders finished.
     stripPlayers.retryPending();
+    showArrivals(stripPlayers.collectArrivals());
+    landBuildByName();
+    tickRenderHook();
     for (const int player : stripPlayers.collectTakes())
     {
         for (int i = 0; i < kStrips; ++i)
@@ -320,12 +326,14 @@ juce::String MainComponent::applySession(const corvel::SessionData& session)
         partReplaced(player, true, true);
     if (editWindow->isVisible())
         bindEditWindow(editStrip);
+    loadStatus.clear();
     if (gone.isEmpty())
         return {};
     juce::StringArray names;
     for (const auto& path : gone)
         names.add(juce::File::isAbsolutePath(path) ? juce::File(path).getFileName() : path);
-    return juce::String::fromUTF8("sample gone — left empty: ") + names.joinIntoString(", ");
+    loadStatus = juce::String::fromUTF8("sample gone — left empty: ") + names.joinIntoString(", ");
+    return loadStatus;
 }
 
 void MainComponent::showSessionKey(const corvel::SessionData& session)

@@ -115,8 +115,9 @@ public:
     /** The player that strip `index` of the shown bank shows. */
     int playerOfStrip(int index) const { return bank * kStrips + juce::jlimit(0, kStrips - 1, index); }
 
-    /** Loads a file into the player of strip 0..7 of the shown bank and says so in the status line. */
-    void loadSample(int strip, const juce::File& file);
+    /** Loads a file into the player of strip 0..7 of the shown bank and says so in the status line;
+        with `decoded` (the loader's result for the file) nothing is decoded here. */
+    void loadSample(int strip, const juce::File& file, const corvel::SampleLoader::Result* decoded = nullptr);
     /** The library row of the sample on strip 0..7 of the shown bank, else null. */
     const corvel::library::SampleTags* libraryRowOf(int strip) const;
     /** Merges one row into the library and rewrites "tags.csv"; the status line says which. */
@@ -210,8 +211,12 @@ public:
     void buildTrack(const juce::String& brief);
     /** The RND fill of CREATE slot 0..7 of the shown bank; true when a sample was placed. */
     bool randomizeStrip(int slot);
-    /** Picks by name alone for the plan's target and lands the patterns that have notes. */
+    /** Picks by name alone for the plan's target and lands the patterns that have notes. The picks
+        are decoded on the loader's thread; everything else of the build, its report and the
+        transport's start come once all of them have (at once when none needs a decode). */
     void buildByName(const corvel::library::SheetHead& plan, const std::array<corvel::Pattern, kStrips>& patterns);
+    /** A build by name waits for its picks, or a player for its sample or onsets. */
+    bool samplesOnTheirWay() const { return byName.has_value() || stripPlayers.awaitsLoader(); }
     /** Steps strip 0..7 to the next (+1) or previous (-1) sample of its crate, or of its family. */
     void stepCrate(int strip, int step);
     /** The strip shows, steps and names the instrument of the row a build gave it, or `family`
@@ -430,6 +435,34 @@ private:
     std::optional<int> summaryBpm;
     /** The RND-only road's report, and the transport started when something was placed. */
     void finishRandomOnly(int served, int placed);
+    /** A build by name whose picks the loader decodes: what it asked, until all have ended. */
+    struct ByNameBuild
+    {
+        int generation = 0;
+        corvel::library::SheetHead plan;
+        std::array<corvel::Pattern, kStrips> patterns;
+        decltype(corvel::ui::CreateSettings::slots) slots;                      // the CREATE slots asked with
+        std::array<std::optional<corvel::library::SampleTags>, kStrips> picks; // copies: rows may move
+        std::array<bool, kStrips> decoding{};                                  // asked of the loader
+        int bank = 0;
+        /** What each strip held when the build was asked; a strip the musician gave another
+            sample meanwhile keeps it. */
+        std::array<corvel::SamplePtr, kStrips> heldSample;
+        std::array<juce::String, kStrips> heldPath;
+    };
+    std::optional<ByNameBuild> byName;
+    /** Lands the build by name once the loader has ended every decode it asked for. */
+    void landBuildByName();
+    /** What came from the loader since the last tick onto the strips, the edit window and the
+        status line. */
+    void showArrivals(const StripPlayers::Arrivals& arrived);
+    /** What the status line says of the opened project's samples (the missing ones, then those
+        that did not decode); a failure that comes while it still shows is added to it. */
+    juce::String loadStatus;
+    int renderAtStart = 0; // "CORVEL_RENDER": 1 or 2 to start once the opened project's samples are in
+    void tickRenderHook();
+    /** "CORVEL_PLAY": the transport starts with every player that has or awaits a sample launched. */
+    void playAtStart();
     void startProducer(const juce::String& brief, const corvel::library::Target& target);
     void askForKey(const corvel::library::Target& target);
     /** A written part on the player (lengths, notes, poly for one-shots); true for a one-shot player. */
@@ -439,8 +472,10 @@ private:
     /** The plan's root (and scale) becomes the key; the strips are transposed to it. */
     void landKey(const corvel::library::Target& target);
     void showScenesForSong();
-    /** Loads the file into the strip and sets its pitch; false when the file is not there. */
-    bool placeSample(int strip, const juce::String& path, int semitones);
+    /** Loads the file into the strip and sets its pitch; false when the file is not there. With
+        `decoded`, the loader's result for it is placed. */
+    bool placeSample(int strip, const juce::String& path, int semitones,
+                     const corvel::SampleLoader::Result* decoded = nullptr);
     /** Brings strip i in line with the player it shows. */
     void showPlayerOnStrip(int index);
     void tickStrips(bool refresh);

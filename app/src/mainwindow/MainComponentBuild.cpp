@@ -287,11 +287,12 @@ void MainComponent::askForKey(const corvel::library::Target& target)
         corvel::ui::SystemSeam::BoxEscape::answersNothing);
 }
 
-bool MainComponent::placeSample(int strip, const juce::String& path, int semitones)
+bool MainComponent::placeSample(int strip, const juce::String& path, int semitones,
+                                const corvel::SampleLoader::Result* decoded)
 {
-    if (! isFile(path))
+    if (decoded == nullptr && ! isFile(path))
         return false;
-    loadSample(strip, juce::File(path));
+    loadSample(strip, juce::File(path), decoded);
     if (stripPlayers[playerOfStrip(strip)].samplePath != path)
         return false; // refused (a full hand-over ring, an unreadable file): the status says why
     rig.engine.player(playerOfStrip(strip)).pitchSemitones.set((float) semitones);
@@ -423,7 +424,51 @@ void MainComponent::buildByName(const corvel::library::SheetHead& plan,
     stopSongForBuild();
     const auto seed = (int32_t) juce::Time::getMillisecondCounter();
     const auto picks = corvel::library::bestPerFamily(library.index(), plan.target, seed, repeatHistory());
-    const auto& slots = createSet.slots;
+    ByNameBuild build;
+    build.generation = buildGeneration;
+    build.plan = plan;
+    build.patterns = patterns;
+    build.bank = bank;
+    build.slots = createSet.slots;
+    const auto& slots = build.slots;
+    for (int k = 0; k < kStrips; ++k)
+    {
+        const auto* pick = picks[(size_t) k];
+        const int player = playerOfStrip(k);
+        build.heldSample[(size_t) k] = stripPlayers[player].sample;
+        build.heldPath[(size_t) k] = stripPlayers[player].samplePath;
+        if (! slots[(size_t) k].on || slots[(size_t) k].mode != corvel::ui::CreateMode::Ai || pick == nullptr)
+            continue;
+        build.picks[(size_t) k] = *pick;
+        if (! isFile(juce::String::fromUTF8(pick->path.c_str())))
+            continue;
+        // Decoded ahead of the cells' samples, with the onsets the strip's transient slices need.
+        stripPlayers.sampleLoader().request(pick->path, true, rig.engine.player(player).sliceType.load() == 2);
+        build.decoding[(size_t) k] = true;
+    }
+    byName = std::move(build);
+    landBuildByName();
+}
+
+void MainComponent::landBuildByName()
+{
+    if (! byName)
+        return;
+    if (byName->generation != buildGeneration)
+    {
+        byName.reset(); // a project opened or New came first: nothing of it lands
+        return;
+    }
+    auto& loader = stripPlayers.sampleLoader();
+    for (int k = 0; k < kStrips; ++k)
+        if (byName->decoding[(size_t) k]
+            && loader.state(byName->picks[(size_t) k]->path) == corvel::SampleLoader::State::kWaiting)
+            return;
+    const auto build = std::move(*byName);
+    byName.reset();
+    const auto& plan = build.plan;
+
+    const auto& slots = build.slots; // as they were when the build was asked
     for (int k = 0; k < kStrips; ++k)
         if (slots[(size_t) k].on && slots[(size_t) k].mode == corvel::ui::CreateMode::Ai)
         {
@@ -440,16 +485,25 @@ void MainComponent::buildByName(const corvel::library::SheetHead& plan,
     {
         const auto& slot = slots[(size_t) k];
         midiOnly += slot.on && slot.mode == corvel::ui::CreateMode::Midi ? 1 : 0;
-        const auto* pick = picks[(size_t) k];
-        if (! slot.on || slot.mode != corvel::ui::CreateMode::Ai || pick == nullptr
-            || ! placeSample(k, juce::String::fromUTF8(pick->path.c_str()), pick->semitonesToC()))
+        const auto& pick = build.picks[(size_t) k];
+        if (! slot.on || slot.mode != corvel::ui::CreateMode::Ai || ! pick || ! build.decoding[(size_t) k])
+            continue;
+        const int player = playerOfStrip(k);
+        // A strip the musician gave a sample of their own while the picks decoded keeps it (a
+        // project's sample that was on its way and came meanwhile is no such change).
+        const auto& now = stripPlayers[player];
+        const auto& heldSample = build.heldSample[(size_t) k];
+        if (bank == build.bank
+            && (now.samplePath != build.heldPath[(size_t) k] || (heldSample != nullptr && now.sample != heldSample)))
+            continue;
+        const auto decoded = loader.result(pick->path);
+        if (! placeSample(k, juce::String::fromUTF8(pick->path.c_str()), pick->semitonesToC(), &decoded))
             continue;
         ++loaded;
-        const int player = playerOfStrip(k);
         // Pick k is family k's: the strip steps and names that family from now on.
         takeInstrumentOf(k, *pick, k);
         voiceBuiltSample(player, stripPlayers[player].instrument);
-        const auto& pattern = patterns[(size_t) k];
+        const auto& pattern = build.patterns[(size_t) k];
         if (! pattern.notes.empty())
             ++(landPart(player, pattern) ? sequenced : parked);
         else

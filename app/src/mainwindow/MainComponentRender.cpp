@@ -7,6 +7,7 @@
 #include "corvel/ui/settings/SettingsWindow.h"
 
 #include <cstdlib>
+#include <utility>
 
 void MainComponent::attachRenderPage()
 {
@@ -29,5 +30,12 @@ void MainComponent::applyRenderHook()
     if (word != "1" && word != "2")
         return;
     openSettings(corvel::ui::SettingsWindow::kRender);
-    settings->renderPage()->startAllLoaded(word == "2");
+    // The players of a project opened at start are loaded once the loader has their samples.
+    renderAtStart = word == "2" ? 2 : 1;
+}
+
+void MainComponent::tickRenderHook()
+{
+    if (renderAtStart > 0 && ! stripPlayers.awaitsLoader() && settings != nullptr)
+        settings->renderPage()->startAllLoaded(std::exchange(renderAtStart, 0) == 2);
 }

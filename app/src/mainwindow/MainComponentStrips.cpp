@@ -62,7 +62,11 @@ void MainComponent::showPlayerOnStrip(int index)
     const auto& slot = stripPlayers[player];
     view.bind(player, &state);
     view.setMasterBpm(rig.transport.tempo());
-    view.setSampleName(slot.sample != nullptr ? juce::String::fromUTF8(slot.sample->name.c_str()) : juce::String());
+    // A sample on its way from the loader is named already: the strip is not empty, only loading.
+    if (slot.sample != nullptr)
+        view.setSampleName(juce::String::fromUTF8(slot.sample->name.c_str()));
+    else
+        view.setSampleName(slot.sampleAwaited ? juce::File(slot.samplePath).getFileNameWithoutExtension() : juce::String());
     view.setSample(slot.sample);
     view.setNotes(slot.notes, state.seqLengthBeats(nullptr) > 0.0 && state.seqLengthBarsX100.load() > 0
                                   ? state.seqLengthBarsX100.load() / 100.0 * 4.0
@@ -197,14 +201,45 @@ void MainComponent::tickStrips(bool refresh)
     }
 }
 
-void MainComponent::loadSample(int stripIndex, const juce::File& file)
+void MainComponent::loadSample(int stripIndex, const juce::File& file, const corvel::SampleLoader::Result* decoded)
 {
     const int player = playerOfStrip(stripIndex);
-    const auto report = stripPlayers.loadSample(player, file, keyRoot);
+    const auto report = stripPlayers.loadSample(player, file, keyRoot, decoded);
     setStatus(report.text, report.ok ? theme::colours().green : theme::colours().amber);
     corvel::diagnostics::log(report.ok ? report.text : "load: " + report.text);
     if (report.ok)
         showPlayerOnStrip(juce::jlimit(0, kStrips - 1, stripIndex));
+}
+
+void MainComponent::showArrivals(const StripPlayers::Arrivals& arrived)
+{
+    for (const int player : arrived.samples)
+    {
+        if (player / kStrips == bank)
+            showPlayerOnStrip(player % kStrips);
+        if (editWindowShows(player))
+            bindEditWindow(editStrip);
+    }
+    if (arrived.failed.empty())
+        return;
+    // Left empty, as a sample that is gone is when the project opens: a project the musician has
+    // not changed since still counts as the one saved.
+    projectFlow.keepSavedAcross([this, &arrived] {
+        for (const int player : arrived.failed)
+        {
+            stripPlayers.clearSample(player);
+            stripPlayers.rebuildSlices(player);
+            if (player / kStrips == bank)
+                showPlayerOnStrip(player % kStrips);
+        }
+    });
+    for (const auto& failure : arrived.failures)
+        corvel::diagnostics::log("project: " + failure);
+    // The samples found missing at the open stay in the line beside those that fail now.
+    const auto failures = arrived.failures.joinIntoString("; ");
+    const bool ours = loadStatus.isNotEmpty() && statusText() == loadStatus;
+    loadStatus = ours ? loadStatus + "; " + failures : failures;
+    setStatus(loadStatus, theme::colours().amber);
 }
 
 const corvel::library::SampleTags* MainComponent::libraryRowOf(int stripIndex) const
@@ -289,6 +324,20 @@ void MainComponent::launchOrStop(int stripIndex)
     auto& state = rig.engine.player(playerOfStrip(stripIndex));
     const bool idle = state.runState.load() == corvel::PlayerState::kStopped;
     state.command.store(idle ? corvel::PlayerState::kCommandLaunch : corvel::PlayerState::kCommandStop);
+}
+
+void MainComponent::playAtStart()
+{
+    int launched = 0;
+    for (int player = 0; player < corvel::kPlayerCount; ++player)
+        if (stripPlayers[player].sample != nullptr || stripPlayers[player].sampleAwaited)
+        {
+            // As its number badge would, before the transport runs: it starts on the first bar.
+            rig.engine.player(player).command.store(corvel::PlayerState::kCommandLaunch);
+            ++launched;
+        }
+    rig.transport.setPlaying(true);
+    corvel::diagnostics::log("play hook: " + juce::String(launched) + " players launched, transport started");
 }
 
 void MainComponent::transposeStrips(int oldRoot, int newRoot)

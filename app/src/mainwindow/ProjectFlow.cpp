@@ -49,6 +49,14 @@ juce::String ProjectFlow::currentText()
     return snapshot ? corvel::project::toJson(snapshot(), &grid) : juce::String();
 }
 
+void ProjectFlow::keepSavedAcross(const std::function<void()>& change)
+{
+    const bool saved = savedText.isNotEmpty() && currentText() == savedText;
+    change();
+    if (saved)
+        savedText = currentText();
+}
+
 void ProjectFlow::markClean()
 {
     cleanText = currentText();

@@ -41,6 +41,10 @@ public:
 
     /** The document text of the state now. */
     juce::String currentText();
+    /** Runs a change the opened project brings about by itself (a sample that turns out not to
+        decode, left out as a missing one is at the open): a project unchanged since it was opened
+        or saved still counts as saved afterwards. */
+    void keepSavedAcross(const std::function<void()>& change);
     /** The state now is the clean one of start-up or New: nothing to save or autosave. */
     void markClean();
     bool hasUnsavedChanges();

@@ -20,7 +20,10 @@ juce::String cellLabel(int row, int col)
 }
 } // namespace
 
-SceneOperations::SceneOperations(corvel::Rig& r, StripPlayers& p, corvel::SceneGrid& g) : rig(r), players(p), sceneGrid(g) {}
+SceneOperations::SceneOperations(corvel::Rig& r, StripPlayers& p, corvel::SceneGrid& g)
+    : rig(r), players(p), sceneGrid(g), loader(p.sampleLoader())
+{
+}
 
 void SceneOperations::attach(corvel::ui::ScenesPanel* p)
 {
@@ -180,6 +183,7 @@ SceneOperations::Launch SceneOperations::launch(const corvel::SceneCell& cell, b
             strip.sample = samples[(size_t) i];
             strip.samplePath = juce::String::fromUTF8(settings.samplePath.c_str());
             strip.onsets = nullptr;
+            strip.sampleAwaited = strip.onsetsAwaited = false; // the launch's sample wins over one on its way
             strip.pendingSample = nullptr; // the launch brings its own; an older waiting one must not follow it
         }
         strip.notes = settings.notes;
@@ -527,7 +531,6 @@ void SceneOperations::gridReplaced()
     stopSong();
     gridChanged();
     sampleCache.clear();
-    loader.clear();
     loadCellSamples();
     projectChanged = false;
     if (panel != nullptr)
@@ -617,8 +620,9 @@ void SceneOperations::fireWaiting()
 void SceneOperations::tick()
 {
     // Cells whose samples just came in can be fired now, and show that they can.
-    if (loader.takeFinished() > 0)
+    if (const auto loads = loader.finishedCount(); loads != seenLoads)
     {
+        seenLoads = loads;
         if (panel != nullptr)
             panel->repaint();
         fireWaiting();

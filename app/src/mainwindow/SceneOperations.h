@@ -70,6 +70,7 @@ public:
     bool isCellReady(const corvel::SceneCell& cell) const;
     /** Decodes the samples of every used cell that are not in memory, on the loader's thread. */
     void loadCellSamples();
+    /** The strips' loader, which decodes the cells' samples too. */
     corvel::SampleLoader& sampleLoader() { return loader; }
 
     /** Plays the row's plan from its first step (once that step's samples are in), or stops
@@ -86,7 +87,8 @@ public:
     void fillPressed(bool pressed);
     /** The grid was edited: songs and fills stop following, the panel's marks go. */
     void gridChanged();
-    /** A project or a new one replaced the grid: no song, no marks, the panel bound again. */
+    /** A project or a new one replaced the grid: no song, no marks, the panel bound again, and
+        the cells' samples asked of the loader (after the strips', which the players asked first). */
     void gridReplaced();
 
     juce::String dropOnCell(int player, int row, int col, corvel::SceneScope scope);
@@ -133,7 +135,8 @@ private:
     corvel::SceneGrid& sceneGrid;
     corvel::ui::ScenesPanel* panel = nullptr;
     std::map<std::string, corvel::SamplePtr> sampleCache;
-    corvel::SampleLoader loader;
+    corvel::SampleLoader& loader;
+    uint64_t seenLoads = 0; // the loader's finished count at the last tick
     Waiting waiting;
     int waitingSongRow = -1; // a song whose first step waits for its samples
     std::pair<int, int> current{ -1, -1 };

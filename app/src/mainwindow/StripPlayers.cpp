@@ -29,20 +29,22 @@ int StripPlayers::foldSemitones(int difference)
     return ((difference + 6) % 12 + 12) % 12 - 6;
 }
 
-StripPlayers::Report StripPlayers::loadSample(int player, const juce::File& file, int keyRoot)
+StripPlayers::Report StripPlayers::loadSample(int player, const juce::File& file, int keyRoot,
+                                              const corvel::SampleLoader::Result* decoded)
 {
     const int number = juce::jlimit(0, kPlayers - 1, player) + 1;
     const auto path = file.getFullPathName();
-    if (path.isEmpty() || ! file.exists())
+    // Decoded on the loader's thread already: what became of the file since does not matter.
+    if (decoded == nullptr && (path.isEmpty() || ! file.exists()))
         return { "could not decode " + (path.isEmpty() ? juce::String("an empty path") : path)
                      + juce::String::fromUTF8(": the file is gone — pick it again from its folder"),
                  false };
-    if (file.isDirectory())
+    if (decoded == nullptr && file.isDirectory())
         return { "could not decode " + file.getFileName() + juce::String::fromUTF8(": it is a folder — drop a sample file"),
                  false };
 
-    juce::String failure;
-    auto sample = corvel::SampleData::load(file, failure);
+    juce::String failure = decoded != nullptr ? decoded->failure : juce::String();
+    auto sample = decoded != nullptr ? decoded->sample : corvel::SampleData::load(file, failure);
     if (sample == nullptr) // the loader's text names the file itself; once is enough to fit the line
         return { failure.isNotEmpty() ? failure : "could not decode " + file.getFileName(), false };
 
@@ -50,6 +52,8 @@ StripPlayers::Report StripPlayers::loadSample(int player, const juce::File& file
     const int mode = state.mode.load();
     if (! setSample(player, sample, path))
         return { juce::String::fromUTF8("queue full — try again"), false };
+    if (decoded != nullptr)
+        takeOnsets(player, *decoded); // analysed there too, or on the way
 
     // A file the library has not indexed yet is read as the library would read it: its name
     // tells loop or hit, tempo and key ("Drum_Loop_120bpm"), and the sound settles a kind the
@@ -95,7 +99,11 @@ bool StripPlayers::setSample(int player, corvel::SamplePtr sample, const juce::S
     if (! state.sampleIn.push(std::move(handed)))
         return false;
     if (slot.sample != sample)
+    {
         slot.onsets.reset(); // the onsets belong to the old sample
+        slot.onsetsAwaited = false;
+    }
+    slot.sampleAwaited = false; // a sample handed over now wins over one still on its way
     slot.sample = std::move(sample);
     slot.samplePath = path;
     slot.manualSlices.clear();
@@ -108,7 +116,11 @@ void StripPlayers::setSampleOrWait(int player, corvel::SamplePtr sample, const j
         return;
     auto& slot = (*this)[player];
     if (slot.sample != sample)
+    {
         slot.onsets.reset();
+        slot.onsetsAwaited = false;
+    }
+    slot.sampleAwaited = false;
     slot.sample = sample;
     slot.samplePath = path;
     slot.manualSlices.clear();
@@ -174,7 +186,8 @@ void StripPlayers::rebuildSlices(int player)
     {
         const auto& sample = *slot.sample;
         const int type = state.sliceType.load();
-        if (type == 2 && slot.onsets == nullptr)
+        // Onsets the loader analyses come with their arrival; until then no transient slices.
+        if (type == 2 && slot.onsets == nullptr && ! slot.onsetsAwaited)
             slot.onsets = std::make_shared<corvel::library::OnsetMap>(corvel::library::analyseOnsets(sample));
         const auto [start, end] = state.playRange(sample.numFrames, sample.sampleRate);
         const float frames = (float) sample.numFrames;
@@ -284,6 +297,7 @@ juce::StringArray StripPlayers::applySession(const corvel::SessionData& session)
         saved.fill.clear();
     }
     corvel::Engine::restore(settingsOnly, rig.engine, rig.transport, corvel::Engine::EmptyParts::kKeep);
+    loader.clear(); // what it still decodes is the last project's
     juce::StringArray gone;
     for (int p = 0; p < kPlayers; ++p)
     {
@@ -291,20 +305,16 @@ juce::StringArray StripPlayers::applySession(const corvel::SessionData& session)
         const corvel::PlayerSettings fresh;
         const auto& saved = p < (int) session.players.size() ? session.players[(size_t) p] : fresh;
         const auto path = juce::String::fromUTF8(saved.samplePath.c_str());
-        corvel::SamplePtr sample;
-        if (path.isNotEmpty())
-        {
-            const juce::File file(juce::File::isAbsolutePath(path) ? path : juce::String());
-            juce::String failure;
-            if (file.existsAsFile())
-                sample = corvel::SampleData::load(file, failure);
-            if (sample == nullptr)
-                gone.add(path);
-        }
-        if (sample == nullptr)
-            clearSample(p);
+        // Whether the file is there is known now; whether it decodes, once the loader has read it.
+        const juce::File file(juce::File::isAbsolutePath(path) ? path : juce::String());
+        if (path.isNotEmpty() && file.existsAsFile())
+            awaitSample(p, path, rig.engine.player(p).sliceType.load() == 2);
         else
-            setSampleOrWait(p, sample, path);
+        {
+            if (path.isNotEmpty())
+                gone.add(path);
+            clearSample(p);
+        }
         // The project's part replaces whatever still waited; an empty one clears the player's.
         slot.pendingPattern = corvel::makePattern(saved.notes, saved.patternLengthBeats());
         slot.pendingFill = corvel::makePattern(saved.fill, 4.0); // a fill is one bar
@@ -321,17 +331,124 @@ juce::StringArray StripPlayers::applySession(const corvel::SessionData& session)
     return gone;
 }
 
+void StripPlayers::awaitSample(int player, juce::String path, bool analyse)
+{
+    clearSample(player); // the strip's old sound must not play on under the project's settings
+    auto& slot = (*this)[player];
+    slot.samplePath = path; // a save meanwhile keeps it
+    slot.sampleAwaited = true;
+    loader.request(path.toStdString(), false, analyse);
+    lookAgain = true;
+}
+
+void StripPlayers::takeOnsets(int player, const corvel::SampleLoader::Result& result)
+{
+    auto& slot = (*this)[player];
+    slot.onsetsAwaited = false;
+    if (slot.sample == nullptr || result.sample != slot.sample)
+        return;
+    if (const auto* onsets = std::any_cast<corvel::library::OnsetMapPtr>(&result.analysis))
+        slot.onsets = *onsets;
+    else
+        slot.onsetsAwaited = result.analysisWaiting;
+}
+
+void StripPlayers::receiveSample(int player, const corvel::SampleLoader::Result& result)
+{
+    auto& slot = (*this)[player];
+    auto& state = rig.engine.player(player);
+    const auto manual = slot.manualSlices; // the project's, which a new sample would drop
+    setSampleOrWait(player, result.sample, slot.samplePath);
+    slot.manualSlices = manual;
+    takeOnsets(player, result);
+    rebuildSlices(player);
+    // A loop launched while its sample was on its way found nothing to play and fell silent:
+    // it starts again where its bar is, as if the sample had been there all along.
+    if (state.mode.load() == corvel::kLoop && state.runState.load() == PlayerState::kRunning)
+        state.startRequest.store(rig.transport.sampleAtBeat(state.anchorBeat.load()));
+}
+
+StripPlayers::Arrivals StripPlayers::collectArrivals()
+{
+    Arrivals arrived;
+    const auto count = loader.finishedCount();
+    if (count == seenFinished && ! lookAgain)
+        return arrived;
+    seenFinished = count;
+    lookAgain = false;
+    for (int p = 0; p < kPlayers; ++p)
+    {
+        auto& slot = players[(size_t) p];
+        if (! slot.sampleAwaited && ! slot.onsetsAwaited)
+            continue;
+        const auto result = loader.result(slot.samplePath.toStdString());
+        if (slot.sampleAwaited)
+        {
+            if (result.state == corvel::SampleLoader::State::kWaiting)
+                continue;
+            if (result.state == corvel::SampleLoader::State::kUnknown)
+            {
+                awaitSample(p, juce::String(slot.samplePath), rig.engine.player(p).sliceType.load() == 2); // forgotten: asked again
+                continue;
+            }
+            slot.sampleAwaited = false;
+            if (result.sample != nullptr)
+            {
+                receiveSample(p, result);
+                arrived.samples.push_back(p);
+            }
+            else
+            {
+                arrived.failed.push_back(p);
+                arrived.failures.add(result.failure.isNotEmpty()
+                                         ? result.failure
+                                         : "could not decode " + juce::File(slot.samplePath).getFileName());
+            }
+            continue;
+        }
+        if (result.analysisWaiting && result.sample == slot.sample)
+            continue;
+        takeOnsets(p, result); // or, when the loader has none after all, analysed by the rebuild
+        rebuildSlices(p);
+    }
+    return arrived;
+}
+
+bool StripPlayers::awaitsLoader() const
+{
+    return std::any_of(players.begin(), players.end(),
+                       [](const Player& slot) { return slot.sampleAwaited || slot.onsetsAwaited; });
+}
+
+corvel::SampleLoader::Decoded StripPlayers::decodeWithOnsets(const juce::File& file)
+{
+    corvel::SampleLoader::Decoded decoded;
+    decoded.sample = corvel::SampleData::load(file, decoded.failure);
+    if (decoded.sample != nullptr)
+        decoded.analyse = [sample = decoded.sample] {
+            return std::any(corvel::library::OnsetMapPtr(
+                std::make_shared<const corvel::library::OnsetMap>(corvel::library::analyseOnsets(*sample))));
+        };
+    return decoded;
+}
+
 void StripPlayers::clearSample(int player)
 {
     auto& slot = (*this)[player];
     if (slot.sample == nullptr && slot.samplePath.isEmpty())
         return;
-    corvel::SamplePtr empty = std::make_shared<corvel::SampleData>("", "", std::vector<float>(), std::vector<float>(), 48000.0f);
-    // Refused by a full ring, the clear waits like a sample would: the old sound must not stay.
-    if (! deliverPendingSample(player) || ! rig.engine.player(player).sampleIn.push(empty))
-        slot.pendingSample = std::move(empty);
+    // A path still on its way has given the engine no sound to take away.
+    if (slot.sample != nullptr || slot.pendingSample != nullptr)
+    {
+        corvel::SamplePtr empty = std::make_shared<corvel::SampleData>("", "", std::vector<float>(), std::vector<float>(), 48000.0f);
+        // Refused by a full ring, the clear waits like a sample would: the old sound must not stay.
+        if (! deliverPendingSample(player) || ! rig.engine.player(player).sampleIn.push(empty))
+            slot.pendingSample = std::move(empty);
+    }
     slot.sample.reset();
     slot.onsets.reset();
+    slot.sampleAwaited = false;
+    slot.onsetsAwaited = false;
     slot.samplePath.clear();
     slot.manualSlices.clear();
 }

@@ -5,8 +5,11 @@
 // audio thread through the player's hand-over rings; a refused pattern waits here and is offered
 // again on the next tick, so the musician's last edit is never lost to a full ring. A project's
 // samples (and File > New's clears) wait the same way: without a running device nothing drains
-// the rings, and opening a project must still put all of it on the strips.
+// the rings, and opening a project must still put all of it on the strips. A project's samples
+// are decoded, and their onsets analysed, on the sample loader's thread: each player gets its
+// sample and then its slice points as they come, and meanwhile holds the path it waits for.
 
+#include "corvel/audio/SampleLoader.h"
 #include "corvel/library/Onsets.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/session/SessionData.h"
@@ -43,6 +46,10 @@ public:
         std::string userInstrument;
         std::vector<float> manualSlices;
         corvel::library::OnsetMapPtr onsets; // of `sample`, made on the first transient rebuild
+        /** `samplePath` is on its way from the loader; `sample` is empty until it comes. */
+        bool sampleAwaited = false;
+        /** The loader analyses `sample`'s onsets: transient slices wait for them. */
+        bool onsetsAwaited = false;
         corvel::PatternPtr pendingPattern;   // refused by a full ring, offered again each tick
         corvel::PatternPtr pendingFill;
         corvel::SamplePtr pendingSample;     // `sample` (or an empty one: a clear) waiting for ring room
@@ -75,8 +82,10 @@ public:
 
     /** Decodes the file and hands it to the player with the kind, tempo and pitch of its library
         row when it has one. A missing path, a folder or a file that does not decode changes
-        nothing. `keyRoot` is the root the strips play in. */
-    Report loadSample(int player, const juce::File& file, int keyRoot);
+        nothing. `keyRoot` is the root the strips play in. With `decoded` (the loader's result for
+        the file) nothing is decoded here, and the loader's onsets are the sample's. */
+    Report loadSample(int player, const juce::File& file, int keyRoot,
+                      const corvel::SampleLoader::Result* decoded = nullptr);
     /** Hands an already decoded sample to the player; false (nothing changes) when its ring is full
         or an earlier sample still waits for room. */
     bool setSample(int player, corvel::SamplePtr sample, const juce::String& path);
@@ -107,10 +116,30 @@ public:
     corvel::SessionData snapshotSession(int root, int scale, int writtenRoot);
     /** The reverse for a read project: the engine restores its settings with empty parts cleared,
         every player takes its part, fill, instrument and manual slices, and its saved sample is
-        decoded again (the project's own settings win over the library row). Returns the sample
-        paths that did not decode; those players are left without a sample. */
+        asked of the loader (the project's own settings win over the library row), its onsets too
+        when its slices follow transients; what the loader still decodes for the last project is
+        dropped. Returns the sample paths whose files are not there; those players are left
+        without a sample. */
     juce::StringArray applySession(const corvel::SessionData& session);
-    /** Takes the player's sample away (the engine gets an empty one). */
+
+    /** What came from the loader since the last look: the players whose sample arrived (a
+        running loop starts again where its bar is), and those whose sample did not decode, with
+        the decoder's reasons; these wait no more and still hold the path, for the caller to leave
+        them without a sample (`clearSample`). Arrived onsets only rebuild the slices, which reach
+        the views through `onSlices`. */
+    struct Arrivals
+    {
+        std::vector<int> samples;
+        std::vector<int> failed;
+        juce::StringArray failures;
+    };
+    Arrivals collectArrivals();
+    /** Some player still waits for its sample or its onsets. */
+    bool awaitsLoader() const;
+    corvel::SampleLoader& sampleLoader() { return loader; }
+    /** The loader's decode on the window's side: the file, then its onsets when they are asked for. */
+    static corvel::SampleLoader::Decoded decodeWithOnsets(const juce::File& file);
+    /** Takes the player's sample away (the engine gets an empty one, when it has one of ours). */
     void clearSample(int player);
 
     /** The record button: stops a running recording of the player, else arms the note recorder
@@ -138,6 +167,15 @@ private:
     corvel::ui::TagLibrary& library;
     std::array<Player, kPlayers> players;
     int noteTakePlayer = -1; // the recorder forgets its player once the take ends
+    corvel::SampleLoader loader{ decodeWithOnsets };
+    uint64_t seenFinished = 0; // the loader's count at the last look
+    bool lookAgain = false;    // a player began waiting for a path the loader may have already
+
+    /** The player holds `path` and waits for the loader to decode it; its old sound goes now. */
+    void awaitSample(int player, juce::String path, bool analyse);
+    /** The player's onsets from the loader's result for its sample, or a wait for them. */
+    void takeOnsets(int player, const corvel::SampleLoader::Result& result);
+    void receiveSample(int player, const corvel::SampleLoader::Result& result);
 
     float minSliceGap(int player) const;
     /** Hands over the player's waiting sample; true when none waits any more. */

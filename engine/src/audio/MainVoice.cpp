@@ -858,8 +858,10 @@ void MainVoice::span(float* left, float* right, int from, int to)
         }
         if (i >= to)
             break;
-        if (sample == nullptr)
-            playing = false; // nothing to play
+        // Nothing to play; a player cleared of its sample holds an empty one, which must not keep
+        // the voice busy either, or a sample that comes later would wait for a fade to swap in.
+        if (sample == nullptr || sample->numFrames < 1)
+            playing = false;
         if (!playing)
         {
             tailOnly(left, right, i, to);
