@@ -211,6 +211,39 @@ TEST_P(UnderOpenbox, TheFrameFillsTheScreenAndTheSettingsWindowIsCentredByItsFra
     EXPECT_EQ(s.content.getHeight(), 660);
 }
 
+TEST_P(UnderOpenbox, TheKeysGoWhereTheMusicianClicksABoxClosingInBetween)
+{
+    // A project that cannot be read: its box opens over the window at start.
+    const auto broken = appData.home().getChildFile("broken.corvel");
+    broken.getParentDirectory().createDirectory();
+    ASSERT_TRUE(broken.replaceWithText("this is no project"));
+    setenv("CORVEL_OPEN", broken.getFullPathName().toRawUTF8(), 1);
+    startCorvel();
+    const auto mainId = windowNamed("^Corvel$");
+    ASSERT_TRUE(mainId.isNotEmpty());
+    const auto main = waitForOuter(mainId, { 0, 0, screenWidth(), screenHeight() });
+    const auto box = windowNamed("^Could not open$");
+    ASSERT_TRUE(box.isNotEmpty());
+    for (int i = 0; i < 60 && runTool({ "xdotool", "getwindowfocus" }).trim() != juce::String(box.getLargeIntValue()); ++i)
+        pause(50);
+    key("Return"); // its OK
+    ASSERT_TRUE(waitFor([&] { return runTool({ "xdotool", "search", "--onlyvisible", "--name", "^Could not open$" }).trim().isEmpty(); }));
+    ASSERT_FALSE(transportRuns(main)) << pixelIn(main, kPlayButton).toDisplayString(false) << " content " << main.content.toString();
+
+    // The first click into the prompt gives it the keys: Space types a blank, the transport rests.
+    clickIn(main, kPrompt);
+    runTool({ "xdotool", "type", "deep house" });
+    pause(300);
+    EXPECT_FALSE(transportRuns(main));
+
+    // A press on CLICK takes them out again: Space starts and stops the transport.
+    clickIn(main, kClickPill);
+    key("space");
+    EXPECT_TRUE(waitFor([&] { return transportRuns(main); }));
+    key("space");
+    EXPECT_TRUE(waitFor([&] { return ! transportRuns(main); }));
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, UnderOpenbox, ::testing::Values("1920x1080", "1280x720"),
                          [](const ::testing::TestParamInfo<const char*>& screenSize) {
                              return juce::String(screenSize.param).replace("x", "_by_").toStdString();

@@ -146,9 +146,33 @@ MasterBar::MasterBar(Transport& t) : transport(t)
             onSettings();
     };
     addAndMakeVisible(*settings);
+    addMouseListener(&pressWatch, true);
 }
 
-MasterBar::~MasterBar() = default;
+MasterBar::~MasterBar()
+{
+    removeMouseListener(&pressWatch);
+}
+
+void MasterBar::PressWatch::mouseDown(const juce::MouseEvent& e)
+{
+    // A press on the bar's buttons and fields is the musician turning from the brief to the
+    // transport. The framework leaves the focus in the prompt (the bar holds both), so the
+    // keys follow the press to the window: Space plays again instead of typing a blank.
+    if (bar.promptHasFocus() && ! bar.promptContains(e.eventComponent))
+        bar.leavePrompt();
+}
+
+void MasterBar::leavePrompt()
+{
+    for (auto* c = getParentComponent(); c != nullptr; c = c->getParentComponent())
+        if (c->getWantsKeyboardFocus())
+        {
+            c->grabKeyboardFocus();
+            return;
+        }
+    prompt->editor.giveAwayKeyboardFocus();
+}
 
 void MasterBar::setScreen(int s)
 {

@@ -141,7 +141,18 @@ private:
     juce::Rectangle<int> screenLabel, setupLabel, transportLabel, tempoLabel, keyLabel, scaleLabel, octLabel,
         clickLabel, octaveBox, positionBox, statusBox;
 
+    /** Watches presses anywhere in the bar, children included. */
+    struct PressWatch : public juce::MouseListener
+    {
+        explicit PressWatch(MasterBar& b) : bar(b) {}
+        void mouseDown(const juce::MouseEvent& e) override;
+        MasterBar& bar;
+    } pressWatch{ *this };
+
     bool statusShowing() const { return dropped > 0 || status.isNotEmpty(); }
     void paintStatus(juce::Graphics& g) const;
+    /** Hands the keyboard from the prompt to the nearest enclosing component that takes keys
+        (the main window), or to no one. */
+    void leavePrompt();
 };
 } // namespace corvel::ui
