@@ -59,8 +59,9 @@ public:
     /** What the status area shows: "DROPPED n", the separator and the message, as present. */
     juce::String statusLine() const;
     /** The message as the status area lays it out in `width` px: one line, or two broken at a
-        blank when one is too narrow (so a hint at its end still shows); only what two lines
-        cannot hold ends in an ellipsis. */
+        blank when one is too narrow (so a hint at its end still shows). A path too long for
+        that gives up its middle to an ellipsis; only what two lines cannot hold even then ends
+        in one. */
     static juce::StringArray statusLines(const juce::String& message, int width);
 
     /** Shows a key without calling onKeyChange: the root folds into 0..11, a scale name outside
