@@ -12,7 +12,9 @@
 #include "corvel/ai/AiDryRun.h"
 #include "corvel/ai/PromptDump.h"
 #include "corvel/ui/menu/AppMenu.h"
+#include "corvel/ui/widgets/NativeWindowName.h"
 #include "corvel/ui/widgets/Theme.h"
+#include "corvel/ui/widgets/WindowFrame.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -40,6 +42,17 @@ CorvelApplication::MainWindow::MainWindow(const juce::String& title, corvel::Rig
     addToDesktop();
     setVisible(true);
     menu = std::make_unique<corvel::ui::AppMenu>(*content, rig, *this);
+    corvel::ui::nameNativeWindows();
+    if (! corvel::requestedWindowBounds(environment("CORVEL_WINDOW")))
+    {
+        // The display rule is for the whole window, title bar included: once the window manager
+        // has framed it, the content gives up the frame's room.
+        framePlacer = std::make_unique<corvel::ui::FramePlacer>(*this, [this](juce::BorderSize<int> frame) {
+            const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+            return display != nullptr ? corvel::framedDisplayBounds(display->userArea, frame) : getBounds();
+        });
+        framePlacer->placeWhenFramed();
+    }
 }
 
 CorvelApplication::MainWindow::~MainWindow()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "corvel/ui/widgets/NativeWindowName.h"
+#include "corvel/ui/widgets/WindowFrame.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -37,12 +40,15 @@ public:
             application quits once it is saved or let go. */
         void quitAskingToSave();
 
-        /** CORVEL_WINDOW's size at 80, 80, else the main display's user area (at least 1100 x 640). */
+        /** CORVEL_WINDOW's size at 80, 80, else the main display's user area (at least 1100 x 640),
+            until the window manager's frame is known (then framedDisplayBounds). */
         juce::Rectangle<int> initialBounds() const;
 
     private:
         MainComponent* content = nullptr; // owned by the window
         std::unique_ptr<corvel::ui::AppMenu> menu;
+        corvel::ui::NativeWindowNames windowNames;
+        std::unique_ptr<corvel::ui::FramePlacer> framePlacer;
     };
 
     CorvelApplication();

@@ -1,5 +1,7 @@
 #include "WindowBounds.h"
 
+#include "corvel/ui/widgets/WindowFrame.h"
+
 #include <climits>
 #include <cstdlib>
 
@@ -33,6 +35,16 @@ juce::Rectangle<int> displayWindowBounds(juce::Rectangle<int> area)
     const int width = juce::jmax(area.getWidth(), kMinWindowWidth);
     const int height = juce::jmax(area.getHeight(), kMinWindowHeight);
     return { area.getX() + (area.getWidth() - width) / 2, area.getY() + (area.getHeight() - height) / 2, width, height };
+}
+
+juce::Rectangle<int> framedDisplayBounds(juce::Rectangle<int> area, juce::BorderSize<int> frame)
+{
+    const auto unframed = displayWindowBounds(area);
+    const auto framed = corvel::ui::centredFrameBounds(area, frame, { area.getWidth(), area.getHeight() },
+                                                       { kMinWindowWidth, kMinWindowHeight });
+    const bool wide = area.getWidth() >= kMinWindowWidth, tall = area.getHeight() >= kMinWindowHeight;
+    return { wide ? framed.getX() : unframed.getX(), tall ? framed.getY() : unframed.getY(),
+             wide ? framed.getWidth() : unframed.getWidth(), tall ? framed.getHeight() : unframed.getHeight() };
 }
 
 juce::Rectangle<int> initialWindowBounds(const juce::String& windowVariable,

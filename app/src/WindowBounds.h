@@ -16,6 +16,12 @@ std::optional<juce::Rectangle<int>> requestedWindowBounds(const juce::String& va
 /** The main display's user area, or the minimum size centred on it when the area is smaller. */
 juce::Rectangle<int> displayWindowBounds(juce::Rectangle<int> userArea);
 
+/** The display rule once the window manager's frame is known: the frame, title bar included,
+    fills the user area where the area holds the minimum content size and the frame, and is
+    centred on it where only the content fits. Where the area is smaller than the minimum, the
+    minimum content is centred as displayWindowBounds has it. */
+juce::Rectangle<int> framedDisplayBounds(juce::Rectangle<int> userArea, juce::BorderSize<int> frame);
+
 /** The whole rule: the variable's bounds, else the display rule, else (no main display) the
     current size grown to the minimum at 0, 0. */
 juce::Rectangle<int> initialWindowBounds(const juce::String& windowVariable,

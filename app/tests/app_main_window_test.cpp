@@ -11,6 +11,7 @@
 #include "corvel/audio/PlayerVoices.h"
 #include "corvel/project/ProjectFile.h"
 #include "corvel/rig/Rig.h"
+#include "corvel/library/Families.h"
 #include "corvel/library/Paths.h"
 #include "corvel/platform/Platform.h"
 #include "corvel/ui/widgets/FileDialogs.h"
@@ -709,6 +710,23 @@ TEST_F(Window, ThreeLoadedStripsShowInBothThemes)
     EXPECT_EQ(window.strip(0).sampleName(), "loop");
 }
 } // namespace
+
+TEST_F(Window, AnInstrumentNameTheButtonShortensStaysWholeInItsTip)
+{
+    auto& strip = window.strip(4);
+    auto& button = strip.instrumentButton;
+    const juce::String after = juce::String::fromUTF8(" \xe2\x80\x94 what this strip plays: the producer picks samples of it");
+    const std::pair<int, juce::String> instruments[] = { { 12, "Keys/piano - mono" }, { 9, "Drum-loops" }, { 7, "Cymbals" } };
+    for (const auto& [instrument, label] : instruments)
+    {
+        strip.setInstrument(corvel::library::familyOf(instrument), instrument, {});
+        EXPECT_EQ(button.name, label);
+        EXPECT_EQ(button.getTooltip(), label + after);
+        EXPECT_TRUE(label.startsWith(button.shownText())) << button.shownText(); // whole words, from the start
+    }
+    strip.setInstrument(0, -1, {});
+    EXPECT_EQ(button.getTooltip(), "What this strip plays: the producer picks samples of it");
+}
 
 TEST_F(Window, ApplyingTheGeneralPageGivesEveryStripItsSnapGrid)
 {

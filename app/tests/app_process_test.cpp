@@ -4,6 +4,7 @@
 #include "AudioTestEnv.h"
 #include "CorvelRun.h"
 #include "JackClientTurn.h"
+#include "OwnDisplay.h"
 #include "SpecialFiles.h"
 #include "TempAppData.h"
 #include "TestWav.h"
@@ -40,46 +41,6 @@ juce::String run(const juce::StringArray& command)
     return output;
 }
 
-/** An Xvfb server of our own for the life of the object; DISPLAY points at it. Xvfb picks a
-    free display itself (stale lock files of killed servers included) and says which; it is
-    ended with SIGTERM so that it takes its lock file and socket with it. */
-class OwnDisplay
-{
-public:
-    OwnDisplay()
-    {
-        if (! server.start(juce::StringArray{ "Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp" },
-                           juce::ChildProcess::wantStdOut))
-            return;
-        // The number arrives once the server takes clients; an exit ends the read empty.
-        juce::String said;
-        char text[16];
-        while (! said.containsChar('\n'))
-        {
-            const int got = server.readProcessOutput(text, (int) sizeof(text));
-            if (got <= 0)
-                return;
-            said += juce::String(text, (size_t) got);
-        }
-        number = said.trim().getIntValue();
-        setenv("DISPLAY", (":" + juce::String(number)).toRawUTF8(), 1);
-        ready = true;
-    }
-    ~OwnDisplay()
-    {
-        const auto pid = juce::File("/tmp/.X" + juce::String(number) + "-lock").loadFileAsString().trim().getIntValue();
-        if (ready && pid > 0)
-            ::kill((pid_t) pid, SIGTERM);
-        if (! server.waitForProcessToFinish(5000))
-            server.kill();
-    }
-    bool ready = false;
-
-private:
-    juce::ChildProcess server;
-    int number = -1;
-};
-
 class CorvelProcess : public ::testing::Test
 {
 protected:
@@ -87,7 +48,7 @@ protected:
     {
         if (! toolExists("Xvfb") || ! toolExists("xdotool") || ! toolExists("xwininfo"))
             GTEST_SKIP() << "needs Xvfb, xdotool and xwininfo";
-        display = std::make_unique<OwnDisplay>();
+        display = std::make_unique<corvel::test::OwnDisplay>();
         ASSERT_TRUE(display->ready);
         setenv("JACK_NO_START_SERVER", "1", 1);
         // The single-instance lock is the app-data folder's: tests side by side, each with a
@@ -206,7 +167,7 @@ protected:
     }
 
     corvel::test::TempAppData appData;
-    std::unique_ptr<OwnDisplay> display;
+    std::unique_ptr<corvel::test::OwnDisplay> display;
 };
 
 TEST_F(CorvelProcess, OnJackItPlaysAt256FramesAndQuitsThroughFileExit)
@@ -430,7 +391,8 @@ TEST_F(CorvelProcess, TheSettingsHookOpensTheWindowAtItsPage)
     unsetenv("CORVEL_SETTINGS");
     ASSERT_TRUE(started);
     EXPECT_TRUE(waitForLog("settings: opened on SAMPLES")) << log();
-    const juce::String title = "Corvel  settings"; // as xwininfo lists it: the dash is not ASCII
+    // As xwininfo lists it: from _NET_WM_NAME, in UTF-8 (WM_NAME alone lost the dash).
+    const auto title = juce::String::fromUTF8("Corvel \xe2\x80\x94 settings");
     for (int i = 0; i < 100 && mappedWindows(title).isEmpty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(mappedWindows(title).isEmpty());

@@ -143,6 +143,45 @@ TEST(Buttons, ViewSwitchAsksOnlyForTheOtherAvailableSide)
     }
 }
 
+// An instrument's name is never cut inside a word: a smaller font, then its first whole words.
+TEST(Buttons, AnInstrumentNameTooWideShrinksOrShortensByWholeWords)
+{
+    const struct
+    {
+        const char* name;
+        int width;
+        const char* shown;
+        bool smaller;
+    } cases[] = {
+        { "Cymbals", 140, "Cymbals", false },
+        { "Cymbals", 70, "Cymbals", true },
+        { "Drum-loops", 140, "Drum-loops", false },
+        { "Drum-loops", 90, "Drum-loops", true },
+        { "Drum-loops", 75, "Drum", false },
+        { "Drum-loops", 62, "Drum", true },
+        { "Keys/piano - mono", 180, "Keys/piano - mono", false },
+        { "Keys/piano - mono", 130, "Keys/piano - mono", true },
+        { "Keys/piano - mono", 110, "Keys/piano", false },
+        { "Keys/piano - mono", 95, "Keys/piano", true },
+        { "Keys/piano - mono", 70, "Keys", false },
+        { "Keys/piano - mono", 55, "Keys", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.name) + " in " + juce::String(c.width) + " px");
+        InstrumentButton button;
+        button.name = c.name;
+        button.setSize(c.width, 30);
+        const auto label = button.shownLabel();
+        EXPECT_EQ(label.text, c.shown);
+        EXPECT_EQ(label.height < 15.0f, c.smaller) << label.height;
+        EXPECT_GE(label.height, 10.0f);
+        // What is shown fits left of the chevron, so nothing cuts it.
+        const int room = c.width - 14, textWidth = room - juce::jmin(room, 9) - 5;
+        EXPECT_LE(theme::uiFont(label.height, juce::Font::bold).getStringWidthFloat(label.text), (float) textWidth);
+    }
+}
+
 TEST(Buttons, LayoutsOfTheNarrowCases)
 {
     InstrumentButton button;
@@ -150,17 +189,13 @@ TEST(Buttons, LayoutsOfTheNarrowCases)
     button.shortName = "PRC";
     const float nameWidth = theme::uiFont(15.0f, juce::Font::bold).getStringWidthFloat("Percussion");
     const int fits = static_cast<int>(std::ceil(nameWidth + 28.0f));
-    const std::pair<int, const char*> widths[] = { { fits + 1, "Percussion" }, { fits - 2, "PRC" }, { 40, "PRC" } };
+    const std::pair<int, const char*> widths[] = { { fits + 1, "Percussion" }, { fits - 2, "PRC" } };
     for (const auto& [w, shown] : widths)
     {
         button.setSize(w, 30);
         EXPECT_EQ(button.shownText(), shown) << w;
+        EXPECT_EQ(button.shownLabel().height, 15.0f) << w;
     }
-    button.name = "Bass";
-    button.setSize(55, 30);
-    EXPECT_EQ(button.shownText(), "PRC"); // 56 px at least
-    button.shortName = {};
-    EXPECT_EQ(button.shownText(), "Bass");
 
     DrawerTab tab;
     tab.setSize(120, 20);

@@ -186,6 +186,43 @@ TEST_F(MasterBarTest, ALongMessageBreaksOntoASecondLineWithItsHintWhole)
     EXPECT_TRUE(cut[1].endsWith(juce::String::fromUTF8("\xe2\x80\xa6")));
 }
 
+// A long path gives up its middle, so the hint after it stays readable.
+TEST_F(MasterBarTest, ALongPathIsShortenedInTheMiddleSoTheHintAfterItStays)
+{
+    const juce::String path = "/home/musician/Music/Sample Packs Vol 3/Drums/Kick_Hard_01.wav";
+    const juce::String folder = "/home/musician/Music/Packs/Deep_House_Essentials/Drums/Kick_01.wav"; // 58 + 8
+    const auto hint = juce::String::fromUTF8(": the file is gone \xe2\x80\x94 pick it again from its folder");
+    // The main window's bar on a 1280 and a 1920 px wide screen.
+    for (const int barWidth : { 1278, 1918 })
+        for (const auto& file : { folder, path })
+        {
+            SCOPED_TRACE(juce::String(barWidth) + " " + file);
+            bar.setSize(barWidth, MasterBar::kHeight);
+            const auto message = "could not decode " + file + hint;
+            bar.setStatus(message, juce::Colours::orange);
+            const int width = bar.statusArea().getWidth();
+            const auto lines = MasterBar::statusLines(message, width);
+            ASSERT_EQ(lines.size(), 2);
+            const auto& font = theme::monoFont(10.0f, juce::Font::plain);
+            for (const auto& line : lines)
+                EXPECT_LE(font.getStringWidthFloat(line), (float) width) << line;
+            const auto shown = lines.joinIntoString(" ");
+            EXPECT_TRUE(shown.startsWith("could not decode /home")) << shown;
+            EXPECT_TRUE(shown.endsWith(hint.substring(2))) << shown; // the hint whole, at the end
+            if (file == folder)
+                corvel::test::savePng(corvel::test::paintOnWindow(bar), "master_bar_long_path_" + juce::String(barWidth));
+            if (barWidth < 1900) // too long for two lines there: the path gives up its middle
+            {
+                EXPECT_TRUE(shown.contains(juce::String::fromUTF8("\xe2\x80\xa6")) && shown.contains("_01.wav: the"))
+                    << shown;
+            }
+            else
+            {
+                EXPECT_EQ(shown, message);
+            }
+        }
+}
+
 TEST_F(MasterBarTest, DroppedBlocksShowBeforeTheMessageWhoseColourStays)
 {
     bar.setStatus("saved a.corvel", juce::Colours::green);

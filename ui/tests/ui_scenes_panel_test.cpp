@@ -180,6 +180,24 @@ TEST_F(ScenesPanelTest, PreferredSizeGrowsByCellPitch)
     EXPECT_EQ(panel.preferredHeight(), 253);
 }
 
+TEST_F(ScenesPanelTest, TheHelpLineFitsHoweverFewColumnsAreLeft)
+{
+    SceneGrid fresh; // 5 x 5: the grid sets the width, and the help line fits in it
+    panel.setModel(&fresh);
+    panel.setSize(panel.preferredWidth(), panel.preferredHeight());
+    EXPECT_GE(panel.helpBox().getWidth(), ScenesPanel::helpLineWidth());
+    while (fresh.columns() > 1)
+    {
+        fresh.removeColumn(fresh.columns() - 1);
+        panel.setSize(panel.preferredWidth(), panel.preferredHeight());
+        EXPECT_GE(panel.helpBox().getWidth(), ScenesPanel::helpLineWidth()) << fresh.columns() << " columns";
+        EXPECT_GE(panel.preferredWidth(), 87 * fresh.columns() + 125);
+    }
+    const auto image = corvel::test::paintOnWindow(panel);
+    corvel::test::savePng(image, "scenes_one_column");
+    panel.setModel(nullptr);
+}
+
 TEST_F(ScenesPanelTest, LabelsShowNamesOrTheirDefaults)
 {
     grid.columnNames[1] = "Drop";

@@ -79,6 +79,23 @@ TEST(StylePicker, AChosenRowIsTintedWithAFilledSquare)
     expectPixel(image, 120, 44, blend(c.field, alpha(c.blue, 0x2E)), "tinted row");
     expectPixel(image, 12, 36 + 9, c.blue, "filled square");
     expectPixel(image, 120, 26, c.field, "unchosen row");
-    expectPixel(image, 12, 18 + 9, blend(c.field, c.line), "empty square");
+    expectPixel(image, 9, 18 + 9, c.textDim, "open box's outline");
+    expectPixel(image, 12, 18 + 9, c.field, "open box's inside");
+}
+
+TEST(StylePicker, AnOpenBoxStandsOutFromTheListInBothModes)
+{
+    for (const auto mode : { theme::kDark, theme::kLight })
+    {
+        ModeScope scope(mode);
+        StylePicker picker;
+        picker.setSize(200, 120);
+        picker.setVisible(true);
+        const auto image = paintOnWindow(picker);
+        savePng(image, juce::String("style_picker_open_") + theme::modeWord(mode));
+        // Row 1 ("dark"): the box's left edge against the list beside it.
+        const double ratio = contrastRatio(image.getPixelAt(9, 18 + 9), image.getPixelAt(6, 18 + 9));
+        EXPECT_GE(ratio, 4.5) << theme::modeWord(mode);
+    }
 }
 } // namespace

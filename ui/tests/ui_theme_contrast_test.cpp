@@ -28,20 +28,10 @@ namespace
 {
 constexpr double kBodyText = 4.5;
 
-double luminance(juce::Colour c)
-{
-    const auto channel = [](juce::uint8 v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.getRed()) + 0.7152 * channel(c.getGreen()) + 0.0722 * channel(c.getBlue());
-}
-
 /** The contrast ratio of two opaque colours, 1 to 21. */
 double contrast(juce::Colour a, juce::Colour b)
 {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return corvel::test::contrastRatio(a, b);
 }
 
 /** The text of an area against its background: the colour most of its pixels have is what the
@@ -314,6 +304,98 @@ TEST_P(LookPairs, AMenuATooltipAndAnAlertWindowArePaintedInThePalette)
         EXPECT_GE(textContrast(image, image.getBounds().reduced(4)), kBodyText) << "alert window";
     }
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+}
+
+TEST_P(LookPairs, TheFileChoosersSizeAndDateColumnsRead)
+{
+    corvel::test::ModeScope scope(GetParam());
+    theme::Look look;
+    juce::TimeSliceThread thread("file list");
+    juce::DirectoryContentsList contents(nullptr, thread);
+    juce::FileListComponent list(contents);
+    list.setLookAndFeel(&look);
+    constexpr int kWidth = 600, kHeight = 22;
+    for (const bool selected : { false, true })
+    {
+        juce::Image row(juce::Image::ARGB, kWidth, kHeight, true);
+        {
+            juce::Graphics g(row);
+            g.fillAll(list.findColour(juce::ListBox::backgroundColourId));
+            look.drawFileBrowserRow(g, kWidth, kHeight, juce::File("/samples/kick.wav"), "kick.wav", nullptr,
+                                    "75.0 KB", "29 Dec '26 17:46", false, selected, 0, list);
+        }
+        corvel::test::savePng(row, juce::String("file_row_") + (selected ? "chosen_" : "") + theme::modeWord(GetParam()));
+        const char* how = selected ? "chosen" : "unchosen";
+        EXPECT_GE(textContrast(row, { 420, 0, 60, kHeight }), kBodyText) << "size column, " << how;
+        EXPECT_GE(textContrast(row, { 480, 0, 112, kHeight }), kBodyText) << "date column, " << how;
+        EXPECT_GE(textContrast(row, { 32, 0, 100, kHeight }), kBodyText) << "file name, " << how;
+    }
+    list.setLookAndFeel(nullptr);
+}
+
+TEST_P(LookPairs, ABoxIsPaintedWholeWithItsIconInsideIt)
+{
+    CORVEL_NEEDS_DISPLAY();
+    corvel::test::ModeScope scope(GetParam());
+    theme::Look look;
+    const auto& p = theme::colours();
+    juce::LookAndFeel::setDefaultLookAndFeel(&look);
+    const std::pair<juce::MessageBoxIconType, juce::Colour> icons[] = {
+        { juce::MessageBoxIconType::InfoIcon, p.blue },
+        { juce::MessageBoxIconType::WarningIcon, p.amber },
+        { juce::MessageBoxIconType::QuestionIcon, p.accent },
+    };
+    for (const auto& [type, colour] : icons)
+    {
+        juce::AlertWindow box("The producer needs an AI key",
+                              "CREATE picks samples by name on its own, but writing the patterns takes a model.", type);
+        box.addButton("Open AI settings", 1);
+        box.addButton("Build by name", 2);
+        const auto image = box.createComponentSnapshot(box.getLocalBounds());
+        corvel::test::savePng(image, "alert_icon_" + juce::String((int) type) + "_" + theme::modeWord(GetParam()));
+        // Every pixel painted: no corner is left to show the desktop (black without a compositor).
+        int clear = 0;
+        juce::Rectangle<int> ink;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto c = image.getPixelAt(x, y);
+                clear += c.getAlpha() < 255 ? 1 : 0;
+                if (x < 80 && corvel::test::colourNear(c, colour, 8))
+                    ink = ink.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : ink.getUnion({ x, y, 1, 1 });
+            }
+        EXPECT_EQ(clear, 0) << (int) type;
+        // The icon's stroke lies wholly inside the box, clear of its edges.
+        EXPECT_FALSE(ink.isEmpty()) << (int) type;
+        EXPECT_TRUE(image.getBounds().reduced(8).contains(ink)) << (int) type << " icon at " << ink.toString();
+        EXPECT_GE(textContrast(image, image.getBounds().withTrimmedLeft(80).reduced(4)), kBodyText) << "box text";
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+}
+
+TEST_P(LookPairs, APopUpWithoutACompositorIsAPlainPanelWithNoClearCorner)
+{
+    if (juce::Desktop::canUseSemiTransparentWindows())
+        GTEST_SKIP() << "this desktop shows the pop-up's transparent surround";
+    corvel::test::ModeScope scope(GetParam());
+    theme::Look look;
+    juce::Component parent, content;
+    parent.setSize(400, 300);
+    content.setSize(154, 62); // the EQ pop-up's size
+    parent.setLookAndFeel(&look);
+    juce::CallOutBox box(content, { 100, 10, 20, 20 }, &parent);
+    const auto image = box.createComponentSnapshot(box.getLocalBounds());
+    corvel::test::savePng(image, juce::String("call_out_box_") + theme::modeWord(GetParam()));
+    int clear = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            clear += image.getPixelAt(x, y).getAlpha() < 255 ? 1 : 0;
+    EXPECT_EQ(clear, 0);
+    const auto& p = theme::colours();
+    EXPECT_TRUE(corvel::test::colourNear(image.getPixelAt(3, 3), p.panel)) << "corner";
+    EXPECT_TRUE(corvel::test::colourNear(image.getPixelAt(image.getWidth() - 4, image.getHeight() - 4), p.panel));
+    parent.removeChildComponent(&box);
+    parent.setLookAndFeel(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, LookPairs, ::testing::Values(theme::kDark, theme::kLight),

@@ -96,6 +96,29 @@ TEST_P(WaveformLooks, SliceLabelsSitAtTheMarkersTops)
     EXPECT_FALSE(colourNear(plain.getPixelAt(192, 60), strong));
 }
 
+TEST_P(WaveformLooks, ASliceNumberThatWouldOverlapTheOneBeforeIsLeftOut)
+{
+    player.mode = corvel::kSlice;
+    view.setGrid(false, 0.25f);
+    // Markers at x 192, 198 and 210: each number's box is 11 px wide.
+    view.setSlices({ 192.0f / 480.0f, 198.5f / 480.0f, 210.5f / 480.0f }, true);
+    const auto strong = theme::stronger(c, 0.6f);
+    const auto background = [&](const juce::Image& image, int x) { return ! colourNear(image.getPixelAt(x, 1), strong); };
+    auto image = paintOnWindow(view);
+    corvel::test::savePng(image, juce::String("waveform_close_slices_") + theme::modeWord(GetParam()));
+    expectPixel(image, 193, 1, strong, "the first number's box");
+    EXPECT_TRUE(background(image, 206)) << "the second number, over the first, is left out";
+    expectPixel(image, 198, 60, strong, "the second slice's line stays");
+    expectPixel(image, 211, 1, strong, "the third number, clear of the first");
+
+    // The slice under the mouse shows its number, and the one it would overlap gives way.
+    view.mouseMove(corvel::test::mouseAt(view, { 198.0f, 40.0f }, { 198.0f, 40.0f }));
+    image = paintOnWindow(view);
+    expectPixel(image, 200, 1, p.contrast, "the hovered slice's number");
+    EXPECT_TRUE(background(image, 194)) << "the number before it gives way";
+    expectPixel(image, 211, 1, strong, "the third number still shows");
+}
+
 TEST_P(WaveformLooks, WithoutASampleOnlyTheHintShows)
 {
     view.setSample(nullptr);

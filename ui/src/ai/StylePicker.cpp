@@ -110,8 +110,18 @@ void StylePicker::paintListBoxItem(int row, juce::Graphics& g, int width, int he
         g.setColour(c.blue.withAlpha((juce::uint8) 0x2E));
         g.fillRect(0, 0, width, height);
     }
-    g.setColour(chosen ? c.blue : c.line);
-    g.fillRect(8, height / 2 - 4, 8, 8);
+    // An open box is an outline that reads on the list like its word does; a chosen one is filled.
+    const juce::Rectangle<int> box(8, height / 2 - 4, 8, 8);
+    if (chosen)
+    {
+        g.setColour(c.blue);
+        g.fillRect(box);
+    }
+    else
+    {
+        g.setColour(c.textDim);
+        g.drawRect(box, 1);
+    }
     g.setFont(theme::monoFont(10.0f, juce::Font::plain));
     g.setColour(chosen ? c.text : c.textDim);
     g.drawText(juce::String::fromUTF8(word.c_str()), 24, 0, width - 28, height, juce::Justification::centredLeft,

@@ -6,6 +6,7 @@
 #include "corvel/ui/widgets/Theme.h"
 
 #include <cmath>
+#include <optional>
 
 namespace corvel::ui
 {
@@ -146,9 +147,34 @@ MasterBar::MasterBar(Transport& t) : transport(t)
             onSettings();
     };
     addAndMakeVisible(*settings);
+    addMouseListener(&pressWatch, true);
 }
 
-MasterBar::~MasterBar() = default;
+MasterBar::~MasterBar()
+{
+    removeMouseListener(&pressWatch);
+}
+
+void MasterBar::PressWatch::mouseDown(const juce::MouseEvent& e)
+{
+    // A press on the bar's buttons and fields is the musician turning from the brief to the
+    // transport. The framework leaves the focus in the prompt (the bar holds both), so the
+    // keys follow the press to the window: Space plays again instead of typing a blank.
+    if (bar.promptHasFocus() && ! bar.promptContains(e.eventComponent))
+        bar.leavePrompt();
+}
+
+void MasterBar::leavePrompt()
+{
+    for (auto* c = getParentComponent(); c != nullptr; c = c->getParentComponent())
+        if (c->getWantsKeyboardFocus())
+        {
+            c->grabKeyboardFocus();
+
+            return;
+        }
+    prompt->editor.giveAwayKeyboardFocus();
+}
 
 void MasterBar::setScreen(int s)
 {
@@ -161,11 +187,14 @@ void MasterBar::setScreen(int s)
         onScreen(s);
 }
 
-juce::StringArray MasterBar::statusLines(const juce::String& message, int width)
+namespace
 {
-    if (textWidth(message) <= width)
-        return { message };
-    // The longest head that fits, broken at a blank; the rest goes to the second line.
+/** The message in `width` px on one line, or on two broken at a blank, whole; nothing when two
+    lines cannot hold it. */
+/** Where the longest head of the message that fits in `width` px ends at a blank; -1 when not
+    even its first word fits. */
+int firstLineEnd(const juce::String& message, int width)
+{
     int cut = -1;
     for (int at = message.indexOfChar(' '); at > 0; at = message.indexOfChar(at + 1, ' '))
     {
@@ -173,17 +202,82 @@ juce::StringArray MasterBar::statusLines(const juce::String& message, int width)
             break;
         cut = at;
     }
+    return cut;
+}
+
+std::optional<juce::StringArray> wholeLines(const juce::String& message, int width)
+{
+    if (textWidth(message) <= width)
+        return juce::StringArray{ message };
+    // The longest head that fits, broken at a blank; the rest goes to the second line.
+    const int cut = firstLineEnd(message, width);
+    if (cut < 0)
+        return std::nullopt;
+    const auto rest = message.substring(cut + 1).trimStart();
+    if (textWidth(rest) > width)
+        return std::nullopt;
+    return juce::StringArray{ message.substring(0, cut), rest };
+}
+
+/** Where the message's path starts and how long it is (blanks inside it included, a ":" or ","
+    after it left out); -1 when it names none. */
+std::pair<int, int> pathIn(const juce::String& message)
+{
+    int start = message.startsWithChar('/') ? 0 : message.indexOf(" /");
+    if (start < 0)
+        start = message.indexOf(" ~/");
+    if (start < 0)
+        return { -1, 0 };
+    if (message[start] == ' ')
+        ++start;
+    const int lastSlash = message.lastIndexOfChar('/');
+    int end = message.indexOfChar(lastSlash, ' ');
+    if (end < 0)
+        end = message.length();
+    while (end > lastSlash + 1 && (message[end - 1] == ':' || message[end - 1] == ','))
+        --end;
+    return { start, end - start };
+}
+} // namespace
+
+juce::StringArray MasterBar::statusLines(const juce::String& message, int width)
+{
+    const auto ellipsis = juce::String::fromUTF8("\xe2\x80\xa6");
+    if (const auto lines = wholeLines(message, width))
+        return *lines;
+    // A long path gives up its middle, so that what the message says after it stays whole; its
+    // start and its file name stay.
+    if (const auto [at, length] = pathIn(message); at >= 0 && length > 1)
+    {
+        const auto path = message.substring(at, at + length);
+        const auto keeping = [&](int kept) {
+            const int head = kept / 3;
+            return message.substring(0, at) + path.substring(0, head) + ellipsis
+                   + path.substring(length - (kept - head)) + message.substring(at + length);
+        };
+        int low = 1, high = length - 1, found = -1;
+        while (low <= high) // the most of the path that lets the message fit whole
+        {
+            const int mid = (low + high) / 2;
+            if (wholeLines(keeping(mid), width))
+            {
+                found = mid;
+                low = mid + 1;
+            }
+            else
+                high = mid - 1;
+        }
+        if (found >= 0)
+            return *wholeLines(keeping(found), width);
+    }
+    // Only what two lines cannot hold is cut, at the end of the second.
+    const int cut = firstLineEnd(message, width);
     if (cut < 0)
         return { message };
     auto rest = message.substring(cut + 1).trimStart();
-    if (textWidth(rest) > width)
-    {
-        const auto ellipsis = juce::String::fromUTF8("\xe2\x80\xa6");
-        while (rest.isNotEmpty() && textWidth(rest + ellipsis) > width)
-            rest = rest.dropLastCharacters(1);
-        rest = rest.trimEnd() + ellipsis;
-    }
-    return { message.substring(0, cut), rest };
+    while (rest.isNotEmpty() && textWidth(rest + ellipsis) > width)
+        rest = rest.dropLastCharacters(1);
+    return { message.substring(0, cut), rest.trimEnd() + ellipsis };
 }
 
 juce::String MasterBar::statusLine() const
@@ -514,7 +608,7 @@ void MasterBar::paintStatus(juce::Graphics& g) const
         const auto lines = statusLines(status, area.getWidth());
         if (lines.size() == 1)
         {
-            g.drawText(status, area, juce::Justification::centredRight, true);
+            g.drawText(lines[0], area, juce::Justification::centredRight, true);
             return;
         }
         const int lineHeight = juce::roundToInt(font.getHeight()) + 2;

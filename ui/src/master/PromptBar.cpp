@@ -25,11 +25,13 @@ PromptBar::PromptBar()
             onSubmit(editor.getText());
     };
     editor.addKeyListener(&keyGuard);
+    editor.addMouseListener(&clickWatch, false);
     addAndMakeVisible(editor);
 }
 
 PromptBar::~PromptBar()
 {
+    editor.removeMouseListener(&clickWatch);
     editor.removeKeyListener(&keyGuard);
 }
 
@@ -54,9 +56,26 @@ void PromptBar::paint(juce::Graphics& g)
         theme::outlineInside(g, getLocalBounds(), p.accent, 1.0f);
 }
 
-void PromptBar::focusOfChildComponentChanged(FocusChangeType)
+void PromptBar::focusOfChildComponentChanged(FocusChangeType cause)
 {
+    clickGaveFocus = cause == focusChangedByMouseClick && editorHasFocus();
     repaint();
+}
+
+void PromptBar::ClickWatch::mouseDown(const juce::MouseEvent&)
+{
+    if (! bar.clickGaveFocus)
+        return;
+    bar.clickGaveFocus = false;
+    // The window may hear that the desktop gave it the focus only after this click (a box that
+    // just closed handed it back). The framework then gives the keys to whatever held them
+    // before the box, away from the field just clicked. Telling the window now that its focus
+    // is here makes that late news land in the field.
+    if (auto* peer = bar.getPeer(); peer != nullptr && bar.editorHasFocus())
+    {
+        peer->handleFocusLoss();
+        peer->handleFocusGain();
+    }
 }
 
 bool PromptBar::KeyGuard::keyStateChanged(bool, juce::Component*)

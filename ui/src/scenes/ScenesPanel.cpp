@@ -173,7 +173,8 @@ void ScenesPanel::setDragActive(bool active)
 
 int ScenesPanel::preferredWidth() const
 {
-    return grid == nullptr ? 560 : kColumnPitch * grid->columns() + 125;
+    // Never narrower than its help line, which would be cut once columns are deleted.
+    return grid == nullptr ? 560 : juce::jmax(kColumnPitch * grid->columns() + 125, helpLineWidth() + 122);
 }
 
 int ScenesPanel::preferredHeight() const

@@ -386,8 +386,7 @@ void ScenesPanel::paintBottom(juce::Graphics& g) const
     }
 
     const auto& help = dragActive ? kHelpWhileDragging : kHelp;
-    text(g, help, { 9, getHeight() - 27, getWidth() - 122, 18 }, mono(9.0f), p.textFaint,
-         juce::Justification::centredLeft);
+    text(g, help, helpBox(), mono(9.0f), p.textFaint, juce::Justification::centredLeft);
 }
 juce::String ScenesPanel::songPositionLabel(int row, int col) const
 {
@@ -399,5 +398,10 @@ juce::String ScenesPanel::songPositionLabel(int row, int col) const
     else if (songType == 2)
         label << " TRANS";
     return label;
+}
+int ScenesPanel::helpLineWidth()
+{
+    const auto& font = mono(9.0f);
+    return (int) std::ceil(juce::jmax(font.getStringWidthFloat(kHelp), font.getStringWidthFloat(kHelpWhileDragging)));
 }
 } // namespace corvel::ui

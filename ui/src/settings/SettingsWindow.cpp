@@ -9,6 +9,7 @@
 #include "corvel/ui/settings/MidiPage.h"
 #include "corvel/ui/settings/ProjectsPage.h"
 #include "corvel/ui/settings/RenderPage.h"
+#include "corvel/ui/widgets/NativeWindowName.h"
 #include "corvel/ui/widgets/Theme.h"
 #include "corvel/ui/settings/TimeStretchPage.h"
 #include "corvel/ui/settings/UpdateCheck.h"
@@ -17,6 +18,7 @@ namespace corvel::ui
 {
 namespace
 {
+constexpr int kWidth = 900, kHeight = 660, kMinWidth = 760, kMinHeight = 540;
 const char* const kPageNames[SettingsWindow::kPageCount] = {
     "I/O", "AUDIO", "MIDI", "MAPPING", "AI", "TIME-STRETCH", "GENERAL", "PROJECTS", "RENDER", "ABOUT", "SAMPLES",
 };
@@ -27,7 +29,14 @@ SettingsWindow::SettingsWindow(juce::AudioDeviceManager* devices, MidiRouter& ro
                                MapRegistry& registry, MidiMap& map)
     : juce::DocumentWindow(juce::String::fromUTF8("Corvel \xe2\x80\x94 settings"), theme::colours().window,
                            juce::DocumentWindow::closeButton, true),
-      inputs(inputRouting)
+      inputs(inputRouting),
+      framePlacer(*this, [this](juce::BorderSize<int> frame) {
+          const auto& displays = juce::Desktop::getInstance().getDisplays();
+          const auto* display = displays.getDisplayForRect(getScreenBounds());
+          if (display == nullptr)
+              return getBounds();
+          return centredFrameBounds(display->userArea, frame, { kWidth, kHeight }, { kMinWidth, kMinHeight });
+      })
 {
     tabIndex.fill(-1);
     tabs.setOutline(0);
@@ -68,8 +77,8 @@ SettingsWindow::SettingsWindow(juce::AudioDeviceManager* devices, MidiRouter& ro
     setContentNonOwned(&tabs, false);
     setUsingNativeTitleBar(true);
     setResizable(true, false);
-    setResizeLimits(760, 540, 2200, 1600);
-    centreWithSize(900, 660);
+    setResizeLimits(kMinWidth, kMinHeight, 2200, 1600);
+    centreWithSize(kWidth, kHeight);
 }
 
 SettingsWindow::~SettingsWindow()
@@ -98,6 +107,8 @@ void SettingsWindow::showAndRefresh()
 {
     setVisible(true);
     toFront(true);
+    framePlacer.placeWhenFramed();
+    nameNativeWindows();
     if (tabs.getCurrentTabIndex() == tabIndex[kAi])
         ai->activate();
     if (audio != nullptr)

@@ -8,9 +8,27 @@ namespace corvel::ui
 {
 namespace
 {
-const juce::Font& labelFont()
+constexpr float kFullHeight = 15.0f, kSmallestHeight = 10.0f;
+
+const juce::Font& labelFont(float height)
 {
-    return theme::uiFont(15.0f, juce::Font::bold);
+    return theme::uiFont(height, juce::Font::bold);
+}
+
+bool fits(const juce::String& text, float height, int width)
+{
+    return labelFont(height).getStringWidthFloat(text) <= static_cast<float>(width);
+}
+
+/** The name's heads that end where a word ends ("Keys/piano" and "Keys" of "Keys/piano - mono"),
+    longest first. */
+juce::StringArray wordHeads(const juce::String& name)
+{
+    juce::StringArray heads;
+    for (int at = name.length() - 1; at > 0; --at)
+        if (juce::CharacterFunctions::isLetterOrDigit(name[at - 1]) && ! juce::CharacterFunctions::isLetterOrDigit(name[at]))
+            heads.add(name.substring(0, at));
+    return heads;
 }
 } // namespace
 
@@ -20,10 +38,35 @@ InstrumentButton::InstrumentButton()
     setMouseCursor(juce::MouseCursor::PointingHandCursor);
 }
 
+int InstrumentButton::textWidth() const
+{
+    const int room = getWidth() < 15 ? 0 : getWidth() - 14;
+    return juce::jmax(0, room - juce::jmin(room, 9) - 5);
+}
+
+InstrumentButton::Label InstrumentButton::shownLabel() const
+{
+    // Never a word cut in two: the whole name, the short name, the whole name smaller, then the
+    // most whole words that fit; the tooltip has the whole name.
+    const int width = textWidth();
+    if (fits(name, kFullHeight, width))
+        return { name, kFullHeight };
+    if (shortName.isNotEmpty() && fits(shortName, kFullHeight, width))
+        return { shortName, kFullHeight };
+    juce::StringArray candidates{ name };
+    candidates.addArray(wordHeads(name));
+    if (shortName.isNotEmpty())
+        candidates.add(shortName);
+    for (const auto& text : candidates)
+        for (float height = kFullHeight; height >= kSmallestHeight; height -= 1.0f)
+            if (fits(text, height, width))
+                return { text, height };
+    return { candidates[candidates.size() - 1], kSmallestHeight }; // narrower than any word
+}
+
 juce::String InstrumentButton::shownText() const
 {
-    const float needed = juce::jmax(labelFont().getStringWidthFloat(name) + 28.0f, 56.0f);
-    return shortName.isNotEmpty() && static_cast<float>(getWidth()) < needed ? shortName : name;
+    return shownLabel().text;
 }
 
 void InstrumentButton::enablementChanged()
@@ -50,11 +93,11 @@ void InstrumentButton::paint(juce::Graphics& g)
     const int w = getWidth(), h = getHeight();
     const int room = w < 15 ? 0 : w - 14;
     const int chevronWidth = juce::jmin(room, 9);
-    const int textWidth = juce::jmax(0, room - chevronWidth - 5);
 
     g.setColour(ink);
-    g.setFont(labelFont());
-    g.drawText(shownText(), juce::Rectangle<int>(7, 0, textWidth, h), juce::Justification::centredLeft, true);
+    const auto label = shownLabel();
+    g.setFont(labelFont(label.height));
+    g.drawText(label.text, juce::Rectangle<int>(7, 0, textWidth(), h), juce::Justification::centredLeft, true);
     theme::drawChevron(g, { chevronWidth / 2 + (room - chevronWidth) + 3, h / 2 - 2, 9, 5 }, ink, true);
 }
 

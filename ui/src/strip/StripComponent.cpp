@@ -18,6 +18,14 @@ namespace corvel::ui
 {
 namespace
 {
+const char* const kInstrumentTip = "What this strip plays: the producer picks samples of it";
+
+/** The instrument button's tip once the strip has an instrument: its whole name first. */
+juce::String instrumentTip(const juce::String& label)
+{
+    return label + juce::String::fromUTF8(" \xe2\x80\x94 what this strip plays: the producer picks samples of it");
+}
+
 const juce::StringArray& modeNames()
 {
     static const juce::StringArray names{ "LOOP", "ONE-SHOT", "SLICE" };
@@ -54,7 +62,7 @@ StripComponent::StripComponent(int s, juce::Colour c)
     instrumentButton.colour = c;
     instrumentButton.name = "INSTRUMENT";
     instrumentButton.shortName = "INST";
-    instrumentButton.setTooltip("What this strip plays: the producer picks samples of it");
+    instrumentButton.setTooltip(kInstrumentTip);
     instrumentButton.onClick = [this] {
         if (onInstrumentMenu)
             onInstrumentMenu(strip, instrumentButton.getScreenBounds());
@@ -329,7 +337,9 @@ void StripComponent::setInstrument(int newFamily, int newInstrument, const std::
     controls.setInstrument(newFamily, newInstrument, ownName);
     const auto label = instrumentLabel(newInstrument, ownName);
     instrumentButton.name = label.isEmpty() ? juce::String("INSTRUMENT") : label;
-    instrumentButton.shortName = label.isEmpty() ? juce::String("INST") : label.substring(0, 5);
+    // A name too wide shortens itself by whole words; the tip keeps it whole.
+    instrumentButton.shortName = label.isEmpty() ? juce::String("INST") : juce::String();
+    instrumentButton.setTooltip(label.isEmpty() ? juce::String(kInstrumentTip) : instrumentTip(label));
     instrumentButton.repaint();
 }
 

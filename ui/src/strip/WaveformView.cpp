@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace corvel::ui
 {
@@ -566,20 +567,42 @@ void WaveformView::paintSlices(juce::Graphics& g)
     const int n = frames();
     const int w = getWidth(), h = getHeight();
     g.setFont(theme::uiFont(8.0f, juce::Font::plain));
+    struct Label
+    {
+        juce::Rectangle<int> box;
+        juce::Colour colour;
+        int number;
+    };
+    std::vector<Label> labels;
+    int lit = -1;
     for (size_t i = 0; i < slices.size(); ++i)
     {
         const int frame = static_cast<int>(static_cast<float>(n) * slices[i]);
         const int x = xOfFraction(static_cast<float>(frame) / static_cast<float>(n));
         if (x < 0 || x >= w)
             continue;
-        const bool lit = static_cast<int>(i) == highlighted;
-        const auto line = lit ? p.contrast : sliceColour;
-        theme::fillBox(g, { x, 0, lit ? 2 : 1, h }, line, 0.0f);
-        const auto number = juce::String(static_cast<int>(i) + 1);
-        const juce::Rectangle<int> label(x, 0, 5 * number.length() + 6, 11);
-        theme::fillBox(g, label, line, 0.0f);
+        const bool isLit = static_cast<int>(i) == highlighted;
+        const auto line = isLit ? p.contrast : sliceColour;
+        theme::fillBox(g, { x, 0, isLit ? 2 : 1, h }, line, 0.0f);
+        const int number = static_cast<int>(i) + 1;
+        if (isLit)
+            lit = static_cast<int>(labels.size());
+        labels.push_back({ { x, 0, 5 * juce::String(number).length() + 6, 11 }, line, number });
+    }
+    // Numbers are drawn over every line, and one that would overlap the number before it is left
+    // out, so those shown stay readable; the slice under the mouse always shows its own.
+    const auto litBox = lit >= 0 ? labels[static_cast<size_t>(lit)].box : juce::Rectangle<int>();
+    int shownRight = std::numeric_limits<int>::min();
+    for (size_t k = 0; k < labels.size(); ++k)
+    {
+        const auto& label = labels[k];
+        const bool isLit = static_cast<int>(k) == lit;
+        if (! isLit && (label.box.getX() < shownRight || label.box.intersects(litBox)))
+            continue;
+        shownRight = juce::jmax(shownRight, label.box.getRight());
+        theme::fillBox(g, label.box, label.colour, 0.0f);
         g.setColour(p.field);
-        g.drawText(number, label, juce::Justification::centred, false);
+        g.drawText(juce::String(label.number), label.box, juce::Justification::centred, false);
     }
 }
 

@@ -96,6 +96,82 @@ void Look::preparePopupMenuWindow(juce::Component& window)
     corvel::ui::closeOnlyOnDismissingClick(window);
 }
 
+void Look::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                        juce::TextLayout& textLayout)
+{
+    const auto& p = theme::colours();
+    const auto bounds = alert.getLocalBounds();
+    g.fillAll(alert.findColour(juce::AlertWindow::backgroundColourId));
+    g.setColour(alert.findColour(juce::AlertWindow::outlineColourId));
+    g.drawRect(bounds, 1);
+
+    // The framework keeps the box's left 80 px for the icon and sets the text 30 px down.
+    constexpr int kIconColumn = 80, kTextTop = 30;
+    const auto type = alert.getAlertType();
+    int textLeft = 1;
+    if (type != juce::MessageBoxIconType::NoIcon)
+    {
+        textLeft += kIconColumn;
+        const juce::Rectangle<float> icon(18.0f, (float) kTextTop, 44.0f, 44.0f);
+        const bool warning = type == juce::MessageBoxIconType::WarningIcon;
+        const auto colour = warning ? p.amber : type == juce::MessageBoxIconType::InfoIcon ? p.blue : p.accent;
+        juce::Path shape;
+        if (warning)
+            shape.addTriangle(icon.getCentreX(), icon.getY(), icon.getRight(), icon.getBottom(), icon.getX(),
+                              icon.getBottom());
+        else
+            shape.addEllipse(icon);
+        g.setColour(colour.withAlpha(static_cast<juce::uint8>(0x38)));
+        g.fillPath(shape);
+        g.setColour(colour);
+        g.strokePath(shape, juce::PathStrokeType(1.5f));
+        const juce::String glyph = warning ? "!" : type == juce::MessageBoxIconType::InfoIcon ? "i" : "?";
+        g.setFont(uiFont(26.0f, juce::Font::bold));
+        g.drawText(glyph, icon.withTrimmedTop(warning ? 10.0f : 0.0f).toNearestInt(), juce::Justification::centred,
+                   false);
+    }
+    // The layout was made for the box's width, centred or from the left as the box chose.
+    const juce::Rectangle<int> text(textLeft, kTextTop, bounds.getWidth() - 2,
+                                    bounds.getHeight() - getAlertWindowButtonHeight() - 20);
+    textLayout.draw(g, text.toFloat());
+}
+
+void Look::drawCallOutBoxBackground(juce::CallOutBox& box, juce::Graphics& g, const juce::Path& path,
+                                    juce::Image& cachedImage)
+{
+    if (juce::Desktop::canUseSemiTransparentWindows())
+    {
+        LookAndFeel_V4::drawCallOutBoxBackground(box, g, path, cachedImage);
+        return;
+    }
+    const auto& p = theme::colours();
+    g.fillAll(p.panel);
+    g.setColour(p.lineStrong);
+    g.drawRect(box.getLocalBounds(), 1);
+}
+
+void Look::drawFileBrowserRow(juce::Graphics& g, int width, int height, const juce::File& file,
+                              const juce::String& filename, juce::Image* icon, const juce::String& fileSizeDescription,
+                              const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected,
+                              int itemIndex, juce::DirectoryContentsDisplayComponent& list)
+{
+    // The framework draws the icon, the name and the selection; the two columns are ours, where
+    // it would put them.
+    LookAndFeel_V4::drawFileBrowserRow(g, width, height, file, filename, icon, {}, {}, isDirectory, isItemSelected,
+                                       itemIndex, list);
+    if (width <= 450 || isDirectory)
+        return;
+    const int sizeX = juce::roundToInt((float) width * 0.7f), dateX = juce::roundToInt((float) width * 0.8f);
+    auto* component = dynamic_cast<juce::Component*>(&list);
+    const auto selectedText = component != nullptr
+                                  ? component->findColour(juce::DirectoryContentsDisplayComponent::highlightedTextColourId)
+                                  : findColour(juce::DirectoryContentsDisplayComponent::highlightedTextColourId);
+    g.setColour(isItemSelected ? selectedText : theme::colours().textDim);
+    g.setFont((float) height * 0.5f);
+    g.drawFittedText(fileSizeDescription, sizeX, 0, dateX - sizeX - 8, height, juce::Justification::centredRight, 1);
+    g.drawFittedText(fileTimeDescription, dateX, 0, width - 8 - dateX, height, juce::Justification::centredRight, 1);
+}
+
 const std::vector<Look*>& Look::liveLooks()
 {
     return looks();

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -95,6 +97,21 @@ inline ::testing::AssertionResult colourNear(juce::Colour actual, juce::Colour e
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << actual.toDisplayString(true) << " is not near "
                                          << expected.toDisplayString(true);
+}
+
+/** The contrast ratio of two opaque colours as the eye weighs them (relative luminance of
+    sRGB), 1 to 21. */
+inline double contrastRatio(juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [](juce::Colour c) {
+        const auto channel = [](juce::uint8 v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.getRed()) + 0.7152 * channel(c.getGreen()) + 0.0722 * channel(c.getBlue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 /** Expects the pixel at (x, y) near `expected`, naming what it shows and the mode. */

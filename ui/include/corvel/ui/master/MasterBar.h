@@ -59,8 +59,9 @@ public:
     /** What the status area shows: "DROPPED n", the separator and the message, as present. */
     juce::String statusLine() const;
     /** The message as the status area lays it out in `width` px: one line, or two broken at a
-        blank when one is too narrow (so a hint at its end still shows); only what two lines
-        cannot hold ends in an ellipsis. */
+        blank when one is too narrow (so a hint at its end still shows). A path too long for
+        that gives up its middle to an ellipsis; only what two lines cannot hold even then ends
+        in one. */
     static juce::StringArray statusLines(const juce::String& message, int width);
 
     /** Shows a key without calling onKeyChange: the root folds into 0..11, a scale name outside
@@ -141,7 +142,18 @@ private:
     juce::Rectangle<int> screenLabel, setupLabel, transportLabel, tempoLabel, keyLabel, scaleLabel, octLabel,
         clickLabel, octaveBox, positionBox, statusBox;
 
+    /** Watches presses anywhere in the bar, children included. */
+    struct PressWatch : public juce::MouseListener
+    {
+        explicit PressWatch(MasterBar& b) : bar(b) {}
+        void mouseDown(const juce::MouseEvent& e) override;
+        MasterBar& bar;
+    } pressWatch{ *this };
+
     bool statusShowing() const { return dropped > 0 || status.isNotEmpty(); }
     void paintStatus(juce::Graphics& g) const;
+    /** Hands the keyboard from the prompt to the nearest enclosing component that takes keys
+        (the main window), or to no one. */
+    void leavePrompt();
 };
 } // namespace corvel::ui

@@ -36,5 +36,14 @@ private:
         bool keyStateChanged(bool, juce::Component*) override;
         PromptBar& bar;
     } keyGuard{ *this };
+
+    /** The first press that gives the editor the focus makes the window remember it there. */
+    struct ClickWatch : public juce::MouseListener
+    {
+        explicit ClickWatch(PromptBar& b) : bar(b) {}
+        void mouseDown(const juce::MouseEvent&) override;
+        PromptBar& bar;
+    } clickWatch{ *this };
+    bool clickGaveFocus = false;
 };
 } // namespace corvel::ui

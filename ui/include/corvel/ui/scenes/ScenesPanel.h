@@ -193,6 +193,10 @@ public:
     static juce::Rectangle<int> allBox() { return { 9, 9, 86, 20 }; }
     juce::Rectangle<int> holdBox() const { return { getWidth() - 53, getHeight() - 26, 44, 16 }; }
     juce::Rectangle<int> fillBox() const { return { getWidth() - 105, getHeight() - 26, 44, 16 }; }
+    /** The help line's box along the bottom, left of FILL and HOLD. */
+    juce::Rectangle<int> helpBox() const { return { 9, getHeight() - 27, getWidth() - 122, 18 }; }
+    /** The width the longer of the two help lines needs. */
+    static int helpLineWidth();
 
 private:
     struct Reorder

@@ -2,6 +2,7 @@
 // The program's second top-level window: every settings page in one row of tabs. The main
 // window builds it on first use, fills the pages' callbacks, and from then on shows and hides it.
 
+#include "corvel/ui/widgets/WindowFrame.h"
 #include "corvel/ui/widgets/WindowLook.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -122,6 +123,8 @@ private:
     MappingPage* mapping = nullptr; // inside its scroller, which the tab owns
     RenderPage* render = nullptr;   // owned by its tab
     InputMatrix& inputs;
+    // Centred by its frame once the window manager has framed it, at its first showing.
+    FramePlacer framePlacer;
 
     void addPage(int page, juce::Component* content, bool owned);
 };

@@ -23,6 +23,21 @@ public:
     /** Every menu window: a click that closes it does nothing else (DismissingClick.h). */
     void preparePopupMenuWindow(juce::Component& window) override;
 
+    /** A box's whole rectangle, so no corner shows the desktop as black without a compositor,
+        and its icon whole inside the left column the box keeps for it. */
+    void drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                      juce::TextLayout& textLayout) override;
+    /** Without a compositor the pop-up (the EQ shape, the copyable name) is a plain panel: the
+        bubble's transparent surround and its arrow would show as black. */
+    void drawCallOutBoxBackground(juce::CallOutBox& box, juce::Graphics& g, const juce::Path& path,
+                                  juce::Image& cachedImage) override;
+    /** The file chooser's size and date columns in the secondary text colour, which reads in
+        both modes (the framework draws them in a fixed dark grey). */
+    void drawFileBrowserRow(juce::Graphics& g, int width, int height, const juce::File& file,
+                            const juce::String& filename, juce::Image* icon, const juce::String& fileSizeDescription,
+                            const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected,
+                            int itemIndex, juce::DirectoryContentsDisplayComponent& list) override;
+
     /** Sets the menu and tooltip colour ids, and those of the framework's parts, from the current
         palette. */
     void applyColours();
