@@ -6,6 +6,7 @@
 
 #include "corvel/app/AppData.h"
 #include "corvel/app/Diagnostics.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/rig/AudioHost.h"
 #include "corvel/platform/InstanceLock.h"
 #include "corvel/platform/QuitSignals.h"
@@ -22,7 +23,7 @@ namespace
 juce::String environment(const char* name)
 {
     const char* value = std::getenv(name);
-    return value == nullptr ? juce::String() : juce::String::fromUTF8(value);
+    return value == nullptr ? juce::String() : corvel::io::decodeUtf8(value);
 }
 } // namespace
 

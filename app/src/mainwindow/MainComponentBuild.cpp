@@ -6,8 +6,10 @@
 #include "BuildText.h"
 
 #include "corvel/app/Diagnostics.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/CanonicalWords.h"
 #include "corvel/library/Families.h"
+#include "corvel/library/Paths.h"
 #include "corvel/library/Picks.h"
 #include "corvel/library/WordTables.h"
 #include "corvel/rig/Rig.h"
@@ -350,8 +352,11 @@ bool MainComponent::randomizeStrip(int slotIndex)
 
     std::vector<const corvel::library::SampleTags*> candidates;
     if (slot.anyInstrument)
+    {
         for (const auto& row : library.index().rows)
-            candidates.push_back(&row);
+            if (corvel::library::isUsablePath(row.path)) // as the library's own queries offer them
+                candidates.push_back(&row);
+    }
     else if (slot.family < 0 && slot.instrument < 0)
         candidates = library.candidates(held.family, held.instrument, held.userInstrument);
     else
@@ -377,7 +382,7 @@ bool MainComponent::randomizeStrip(int slotIndex)
     const corvel::library::SampleTags* winner = nullptr;
     for (const auto* row : candidates)
     {
-        const auto path = juce::String::fromUTF8(row->path.c_str());
+        const auto path = corvel::io::decodeUtf8(row->path);
         if (isFile(path) && (n < 2 || path != held.samplePath))
         {
             winner = row;
@@ -388,7 +393,7 @@ bool MainComponent::randomizeStrip(int slotIndex)
         return false;
 
     takeInstrumentOf(slotIndex, *winner, -1);
-    const auto path = juce::String::fromUTF8(winner->path.c_str());
+    const auto path = corvel::io::decodeUtf8(winner->path);
     if (! placeSample(slotIndex, path, winner->semitonesToC() + keyFold()))
         return false;
     voiceBuiltSample(player, held.instrument);
@@ -398,7 +403,7 @@ bool MainComponent::randomizeStrip(int slotIndex)
     crate.push_back({ path, winner->semitonesToC(), false });
     for (const auto* row : candidates)
         if (row != winner && crate.size() < 10)
-            crate.push_back({ juce::String::fromUTF8(row->path.c_str()), row->semitonesToC(), false });
+            crate.push_back({ corvel::io::decodeUtf8(row->path), row->semitonesToC(), false });
     cratePos[(size_t) player] = 0;
     corvel::library::noteServed(library.served, winner->path); // saved by the caller, once for all strips
     strip(slotIndex).refresh();
@@ -433,7 +438,7 @@ void MainComponent::buildByName(const corvel::library::SheetHead& plan,
         midiOnly += slot.on && slot.mode == corvel::ui::CreateMode::Midi ? 1 : 0;
         const auto* pick = picks[(size_t) k];
         if (! slot.on || slot.mode != corvel::ui::CreateMode::Ai || pick == nullptr
-            || ! placeSample(k, juce::String::fromUTF8(pick->path.c_str()), pick->semitonesToC()))
+            || ! placeSample(k, corvel::io::decodeUtf8(pick->path), pick->semitonesToC()))
             continue;
         ++loaded;
         const int player = playerOfStrip(k);
@@ -519,7 +524,7 @@ void MainComponent::stepCrate(int stripIndex, int step)
     const int count = (int) ranked.size();
     pos = wrap(pos, step, count);
     const auto* row = ranked[(size_t) pos].second;
-    const auto path = juce::String::fromUTF8(row->path.c_str());
+    const auto path = corvel::io::decodeUtf8(row->path);
     if (placeSample(stripIndex, path, row->semitonesToC() + keyFold()))
     {
         voiceBuiltSample(player, held.instrument);

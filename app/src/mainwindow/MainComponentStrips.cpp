@@ -5,6 +5,7 @@
 
 #include "corvel/app/Diagnostics.h"
 #include "corvel/app/GeneralSettings.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/Paths.h"
 #include "corvel/platform/Platform.h"
 #include "corvel/ui/settings/SettingsWindow.h"
@@ -62,7 +63,7 @@ void MainComponent::showPlayerOnStrip(int index)
     const auto& slot = stripPlayers[player];
     view.bind(player, &state);
     view.setMasterBpm(rig.transport.tempo());
-    view.setSampleName(slot.sample != nullptr ? juce::String::fromUTF8(slot.sample->name.c_str()) : juce::String());
+    view.setSampleName(slot.sample != nullptr ? corvel::io::decodeUtf8(slot.sample->name) : juce::String());
     view.setSample(slot.sample);
     view.setNotes(slot.notes, state.seqLengthBeats(nullptr) > 0.0 && state.seqLengthBarsX100.load() > 0
                                   ? state.seqLengthBarsX100.load() / 100.0 * 4.0
@@ -226,7 +227,7 @@ bool MainComponent::saveSampleBpm(int stripIndex, int bpm)
     copy.bpm.confidence = 1.0f;
     copy.bpm.source = corvel::library::TagSource::user;
     return storeSampleTags(copy, "saved " + juce::String(bpm) + " BPM for "
-                                     + juce::String::fromUTF8(copy.fileName().c_str()));
+                                     + corvel::io::decodeUtf8(copy.fileName()));
 }
 
 void MainComponent::setPlayerNotes(int player, std::vector<corvel::Note> notes, int oneShot)

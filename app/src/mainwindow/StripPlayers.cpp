@@ -2,6 +2,7 @@
 
 #include "corvel/app/Diagnostics.h"
 #include "corvel/audio/Engine.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/KindFromAudio.h"
 #include "corvel/library/NameParser.h"
 #include "corvel/library/TagLibrary.h"
@@ -73,7 +74,7 @@ StripPlayers::Report StripPlayers::loadSample(int player, const juce::File& file
         state.sampleBpm.set((float) *row->bpm.value);
     state.pitchSemitones.set(row->root.value ? (float) foldSemitones(row->semitonesToC() + keyRoot) : 0.0f);
     rebuildSlices(player);
-    return { "load strip " + juce::String(number) + ": " + juce::String::fromUTF8(sample->name.c_str()), true };
+    return { "load strip " + juce::String(number) + ": " + corvel::io::decodeUtf8(sample->name), true };
 }
 
 bool StripPlayers::setSample(int player, corvel::SamplePtr sample, const juce::String& path)
@@ -282,7 +283,7 @@ juce::StringArray StripPlayers::applySession(const corvel::SessionData& session)
         auto& slot = players[(size_t) p];
         const corvel::PlayerSettings fresh;
         const auto& saved = p < (int) session.players.size() ? session.players[(size_t) p] : fresh;
-        const auto path = juce::String::fromUTF8(saved.samplePath.c_str());
+        const auto path = corvel::io::decodeUtf8(saved.samplePath);
         corvel::SamplePtr sample;
         if (path.isNotEmpty())
         {

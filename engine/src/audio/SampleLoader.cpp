@@ -1,5 +1,7 @@
 #include "corvel/audio/SampleLoader.h"
 
+#include "corvel/io/Utf8Text.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -39,7 +41,7 @@ SampleLoader::~SampleLoader()
 
 void SampleLoader::request(const std::string& path, bool first)
 {
-    if (path.empty() || !juce::File::isAbsolutePath(juce::String::fromUTF8(path.c_str())))
+    if (path.empty() || !juce::File::isAbsolutePath(corvel::io::decodeUtf8(path)))
         return;
     {
         const std::lock_guard<std::mutex> hold(lock);
@@ -108,7 +110,7 @@ void SampleLoader::run(Thread& self)
             continue;
         }
         juce::String failure;
-        SamplePtr sample = decode(juce::File(juce::String::fromUTF8(path.c_str())), failure);
+        SamplePtr sample = decode(juce::File(corvel::io::decodeUtf8(path)), failure);
         const std::lock_guard<std::mutex> hold(lock);
         const auto entry = entries.find(path);
         if (asked != epoch || entry == entries.end())

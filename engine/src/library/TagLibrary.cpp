@@ -4,6 +4,7 @@
 #include "corvel/app/Diagnostics.h"
 #include "corvel/io/SmallText.h"
 #include "corvel/io/TextFiles.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/FolderGroups.h"
 #include "corvel/library/Paths.h"
 #include "corvel/library/RowRefresh.h"
@@ -35,7 +36,7 @@ bool writeOrDelete(const juce::File& target, const std::string& text)
 
 juce::String fromBytes(std::string_view bytes)
 {
-    return juce::String::fromUTF8(bytes.data(), int(bytes.size()));
+    return io::decodeUtf8(bytes);
 }
 
 std::string keyOf(const juce::File& folder)
@@ -64,6 +65,16 @@ std::string readWithin(const juce::File& file, int64_t maxBytes, bool& refused)
     return {};
 }
 
+/** One line for rows the library keeps but cannot open: their paths are not UTF-8. */
+void logUnusableRows(int count, const juce::String& from)
+{
+    if (count <= 0)
+        return;
+    diagnostics::log("library: " + juce::String(count) + (count == 1 ? " row" : " rows") + " of " + from
+                     + (count == 1 ? " names a path" : " name paths") + " that is not valid UTF-8: kept as "
+                     + "written, left out of folders, the kind pass, picks and loads");
+}
+
 /** The table through "tags.csv.writing" (itself written through a hidden temporary file), then
     moved over "tags.csv". */
 bool writeTable(const juce::File& target, const std::vector<library::SampleTags>& rows)
@@ -79,6 +90,7 @@ struct TagLibrary::TableRead
 {
     library::SampleIndex index;
     bool refused = false;
+    int unusable = 0;     // rows whose paths are not valid UTF-8
     bool changed = false; // the refresh changed rows, so the table was written again
     bool saved = false;   // ... and that write worked
     double ms = 0;
@@ -131,6 +143,7 @@ TagLibrary::TableRead TagLibrary::readTable(const juce::File& tags, const librar
     const double start = juce::Time::getMillisecondCounterHiRes();
     TableRead read;
     read.index = library::SampleIndex::fromCsv(readWithin(tags, kMaxTagsBytes, read.refused));
+    read.unusable = library::countUnusablePaths(read.index.rows);
     // In place: the rows keep their positions and paths, so the path index stays as it is. A
     // refused table has no rows, so nothing is written over it.
     read.changed = library::refreshRows(read.index.rows, vocab, library::RefreshSteps::nameAndVocabulary) > 0;
@@ -146,6 +159,7 @@ void TagLibrary::takeIn(TableRead read) const
     tagsRefused = read.refused;
     if (read.changed)
         tagsSaved = read.saved;
+    logUnusableRows(read.unusable, "tags.csv");
 }
 
 void TagLibrary::settle() const
@@ -321,7 +335,9 @@ int64_t TagLibrary::importTags(const juce::File& file)
     const std::string text = readWithin(file, kMaxTagsBytes, refused);
     if (refused)
         return -1;
-    const auto added = int64_t(upsert(library::SampleIndex::fromCsv(text).rows));
+    const auto rows = library::SampleIndex::fromCsv(text).rows;
+    logUnusableRows(library::countUnusablePaths(rows), file.getFileName());
+    const auto added = int64_t(upsert(rows));
     saveTags();
     adoptFolders();
     return added;
@@ -334,11 +350,14 @@ void TagLibrary::adoptFolders()
         prefixes.push_back(library::folderPrefix(folder.getFullPathName()).toStdString());
     // Only the rows under none of the folders have anything to adopt: the others are left out
     // here already, so a large library lying in its folders copies no paths.
+    // A path that is not UTF-8 names no folder JUCE could open: its row adopts none.
     std::vector<std::string> paths;
     for (const library::SampleTags& row : index().rows)
-        if (std::none_of(prefixes.begin(), prefixes.end(), [&row](const std::string& prefix) {
-                return ! prefix.empty() && row.path.compare(0, prefix.size(), prefix) == 0;
-            }))
+        if (std::none_of(prefixes.begin(), prefixes.end(),
+                         [&row](const std::string& prefix) {
+                             return ! prefix.empty() && row.path.compare(0, prefix.size(), prefix) == 0;
+                         })
+            && library::isUsablePath(row.path))
             paths.push_back(row.path);
     const auto groups = library::foldersToAdopt(paths, prefixes, keyOf(platform::userProfileFolder()));
     if (groups.empty())
@@ -348,8 +367,9 @@ void TagLibrary::adoptFolders()
     bool added = false;
     for (const std::string& group : groups)
     {
-        const juce::String path = juce::String::fromUTF8(group.c_str());
-        if (juce::File::isAbsolutePath(path) && juce::File(path).isDirectory())
+        bool valid = false;
+        const juce::String path = io::decodeUtf8(group, &valid);
+        if (valid && juce::File::isAbsolutePath(path) && juce::File(path).isDirectory())
         {
             folders.emplace_back(path);
             added = true;

@@ -1,6 +1,7 @@
 #include "corvel/project/ProjectFile.h"
 
 #include "corvel/io/TextFiles.h"
+#include "corvel/platform/FolderEntries.h"
 #include "corvel/platform/Platform.h"
 #include "corvel/platform/RegularFile.h"
 #include "corvel/project/JsonGetters.h"
@@ -204,9 +205,11 @@ void removeSaveLeftovers(const juce::File& file)
     const auto folder = file.getParentDirectory();
     if (file.getFullPathName().isEmpty() || ! folder.isDirectory())
         return;
-    for (const auto& entry : juce::RangedDirectoryIterator(folder, false, ".*", juce::File::findFiles))
-        if (isLeftover(entry.getFile().getFileName(), file))
-            entry.getFile().deleteFile();
+    // The system's own listing: JUCE's folder iterator overflows the heap on a name that is not
+    // UTF-8, and no leftover of this project's is named so.
+    for (const auto& sibling : platform::readFolder(folder).files)
+        if (isLeftover(sibling.getFileName(), file))
+            sibling.deleteFile();
 }
 
 bool saveText(const juce::File& file, const std::string& text, juce::String& error)

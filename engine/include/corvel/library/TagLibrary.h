@@ -7,7 +7,8 @@
 // written over, before the first save of that file), with a line in the diagnostics log.
 // At start-up the table may be read on a thread of its own (startLoad): until its rows are in,
 // every look at the rows and every change of them waits for it, so nothing ever reads, saves or
-// merges into a library whose rows are still on their way.
+// merges into a library whose rows are still on their way. Rows whose paths are not valid UTF-8
+// are kept exactly as written, and left out of everything that opens files.
 
 #include "corvel/library/Crates.h"
 #include "corvel/library/SampleIndex.h"
