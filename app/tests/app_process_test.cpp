@@ -292,9 +292,8 @@ TEST_F(CorvelProcess, PipesWhereItsFilesShouldBeNeitherHoldUpTheStartNorTheQuit)
     EXPECT_TRUE(log().contains("settings: " + data.getChildFile("general.json").getFullPathName()
                                + " not read: a named pipe, not a file\n"))
         << log();
-    EXPECT_TRUE(log().contains("read: " + data.getChildFile("tags.csv").getFullPathName()
-                               + " not read: a named pipe, not a file\n"))
-        << log();
+    // A library file that stands there unread is refused: kept, moved aside before a save.
+    EXPECT_TRUE(log().contains("library: tags.csv not read: a named pipe, not a file; kept as it is\n")) << log();
 
     // Restoring the autosave that is a pipe says so and leaves the window as it was.
     ASSERT_TRUE(pressInWindow("Recover", "Return")) << log();

@@ -1,6 +1,8 @@
 #include "FileBytes.h"
 #include "ForeignNames.h"
 #include "TempAppData.h"
+#include "TextCount.h"
+#include "UnreadableFile.h"
 
 #include "corvel/app/Diagnostics.h"
 #include "corvel/library/Crates.h"
@@ -461,6 +463,63 @@ std::string rawBytesOf(const juce::File& file)
     return std::string(static_cast<const char*>(bytes.getData()), bytes.getSize());
 }
 } // namespace
+
+TEST(TagLibrary, FilesThatCannotBeOpenedAreRefusedAndKeptThroughTheNextSave)
+{
+    // Such a file (another user's, say) once read as an empty one: the first ANALYZE wrote a new
+    // table over every row of the other folders, and the start wrote the folder list over.
+    Fixture fx;
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::function<void(TagLibrary&)> save; // the change that would have written over the file
+    };
+    const Case cases[] = {
+        { "tags.csv", writeTagsCsv(fx.rows()),
+          [&fx](TagLibrary& l) {
+              l.upsert({ fx.rows()[0] });
+              EXPECT_TRUE(l.saveTags());
+          } },
+        // Written over at start already: the load adopts folders for the table's rows.
+        { "library-folders.txt", fx.kits.getFullPathName().toStdString() + "\n", [](TagLibrary&) {} },
+        { "vocabulary.txt", "instrument juno parent=chords\n", [](TagLibrary& l) { EXPECT_TRUE(l.saveVocab()); } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const juce::File file = fx.file(c.name);
+        write(file, c.bytes);
+        if (juce::String(c.name) != "tags.csv")
+            write(fx.file("tags.csv"), writeTagsCsv(fx.rows()));
+        const auto logBefore = diagnostics::readAll();
+        {
+            const corvel::test::UnreadableFile unreadable(file);
+            if (! unreadable.isUnreadable())
+                GTEST_SKIP() << corvel::test::UnreadableFile::kSkipReason;
+            TagLibrary library;
+            library.load();
+            const auto said = diagnostics::readAll().substring(logBefore.length());
+            EXPECT_EQ(corvel::test::occurrences(said, juce::String("library: ") + c.name
+                                            + " not read: unreadable for this user; kept as it is\n"),
+                      1)
+                << said;
+            EXPECT_EQ(library.refusalNote(), juce::String("could not read ") + c.name + ": unreadable for this user"
+                                                 + juce::String::fromUTF8(" \xe2\x80\x94 ")
+                                                 + "kept as it is, and the library goes on without it");
+            c.save(library);
+        }
+        const juce::File aside = fx.file((std::string(c.name) + ".refused").c_str());
+        ASSERT_TRUE(aside.existsAsFile());
+        ::chmod(aside.getFullPathName().toRawUTF8(), 0644);
+        EXPECT_EQ(bytesOf(aside), juce::String(c.bytes)) << "moved aside as it was, before anything was written";
+        EXPECT_TRUE(diagnostics::readAll().contains(juce::String("moved aside as ") + c.name + ".refused"));
+        file.deleteFile();
+        aside.deleteFile();
+        fx.file("tags.csv").deleteFile();
+        fx.file("library-folders.txt").deleteFile();
+    }
+}
 
 TEST(TagLibrary, RowsWhosePathsAreNotUtf8AreKeptAsWrittenAndOfferedToNothingThatOpensFiles)
 {

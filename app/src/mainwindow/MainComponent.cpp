@@ -125,6 +125,10 @@ MainComponent::~MainComponent()
 
 void MainComponent::libraryArrived()
 {
+    // Said once, at start: a library file that could not be read is kept as it is, and the
+    // musician learns why the library looks smaller than it is (the log has the line too).
+    if (const auto refused = library.refusalNote(); refused.isNotEmpty())
+        bar->setStatus(refused, theme::colours().amber);
     kindPass.start(library, [](int, int) {});
     if (settings != nullptr && settings->aiPanel() != nullptr)
         settings->aiPanel()->libraryArrived();

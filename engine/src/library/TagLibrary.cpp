@@ -52,16 +52,22 @@ juce::String sizeText(int64_t bytes)
     return juce::String((bytes + kKb - 1) / kKb) + " KB";
 }
 
-std::string readWithin(const juce::File& file, int64_t maxBytes, bool& refused)
+/** The file's bytes; empty, with `refusal` empty, when it is missing or a folder stands there
+    (nothing to say: the library simply has none). A file that stands there and cannot be read
+    whole, too large or unreadable, is refused: `refusal` says why, the log says so once, and no
+    text stands in for it, so nothing is written over it unmoved. */
+std::string readWithin(const juce::File& file, int64_t maxBytes, juce::String& refusal)
 {
-    refused = false;
-    if (! file.existsAsFile())
+    refusal.clear();
+    if (file == juce::File() || file.isDirectory())
         return {};
-    if (auto bytes = io::readBytesWithin(file, maxBytes))
+    juce::String problem;
+    if (auto bytes = io::readBytesWithin(file, maxBytes, &problem))
         return std::move(*bytes);
-    refused = true;
-    diagnostics::log("library: " + file.getFileName() + " not read: " + sizeText(file.getSize())
-                     + ", larger than the " + sizeText(maxBytes) + " it may be; kept as it is");
+    refusal = problem.isNotEmpty()
+                  ? problem
+                  : sizeText(file.getSize()) + ", larger than the " + sizeText(maxBytes) + " it may be";
+    diagnostics::log("library: " + file.getFileName() + " not read: " + refusal + "; kept as it is");
     return {};
 }
 
@@ -89,7 +95,7 @@ bool writeTable(const juce::File& target, const std::vector<library::SampleTags>
 struct TagLibrary::TableRead
 {
     library::SampleIndex index;
-    bool refused = false;
+    juce::String refusal; // why the table was not read; empty when it was (or there is none)
     int unusable = 0;     // rows whose paths are not valid UTF-8
     bool changed = false; // the refresh changed rows, so the table was written again
     bool saved = false;   // ... and that write worked
@@ -142,7 +148,7 @@ TagLibrary::TableRead TagLibrary::readTable(const juce::File& tags, const librar
 {
     const double start = juce::Time::getMillisecondCounterHiRes();
     TableRead read;
-    read.index = library::SampleIndex::fromCsv(readWithin(tags, kMaxTagsBytes, read.refused));
+    read.index = library::SampleIndex::fromCsv(readWithin(tags, kMaxTagsBytes, read.refusal));
     read.unusable = library::countUnusablePaths(read.index.rows);
     // In place: the rows keep their positions and paths, so the path index stays as it is. A
     // refused table has no rows, so nothing is written over it.
@@ -156,10 +162,43 @@ TagLibrary::TableRead TagLibrary::readTable(const juce::File& tags, const librar
 void TagLibrary::takeIn(TableRead read) const
 {
     table = std::move(read.index);
-    tagsRefused = read.refused;
+    tagsRefused = read.refusal.isNotEmpty();
+    noteRefusal(tagsFile(), read.refusal);
     if (read.changed)
         tagsSaved = read.saved;
     logUnusableRows(read.unusable, "tags.csv");
+}
+
+void TagLibrary::noteRefusal(const juce::File& file, const juce::String& refusal) const
+{
+    if (refusal.isNotEmpty())
+        refusals.emplace_back(file.getFileName(), refusal);
+}
+
+juce::String TagLibrary::refusalNote() const
+{
+    settle();
+    if (refusals.empty())
+        return {};
+    // Files refused for one reason are named together: "tags.csv and vocabulary.txt: unreadable
+    // for this user".
+    juce::StringArray reasons, groups;
+    for (const auto& refused : refusals)
+        reasons.addIfNotAlreadyThere(refused.second);
+    for (const juce::String& reason : reasons)
+    {
+        juce::StringArray names;
+        for (const auto& [name, why] : refusals)
+            if (why == reason)
+                names.add(name);
+        const auto last = names.strings.getLast();
+        names.remove(names.size() - 1);
+        groups.add((names.isEmpty() ? last : names.joinIntoString(", ") + " and " + last) + ": " + reason);
+    }
+    const bool one = refusals.size() == 1;
+    return "could not read " + groups.joinIntoString("; ") + juce::String::fromUTF8(" \xe2\x80\x94 ")
+           + (one ? "kept as it is, and the library goes on without it"
+                  : "kept as they are, and the library goes on without them");
 }
 
 void TagLibrary::settle() const
@@ -201,6 +240,7 @@ int TagLibrary::removeUnder(std::string_view prefix)
 void TagLibrary::load()
 {
     settle();
+    refusals.clear();
     loadServed();
     // Without a table the vocabulary and folders are still read, so a later save of either
     // keeps what its file holds.
@@ -216,6 +256,7 @@ void TagLibrary::load()
 void TagLibrary::startLoad(std::function<void()> onRowsIn)
 {
     settle();
+    refusals.clear();
     loadServed();
     loadVocab();
     loadFolders();
@@ -281,7 +322,10 @@ void TagLibrary::loadFolders()
 {
     folders.clear();
     juce::StringArray lines;
-    lines.addLines(fromBytes(readWithin(foldersFile(), kMaxFolderListBytes, foldersRefused))); // LF, CR LF and CR alike
+    juce::String refusal;
+    lines.addLines(fromBytes(readWithin(foldersFile(), kMaxFolderListBytes, refusal))); // LF, CR LF and CR alike
+    foldersRefused = refusal.isNotEmpty();
+    noteRefusal(foldersFile(), refusal);
     for (const juce::String& line : lines)
     {
         const juce::String path = line.trim();
@@ -301,7 +345,10 @@ bool TagLibrary::saveVocab()
 
 void TagLibrary::loadVocab()
 {
-    vocab = library::parseVocabulary(readWithin(vocabFile(), kMaxVocabularyBytes, vocabRefused));
+    juce::String refusal;
+    vocab = library::parseVocabulary(readWithin(vocabFile(), kMaxVocabularyBytes, refusal));
+    vocabRefused = refusal.isNotEmpty();
+    noteRefusal(vocabFile(), refusal);
 }
 
 bool TagLibrary::saveServed()
@@ -331,9 +378,9 @@ int64_t TagLibrary::importTags(const juce::File& file)
 {
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return -1;
-    bool refused = false;
-    const std::string text = readWithin(file, kMaxTagsBytes, refused);
-    if (refused)
+    juce::String refusal;
+    const std::string text = readWithin(file, kMaxTagsBytes, refusal);
+    if (refusal.isNotEmpty())
         return -1;
     const auto rows = library::SampleIndex::fromCsv(text).rows;
     logUnusableRows(library::countUnusablePaths(rows), file.getFileName());
