@@ -88,7 +88,7 @@ bool writeTable(const juce::File& target, const std::vector<library::SampleTags>
     const juce::File staging = target.getSiblingFile(target.getFileName() + ".writing");
     const bool written = io::writePartsReplacing(
         staging, [&rows](const io::PartWriter& write) { return library::writeTagsFile(rows, write); });
-    return written && platform::replaceFile(staging, target);
+    return written && platform::replaceFileDurably(staging, target);
 }
 } // namespace
 

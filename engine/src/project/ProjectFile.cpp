@@ -195,7 +195,7 @@ void refreshBackup(const juce::File& file)
     const bool made = platform::linkOrCopy(file, staging);
     // A failed backup does not stop the save. A rename between two names of one file (a save
     // killed once the backup named the project's file) does nothing and leaves the staging.
-    if (! made || ! platform::replaceFile(staging, backup) || staging.exists())
+    if (! made || ! platform::replaceFileDurably(staging, backup) || staging.exists())
         staging.deleteFile();
 }
 } // namespace
@@ -228,15 +228,17 @@ bool saveText(const juce::File& file, const std::string& text, juce::String& err
     }
     removeSaveLeftovers(file);
     const auto fresh = savingSibling(file);
-    // The new text first, whole; only then does the old backup make way, and the new file last.
-    if (! io::writeWhole(fresh, text))
+    // The new text first, whole and on the disk (a power cut after the rename must not find the
+    // name on an empty file); only then does the old backup make way, and the new file last, each
+    // rename synced to the disk with its folder.
+    if (! io::writeWholeDurably(fresh, text))
     {
         error = "could not write " + file.getFullPathName();
         return false;
     }
     if (platform::readingProblem(file).isEmpty())
         refreshBackup(file);
-    if (platform::replaceFile(fresh, file))
+    if (platform::replaceFileDurably(fresh, file))
         return true;
     fresh.deleteFile();
     error = "could not write " + file.getFullPathName();
