@@ -404,9 +404,11 @@ TEST_F(CorvelProcess, PipesWhereItsFilesShouldBeNeitherHoldUpTheStartNorTheQuit)
     // A library file that stands there unread is refused: kept, moved aside before a save.
     EXPECT_TRUE(log().contains("library: tags.csv not read: a named pipe, not a file; kept as it is\n")) << log();
 
-    // Restoring the autosave that is a pipe says so and leaves the window as it was.
-    ASSERT_TRUE(pressInWindow("Recover", "Return")) << log();
-    EXPECT_TRUE(waitForLog("project: could not open autosave.corvel: could not read ")) << log();
+    // An autosave that is a pipe could only fail to restore: it is not offered, and the log says why.
+    EXPECT_TRUE(log().contains("recovery: the last run did not close, but its autosave is not offered: "
+                               "a named pipe, not a file\n"))
+        << log();
+    EXPECT_FALSE(log().contains("its autosave is offered")) << log();
 
     app.sendSignal(SIGTERM);
     EXPECT_EQ(app.waitForExit(15000), 0) << log();

@@ -49,8 +49,9 @@ juce::StringArray readUnsavedLocked()
 {
     juce::StringArray paths;
     const auto list = MasterTakeFlow::unsavedTakesFile();
-    if (list.getFullPathName().isEmpty() || ! list.existsAsFile())
+    if (list.getFullPathName().isEmpty())
         return paths;
+    // A missing list is none; anything else standing there that cannot be read says so, once.
     const auto bytes = corvel::io::readBytesWithin(list, kMaxUnsavedListBytes);
     if (! bytes)
         return paths;
