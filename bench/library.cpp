@@ -13,6 +13,7 @@
 #include "SamplePaths.h"
 #include "corvel/ai/AiSettings.h"
 #include "corvel/ai/AiTagger.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/TagLibrary.h"
 #include "corvel/library/WordTables.h"
 
@@ -65,7 +66,7 @@ bool writeTree(const juce::File& root, const std::vector<std::string>& paths)
     const std::string wav = tinyWav();
     for (const auto& p : paths)
     {
-        const juce::File file = root.getChildFile(juce::String::fromUTF8(p.c_str()));
+        const juce::File file = root.getChildFile(corvel::io::decodeUtf8(p));
         if (! file.getParentDirectory().isDirectory() && ! file.getParentDirectory().createDirectory())
             return false;
         FILE* out = std::fopen(file.getFullPathName().toRawUTF8(), "wb");

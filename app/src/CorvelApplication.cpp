@@ -6,9 +6,11 @@
 
 #include "corvel/app/AppData.h"
 #include "corvel/app/Diagnostics.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/rig/AudioHost.h"
 #include "corvel/platform/InstanceLock.h"
 #include "corvel/platform/QuitSignals.h"
+#include "corvel/platform/ShutdownLimit.h"
 #include "corvel/ai/AiDryRun.h"
 #include "corvel/ai/PromptDump.h"
 #include "corvel/ui/menu/AppMenu.h"
@@ -24,7 +26,7 @@ namespace
 juce::String environment(const char* name)
 {
     const char* value = std::getenv(name);
-    return value == nullptr ? juce::String() : juce::String::fromUTF8(value);
+    return value == nullptr ? juce::String() : corvel::io::decodeUtf8(value);
 }
 } // namespace
 
@@ -68,7 +70,7 @@ void CorvelApplication::MainWindow::closeButtonPressed()
 
 void CorvelApplication::MainWindow::quitAskingToSave()
 {
-    content->projects().askToSaveThen("Exit", [] { juce::JUCEApplicationBase::quit(); });
+    content->projects().askToSaveThen("Exit", [] { CorvelApplication::quitWithin(0); });
 }
 
 juce::Rectangle<int> CorvelApplication::MainWindow::initialBounds() const
@@ -187,11 +189,34 @@ void CorvelApplication::shutdown()
         corvel::diagnostics::log("start: Corvel is already running; this copy closed without opening anything");
         return;
     }
+    namespace shutdownLimit = corvel::platform::shutdown;
+    armShutdownLimit(0); // whatever quit the loop (the dry run's end, a hook), the end is bounded
+    shutdownLimit::step("ending the dry run");
     dryRun.reset();
+    shutdownLimit::step("closing the window");
     window.reset();
+    shutdownLimit::step("closing the audio device");
     host.reset();
+    shutdownLimit::step("writing the last log line");
     corvel::diagnostics::log("quit: device closed, shutdown complete");
+    shutdownLimit::step("putting back the quit signals");
     quitSignals.reset(); // until here a second request only waits in the pipe
+    shutdownLimit::step("leaving the process");
+}
+
+void CorvelApplication::armShutdownLimit(int signal)
+{
+    corvel::platform::shutdown::arm(corvel::platform::shutdown::kLimitMs, signal, [](const char* step) {
+        corvel::diagnostics::log("quit: still " + juce::String(step) + " "
+                                 + juce::String(corvel::platform::shutdown::kLimitMs / 1000)
+                                 + " s after the quit began: ended at once");
+    });
+}
+
+void CorvelApplication::quitWithin(int signal)
+{
+    armShutdownLimit(signal);
+    quit();
 }
 
 void CorvelApplication::systemRequestedQuit()
@@ -199,11 +224,11 @@ void CorvelApplication::systemRequestedQuit()
     if (window != nullptr)
         window->quitAskingToSave();
     else
-        quit();
+        quitWithin(0);
 }
 
 void CorvelApplication::quitBySignal(int signal)
 {
     corvel::diagnostics::log("quit: asked to by the system (" + corvel::platform::quitSignalName(signal) + ")");
-    quit();
+    quitWithin(signal);
 }

@@ -65,6 +65,11 @@ public:
     /** SIGTERM and SIGHUP: the session is ending, so the quit is orderly and asks nothing. */
     void quitBySignal(int signal);
 
+    /** Every quit goes through here once nothing more is asked: the shutdown limit starts (a
+        shutdown still running after it ends the process, as `signal` would when above 0), then
+        the message loop is asked to end. */
+    static void quitWithin(int signal);
+
 private:
     // First, so that it goes last: held while anything of this copy may still write its files.
     std::unique_ptr<corvel::platform::InstanceLock> instanceLock;
@@ -75,6 +80,7 @@ private:
     // False in a copy that handed over to one already running: JUCE shuts it down unstarted.
     bool started = false;
 
+    static void armShutdownLimit(int signal);
     void startHeadless();
     void dumpPrompts();
     /** False when a copy with this app-data folder already runs and this start is no job of

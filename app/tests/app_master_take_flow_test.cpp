@@ -6,6 +6,7 @@
 #include "FakeAudioDevice.h"
 #include "mainwindow/MasterFxWiring.h"
 #include "mainwindow/MasterTakeFlow.h"
+#include "SpecialFiles.h"
 #include "StandInWindow.h"
 #include "TempAppData.h"
 #include "TestWav.h"
@@ -18,6 +19,8 @@
 #include "corvel/ui/widgets/FileDialogs.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace
 {
@@ -334,6 +337,38 @@ TEST_F(TakeFlow, TakesLeftByAQuitAreOfferedAtTheNextStart)
     third.offerLeftTakes();
     ASSERT_EQ(third.pending().size(), 1u);
     EXPECT_EQ(third.pending()[0].file, recordingRig.file);
+}
+
+TEST_F(TakeFlow, AListedTakeThatIsNoRegularFileOfThisUsersOwnIsNeverOpened)
+{
+    // The temporary folder is everyone's. A named pipe named like a take and listed as unsaved
+    // held the window for good 1.5 s after start: its reading waited for a writer.
+    const auto real = recorded("Corvel master real.wav");
+    juce::StringArray listed{ real.file.getFullPathName() };
+    const auto pipe = folder.getChildFile("Corvel master 0.wav");
+    for (size_t i = 0; i < corvel::test::allSpecials().size(); ++i)
+    {
+        const auto at = folder.getChildFile("Corvel master " + juce::String(int(i)) + ".wav");
+        ASSERT_TRUE(corvel::test::makeSpecial(at, corvel::test::allSpecials()[i]));
+        listed.add(at.getFullPathName());
+    }
+    ASSERT_EQ(corvel::test::allSpecials()[0], corvel::test::Special::pipe);
+    const auto link = folder.getChildFile("Corvel master link.wav");
+    ASSERT_EQ(::symlink(real.file.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    listed.add(link.getFullPathName());
+    if (::geteuid() == 0) // only root can give a file away: another user's take is never offered
+    {
+        const auto others = recorded("Corvel master others.wav");
+        ASSERT_EQ(::chown(others.file.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        listed.add(others.file.getFullPathName());
+    }
+    const auto list = MasterTakeFlow::unsavedTakesFile();
+    ASSERT_TRUE(list.getParentDirectory().createDirectory());
+    ASSERT_TRUE(list.replaceWithText(listed.joinIntoString("\n") + "\n"));
+
+    corvel::test::expectWithinSeconds(5.0, pipe, [this] { flow.offerLeftTakes(); }, "offering the left takes");
+    ASSERT_EQ(flow.pending().size(), 1u);
+    EXPECT_EQ(flow.pending()[0].file, real.file);
 }
 
 TEST_F(TakeFlow, QuittingDuringAnMp3SaveNeverCutsTheTake)

@@ -203,6 +203,115 @@ TEST_F(CorvelProcess, OnJackItPlaysAt256FramesAndQuitsThroughFileExit)
     EXPECT_TRUE(lastLine(log()).endsWith(kLastLine)) << log();
 }
 
+namespace
+{
+/** A JACK dummy server of the test's own, under a name no other test uses, so it can be stopped
+    (SIGSTOP: it then answers nothing, as a hung server does) without stopping anyone else's.
+    JACK_DEFAULT_SERVER points at it for as long as it lives. It must end in order: the per-user
+    table of JACK servers holds eight, and the entry of one that was killed is given back only
+    when a server of the same name starts again, so a killed one is started once more and ended
+    in order. */
+class OwnJackServer
+{
+public:
+    OwnJackServer()
+        : name("corvel-stuck-" + juce::String(::getpid()) + "-"
+               + juce::String(juce::Random::getSystemRandom().nextInt(1 << 30)))
+    {
+        if (const char* old = std::getenv("JACK_DEFAULT_SERVER"))
+            previous = old;
+        ready = start(server);
+        setenv("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
+    }
+    ~OwnJackServer()
+    {
+        if (pid > 0)
+            ::kill(pid, SIGCONT);
+        // It waits out its dead client's time-outs (some 6 s) before it ends.
+        if (! endInOrder(server))
+        {
+            juce::ChildProcess again;
+            if (start(again))
+                endInOrder(again);
+        }
+        if (previous.empty())
+            unsetenv("JACK_DEFAULT_SERVER");
+        else
+            setenv("JACK_DEFAULT_SERVER", previous.c_str(), 1);
+    }
+    OwnJackServer(const OwnJackServer&) = delete;
+    OwnJackServer& operator=(const OwnJackServer&) = delete;
+
+    bool isReady() const { return ready && pid > 0; }
+    void stopAnswering() const { ::kill(pid, SIGSTOP); }
+
+private:
+    juce::String name;
+    juce::ChildProcess server;
+    std::string previous;
+    pid_t pid = -1;
+    bool ready = false;
+
+    bool start(juce::ChildProcess& process)
+    {
+        const juce::StringArray command{ "jackd", "-n", name, "--no-realtime", "-d", "dummy",
+                                         "-r", "48000", "-p", "256" };
+        if (! process.start(command, 0))
+            return false;
+        const bool up = run({ "jack_wait", "-s", name, "-w", "-t", "10" }).contains("available");
+        pid = (pid_t) run({ "pgrep", "-f", "-n", "jackd -n " + name }).trim().getIntValue();
+        return up;
+    }
+
+    bool endInOrder(juce::ChildProcess& process)
+    {
+        if (pid > 0)
+            ::kill(pid, SIGTERM);
+        if (process.waitForProcessToFinish(30000))
+            return true;
+        process.kill();
+        return false;
+    }
+};
+} // namespace
+
+TEST_F(CorvelProcess, AQuitEndsWithinItsLimitWhenTheAudioServerNoLongerAnswers)
+{
+    // A JACK server that stopped answering held the close of the device (~JackAudioIODevice under
+    // ~AudioHost), and with it the quit, for good: the window gone, the process and its
+    // single-instance lock kept. A quit signal's watchdog had retired once the quit was taken up;
+    // File > Exit and the close button had none.
+    if (! toolExists("jackd") || ! toolExists("jack_wait") || ! toolExists("pgrep"))
+        GTEST_SKIP() << "needs jackd, jack_wait and pgrep";
+    const juce::String forced = "quit: still closing the audio device 10 s after the quit began: ended at once";
+    struct Case
+    {
+        const char* quit;
+        int status;
+    };
+    const Case cases[] = { { "SIGTERM", 128 + SIGTERM }, { "File > Exit", 1 } };
+    int ended = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.quit);
+        const OwnJackServer jack;
+        ASSERT_TRUE(jack.isReady());
+        corvel::test::CorvelRun app;
+        ASSERT_TRUE(app.start());
+        ASSERT_TRUE(waitForLog("audio: 48000 Hz", ended + 1)) << log();
+        ASSERT_FALSE(windowGeometries().isEmpty());
+        jack.stopAnswering();
+        if (c.status == 1)
+            chooseFileExit();
+        else
+            app.sendSignal(SIGTERM);
+        EXPECT_EQ(app.waitForExit(60000), c.status) << log();
+        EXPECT_TRUE(waitForLog(forced, ++ended)) << log();
+    }
+    // The window had closed in order before the device hung, taking the running sentinel with it.
+    EXPECT_FALSE(appData.appData().getChildFile("Recovery/running.flag").exists());
+}
+
 TEST_F(CorvelProcess, WithoutAnyDeviceItStartsAndQuitsCleanly)
 {
     corvel::test::NoAudioDevices none;
@@ -253,13 +362,14 @@ TEST_F(CorvelProcess, PipesWhereItsFilesShouldBeNeitherHoldUpTheStartNorTheQuit)
     EXPECT_TRUE(log().contains("settings: " + data.getChildFile("general.json").getFullPathName()
                                + " not read: a named pipe, not a file\n"))
         << log();
-    EXPECT_TRUE(log().contains("read: " + data.getChildFile("tags.csv").getFullPathName()
-                               + " not read: a named pipe, not a file\n"))
-        << log();
+    // A library file that stands there unread is refused: kept, moved aside before a save.
+    EXPECT_TRUE(log().contains("library: tags.csv not read: a named pipe, not a file; kept as it is\n")) << log();
 
-    // Restoring the autosave that is a pipe says so and leaves the window as it was.
-    ASSERT_TRUE(pressInWindow("Recover", "Return")) << log();
-    EXPECT_TRUE(waitForLog("project: could not open autosave.corvel: could not read ")) << log();
+    // An autosave that is a pipe could only fail to restore: it is not offered, and the log says why.
+    EXPECT_TRUE(log().contains("recovery: the last run did not close, but its autosave is not offered: "
+                               "a named pipe, not a file\n"))
+        << log();
+    EXPECT_FALSE(log().contains("its autosave is offered")) << log();
 
     app.sendSignal(SIGTERM);
     EXPECT_EQ(app.waitForExit(15000), 0) << log();

@@ -215,6 +215,32 @@ TEST_F(ProjectOpen, SamplesThenSlicesArriveFromTheLoaderAndTheWindowNeverWaits)
     EXPECT_FALSE(gate->onWindow) << "a decode or an analysis ran on the window's thread";
 }
 
+// A sample that stands there but is no sound file is not "gone": once the loader has looked, the
+// line says what it is instead.
+TEST_F(ProjectOpen, ASampleThatIsAFolderOrAnEmptyFileSaysWhatItIs)
+{
+    const auto folder = samples().getChildFile("kit.wav");
+    ASSERT_TRUE(folder.createDirectory());
+    const auto empty = samples().getChildFile("silence.wav");
+    ASSERT_TRUE(empty.replaceWithText({}));
+    auto session = window.snapshotSession();
+    session.players[0].samplePath = folder.getFullPathName().toStdString();
+    session.players[1].samplePath = empty.getFullPathName().toStdString();
+    session.players[2].samplePath = samples().getChildFile("gone.wav").getFullPathName().toStdString();
+    const auto project = appData.home().getChildFile("odd samples.corvel");
+    juce::String error;
+    ASSERT_TRUE(corvel::project::save(project, session, error, nullptr)) << error;
+
+    window.openProject(project, false);
+    ASSERT_TRUE(settleLoads());
+    const auto status = window.statusText();
+    EXPECT_TRUE(status.startsWith(juce::String::fromUTF8("sample gone \xe2\x80\x94 left empty: gone.wav; "))) << status;
+    EXPECT_TRUE(status.contains("kit.wav\" is a folder")) << status;
+    EXPECT_TRUE(status.contains("silence.wav\" is empty")) << status;
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(window.players()[p].sample, nullptr) << p;
+}
+
 // A build by name asked while a project's samples are still coming lands over them (it came
 // after the open), but not over a sample the musician put on a strip while its picks decoded.
 TEST_F(ProjectOpen, ABuildByNameWhileTheProjectLoadsLandsOverItButNotOverTheMusiciansOwnPick)

@@ -4,8 +4,10 @@
 
 #include "mainwindow/MainComponent.h"
 #include "SettleLoads.h"
+#include "SpecialFiles.h"
 #include "TempAppData.h"
 #include "TestWav.h"
+#include "UnreadableFile.h"
 #include "../../ui/tests/support/RecordingSystem.h"
 
 #include "corvel/app/Diagnostics.h"
@@ -17,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace
@@ -291,9 +295,14 @@ TEST_F(Projects, AProjectRefusedAtStartSaysWhyInTheWindowAndItsBoxWaitsForTheWin
     ASSERT_TRUE(empty.create().wasOk());
     const auto pipe = songs.getChildFile("pipe.corvel");
     ASSERT_EQ(::mkfifo(pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    // JUCE takes a socket for a folder, so this once said "no such project".
+    const auto socket = songs.getChildFile("socket.corvel");
+    ASSERT_TRUE(corvel::test::makeSpecial(socket, corvel::test::Special::socket));
     const std::pair<juce::File, juce::String> cases[] = {
         { empty, "could not open empty.corvel: not a project file: it is empty" },
         { pipe, "could not open pipe.corvel: could not read " + pipe.getFullPathName() + ": a named pipe, not a file" },
+        { socket,
+          "could not open socket.corvel: could not read " + socket.getFullPathName() + ": a socket, not a file" },
     };
     for (const auto& [file, says] : cases)
     {
@@ -439,6 +448,53 @@ TEST_F(Projects, AfterACrashRecoveryIsOfferedAndACleanQuitOffersNothing)
     session = std::make_unique<Session>();
     window().timerTick();
     EXPECT_TRUE(desktop.boxes.empty());
+}
+TEST_F(Projects, AnAutosaveThatWouldNotOpenIsNotOfferedAndTheLogSaysWhy)
+{
+    // Each was offered after a crash, and Restore could only fail.
+    const auto autosave = ProjectFlow::autosaveFile();
+    const auto project = session->text(); // a whole project, for the file that cannot be read
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        juce::String why;
+    };
+    const Case cases[] = {
+        { "a folder", [&] { ASSERT_TRUE(autosave.createDirectory().wasOk()); }, "a folder, not a file" },
+        { "a named pipe", [&] { ASSERT_TRUE(corvel::test::makeSpecial(autosave, corvel::test::Special::pipe)); },
+          "a named pipe, not a file" },
+        { "an empty file", [&] { ASSERT_TRUE(autosave.replaceWithText("")); }, "not a project file: it is empty" },
+        { "garbage", [&] { ASSERT_TRUE(autosave.replaceWithText("\x01\x02 not a project")); }, "not a project file: " },
+        { "unreadable", [&] { ASSERT_TRUE(autosave.replaceWithText(project)); }, "unreadable for this user" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        session.reset();
+        autosave.deleteRecursively();
+        c.make();
+        ASSERT_TRUE(ProjectFlow::sentinelFile().replaceWithText("x")); // the last run did not close
+        std::optional<corvel::test::UnreadableFile> unreadable;
+        if (juce::String(c.what) == "unreadable")
+        {
+            unreadable.emplace(autosave);
+            if (! unreadable->isUnreadable())
+                continue; // root without the right to drop its capabilities: nothing to show here
+        }
+        const auto before = logText();
+        desktop.boxes.clear();
+        session = std::make_unique<Session>();
+        window().timerTick();
+        EXPECT_TRUE(desktop.boxes.empty());
+        const auto said = logText().substring(before.length());
+        EXPECT_TRUE(said.contains("recovery: the last run did not close, but its autosave is not offered: "))
+            << said;
+        EXPECT_TRUE(said.fromFirstOccurrenceOf("is not offered: ", false, false).contains(c.why)) << said;
+        unreadable.reset();
+        session.reset(); // before the folder or the pipe goes, under the window's feet
+    }
+    autosave.deleteRecursively();
 }
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "ForeignNames.h"
 #include "TaggerFixture.h"
 
 #include "corvel/library/Paths.h"
@@ -480,4 +481,27 @@ TEST_F(Tagger, WithoutAKeyTheNameParserAloneTagsAndNoSummaryIsLogged)
     EXPECT_EQ(got.events, juce::StringArray({ "parsed", "done" }));
     EXPECT_TRUE(logLines("analyze: 61 files").joinIntoString("").contains("key: no"));
     EXPECT_TRUE(logLines("analyze: done").isEmpty());
+}
+
+TEST_F(Tagger, AFolderHoldingNamesThatAreNotUtf8IsAnalysedWithoutThem)
+{
+    // Names another program wrote in Latin-1: JUCE's folder iterator wrote past the end of the
+    // heap on them (its unsized conversion sizes "\xe0 ..." as ending at the \xe0, then copies
+    // every byte), so the walk crashed or corrupted the heap for good.
+    settings.keys[0] = {};
+    const juce::File pack = makeTempFolder("corvel-latin1");
+    ASSERT_TRUE(writeSineWav(pack.getChildFile("Kick.wav"), 48000.0, 1, 4800));
+    const std::string root = pack.getFullPathName().toStdString();
+    const std::string folder = root + "/\xe0 danser toute la nuit, les sons de la soir\xe9" "e, volume un";
+    ForeignNames foreign;
+    foreign.removeAtEnd(root);
+    ASSERT_TRUE(foreign.folder(folder));
+    ASSERT_TRUE(foreign.file(folder + "/Snare.wav"));
+    ASSERT_TRUE(foreign.file(root + "/Caf\xe9 Loop.wav"));
+
+    const auto& r = run(pack);
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0].path, library::pathKey(pack.getChildFile("Kick.wav").getFullPathName()));
+    EXPECT_EQ(logLines("analyze: 2 names under " + pack.getFullPathName() + " left out: not valid UTF-8").size(), 1)
+        << diagnostics::readAll();
 }

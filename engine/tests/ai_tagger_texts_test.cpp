@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 using namespace corvel::ui;
@@ -60,6 +62,8 @@ TEST(TaggerFiles, ListsAudioExtensionsSortedWithoutCase)
     for (const char* name : { "kick.WAV", "loop.Aiff", "notes.txt", "song.mp4", "b.wav", "A.wav", "C.flac", "wav",
                               "x.aif", "y.mp3", "z.OGG", "m.m4a", "Sub/deep.wav", "Sub/readme", ".hidden.wav" })
         touch(dir, name);
+    // A link back up the tree is followed once, never round and round.
+    ASSERT_EQ(::symlink("..", dir.getChildFile("Sub/up").getFullPathName().toRawUTF8()), 0);
     const juce::StringArray files = listAudioFiles(dir.getFullPathName());
     juce::StringArray names;
     for (const juce::String& f : files)

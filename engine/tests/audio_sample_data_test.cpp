@@ -148,10 +148,14 @@ TEST_F(SampleFiles, UnreadableFilesFailWithAMessage)
         juce::File file;
         const char* starts;
     };
+    // Each says what is wrong with the file, never only that it would not load.
+    const auto blank = folder.getChildFile("blank.wav");
+    ASSERT_TRUE(blank.create().wasOk());
     for (const auto& c : { Case{ empty, "\"empty.wav\" holds no audio" }, Case{ text, "could not open \"notes.wav\"" },
                            Case{ noise, "could not open \"noise.flac\"" },
-                           Case{ folder.getChildFile("missing.wav"), "could not open \"missing.wav\"" },
-                           Case{ folder, "could not open \"samples\"" } })
+                           Case{ blank, "\"blank.wav\" is empty" },
+                           Case{ folder.getChildFile("missing.wav"), "\"missing.wav\" is gone" },
+                           Case{ folder, "\"samples\" is a folder" } })
     {
         SCOPED_TRACE(c.file.getFileName());
         juce::String failure;

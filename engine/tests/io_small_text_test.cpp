@@ -1,4 +1,5 @@
 #include "TempAppData.h"
+#include "UnreadableFile.h"
 #include "corvel/io/SmallText.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,16 @@ TEST_F(SmallText, BytesWithinALimitOrNone)
     const std::string bytes("a\0b\r\n", 5); // as they are: a NUL and a CR stay
     ASSERT_TRUE(file.replaceWithData(bytes.data(), bytes.size()));
     EXPECT_EQ(io::readBytesWithin(file, 5), std::optional<std::string>(bytes));
-    EXPECT_EQ(io::readBytesWithin(file, 4), std::nullopt);
-    EXPECT_EQ(io::readBytesWithin(dir.home().getChildFile("missing.txt"), 4), std::optional<std::string>(""));
+    juce::String why = "?";
+    EXPECT_EQ(io::readBytesWithin(file, 4, &why), std::nullopt);
+    EXPECT_EQ(why, "") << "too large: the caller says so in its own words";
+    EXPECT_EQ(io::readBytesWithin(dir.home().getChildFile("missing.txt"), 4, &why), std::optional<std::string>(""));
+    EXPECT_EQ(why, "");
+
+    // A file that is there but cannot be opened once read as empty, and its callers wrote over it.
+    const corvel::test::UnreadableFile unreadable(file);
+    if (! unreadable.isUnreadable())
+        GTEST_SKIP() << corvel::test::UnreadableFile::kSkipReason;
+    EXPECT_EQ(io::readBytesWithin(file, 5, &why), std::nullopt);
+    EXPECT_EQ(why, "unreadable for this user");
 }

@@ -86,7 +86,11 @@ TEST_F(SpecialFiles, SmallFileReadersReadThemAsMissingAndSayWhatStoodThere)
         EXPECT_EQ(io::readFirstLine(file), "");
         EXPECT_TRUE(io::readFirstLines(file, 8, 4096).isEmpty());
         EXPECT_TRUE(io::readRecentProjects(file).isEmpty());
-        EXPECT_EQ(io::readBytesWithin(file, 4096), std::optional<std::string>(""));
+        // A whole file's bytes: none at all, never an empty text its caller could write over.
+        EXPECT_EQ(io::readBytesWithin(file, 4096), std::nullopt);
+        juce::String why;
+        EXPECT_EQ(io::readBytesWithin(file, 4096, &why), std::nullopt);
+        EXPECT_EQ(why, problemFor(kind));
         EXPECT_EQ(io::readTail(file, 4096), "");
         EXPECT_TRUE(log().contains("read: " + file.getFullPathName() + " not read: " + problemFor(kind) + "\n"))
             << log();

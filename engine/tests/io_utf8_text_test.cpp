@@ -23,12 +23,18 @@ TEST(Utf8Text, EachBadSequenceCostsOneReplacementAndNothingElse)
         { "a surrogate", "\xed\xa0\x80", fffd + fffd + fffd },
         { "past U+10FFFF", "\xf4\x90\x80\x80", fffd + fffd + fffd + fffd },
         { "a NUL byte", std::string("a\0b", 3), "a" + fffd + "b" },
+        // A folder name another program wrote in Latin-1: JUCE's unsized conversion overflowed on it.
+        { "Latin-1", "/Musique \xe0 danser/a.wav", "/Musique " + fffd + " danser/a.wav" },
         { "nothing", "", "" },
     };
     for (const auto& c : cases)
     {
-        const auto text = corvel::io::decodeUtf8(c.bytes.data(), c.bytes.size());
+        bool valid = false;
+        const auto text = corvel::io::decodeUtf8(c.bytes, &valid);
         EXPECT_EQ(text.toStdString(), c.expected) << c.what;
         EXPECT_TRUE(juce::CharPointer_UTF8::isValidString(text.toRawUTF8(), (int) text.getNumBytesAsUTF8())) << c.what;
+        // Valid exactly when nothing was replaced, and the check alone says the same.
+        EXPECT_EQ(valid, c.bytes == c.expected) << c.what;
+        EXPECT_EQ(corvel::io::isValidUtf8(c.bytes), valid) << c.what;
     }
 }

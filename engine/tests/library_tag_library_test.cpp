@@ -1,7 +1,12 @@
 #include "FileBytes.h"
+#include "ForeignNames.h"
 #include "TempAppData.h"
+#include "TextCount.h"
+#include "UnreadableFile.h"
 
 #include "corvel/app/Diagnostics.h"
+#include "corvel/library/Crates.h"
+#include "corvel/library/KindPass.h"
 #include "corvel/library/NameParser.h"
 #include "corvel/library/Paths.h"
 #include "corvel/library/TagsCsv.h"
@@ -447,6 +452,124 @@ TEST(TagLibrary, OversizedFilesAreRefusedAndKeptThroughTheNextSave)
     EXPECT_EQ(library.importTags(foreign), -1);
     EXPECT_EQ(library.index().count(), 0u);
     EXPECT_FALSE(fx.file("tags.csv").exists());
+}
+
+namespace
+{
+std::string rawBytesOf(const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData(bytes);
+    return std::string(static_cast<const char*>(bytes.getData()), bytes.getSize());
+}
+} // namespace
+
+TEST(TagLibrary, FilesThatCannotBeOpenedAreRefusedAndKeptThroughTheNextSave)
+{
+    // Such a file (another user's, say) once read as an empty one: the first ANALYZE wrote a new
+    // table over every row of the other folders, and the start wrote the folder list over.
+    Fixture fx;
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::function<void(TagLibrary&)> save; // the change that would have written over the file
+    };
+    const Case cases[] = {
+        { "tags.csv", writeTagsCsv(fx.rows()),
+          [&fx](TagLibrary& l) {
+              l.upsert({ fx.rows()[0] });
+              EXPECT_TRUE(l.saveTags());
+          } },
+        // Written over at start already: the load adopts folders for the table's rows.
+        { "library-folders.txt", fx.kits.getFullPathName().toStdString() + "\n", [](TagLibrary&) {} },
+        { "vocabulary.txt", "instrument juno parent=chords\n", [](TagLibrary& l) { EXPECT_TRUE(l.saveVocab()); } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const juce::File file = fx.file(c.name);
+        write(file, c.bytes);
+        if (juce::String(c.name) != "tags.csv")
+            write(fx.file("tags.csv"), writeTagsCsv(fx.rows()));
+        const auto logBefore = diagnostics::readAll();
+        {
+            const corvel::test::UnreadableFile unreadable(file);
+            if (! unreadable.isUnreadable())
+                GTEST_SKIP() << corvel::test::UnreadableFile::kSkipReason;
+            TagLibrary library;
+            library.load();
+            const auto said = diagnostics::readAll().substring(logBefore.length());
+            EXPECT_EQ(corvel::test::occurrences(said, juce::String("library: ") + c.name
+                                            + " not read: unreadable for this user; kept as it is\n"),
+                      1)
+                << said;
+            EXPECT_EQ(library.refusalNote(), juce::String("could not read ") + c.name + ": unreadable for this user"
+                                                 + juce::String::fromUTF8(" \xe2\x80\x94 ")
+                                                 + "kept as it is, and the library goes on without it");
+            c.save(library);
+        }
+        const juce::File aside = fx.file((std::string(c.name) + ".refused").c_str());
+        ASSERT_TRUE(aside.existsAsFile());
+        ::chmod(aside.getFullPathName().toRawUTF8(), 0644);
+        EXPECT_EQ(bytesOf(aside), juce::String(c.bytes)) << "moved aside as it was, before anything was written";
+        EXPECT_TRUE(diagnostics::readAll().contains(juce::String("moved aside as ") + c.name + ".refused"));
+        file.deleteFile();
+        aside.deleteFile();
+        fx.file("tags.csv").deleteFile();
+        fx.file("library-folders.txt").deleteFile();
+    }
+}
+
+TEST(TagLibrary, RowsWhosePathsAreNotUtf8AreKeptAsWrittenAndOfferedToNothingThatOpensFiles)
+{
+    // Such a row (a Latin-1 folder name another program wrote) once overflowed the heap at every
+    // start: the folder adoption and the kind pass made its path a juce::String through JUCE's
+    // unsized conversion, which sizes "\xe0 ..." as ending at the \xe0 and then copies every byte.
+    constexpr int kVocals = 15; // none of the fixture's rows
+    Fixture fx;
+    const std::string folder = key(fx.home) + "/\xe0 danser toute la nuit, les sons de la soir\xe9" "e, volume un";
+    const std::string sample = folder + "/Son \xe9.wav";
+    corvel::test::ForeignNames foreign; // goes before the fixture's folder, which JUCE removes
+    ASSERT_TRUE(foreign.folder(folder));
+    ASSERT_TRUE(foreign.file(sample));
+    SampleTags latin1 = parseSampleName(sample);
+    latin1.instrument = tagField<int32_t>(kVocals, 1.0f, TagSource::user);
+    ASSERT_FALSE(latin1.kind.value) << "a row the kind pass would take up";
+    auto rows = fx.rows();
+    rows.push_back(latin1);
+    const std::string table = writeTagsCsv(rows);
+    write(fx.file("tags.csv"), table);
+
+    TagLibrary library;
+    library.load();
+    ASSERT_EQ(library.index().count(), 4u);
+    ASSERT_NE(library.find(sample), nullptr) << "kept, under its own bytes";
+    EXPECT_EQ(library.folderList(), (std::vector<std::string> { key(fx.loops), key(fx.kits) }));
+    EXPECT_TRUE(diagnostics::readAll().contains(
+        "library: 1 row of tags.csv names a path that is not valid UTF-8: kept as written, left out of folders, "
+        "the kind pass, picks and loads\n"));
+
+    const auto unsettled = ui::KindPass::rowsToSettle(library.index());
+    EXPECT_TRUE(std::none_of(unsettled.begin(), unsettled.end(),
+                             [&](const SampleTags& r) { return r.path == sample; }));
+    EXPECT_TRUE(library.rowsForInstrument(kVocals).empty()) << "no pick offers it";
+    SheetHead sheet;
+    sheet.slots[0].instrument = kVocals;
+    EXPECT_TRUE(cratesForSheet(library, sheet, 7, nullptr)[0].empty());
+
+    // Any save writes its line back exactly as it was.
+    const auto lineOf = [&sample](const std::string& text) {
+        const size_t at = text.find(sample);
+        const size_t start = text.rfind('\n', at) + 1, end = text.find_first_of("\r\n", at);
+        return at == std::string::npos ? std::string() : text.substr(start, end - start);
+    };
+    library.upsert({ parseSampleName(key(fx.kits.getChildFile("Clap.wav"))) });
+    ASSERT_TRUE(library.saveTags());
+    const auto saved = rawBytesOf(fx.file("tags.csv"));
+    EXPECT_FALSE(lineOf(table).empty());
+    EXPECT_EQ(lineOf(saved), lineOf(table));
+    EXPECT_EQ(saved.find("\xef\xbf\xbd"), std::string::npos) << "no replacement character anywhere";
 }
 
 TEST(TagLibrary, TheServedHistoryIsReadFromTheEndOfALargeFile)

@@ -1,3 +1,5 @@
+#include "ForeignNames.h"
+
 #include "corvel/audio/InputRecorder.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/platform/Platform.h"
@@ -492,6 +494,19 @@ TEST(ProjectFile, WhatAKilledSaveLeftIsRemovedAtTheNextSaveOrOpen)
             EXPECT_FALSE(temp.dir.getChildFile(name).exists()) << name;
         for (const char* name : others)
             EXPECT_TRUE(temp.dir.getChildFile(name).existsAsFile()) << name;
+    }
+
+    // A hidden name another program wrote in Latin-1 beside the project: JUCE's folder iterator
+    // wrote past the end of the heap on it. The sweep passes it over and still finds its own.
+    {
+        const std::string name = temp.dir.getFullPathName().toStdString()
+                                 + "/.\xe0 danser toute la nuit, les sons de la soir\xe9" "e.corvel";
+        corvel::test::ForeignNames foreign;
+        ASSERT_TRUE(foreign.file(name));
+        ASSERT_TRUE(temp.dir.getChildFile(leftovers[0]).replaceWithText("cut sho"));
+        ASSERT_TRUE(project::save(file, sessionOfSize(1, 101.5), error, nullptr)) << error;
+        EXPECT_FALSE(temp.dir.getChildFile(leftovers[0]).exists());
+        EXPECT_EQ(::access(name.c_str(), F_OK), 0) << "someone else's, left as it is";
     }
 
     // Killed once the backup had become a second name of the project file: the next save's

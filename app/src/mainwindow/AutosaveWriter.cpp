@@ -84,8 +84,11 @@ AutosaveWriter::Outcome AutosaveWriter::write(const Job& job)
                                      + " MB Corvel can open again; the last autosave is kept");
         return Outcome::failed;
     }
+    // On the disk before it takes the autosave's name, and the name on the disk after: a power
+    // cut must not leave the one copy a crash would be recovered from empty.
+    const auto bytes = corvel::io::toCrlf(text);
     if (! job.file.getParentDirectory().createDirectory()
-        || ! corvel::io::writeTextReplacing(job.file, corvel::io::toCrlf(text)))
+        || ! corvel::io::writeBytesDurably(job.file, std::string_view(bytes.toRawUTF8(), bytes.getNumBytesAsUTF8())))
     {
         // Once is enough: the musician is playing, and the previous autosave stays as it was.
         if (! failureLogged)

@@ -1,6 +1,7 @@
 #pragma once
 // Small texts the build's files share: UTF-8 literals, file names of paths, instrument names.
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/WordTables.h"
 
 #include <juce_core/juce_core.h>
@@ -14,7 +15,7 @@ inline juce::String utf8(const char* text)
 
 inline juce::String utf8(const std::string& text)
 {
-    return juce::String::fromUTF8(text.c_str(), (int) text.size());
+    return corvel::io::decodeUtf8(text);
 }
 
 /** The part of a path after its last "/" or "\"; the whole path without either. */

@@ -4,6 +4,7 @@
 
 #include "corvel/app/Diagnostics.h"
 #include "corvel/app/GeneralSettings.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/ui/ai/AiPanel.h"
 #include "corvel/ui/settings/GeneralPage.h"
@@ -63,7 +64,7 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
             self->takes.offerLeftTakes();
     });
     if (const char* bounce = std::getenv("CORVEL_BOUNCE"))
-        takes.readBounceHook(juce::String::fromUTF8(bounce));
+        takes.readBounceHook(corvel::io::decodeUtf8(bounce));
 
     projectFlow.snapshot = [this] { return snapshotSession(); };
     projectFlow.apply = [this](const corvel::SessionData& session) { return applySession(session); };
@@ -81,14 +82,14 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     projectFlow.markClean();
     if (const char* open = std::getenv("CORVEL_OPEN"))
     {
-        const auto path = juce::String::fromUTF8(open);
+        const auto path = corvel::io::decodeUtf8(open);
         projectFlow.openAtStart(juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File());
     }
     projectFlow.offerRecoveryAndStart();
     if (const char* page = std::getenv("CORVEL_SETTINGS"))
         settingsAtStart = juce::jlimit(0, corvel::ui::SettingsWindow::kPageCount - 1, juce::String(page).getIntValue());
     if (const char* meta = std::getenv("CORVEL_SAMPLE_META"))
-        sampleMetaAtStart(juce::String::fromUTF8(meta));
+        sampleMetaAtStart(corvel::io::decodeUtf8(meta));
 
     setWantsKeyboardFocus(true);
     setSize(kWidth, kHeight);
@@ -126,6 +127,10 @@ MainComponent::~MainComponent()
 
 void MainComponent::libraryArrived()
 {
+    // Said once, at start: a library file that could not be read is kept as it is, and the
+    // musician learns why the library looks smaller than it is (the log has the line too).
+    if (const auto refused = library.refusalNote(); refused.isNotEmpty())
+        bar->setStatus(refused, theme::colours().amber);
     kindPass.start(library, [](int, int) {});
     if (settings != nullptr && settings->aiPanel() != nullptr)
         settings->aiPanel()->libraryArrived();
@@ -138,8 +143,8 @@ void MainComponent::startTagBench()
         return;
     const char* folder = std::getenv("CORVEL_BENCH_FOLDER");
     // Its own freshly loaded settings and a copy of the vocabulary: it shares nothing with the window.
-    tagBench = std::thread([model = juce::String::fromUTF8(model),
-                            folder = folder == nullptr ? juce::String() : juce::String::fromUTF8(folder),
+    tagBench = std::thread([model = corvel::io::decodeUtf8(model),
+                            folder = folder == nullptr ? juce::String() : corvel::io::decodeUtf8(folder),
                             vocab = library.vocab] {
         corvel::ui::AiSettings fresh;
         std::cout << corvel::ui::benchTagger(folder, fresh, model, vocab) << "\n" << std::flush;

@@ -6,8 +6,10 @@
 #include "BuildText.h"
 
 #include "corvel/app/Diagnostics.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/CanonicalWords.h"
 #include "corvel/library/Families.h"
+#include "corvel/library/Paths.h"
 #include "corvel/library/Picks.h"
 #include "corvel/library/WordTables.h"
 #include "corvel/rig/Rig.h"
@@ -360,8 +362,11 @@ bool MainComponent::randomizeStrip(int slotIndex)
 
     std::vector<const corvel::library::SampleTags*> candidates;
     if (slot.anyInstrument)
+    {
         for (const auto& row : library.index().rows)
-            candidates.push_back(&row);
+            if (corvel::library::isUsablePath(row.path)) // as the library's own queries offer them
+                candidates.push_back(&row);
+    }
     else if (slot.family < 0 && slot.instrument < 0)
         candidates = library.candidates(held.family, held.instrument, held.userInstrument);
     else
@@ -387,7 +392,7 @@ bool MainComponent::randomizeStrip(int slotIndex)
     const corvel::library::SampleTags* winner = nullptr;
     for (const auto* row : candidates)
     {
-        const auto path = juce::String::fromUTF8(row->path.c_str());
+        const auto path = corvel::io::decodeUtf8(row->path);
         if (isFile(path) && (n < 2 || path != held.samplePath))
         {
             winner = row;
@@ -398,7 +403,7 @@ bool MainComponent::randomizeStrip(int slotIndex)
         return false;
 
     takeInstrumentOf(slotIndex, *winner, -1);
-    const auto path = juce::String::fromUTF8(winner->path.c_str());
+    const auto path = corvel::io::decodeUtf8(winner->path);
     if (! placeSample(slotIndex, path, winner->semitonesToC() + keyFold()))
         return false;
     voiceBuiltSample(player, held.instrument);
@@ -408,7 +413,7 @@ bool MainComponent::randomizeStrip(int slotIndex)
     crate.push_back({ path, winner->semitonesToC(), false });
     for (const auto* row : candidates)
         if (row != winner && crate.size() < 10)
-            crate.push_back({ juce::String::fromUTF8(row->path.c_str()), row->semitonesToC(), false });
+            crate.push_back({ corvel::io::decodeUtf8(row->path), row->semitonesToC(), false });
     cratePos[(size_t) player] = 0;
     corvel::library::noteServed(library.served, winner->path); // saved by the caller, once for all strips
     strip(slotIndex).refresh();
@@ -440,7 +445,7 @@ void MainComponent::buildByName(const corvel::library::SheetHead& plan,
         if (! slots[(size_t) k].on || slots[(size_t) k].mode != corvel::ui::CreateMode::Ai || pick == nullptr)
             continue;
         build.picks[(size_t) k] = *pick;
-        if (! isFile(juce::String::fromUTF8(pick->path.c_str())))
+        if (! isFile(corvel::io::decodeUtf8(pick->path)))
             continue;
         // Decoded ahead of the cells' samples, with the onsets the strip's transient slices need.
         stripPlayers.sampleLoader().request(pick->path, true, rig.engine.player(player).sliceType.load() == 2);
@@ -497,7 +502,7 @@ void MainComponent::landBuildByName()
             && (now.samplePath != build.heldPath[(size_t) k] || (heldSample != nullptr && now.sample != heldSample)))
             continue;
         const auto decoded = loader.result(pick->path);
-        if (! placeSample(k, juce::String::fromUTF8(pick->path.c_str()), pick->semitonesToC(), &decoded))
+        if (! placeSample(k, corvel::io::decodeUtf8(pick->path), pick->semitonesToC(), &decoded))
             continue;
         ++loaded;
         // Pick k is family k's: the strip steps and names that family from now on.
@@ -586,7 +591,7 @@ void MainComponent::stepCrate(int stripIndex, int step)
     if (count > 1 && utf8(ranked[(size_t) pos].second->path) == held.samplePath)
         pos = wrap(pos, step, count);
     const auto* row = ranked[(size_t) pos].second;
-    const auto path = juce::String::fromUTF8(row->path.c_str());
+    const auto path = corvel::io::decodeUtf8(row->path);
     if (placeSample(stripIndex, path, row->semitonesToC() + keyFold()))
     {
         voiceBuiltSample(player, held.instrument);

@@ -5,6 +5,7 @@
 
 #include "corvel/app/Diagnostics.h"
 #include "corvel/ai/CreateHooks.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/ui/settings/RenderPage.h"
 #include "corvel/ui/settings/SettingsWindow.h"
 
@@ -15,7 +16,7 @@ namespace
 juce::String environment(const char* name)
 {
     const char* value = std::getenv(name);
-    return value != nullptr ? juce::String::fromUTF8(value) : juce::String();
+    return value != nullptr ? corvel::io::decodeUtf8(value) : juce::String();
 }
 } // namespace
 
@@ -81,7 +82,7 @@ void MainComponent::applyCreateHooks()
         toggleCreatePanel();
     if (const char* render = std::getenv("CORVEL_CREATE_RENDER"))
     {
-        const auto word = juce::String::fromUTF8(render).trim().toLowerCase();
+        const auto word = corvel::io::decodeUtf8(render).trim().toLowerCase();
         if (word == "samples")
             create->renderKind = corvel::ui::RenderKind::Copies;
         else if (word == "corvel")

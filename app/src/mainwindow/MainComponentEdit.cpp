@@ -3,6 +3,7 @@
 
 #include "MainComponent.h"
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/ui/widgets/Theme.h"
 
@@ -85,7 +86,7 @@ void MainComponent::bindEditWindow(int index)
     const int player = playerOfStrip(index);
     auto& state = rig.engine.player(player);
     const auto& slot = stripPlayers[player];
-    const auto sampleName = slot.sample != nullptr ? juce::String::fromUTF8(slot.sample->name.c_str()) : juce::String();
+    const auto sampleName = slot.sample != nullptr ? corvel::io::decodeUtf8(slot.sample->name) : juce::String();
     const auto label = juce::String(player + 1) + (sampleName.isEmpty() ? juce::String() : "  " + sampleName);
     // The tempo first: binding shows the player's tempo, which may follow the master's.
     editWindow->setMasterBpm(rig.transport.tempo());

@@ -3,6 +3,7 @@
 
 #include "MainComponent.h"
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/ui/settings/RenderPage.h"
 #include "corvel/ui/settings/SettingsWindow.h"
 
@@ -16,7 +17,7 @@ void MainComponent::attachRenderPage()
     page.getSample = [this](int player) { return stripPlayers[player].sample; };
     page.getName = [this](int player) {
         const auto& sample = stripPlayers[player].sample;
-        return sample != nullptr ? juce::String::fromUTF8(sample->name.c_str()) : juce::String();
+        return sample != nullptr ? corvel::io::decodeUtf8(sample->name) : juce::String();
     };
     page.getPath = [this](int player) { return stripPlayers[player].samplePath; };
 }
@@ -26,7 +27,7 @@ void MainComponent::applyRenderHook()
     const char* value = std::getenv("CORVEL_RENDER");
     if (value == nullptr)
         return;
-    const auto word = juce::String::fromUTF8(value).trim();
+    const auto word = corvel::io::decodeUtf8(value).trim();
     if (word != "1" && word != "2")
         return;
     openSettings(corvel::ui::SettingsWindow::kRender);

@@ -8,6 +8,7 @@
 
 #include "corvel/app/Diagnostics.h"
 #include "corvel/app/LogText.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/session/PlanText.h"
 
@@ -30,7 +31,7 @@ juce::String rowNameOf(const juce::String& brief)
 
 std::string upper(const std::string& text)
 {
-    return juce::String::fromUTF8(text.c_str()).toUpperCase().toStdString();
+    return corvel::io::decodeUtf8(text).toUpperCase().toStdString();
 }
 
 int noteCount(const corvel::ui::SectionParts& parts)

@@ -5,6 +5,7 @@
 
 #include "corvel/app/Diagnostics.h"
 #include "corvel/app/GeneralSettings.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/Paths.h"
 #include "corvel/platform/Platform.h"
 #include "corvel/ui/settings/SettingsWindow.h"
@@ -64,7 +65,7 @@ void MainComponent::showPlayerOnStrip(int index)
     view.setMasterBpm(rig.transport.tempo());
     // A sample on its way from the loader is named already: the strip is not empty, only loading.
     if (slot.sample != nullptr)
-        view.setSampleName(juce::String::fromUTF8(slot.sample->name.c_str()));
+        view.setSampleName(corvel::io::decodeUtf8(slot.sample->name));
     else
         view.setSampleName(slot.sampleAwaited ? juce::File(slot.samplePath).getFileNameWithoutExtension() : juce::String());
     view.setSample(slot.sample);
@@ -272,7 +273,7 @@ bool MainComponent::saveSampleBpm(int stripIndex, int bpm)
     copy.bpm.confidence = 1.0f;
     copy.bpm.source = corvel::library::TagSource::user;
     return storeSampleTags(copy, "saved " + juce::String(bpm) + " BPM for "
-                                     + juce::String::fromUTF8(copy.fileName().c_str()));
+                                     + corvel::io::decodeUtf8(copy.fileName()));
 }
 
 void MainComponent::setPlayerNotes(int player, std::vector<corvel::Note> notes, int oneShot)

@@ -3,6 +3,7 @@
 #include "MainComponent.h"
 
 #include "corvel/app/Diagnostics.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/WordTables.h"
 #include "corvel/ui/ai/SampleMetaEditor.h"
 
@@ -30,7 +31,7 @@ void MainComponent::editSampleMeta(int stripIndex, const juce::String& genre)
             const auto* current = self->library.find(edited.path);
             auto tags = current != nullptr ? *current : opened;
             tags.takeEdits(opened, edited);
-            self->storeSampleTags(tags, "saved tags for " + juce::String::fromUTF8(tags.fileName().c_str()));
+            self->storeSampleTags(tags, "saved tags for " + corvel::io::decodeUtf8(tags.fileName()));
             // The bank may have changed while the dialog was open: only the strip still showing the
             // player takes the tempo.
             if (tags.bpm.value && self->playerOfStrip(stripIndex) == player)
@@ -75,7 +76,7 @@ void MainComponent::tickSampleMetaHook()
         return;
     }
     sampleMetaHook.strip = -1;
-    const auto name = juce::String::fromUTF8(row->fileName().c_str());
+    const auto name = corvel::io::decodeUtf8(row->fileName());
     const auto genre = sampleMetaHook.genre;
     editSampleMeta(stripIndex, genre);
     const auto& genres = corvel::library::kGenres;

@@ -9,6 +9,7 @@
 #include "corvel/io/Utf8Text.h"
 #include "corvel/rig/TakeSaving.h"
 #include "corvel/platform/Platform.h"
+#include "corvel/platform/RegularFile.h"
 #include "corvel/ui/widgets/FileDialogs.h"
 #include "corvel/ui/widgets/SystemSeam.h"
 
@@ -34,10 +35,13 @@ std::mutex& unsavedLock()
 }
 
 /** Only what the recorder itself makes is ever offered or moved: a list that names anything
-    else (edited, or from elsewhere) cannot make Corvel touch another file. */
+    else (edited, or from elsewhere) cannot make Corvel touch another file. The temporary folder
+    is every user's: a take is a regular file of this user's own, never a link, a pipe (whose
+    reading would wait for a writer for good), a socket or a device. */
 bool isLeftTake(const juce::File& file)
 {
-    return file.existsAsFile() && file.getFileName().startsWith("Corvel master ") && file.hasFileExtension("wav");
+    return file.getFileName().startsWith("Corvel master ") && file.hasFileExtension("wav")
+           && corvel::platform::isOwnRegularFile(file);
 }
 
 /** The listed paths, with lock held. */
@@ -45,8 +49,9 @@ juce::StringArray readUnsavedLocked()
 {
     juce::StringArray paths;
     const auto list = MasterTakeFlow::unsavedTakesFile();
-    if (list.getFullPathName().isEmpty() || ! list.existsAsFile())
+    if (list.getFullPathName().isEmpty())
         return paths;
+    // A missing list is none; anything else standing there that cannot be read says so, once.
     const auto bytes = corvel::io::readBytesWithin(list, kMaxUnsavedListBytes);
     if (! bytes)
         return paths;
@@ -74,7 +79,8 @@ double wavSeconds(const juce::File& file)
 {
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader;
-    if (auto stream = std::make_unique<juce::FileInputStream>(file); stream->openedOk())
+    juce::String problem;
+    if (auto stream = corvel::platform::openForReading(file, problem))
         reader.reset(wav.createReaderFor(stream.release(), true));
     return reader != nullptr && reader->sampleRate > 0 ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
 }

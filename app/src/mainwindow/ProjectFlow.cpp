@@ -3,6 +3,7 @@
 #include "corvel/app/AppData.h"
 #include "corvel/app/Diagnostics.h"
 #include "corvel/io/TextFiles.h"
+#include "corvel/platform/RegularFile.h"
 #include "corvel/project/ProjectFile.h"
 #include "corvel/ui/menu/AppMenu.h"
 #include "corvel/ui/widgets/FileDialogs.h"
@@ -187,7 +188,8 @@ bool ProjectFlow::openProject(const juce::File& path, bool rememberIt)
     corvel::SessionData session;
     corvel::SceneGrid read;
     juce::String error;
-    if (path.getFullPathName().isEmpty() || ! path.existsAsFile())
+    // The reader says what stands there: JUCE takes a socket for a folder, and so for no file.
+    if (path.getFullPathName().isEmpty())
         error = "no such project: " + path.getFullPathName();
     else
         corvel::project::load(path, session, error, &read);
@@ -275,10 +277,28 @@ void ProjectFlow::offerRecoveryAndStart()
 {
     if (plugin || recoveryFolder() == juce::File())
         return;
-    const bool crashed = sentinelFile().existsAsFile() && autosaveFile().existsAsFile();
+    const bool crashed = sentinelFile().existsAsFile() && autosaveCanBeRestored();
     recoveryFolder().createDirectory();
     sentinelWritten = sentinelFile().replaceWithText(juce::Time::getCurrentTime().toISO8601(true) + "\r\n");
     recoveryPending = crashed;
+}
+
+bool ProjectFlow::autosaveCanBeRestored() const
+{
+    // Read through whole before it is offered: a Restore that could only fail is no offer.
+    const auto file = autosaveFile();
+    auto why = corvel::platform::readingProblem(file);
+    if (why == "missing")
+        return false; // the last run autosaved nothing: nothing to offer, nothing to say
+    if (why.isEmpty())
+    {
+        corvel::SessionData session;
+        corvel::SceneGrid scenes;
+        if (corvel::project::load(file, session, why, &scenes))
+            return true;
+    }
+    corvel::diagnostics::log("recovery: the last run did not close, but its autosave is not offered: " + why);
+    return false;
 }
 
 void ProjectFlow::showRecoveryOffer()

@@ -78,9 +78,11 @@ public:
     /** From the window's timer: autosaves once the interval since the last look has passed. */
     void tick(juce::int64 nowMs);
 
-    /** Start-up: when the last run left its sentinel and an autosave, the first tick offers the
-        autosave back (by then the window is on screen, so the box is not hidden behind it); then
-        writes the sentinel for this run. */
+    /** Start-up: when the last run left its sentinel and an autosave that opens as a project,
+        the first tick offers the autosave back (by then the window is on screen, so the box is
+        not hidden behind it); an autosave that would not open (no regular file, empty, not a
+        project, unreadable) is not offered, and the log says why. Then writes the sentinel for
+        this run. */
     void offerRecoveryAndStart();
 
     const juce::File& currentFile() const { return current; }
@@ -108,6 +110,7 @@ private:
     std::vector<std::pair<juce::String, juce::String>> heldBoxes;
 
     void startNew();
+    bool autosaveCanBeRestored() const;
     void showRecoveryOffer();
     void restoreAutosave();
     void declineAutosave();

@@ -1,5 +1,7 @@
 #include "RigLink.h"
 
+#include "corvel/io/Utf8Text.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -9,7 +11,7 @@ namespace
 juce::String environment(const char* name)
 {
     const char* value = std::getenv(name);
-    return value == nullptr ? juce::String() : juce::String::fromUTF8(value);
+    return value == nullptr ? juce::String() : corvel::io::decodeUtf8(value);
 }
 
 /** A whole number written with digits only, else -1. */
@@ -52,7 +54,7 @@ RigLink::RigLink(corvel::Rig& r) : rig(r)
     {
         juce::StringArray names;
         for (const auto& name : rig.midiMatrix.devices())
-            names.add(juce::String::fromUTF8(name.c_str()));
+            names.add(corvel::io::decodeUtf8(name));
         midiStatus = router.openInputs(names);
     }
     readTestHooks();

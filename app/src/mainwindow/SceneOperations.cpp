@@ -1,6 +1,7 @@
 #include "SceneOperations.h"
 
 #include "corvel/audio/SampleData.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/session/PlanText.h"
 #include "corvel/ui/scenes/ScenesPanel.h"
@@ -46,7 +47,7 @@ corvel::SamplePtr SceneOperations::sampleFor(const std::string& path)
 {
     if (path.empty())
         return nullptr;
-    const juce::String wanted = juce::String::fromUTF8(path.c_str());
+    const juce::String wanted = corvel::io::decodeUtf8(path);
     for (int i = 0; i < StripPlayers::kPlayers; ++i)
         if (players[i].sample != nullptr && players[i].samplePath == wanted)
             return players[i].sample;
@@ -62,7 +63,7 @@ bool SceneOperations::atHand(const std::string& path) const
 {
     if (path.empty() || sampleCache.count(path) > 0)
         return true;
-    const juce::String wanted = juce::String::fromUTF8(path.c_str());
+    const juce::String wanted = corvel::io::decodeUtf8(path);
     for (int i = 0; i < StripPlayers::kPlayers; ++i)
         if (players[i].sample != nullptr && players[i].samplePath == wanted)
             return true;
@@ -88,7 +89,7 @@ bool SceneOperations::samplesSettled(const corvel::SceneCell& cell) const
     for (int i = 0; i < count; ++i)
     {
         const auto& path = cell.session.players[(size_t) i].samplePath;
-        if (! cell.running[(size_t) i] || atHand(path) || ! juce::File::isAbsolutePath(juce::String::fromUTF8(path.c_str())))
+        if (! cell.running[(size_t) i] || atHand(path) || ! juce::File::isAbsolutePath(corvel::io::decodeUtf8(path)))
             continue;
         // A file that did not load leaves the player on its sample, as a missing one always has.
         const auto state = loader.state(path);
@@ -181,7 +182,7 @@ SceneOperations::Launch SceneOperations::launch(const corvel::SceneCell& cell, b
         if (samples[(size_t) i] != nullptr)
         {
             strip.sample = samples[(size_t) i];
-            strip.samplePath = juce::String::fromUTF8(settings.samplePath.c_str());
+            strip.samplePath = corvel::io::decodeUtf8(settings.samplePath);
             strip.onsets = nullptr;
             strip.sampleAwaited = strip.onsetsAwaited = false; // the launch's sample wins over one on its way
             strip.pendingSample = nullptr; // the launch brings its own; an older waiting one must not follow it

@@ -3,6 +3,7 @@
 #include "corvel/app/Diagnostics.h"
 #include "corvel/audio/Engine.h"
 #include "corvel/audio/LoopTempo.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/KindFromAudio.h"
 #include "corvel/library/NameParser.h"
 #include "corvel/library/TagLibrary.h"
@@ -85,7 +86,7 @@ StripPlayers::Report StripPlayers::loadSample(int player, const juce::File& file
     }
     state.pitchSemitones.set(row->root.value ? (float) foldSemitones(row->semitonesToC() + keyRoot) : 0.0f);
     rebuildSlices(player);
-    return { "load strip " + juce::String(number) + ": " + juce::String::fromUTF8(sample->name.c_str()), true };
+    return { "load strip " + juce::String(number) + ": " + corvel::io::decodeUtf8(sample->name), true };
 }
 
 bool StripPlayers::setSample(int player, corvel::SamplePtr sample, const juce::String& path)
@@ -304,10 +305,11 @@ juce::StringArray StripPlayers::applySession(const corvel::SessionData& session)
         auto& slot = players[(size_t) p];
         const corvel::PlayerSettings fresh;
         const auto& saved = p < (int) session.players.size() ? session.players[(size_t) p] : fresh;
-        const auto path = juce::String::fromUTF8(saved.samplePath.c_str());
-        // Whether the file is there is known now; whether it decodes, once the loader has read it.
+        const auto path = corvel::io::decodeUtf8(saved.samplePath);
+        // Whether the file is there is known now; whether it decodes (or is a folder, a pipe, an
+        // empty file), once the loader has read it and says why.
         const juce::File file(juce::File::isAbsolutePath(path) ? path : juce::String());
-        if (path.isNotEmpty() && file.existsAsFile())
+        if (path.isNotEmpty() && file.exists())
             awaitSample(p, path, rig.engine.player(p).sliceType.load() == 2);
         else
         {

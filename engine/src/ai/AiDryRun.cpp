@@ -4,6 +4,7 @@
 #include "corvel/ai/CreateHooks.h"
 
 #include "corvel/ai/AiSettings.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/FolderDigest.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/library/LibraryDigest.h"
@@ -27,7 +28,7 @@ constexpr int kFolderLines = 60;
 juce::String environment(const char* name)
 {
     const char* value = std::getenv(name);
-    return value == nullptr ? juce::String() : juce::String::fromUTF8(value);
+    return value == nullptr ? juce::String() : corvel::io::decodeUtf8(value);
 }
 
 /** Leaves an empty report file at `file`; empty when it did, else why it could not. A folder
@@ -133,7 +134,7 @@ bool AiDryRun::start(const juce::String& newBrief, const juce::String& dryValue,
     };
     juce::StringArray wordTexts;
     for (const std::string& word : words)
-        wordTexts.add(juce::String::fromUTF8(word.c_str()));
+        wordTexts.add(corvel::io::decodeUtf8(word));
     print("YOUR FOLDERS: " + juce::String(int(shown.size())) + " shown of " + juce::String(int(all.size())) + " ("
           + juce::String(int(folders.size())) + (folders.size() == 1 ? " root fed, " : " roots fed, ")
           + juce::String(int(all.size()) - int(folders.size())) + " packs one level down)" + dot() + "at most 60 lines"

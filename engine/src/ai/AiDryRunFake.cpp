@@ -5,6 +5,7 @@
 
 #include "DryRunText.h"
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/BuiltInDocs.h"
 #include "corvel/library/CanonicalWords.h"
 #include "corvel/library/FencedBlocks.h"
@@ -92,11 +93,11 @@ juce::String producerAnswer(const AiDryRun::FakeRequest& request, const juce::St
     const juce::String trackFolder = AiDryRun::pickFolder(request.brief, words, folders, 0);
     const juce::String kickFolder = AiDryRun::pickFolder(request.brief, words, folders, 1);
 
-    const juce::String root = juce::String::fromUTF8(request.target.root.value_or("F").c_str());
+    const juce::String root = corvel::io::decodeUtf8(request.target.root.value_or("F"));
     juce::String out;
     out << "{\"genre_sheet\": " << jsonText(juce::String(sheetName)) << ",\n"
         << " \"tempo\": " << block.tempo << ", \"root\": " << jsonText(root) << ", \"scale\": \"minor\",\n"
-        << " \"genre\": " << jsonText(juce::String::fromUTF8(block.appGenre.c_str())) << ", \"genre2\": null,\n"
+        << " \"genre\": " << jsonText(corvel::io::decodeUtf8(block.appGenre)) << ", \"genre2\": null,\n"
         << " \"folder\": " << (trackFolder.isEmpty() ? juce::String("null") : jsonText(trackFolder)) << ",\n"
         << " \"progression\": [{\"chord\": \"0:m7\", \"beats\": 4}, {\"chord\": \"5:m7\", \"beats\": 4}, "
            "{\"chord\": \"10:M7\", \"beats\": 4}, {\"chord\": \"3:M7\", \"beats\": 4}],\n"

@@ -5,6 +5,7 @@
 
 #include "DryRunText.h"
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/BuiltInDocs.h"
 #include "corvel/library/Form.h"
 
@@ -83,7 +84,7 @@ juce::String AiDryRun::cannedSong(const FakeRequest& request, const std::string&
                         + "}");
         }
         juce::String element = "   {\"type\": " + jsonText(kindName) + ", \"name\": "
-                               + jsonText(juce::String::fromUTF8(form.sectionName(kind).c_str())) + ", \"bars\": "
+                               + jsonText(corvel::io::decodeUtf8(form.sectionName(kind))) + ", \"bars\": "
                                + juce::String(form.barsFor(kind)) + ", \"plays\": [" + numbers.joinIntoString(", ")
                                + "], \"intents\": [" + intents.joinIntoString(", ") + "]";
         if (kind == 5)

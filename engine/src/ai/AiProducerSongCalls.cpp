@@ -2,6 +2,7 @@
 
 #include "corvel/ai/AiProducer.h"
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/CanonicalWords.h"
 #include "corvel/library/PartTexts.h"
 #include "corvel/project/JsonReading.h"
@@ -15,7 +16,7 @@ namespace
 constexpr const char* kUnreadable = "a reply came back in a shape this build could not read";
 
 juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
-juce::String utf8(const std::string& text) { return juce::String::fromUTF8(text.data(), int(text.size())); }
+juce::String utf8(const std::string& text) { return corvel::io::decodeUtf8(text); }
 
 int keyRootOf(const AiProducer::Sheet& sheet) { return sheet.target.root ? library::pitchClass(*sheet.target.root) : -1; }
 

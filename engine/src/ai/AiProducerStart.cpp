@@ -3,6 +3,7 @@
 
 #include "corvel/ai/AiProducer.h"
 #include "corvel/ai/AiSettings.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/LibraryDigest.h"
 #include "corvel/library/Picks.h"
 #include "corvel/library/TagLibrary.h"
@@ -35,15 +36,15 @@ bool AiProducer::start(const juce::String& newBrief, const TagLibrary& library, 
     in.vocab = newVocab;
     // The wide digest, all eighteen instruments' sheets and their styles from one pass over the library.
     auto digests = library::startDigests(library.index(), in.vocab);
-    in.libraryDigest = juce::String::fromUTF8(digests.wide.c_str());
+    in.libraryDigest = corvel::io::decodeUtf8(digests.wide);
     for (int i = 0; i < kInstruments; ++i)
     {
-        in.crateSheets[size_t(i)] = juce::String::fromUTF8(digests.crateSheets[size_t(i)].c_str());
+        in.crateSheets[size_t(i)] = corvel::io::decodeUtf8(digests.crateSheets[size_t(i)]);
         in.instrumentStyles[size_t(i)] = std::move(digests.styles[size_t(i)]);
     }
     const std::vector<std::string> words = library::briefWords(newBrief.toStdString(), in.target);
     in.folders = library::libraryFolders(library.index().rows, folderPaths, kFolderLimit, words);
-    in.folderDigest = juce::String::fromUTF8(library::formatLibraryFolders(in.folders).c_str());
+    in.folderDigest = corvel::io::decodeUtf8(library::formatLibraryFolders(in.folders));
     return begin(std::move(in), std::move(newCallbacks));
 }
 } // namespace corvel::ui

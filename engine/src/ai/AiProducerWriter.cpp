@@ -3,6 +3,7 @@
 
 #include "corvel/ai/AiProducer.h"
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/BuiltInDocs.h"
 #include "corvel/library/CanonicalWords.h"
 #include "corvel/library/PartTexts.h"
@@ -17,7 +18,7 @@ namespace
 {
 constexpr const char* kUnreadable = "a reply came back in a shape this build could not read";
 
-juce::String utf8(const std::string& text) { return juce::String::fromUTF8(text.data(), int(text.size())); }
+juce::String utf8(const std::string& text) { return corvel::io::decodeUtf8(text); }
 std::string std8(const juce::String& text) { return text.toStdString(); }
 
 int rootPitchOf(const AiProducer::Sheet& sheet)

@@ -1,5 +1,6 @@
 #include "corvel/ai/CreateHooks.h"
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/Families.h"
 #include "corvel/library/Form.h"
 #include "corvel/library/UserVocab.h"
@@ -14,7 +15,7 @@ namespace
 juce::String environment(const char* name)
 {
     const char* value = std::getenv(name);
-    return value != nullptr ? juce::String::fromUTF8(value) : juce::String();
+    return value != nullptr ? corvel::io::decodeUtf8(value) : juce::String();
 }
 
 juce::StringArray commaList(const juce::String& value)

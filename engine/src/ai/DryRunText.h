@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/CanonicalWords.h"
 #include "corvel/library/WordTables.h"
 
@@ -42,7 +43,7 @@ inline int leadingInt(const juce::String& text)
 
 inline juce::String jsonText(const juce::String& text) { return AiDryRun::jsonQuote(text); }
 
-inline juce::String utf8(const std::string& text) { return juce::String::fromUTF8(text.data(), int(text.size())); }
+inline juce::String utf8(const std::string& text) { return corvel::io::decodeUtf8(text); }
 
 /** The instrument's name, or "?" for none. */
 inline juce::String instrumentName(int instrument)

@@ -1,6 +1,7 @@
 #include "corvel/ai/ModelCall.h"
 
 #include "corvel/io/TextFiles.h"
+#include "corvel/io/Utf8Text.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -12,7 +13,7 @@ void dumpExchange(const char* label, const juce::String& system, const juce::Str
     const char* target = std::getenv("CORVEL_AI_DUMP");
     if (target == nullptr || *target == 0)
         return;
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(target));
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(corvel::io::decodeUtf8(target));
 
     juce::String block;
     block << "\n===== " << juce::String::fromUTF8(label) << " =====\n"

@@ -1,5 +1,7 @@
 #include "corvel/ai/KeyChecks.h"
 
+#include "corvel/io/Utf8Text.h"
+
 namespace corvel::ui
 {
 namespace
@@ -56,7 +58,7 @@ std::string cleanKeyText(const std::string& pasted)
 juce::String cleanKey(const juce::String& key)
 {
     const auto clean = cleanKeyText(key.toStdString());
-    return juce::String::fromUTF8(clean.data(), (int) clean.size());
+    return corvel::io::decodeUtf8(clean);
 }
 
 std::optional<AiProvider> guessKeyProvider(const juce::String& cleanKey)

@@ -46,10 +46,11 @@ juce::String readKey(const juce::String& name)
     if (std::getenv("CORVEL_NO_KEYCHAIN") != nullptr)
         return {};
     const auto file = keyFile(name);
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    if (file.getFullPathName().isEmpty())
         return {};
     // A sealed key is a few hundred bytes; anything far larger is no key and is not read (nor is
-    // a device or a pipe, whose length says nothing).
+    // a device or a pipe, whose length says nothing). A missing file is no key; a folder or
+    // anything else in its place says so in the log.
     constexpr juce::int64 kMaxBlobBytes = 64 * 1024;
     const auto bytes = io::readBytesWithin(file, kMaxBlobBytes);
     if (! bytes || bytes->empty())

@@ -1,6 +1,7 @@
 #include "corvel/ai/KeyChecks.h"
 #include "corvel/ai/ModelCall.h"
 #include "corvel/app/LogText.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/project/JsonReading.h"
 
 #include <string>
@@ -114,6 +115,6 @@ juce::String scrubKey(const juce::String& text, const juce::String& key)
             out += t[i++];
         }
     }
-    return juce::String::fromUTF8(out.data(), (int) out.size());
+    return corvel::io::decodeUtf8(out);
 }
 } // namespace corvel::ui

@@ -1,6 +1,7 @@
 #include "corvel/ai/AiProducer.h"
 
 #include "corvel/ai/TaggerTexts.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/BuiltInDocs.h"
 #include "corvel/library/Families.h"
 #include "corvel/library/WordTables.h"
@@ -16,7 +17,7 @@ constexpr int kChords = 13;
 
 juce::String utf8(std::string_view text)
 {
-    return juce::String::fromUTF8(text.data(), (int) text.size());
+    return corvel::io::decodeUtf8(text);
 }
 
 template <typename List>

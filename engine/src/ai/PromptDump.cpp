@@ -1,6 +1,7 @@
 #include "corvel/ai/PromptDump.h"
 
 #include "corvel/ai/TaggerTexts.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/KindFromAudio.h"
 #include "corvel/library/LibraryDigests.h"
 #include "corvel/library/NameParser.h"
@@ -30,16 +31,16 @@ juce::String withLineEnd(const juce::String& text)
 juce::String promptDump(const TagLibrary& library, const juce::String& folder)
 {
     juce::String out;
-    out << heading("wide digest") << withLineEnd(juce::String::fromUTF8(library::wideDigest(library, library.vocab).c_str()));
+    out << heading("wide digest") << withLineEnd(corvel::io::decodeUtf8(library::wideDigest(library, library.vocab)));
     out << heading("crate sheet: keys/piano, chords, ambient")
-        << withLineEnd(juce::String::fromUTF8(library::crateSheet(library, kSheetInstruments, library.vocab).c_str()));
+        << withLineEnd(corvel::io::decodeUtf8(library::crateSheet(library, kSheetInstruments, library.vocab)));
     out << heading("tagger system prompt") << withLineEnd(taggerSystemPrompt(library.vocab));
 
     juce::String root = folder.trim();
     if (! juce::File::isAbsolutePath(root) || ! juce::File(root).isDirectory())
     {
         const auto folders = library.folderList();
-        root = folders.empty() ? juce::String() : juce::String::fromUTF8(folders.front().c_str());
+        root = folders.empty() ? juce::String() : corvel::io::decodeUtf8(folders.front());
     }
     // The rows the tagger would send: parsed afresh from the names, the musician's words
     // applied, loop or one-shot settled from the audio where the name leaves it open.

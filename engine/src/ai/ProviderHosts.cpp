@@ -1,6 +1,7 @@
 #include "corvel/ai/Providers.h"
 
 #include "corvel/app/Diagnostics.h"
+#include "corvel/io/Utf8Text.h"
 
 #include <mutex>
 
@@ -50,7 +51,7 @@ juce::String readHookLocked(Override& o)
     const char* raw = std::getenv(kHookName);
     if (raw == nullptr || *raw == 0)
         return {};
-    auto value = juce::String::fromUTF8(raw).trim();
+    auto value = corvel::io::decodeUtf8(raw).trim();
     if (value.endsWithChar('/'))
         value = value.dropLastCharacters(1);
     if (! isLoopbackBaseAddress(value))

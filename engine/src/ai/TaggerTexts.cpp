@@ -1,8 +1,11 @@
 #include "corvel/ai/TaggerTexts.h"
 
+#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/BatchListing.h"
 #include "corvel/library/Tokens.h"
 #include "corvel/library/WordTables.h"
+#include "corvel/platform/FolderEntries.h"
 #include "corvel/platform/Platform.h"
 
 #include <algorithm>
@@ -20,7 +23,7 @@ constexpr const char* kMaxStyleWords = "5";
 
 juce::String utf8(std::string_view text)
 {
-    return juce::String::fromUTF8(text.data(), (int) text.size());
+    return corvel::io::decodeUtf8(text);
 }
 
 std::string bytes(const juce::String& text)
@@ -78,17 +81,19 @@ juce::StringArray listAudioFiles(const juce::String& folder, const std::function
     const juce::File dir(folder);
     if (! juce::File::isAbsolutePath(folder) || ! dir.isDirectory())
         return out;
-    // noCycles: a link back up the tree must not make the walk endless.
-    for (const auto& entry : juce::RangedDirectoryIterator(dir, true, "*", juce::File::findFiles,
-                                                          juce::File::FollowSymlinks::noCycles))
+    // The system's own walk: JUCE's folder iterator overflows the heap on a name that is not
+    // UTF-8, and such a name could not be opened through JUCE anyway.
+    int leftOut = 0;
+    for (const juce::File& file : corvel::platform::filesUnder(dir, leftOut, shouldStop))
     {
-        if (shouldStop && shouldStop())
-            break;
-        const juce::String ext = entry.getFile().getFileExtension().toLowerCase();
+        const juce::String ext = file.getFileExtension().toLowerCase();
         if (std::any_of(std::begin(kAudioExtensions), std::end(kAudioExtensions),
                         [&](const char* e) { return ext == e; }))
-            out.add(entry.getFile().getFullPathName());
+            out.add(file.getFullPathName());
     }
+    if (leftOut > 0)
+        corvel::diagnostics::log("analyze: " + juce::String(leftOut) + (leftOut == 1 ? " name" : " names") + " under "
+                                 + folder + " left out: not valid UTF-8");
     // compareIgnoreCase's order, from each path's upper-cased form made once: it compares the
     // upper-cased characters' code points, and UTF-8 bytes keep code point order. Paths equal but
     // for case keep the order the walk found them in.

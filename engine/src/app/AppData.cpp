@@ -1,5 +1,6 @@
 #include "corvel/app/AppData.h"
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/platform/Platform.h"
 
 namespace corvel
@@ -50,6 +51,6 @@ juce::String platformWording(const juce::String& text)
         }
         out += in[i++];
     }
-    return juce::String::fromUTF8(out.data(), (int) out.size());
+    return corvel::io::decodeUtf8(out);
 }
 } // namespace corvel

@@ -1,5 +1,7 @@
 #include "corvel/audio/Mp3Encoder.h"
 
+#include "corvel/platform/RegularFile.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
@@ -49,7 +51,9 @@ juce::String encodeMp3(const juce::File& wav, const juce::File& mp3, const std::
 
     juce::WavAudioFormat format;
     std::unique_ptr<juce::AudioFormatReader> reader;
-    if (auto stream = std::make_unique<juce::FileInputStream>(wav); stream->openedOk())
+    // The take lies in a folder others write to: only a regular file is read, never waited on.
+    juce::String problem;
+    if (auto stream = platform::openForReading(wav, problem))
         reader.reset(format.createReaderFor(stream.release(), true));
     if (reader == nullptr)
         return "Could not read the recording.";

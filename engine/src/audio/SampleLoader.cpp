@@ -1,5 +1,7 @@
 #include "corvel/audio/SampleLoader.h"
 
+#include "corvel/io/Utf8Text.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -50,7 +52,7 @@ void SampleLoader::setDecode(Decode d)
 
 void SampleLoader::request(const std::string& path, bool first, bool analyse)
 {
-    if (path.empty() || !juce::File::isAbsolutePath(juce::String::fromUTF8(path.c_str())))
+    if (path.empty() || !juce::File::isAbsolutePath(corvel::io::decodeUtf8(path)))
         return;
     {
         const std::lock_guard<std::mutex> hold(lock);
@@ -220,7 +222,7 @@ void SampleLoader::run(Thread& self)
             continue;
         }
         if (decodeIt)
-            finishDecode(path, asked, decoder ? decoder(juce::File(juce::String::fromUTF8(path.c_str()))) : Decoded{});
+            finishDecode(path, asked, decoder ? decoder(juce::File(corvel::io::decodeUtf8(path))) : Decoded{});
         else
             finishAnalysis(path, asked, job());
     }

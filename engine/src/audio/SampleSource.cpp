@@ -3,6 +3,7 @@
 #include "CompressedSources.h"
 
 #include "corvel/io/SmallText.h"
+#include "corvel/platform/RegularFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -17,6 +18,18 @@ juce::String quoted(const juce::File& file) { return "\"" + file.getFileName() +
 juce::String cannotOpen(const juce::File& file)
 {
     return "could not open " + quoted(file) + " as audio — try a WAV, AIFF, FLAC or Ogg file";
+}
+
+/** Why a file that cannot even be opened is no sample: what stands at its name, in a few words
+    ("a folder", "a named pipe, not a file"), never a guess at its audio. */
+juce::String unopenedMessage(const juce::File& file)
+{
+    const auto problem = platform::readingProblem(file);
+    if (problem == "missing" || problem.isEmpty()) // empty: it was there a moment ago
+        return quoted(file) + " is gone — pick it again from its folder";
+    if (problem == "a folder, not a file")
+        return quoted(file) + " is a folder — pick a sample file inside it";
+    return quoted(file) + " is " + problem;
 }
 
 /** WAV and AIFF, once their headers are known to be safe for JUCE's readers. */
@@ -77,7 +90,12 @@ std::unique_ptr<SampleSource> openSampleSource(const juce::File& file, SampleHea
     auto in = io::openRegular(file);
     if (in == nullptr)
     {
-        failure = cannotOpen(file);
+        failure = unopenedMessage(file);
+        return nullptr;
+    }
+    if (in->getTotalLength() == 0)
+    {
+        failure = quoted(file) + " is empty — pick another sample";
         return nullptr;
     }
     // JUCE's readers trust their headers; one they cannot survive never reaches them.

@@ -30,6 +30,12 @@ std::string readUpTo(juce::InputStream& in, int64_t maxBytes)
     }
     return bytes;
 }
+
+// Once: some of these files are read again and again.
+void logUnread(const juce::File& file, const juce::String& problem)
+{
+    diagnostics::logOnce("read: " + file.getFullPathName() + " not read: " + problem);
+}
 } // namespace
 
 std::unique_ptr<juce::InputStream> openRegular(const juce::File& file)
@@ -38,7 +44,7 @@ std::unique_ptr<juce::InputStream> openRegular(const juce::File& file)
     auto in = platform::openForReading(file, problem);
     // A missing file is the usual first run; anything else standing there is worth a line.
     if (in == nullptr && problem != "missing")
-        diagnostics::log("read: " + file.getFullPathName() + " not read: " + problem);
+        logUnread(file, problem);
     return in;
 }
 
@@ -83,11 +89,24 @@ juce::StringArray readFirstLines(const juce::File& file, int maxLines, int64_t m
     return lines;
 }
 
-std::optional<std::string> readBytesWithin(const juce::File& file, int64_t maxBytes)
+std::optional<std::string> readBytesWithin(const juce::File& file, int64_t maxBytes, juce::String* problem)
 {
-    const auto in = openRegular(file);
+    if (problem != nullptr)
+        problem->clear();
+    juce::String why;
+    const auto in = platform::openForReading(file, why);
     if (in == nullptr)
-        return std::string {};
+    {
+        // Only a file that is not there reads as nothing: one that stands there and cannot be
+        // read must never look empty, or its caller would write over what it holds.
+        if (why == "missing")
+            return std::string {};
+        if (problem != nullptr)
+            *problem = why;
+        else
+            logUnread(file, why);
+        return std::nullopt;
+    }
     if (in->getTotalLength() > maxBytes)
         return std::nullopt;
     // The file may have grown since its length was asked: one byte past the limit tells.

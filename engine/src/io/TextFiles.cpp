@@ -56,6 +56,19 @@ bool writeWhole(const juce::File& file, std::string_view bytes)
     return written;
 }
 
+bool writeWholeDurably(const juce::File& file, std::string_view bytes)
+{
+    bool written = false;
+    {
+        file.deleteFile();
+        platform::DurableFile out(file);
+        written = out.isOpen() && out.write(bytes) && out.finish();
+    }
+    if (! written)
+        file.deleteFile();
+    return written;
+}
+
 bool writeBytesReplacing(const juce::File& target, std::string_view bytes, const juce::File& sibling)
 {
     if (! canWriteBeside(target))
@@ -85,10 +98,15 @@ bool writePartsReplacing(const juce::File& target, const std::function<bool(cons
         platform::DurableFile out(sibling);
         written = out.isOpen() && produce([&out](std::string_view part) { return out.write(part); }) && out.finish();
     }
-    if (written && platform::replaceFile(sibling, target))
+    if (written && platform::replaceFileDurably(sibling, target))
         return true;
     sibling.deleteFile();
     return false;
+}
+
+bool writeBytesDurably(const juce::File& target, std::string_view bytes)
+{
+    return writePartsReplacing(target, [bytes](const PartWriter& write) { return write(bytes); });
 }
 
 bool writeTextReplacing(const juce::File& target, const juce::String& text, const juce::File& sibling)

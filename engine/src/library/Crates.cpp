@@ -1,6 +1,7 @@
 #include "corvel/library/Crates.h"
 
 #include "corvel/library/Families.h"
+#include "corvel/library/Paths.h"
 #include "corvel/library/WordTables.h"
 
 #include <algorithm>
@@ -36,6 +37,8 @@ public:
     {
         for (const SampleTags& row : library.rows)
         {
+            if (! isUsablePath(row.path))
+                continue; // kept in the table, never offered: its path names no file here
             const auto& instrument = row.instrument.value;
             if (instrument && *instrument >= 0 && *instrument < kInstrumentCount)
                 instruments[size_t(*instrument)].push_back(&row);

@@ -1,7 +1,9 @@
 #include "corvel/library/KindPass.h"
 
 #include "corvel/app/Diagnostics.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/KindFromAudio.h"
+#include "corvel/library/Paths.h"
 #include "corvel/library/TagLibrary.h"
 
 #include <juce_events/juce_events.h>
@@ -38,14 +40,41 @@ KindPass::~KindPass()
     stopThread(kStopTimeoutMs);
 }
 
+std::vector<library::SampleTags> KindPass::rowsToSettle(const library::SampleIndex& index)
+{
+    std::vector<library::SampleTags> open;
+    for (const library::SampleTags& row : index.rows)
+        if (! row.kind.value && library::isUsablePath(row.path)) // a path not UTF-8 names no file JUCE opens
+            open.push_back(row);
+    return open;
+}
+
+KindPass::Settled KindPass::settle(std::vector<library::SampleTags>& rows, const std::function<bool()>& shouldStop)
+{
+    Settled result;
+    for (library::SampleTags& row : rows)
+    {
+        if (shouldStop && shouldStop())
+            break;
+        bool valid = false;
+        const juce::String path = io::decodeUtf8(row.path, &valid);
+        if (! valid || ! juce::File::isAbsolutePath(path) || ! juce::File(path).existsAsFile())
+            continue;
+        library::settleKindFromAudio(juce::File(path), row, shouldStop);
+        if (shouldStop && shouldStop())
+            break; // a decode cut short says nothing about the file
+        ++result.looked;
+        if (row.kind.value)
+            result.rows.push_back(row);
+    }
+    return result;
+}
+
 bool KindPass::start(TagLibrary& lib, std::function<void(int, int)> onDone)
 {
     if (isThreadRunning())
         return false;
-    rows.clear();
-    for (const library::SampleTags& row : lib.index().rows)
-        if (! row.kind.value)
-            rows.push_back(row);
+    rows = rowsToSettle(lib.index());
     if (rows.empty())
         return false;
     diagnostics::log("kind pass: " + juce::String((int) rows.size())
@@ -57,27 +86,10 @@ bool KindPass::start(TagLibrary& lib, std::function<void(int, int)> onDone)
 
 void KindPass::run()
 {
-    int looked = 0;
-    std::vector<library::SampleTags> settled;
-    for (library::SampleTags& row : rows)
-    {
-        if (threadShouldExit())
-            break;
-        if (row.path.empty())
-            continue;
-        const juce::String path = juce::String::fromUTF8(row.path.c_str());
-        if (! juce::File::isAbsolutePath(path) || ! juce::File(path).existsAsFile())
-            continue;
-        library::settleKindFromAudio(juce::File(path), row, [this] { return threadShouldExit(); });
-        if (threadShouldExit())
-            break; // a decode cut short says nothing about the file
-        ++looked;
-        if (row.kind.value)
-            settled.push_back(row);
-    }
+    Settled pass = settle(rows, [this] { return threadShouldExit(); });
 
     juce::MessageManager::callAsync(
-        [token = alive, lib = library, onDone = done, results = std::move(settled), looked]() {
+        [token = alive, lib = library, onDone = done, results = std::move(pass.rows), looked = pass.looked]() {
             if (! *token)
                 return;
             if (! results.empty())

@@ -1,5 +1,7 @@
 #include "corvel/library/Paths.h"
 
+#include "corvel/io/Utf8Text.h"
+
 namespace corvel::library
 {
 namespace
@@ -14,6 +16,11 @@ juce::String plainFolder(const juce::String& folder)
     return plain;
 }
 } // namespace
+
+bool isUsablePath(std::string_view path)
+{
+    return ! path.empty() && io::isValidUtf8(path);
+}
 
 std::string pathKey(const juce::String& path)
 {

@@ -1,6 +1,7 @@
 #include "corvel/library/SampleIndex.h"
 
 #include "corvel/library/Families.h"
+#include "corvel/library/Paths.h"
 #include "corvel/library/TagsCsv.h"
 #include "corvel/library/WordTables.h"
 
@@ -13,9 +14,10 @@ namespace
 template <typename Keep>
 std::vector<const SampleTags*> rowsWhere(const std::vector<SampleTags>& rows, Keep&& keep)
 {
+    // A row whose path names no file JUCE could open is never offered: it stays in the table only.
     std::vector<const SampleTags*> out;
     for (const auto& r : rows)
-        if (keep(r))
+        if (keep(r) && isUsablePath(r.path))
             out.push_back(&r);
     return out;
 }

@@ -4,6 +4,7 @@
 #include "corvel/app/Diagnostics.h"
 #include "corvel/io/SmallText.h"
 #include "corvel/io/TextFiles.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/FolderGroups.h"
 #include "corvel/library/Paths.h"
 #include "corvel/library/RowRefresh.h"
@@ -35,7 +36,7 @@ bool writeOrDelete(const juce::File& target, const std::string& text)
 
 juce::String fromBytes(std::string_view bytes)
 {
-    return juce::String::fromUTF8(bytes.data(), int(bytes.size()));
+    return io::decodeUtf8(bytes);
 }
 
 std::string keyOf(const juce::File& folder)
@@ -51,17 +52,33 @@ juce::String sizeText(int64_t bytes)
     return juce::String((bytes + kKb - 1) / kKb) + " KB";
 }
 
-std::string readWithin(const juce::File& file, int64_t maxBytes, bool& refused)
+/** The file's bytes; empty, with `refusal` empty, when it is missing or a folder stands there
+    (nothing to say: the library simply has none). A file that stands there and cannot be read
+    whole, too large or unreadable, is refused: `refusal` says why, the log says so once, and no
+    text stands in for it, so nothing is written over it unmoved. */
+std::string readWithin(const juce::File& file, int64_t maxBytes, juce::String& refusal)
 {
-    refused = false;
-    if (! file.existsAsFile())
+    refusal.clear();
+    if (file == juce::File() || file.isDirectory())
         return {};
-    if (auto bytes = io::readBytesWithin(file, maxBytes))
+    juce::String problem;
+    if (auto bytes = io::readBytesWithin(file, maxBytes, &problem))
         return std::move(*bytes);
-    refused = true;
-    diagnostics::log("library: " + file.getFileName() + " not read: " + sizeText(file.getSize())
-                     + ", larger than the " + sizeText(maxBytes) + " it may be; kept as it is");
+    refusal = problem.isNotEmpty()
+                  ? problem
+                  : sizeText(file.getSize()) + ", larger than the " + sizeText(maxBytes) + " it may be";
+    diagnostics::log("library: " + file.getFileName() + " not read: " + refusal + "; kept as it is");
     return {};
+}
+
+/** One line for rows the library keeps but cannot open: their paths are not UTF-8. */
+void logUnusableRows(int count, const juce::String& from)
+{
+    if (count <= 0)
+        return;
+    diagnostics::log("library: " + juce::String(count) + (count == 1 ? " row" : " rows") + " of " + from
+                     + (count == 1 ? " names a path" : " name paths") + " that is not valid UTF-8: kept as "
+                     + "written, left out of folders, the kind pass, picks and loads");
 }
 
 /** The table through "tags.csv.writing" (itself written through a hidden temporary file), then
@@ -71,14 +88,15 @@ bool writeTable(const juce::File& target, const std::vector<library::SampleTags>
     const juce::File staging = target.getSiblingFile(target.getFileName() + ".writing");
     const bool written = io::writePartsReplacing(
         staging, [&rows](const io::PartWriter& write) { return library::writeTagsFile(rows, write); });
-    return written && platform::replaceFile(staging, target);
+    return written && platform::replaceFileDurably(staging, target);
 }
 } // namespace
 
 struct TagLibrary::TableRead
 {
     library::SampleIndex index;
-    bool refused = false;
+    juce::String refusal; // why the table was not read; empty when it was (or there is none)
+    int unusable = 0;     // rows whose paths are not valid UTF-8
     bool changed = false; // the refresh changed rows, so the table was written again
     bool saved = false;   // ... and that write worked
     double ms = 0;
@@ -130,7 +148,8 @@ TagLibrary::TableRead TagLibrary::readTable(const juce::File& tags, const librar
 {
     const double start = juce::Time::getMillisecondCounterHiRes();
     TableRead read;
-    read.index = library::SampleIndex::fromCsv(readWithin(tags, kMaxTagsBytes, read.refused));
+    read.index = library::SampleIndex::fromCsv(readWithin(tags, kMaxTagsBytes, read.refusal));
+    read.unusable = library::countUnusablePaths(read.index.rows);
     // In place: the rows keep their positions and paths, so the path index stays as it is. A
     // refused table has no rows, so nothing is written over it.
     read.changed = library::refreshRows(read.index.rows, vocab, library::RefreshSteps::nameAndVocabulary) > 0;
@@ -143,9 +162,43 @@ TagLibrary::TableRead TagLibrary::readTable(const juce::File& tags, const librar
 void TagLibrary::takeIn(TableRead read) const
 {
     table = std::move(read.index);
-    tagsRefused = read.refused;
+    tagsRefused = read.refusal.isNotEmpty();
+    noteRefusal(tagsFile(), read.refusal);
     if (read.changed)
         tagsSaved = read.saved;
+    logUnusableRows(read.unusable, "tags.csv");
+}
+
+void TagLibrary::noteRefusal(const juce::File& file, const juce::String& refusal) const
+{
+    if (refusal.isNotEmpty())
+        refusals.emplace_back(file.getFileName(), refusal);
+}
+
+juce::String TagLibrary::refusalNote() const
+{
+    settle();
+    if (refusals.empty())
+        return {};
+    // Files refused for one reason are named together: "tags.csv and vocabulary.txt: unreadable
+    // for this user".
+    juce::StringArray reasons, groups;
+    for (const auto& refused : refusals)
+        reasons.addIfNotAlreadyThere(refused.second);
+    for (const juce::String& reason : reasons)
+    {
+        juce::StringArray names;
+        for (const auto& [name, why] : refusals)
+            if (why == reason)
+                names.add(name);
+        const auto last = names.strings.getLast();
+        names.remove(names.size() - 1);
+        groups.add((names.isEmpty() ? last : names.joinIntoString(", ") + " and " + last) + ": " + reason);
+    }
+    const bool one = refusals.size() == 1;
+    return "could not read " + groups.joinIntoString("; ") + juce::String::fromUTF8(" \xe2\x80\x94 ")
+           + (one ? "kept as it is, and the library goes on without it"
+                  : "kept as they are, and the library goes on without them");
 }
 
 void TagLibrary::settle() const
@@ -187,6 +240,7 @@ int TagLibrary::removeUnder(std::string_view prefix)
 void TagLibrary::load()
 {
     settle();
+    refusals.clear();
     loadServed();
     // Without a table the vocabulary and folders are still read, so a later save of either
     // keeps what its file holds.
@@ -202,6 +256,7 @@ void TagLibrary::load()
 void TagLibrary::startLoad(std::function<void()> onRowsIn)
 {
     settle();
+    refusals.clear();
     loadServed();
     loadVocab();
     loadFolders();
@@ -267,7 +322,10 @@ void TagLibrary::loadFolders()
 {
     folders.clear();
     juce::StringArray lines;
-    lines.addLines(fromBytes(readWithin(foldersFile(), kMaxFolderListBytes, foldersRefused))); // LF, CR LF and CR alike
+    juce::String refusal;
+    lines.addLines(fromBytes(readWithin(foldersFile(), kMaxFolderListBytes, refusal))); // LF, CR LF and CR alike
+    foldersRefused = refusal.isNotEmpty();
+    noteRefusal(foldersFile(), refusal);
     for (const juce::String& line : lines)
     {
         const juce::String path = line.trim();
@@ -287,7 +345,10 @@ bool TagLibrary::saveVocab()
 
 void TagLibrary::loadVocab()
 {
-    vocab = library::parseVocabulary(readWithin(vocabFile(), kMaxVocabularyBytes, vocabRefused));
+    juce::String refusal;
+    vocab = library::parseVocabulary(readWithin(vocabFile(), kMaxVocabularyBytes, refusal));
+    vocabRefused = refusal.isNotEmpty();
+    noteRefusal(vocabFile(), refusal);
 }
 
 bool TagLibrary::saveServed()
@@ -317,11 +378,13 @@ int64_t TagLibrary::importTags(const juce::File& file)
 {
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return -1;
-    bool refused = false;
-    const std::string text = readWithin(file, kMaxTagsBytes, refused);
-    if (refused)
+    juce::String refusal;
+    const std::string text = readWithin(file, kMaxTagsBytes, refusal);
+    if (refusal.isNotEmpty())
         return -1;
-    const auto added = int64_t(upsert(library::SampleIndex::fromCsv(text).rows));
+    const auto rows = library::SampleIndex::fromCsv(text).rows;
+    logUnusableRows(library::countUnusablePaths(rows), file.getFileName());
+    const auto added = int64_t(upsert(rows));
     saveTags();
     adoptFolders();
     return added;
@@ -334,11 +397,14 @@ void TagLibrary::adoptFolders()
         prefixes.push_back(library::folderPrefix(folder.getFullPathName()).toStdString());
     // Only the rows under none of the folders have anything to adopt: the others are left out
     // here already, so a large library lying in its folders copies no paths.
+    // A path that is not UTF-8 names no folder JUCE could open: its row adopts none.
     std::vector<std::string> paths;
     for (const library::SampleTags& row : index().rows)
-        if (std::none_of(prefixes.begin(), prefixes.end(), [&row](const std::string& prefix) {
-                return ! prefix.empty() && row.path.compare(0, prefix.size(), prefix) == 0;
-            }))
+        if (std::none_of(prefixes.begin(), prefixes.end(),
+                         [&row](const std::string& prefix) {
+                             return ! prefix.empty() && row.path.compare(0, prefix.size(), prefix) == 0;
+                         })
+            && library::isUsablePath(row.path))
             paths.push_back(row.path);
     const auto groups = library::foldersToAdopt(paths, prefixes, keyOf(platform::userProfileFolder()));
     if (groups.empty())
@@ -348,8 +414,9 @@ void TagLibrary::adoptFolders()
     bool added = false;
     for (const std::string& group : groups)
     {
-        const juce::String path = juce::String::fromUTF8(group.c_str());
-        if (juce::File::isAbsolutePath(path) && juce::File(path).isDirectory())
+        bool valid = false;
+        const juce::String path = io::decodeUtf8(group, &valid);
+        if (valid && juce::File::isAbsolutePath(path) && juce::File(path).isDirectory())
         {
             folders.emplace_back(path);
             added = true;

@@ -1,6 +1,7 @@
 // "midi-map.json": the bindings, the takeover and the pad window. The file comes from outside
 // (copied, edited by hand), so every value is read with a default and clamped to its range.
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/midi/MidiMap.h"
 
 #include "RoutingFile.h"
@@ -49,8 +50,8 @@ juce::var MidiMap::toJson() const
     for (const auto& b : list)
     {
         auto* e = new juce::DynamicObject();
-        e->setProperty("target", juce::String::fromUTF8(b.target.c_str()));
-        e->setProperty("device", juce::String::fromUTF8(b.device.c_str()));
+        e->setProperty("target", corvel::io::decodeUtf8(b.target));
+        e->setProperty("device", corvel::io::decodeUtf8(b.device));
         e->setProperty("channel", b.channel);
         e->setProperty("type", kTypeWords[int(b.type) & 3]);
         e->setProperty("number", b.number);

@@ -1,6 +1,7 @@
 #include "corvel/midi/MidiMatrix.h"
 
 #include "RoutingFile.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/project/JsonGetters.h"
 #include "corvel/project/SettingsFile.h"
 
@@ -155,16 +156,16 @@ bool MidiMatrix::save() const
             continue;
         auto* entry = new juce::DynamicObject();
         entry->setProperty("player", i);
-        entry->setProperty("device", juce::String::fromUTF8(links[i].device.c_str()));
+        entry->setProperty("device", corvel::io::decodeUtf8(links[i].device));
         entry->setProperty("channel", (int) links[i].channel);
         list.add(juce::var(entry));
     }
     juce::Array<juce::var> names;
     for (const auto& name : wanted)
-        names.add(juce::String::fromUTF8(name.c_str()));
+        names.add(corvel::io::decodeUtf8(name));
 
     auto* root = new juce::DynamicObject();
-    root->setProperty("defaultDevice", juce::String::fromUTF8(defaultDevice().c_str()));
+    root->setProperty("defaultDevice", corvel::io::decodeUtf8(defaultDevice()));
     root->setProperty("links", list);
     root->setProperty("devices", names);
     return routing::saveTable(file(), juce::var(root));

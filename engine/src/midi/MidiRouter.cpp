@@ -1,6 +1,7 @@
 #include "corvel/midi/MidiRouter.h"
 
 #include "corvel/audio/Engine.h"
+#include "corvel/io/Utf8Text.h"
 
 #include <thread>
 
@@ -99,7 +100,7 @@ juce::StringArray MidiRouter::openInputNames() const
 {
     juce::StringArray names;
     for (int i = 0; i < openCount.load(); ++i)
-        names.add(juce::String::fromUTF8(openNames[i].get().c_str()));
+        names.add(corvel::io::decodeUtf8(openNames[i].get()));
     return names;
 }
 

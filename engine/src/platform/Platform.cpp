@@ -1,7 +1,9 @@
 #include "corvel/platform/Platform.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace corvel::platform
@@ -54,6 +56,31 @@ bool replaceFile(const juce::File& fresh, const juce::File& target)
     if (! fresh.existsAsFile() || target.getFullPathName().isEmpty())
         return false;
     return std::rename(fresh.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+}
+
+bool syncFolder(const juce::File& folder)
+{
+    if (folder.getFullPathName().isEmpty())
+        return false;
+    const int fd = ::open(folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int synced;
+    do
+        synced = ::fsync(fd);
+    while (synced != 0 && errno == EINTR);
+    ::close(fd);
+    return synced == 0;
+}
+
+bool replaceFileDurably(const juce::File& fresh, const juce::File& target)
+{
+    if (! replaceFile(fresh, target))
+        return false;
+    // The rename has happened either way; a folder that cannot be synced leaves it as safe as
+    // the file system makes it by itself.
+    syncFolder(target.getParentDirectory());
+    return true;
 }
 
 bool linkOrCopy(const juce::File& existing, const juce::File& name)

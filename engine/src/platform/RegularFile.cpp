@@ -123,4 +123,34 @@ std::unique_ptr<juce::InputStream> openForReading(const juce::File& file, juce::
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return std::make_unique<RegularFileStream>(fd, (juce::int64) info.st_size);
 }
+
+bool isOwnRegularFile(const juce::File& file)
+{
+    struct stat info {};
+    return file.getFullPathName().isNotEmpty() && ::lstat(file.getFullPathName().toRawUTF8(), &info) == 0
+           && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+bool copyRegularFile(const juce::File& file, const juce::File& target)
+{
+    juce::String problem;
+    auto in = openForReading(file, problem);
+    if (in == nullptr)
+        return false;
+    bool copied = false;
+    {
+        target.deleteFile();
+        juce::FileOutputStream out(target);
+        if (out.openedOk())
+        {
+            const auto length = in->getTotalLength();
+            copied = out.writeFromInputStream(*in, length) == length;
+            out.flush();
+            copied = copied && out.getStatus().wasOk();
+        }
+    }
+    if (! copied)
+        target.deleteFile();
+    return copied;
+}
 } // namespace corvel::platform

@@ -1,6 +1,7 @@
 #include "corvel/project/ProjectFile.h"
 
 #include "corvel/io/TextFiles.h"
+#include "corvel/platform/FolderEntries.h"
 #include "corvel/platform/Platform.h"
 #include "corvel/platform/RegularFile.h"
 #include "corvel/project/JsonGetters.h"
@@ -194,7 +195,7 @@ void refreshBackup(const juce::File& file)
     const bool made = platform::linkOrCopy(file, staging);
     // A failed backup does not stop the save. A rename between two names of one file (a save
     // killed once the backup named the project's file) does nothing and leaves the staging.
-    if (! made || ! platform::replaceFile(staging, backup) || staging.exists())
+    if (! made || ! platform::replaceFileDurably(staging, backup) || staging.exists())
         staging.deleteFile();
 }
 } // namespace
@@ -204,9 +205,11 @@ void removeSaveLeftovers(const juce::File& file)
     const auto folder = file.getParentDirectory();
     if (file.getFullPathName().isEmpty() || ! folder.isDirectory())
         return;
-    for (const auto& entry : juce::RangedDirectoryIterator(folder, false, ".*", juce::File::findFiles))
-        if (isLeftover(entry.getFile().getFileName(), file))
-            entry.getFile().deleteFile();
+    // The system's own listing: JUCE's folder iterator overflows the heap on a name that is not
+    // UTF-8, and no leftover of this project's is named so.
+    for (const auto& sibling : platform::readFolder(folder).files)
+        if (isLeftover(sibling.getFileName(), file))
+            sibling.deleteFile();
 }
 
 bool saveText(const juce::File& file, const std::string& text, juce::String& error)
@@ -225,15 +228,17 @@ bool saveText(const juce::File& file, const std::string& text, juce::String& err
     }
     removeSaveLeftovers(file);
     const auto fresh = savingSibling(file);
-    // The new text first, whole; only then does the old backup make way, and the new file last.
-    if (! io::writeWhole(fresh, text))
+    // The new text first, whole and on the disk (a power cut after the rename must not find the
+    // name on an empty file); only then does the old backup make way, and the new file last, each
+    // rename synced to the disk with its folder.
+    if (! io::writeWholeDurably(fresh, text))
     {
         error = "could not write " + file.getFullPathName();
         return false;
     }
     if (platform::readingProblem(file).isEmpty())
         refreshBackup(file);
-    if (platform::replaceFile(fresh, file))
+    if (platform::replaceFileDurably(fresh, file))
         return true;
     fresh.deleteFile();
     error = "could not write " + file.getFullPathName();

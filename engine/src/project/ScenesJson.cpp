@@ -1,5 +1,6 @@
 #include "corvel/project/ScenesJson.h"
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/project/JsonGetters.h"
 #include "corvel/project/NoteJson.h"
 #include "corvel/project/SessionJson.h"
@@ -20,7 +21,7 @@ void writeTexts(JsonSink& sink, const std::vector<std::string>& names)
 {
     sink.beginArray();
     for (const auto& n : names)
-        sink.text(juce::String::fromUTF8(n.c_str()));
+        sink.text(corvel::io::decodeUtf8(n));
     sink.endArray();
 }
 
@@ -63,7 +64,7 @@ void writeCell(JsonSink& sink, const SceneCell& cell, int row, int column)
     sink.key("col");
     sink.integer(column);
     sink.key("name");
-    sink.text(juce::String::fromUTF8(cell.name.c_str()));
+    sink.text(corvel::io::decodeUtf8(cell.name));
     sink.key("running");
     writePlayerIndices(sink, cell.running);
     if (std::find(cell.silent.begin(), cell.silent.end(), true) != cell.silent.end())
@@ -189,7 +190,7 @@ void writeScenes(JsonSink& sink, const SceneGrid& grid)
             sink.key("row");
             sink.integer(r);
             sink.key("plan");
-            sink.text(juce::String::fromUTF8(library::formatPlan(grid.plans[(size_t) r]).c_str()));
+            sink.text(corvel::io::decodeUtf8(library::formatPlan(grid.plans[(size_t) r])));
             sink.endObject();
         }
         sink.endArray();

@@ -1,5 +1,6 @@
 #include "corvel/project/SessionJson.h"
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/project/JsonGetters.h"
 #include "corvel/project/JsonNumber.h"
 #include "corvel/project/NoteJson.h"
@@ -174,7 +175,7 @@ void writePlayer(JsonSink& sink, const PlayerSettings& p)
 {
     sink.beginObject();
     sink.key("samplePath");
-    sink.text(juce::String::fromUTF8(p.samplePath.c_str()));
+    sink.text(corvel::io::decodeUtf8(p.samplePath));
     writeFields(sink, p, kPlayerFields);
     sink.key("notes");
     writeNotes(sink, p.notes);

@@ -1,5 +1,6 @@
 #include "corvel/render/RenderWorker.h"
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/platform/Platform.h"
 #include "corvel/render/MidiRoll.h"
 #include "corvel/render/MidiRollFile.h"
@@ -205,7 +206,7 @@ bool RenderWorker::bounce(const RenderJob& job, const juce::String& stem, juce::
     const AudioRender r = renderPlayerAudio(snapshot, job.player, job.sample, options);
     if (!r.ok)
     {
-        error = juce::String::fromUTF8(r.error.c_str());
+        error = corvel::io::decodeUtf8(r.error);
         return false;
     }
     if (r.peak >= kClipPeak)
@@ -224,7 +225,7 @@ bool RenderWorker::writeMidi(const RenderJob& job, const juce::String& stem, juc
     const MidiRoll roll = renderMidiRoll(snapshot, job.player);
     if (!roll.ok)
     {
-        error = juce::String::fromUTF8(roll.error.c_str());
+        error = corvel::io::decodeUtf8(roll.error);
         return false;
     }
     target = uniqueChild(folder, fileSuffix(stem, roll.bars), ".mid");

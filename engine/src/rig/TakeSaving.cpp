@@ -2,6 +2,7 @@
 
 #include "corvel/audio/Mp3Encoder.h"
 #include "corvel/platform/Platform.h"
+#include "corvel/platform/RegularFile.h"
 
 #include <cstdio>
 
@@ -72,7 +73,8 @@ bool saveTakeAsWav(const juce::File& take, const juce::File& target)
         return false;
     const auto sibling = siblingFor(target, ".wav");
     bool moved = take.moveFileTo(sibling);
-    if (! moved && ! take.copyFileTo(sibling))
+    // Another file system: copied, reading only a regular file (the take's folder is shared).
+    if (! moved && ! platform::copyRegularFile(take, sibling))
     {
         sibling.deleteFile();
         return false;

@@ -3,6 +3,7 @@
 #include "corvel/ui/ai/AiPanel.h"
 
 #include "corvel/app/Diagnostics.h"
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/WordTables.h"
 #include "corvel/ui/widgets/Theme.h"
 #include "corvel/ui/ai/VocabEditor.h"
@@ -17,7 +18,7 @@ constexpr juce::uint32 kGreen = 0xFF5AE3AE, kAmber = 0xFFF3AC49, kRed = 0xFFED5A
 
 juce::String utf8(std::string_view text)
 {
-    return juce::String::fromUTF8(text.data(), int(text.size()));
+    return corvel::io::decodeUtf8(text);
 }
 
 int countOf(const std::map<std::string, int>& counts, const std::string& name)

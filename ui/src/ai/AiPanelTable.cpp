@@ -2,6 +2,7 @@
 // their cells and the summary under them.
 #include "corvel/ui/ai/AiPanel.h"
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/Paths.h"
 #include "corvel/library/WordTables.h"
 #include "corvel/ui/ai/SampleMetaEditor.h"
@@ -16,7 +17,7 @@ constexpr juce::uint32 kBright = 0xFFEDE9F3, kSecondary = 0xFFB0A8C6, kLabel = 0
 
 juce::String utf8(const std::string& text)
 {
-    return juce::String::fromUTF8(text.c_str(), int(text.size()));
+    return corvel::io::decodeUtf8(text);
 }
 
 struct ColumnSpec

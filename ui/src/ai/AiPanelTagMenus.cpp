@@ -1,6 +1,7 @@
 // Correcting one tag of a table row by hand: the pop-up menus of the instrument, kind, key,
 // genre and style cells, the inline tempo field, and the one save step they share. Each answer
 // works on its own copy of the row, taken when the menu opened, and writes that copy back by path.
+#include "corvel/io/Utf8Text.h"
 #include "corvel/ui/ai/AiPanel.h"
 
 #include "corvel/library/CanonicalWords.h"
@@ -21,7 +22,7 @@ const char* const kRoots[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", 
 
 juce::String utf8(std::string_view text)
 {
-    return juce::String::fromUTF8(text.data(), int(text.size()));
+    return corvel::io::decodeUtf8(text);
 }
 
 const juce::String& unknownItem()

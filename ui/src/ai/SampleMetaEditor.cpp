@@ -1,5 +1,6 @@
 #include "corvel/ui/ai/SampleMetaEditor.h"
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/CanonicalWords.h"
 #include "corvel/library/Families.h"
 #include "corvel/library/WordTables.h"
@@ -233,7 +234,7 @@ void SampleMetaEditor::paint(juce::Graphics& g)
     g.fillAll(c.window);
     g.setColour(c.text);
     g.setFont(theme::monoFont(10.0f, juce::Font::plain));
-    g.drawText(juce::String::fromUTF8(stored.fileName().c_str()), titleArea, juce::Justification::centredLeft, true);
+    g.drawText(corvel::io::decodeUtf8(stored.fileName()), titleArea, juce::Justification::centredLeft, true);
     editor::paintLabel(g, "BPM", bpmLabel);
     editor::paintLabel(g, "KIND", kindLabel);
     editor::paintLabel(g, "ROOT", rootLabel);

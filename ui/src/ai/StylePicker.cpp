@@ -1,5 +1,6 @@
 #include "corvel/ui/ai/StylePicker.h"
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/WordTables.h"
 #include "corvel/ui/widgets/Theme.h"
 
@@ -124,7 +125,7 @@ void StylePicker::paintListBoxItem(int row, juce::Graphics& g, int width, int he
     }
     g.setFont(theme::monoFont(10.0f, juce::Font::plain));
     g.setColour(chosen ? c.text : c.textDim);
-    g.drawText(juce::String::fromUTF8(word.c_str()), 24, 0, width - 28, height, juce::Justification::centredLeft,
+    g.drawText(corvel::io::decodeUtf8(word), 24, 0, width - 28, height, juce::Justification::centredLeft,
                true);
 }
 

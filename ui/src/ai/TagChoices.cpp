@@ -1,5 +1,6 @@
 #include "corvel/ui/ai/TagChoices.h"
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/WordTables.h"
 
 namespace corvel::ui
@@ -30,12 +31,12 @@ std::string sharpRoot(const std::string& root)
 
 int genreIndex(const std::string& genre)
 {
-    return std::max(0, genreChoices().indexOf(juce::String::fromUTF8(genre.c_str()), false, 1));
+    return std::max(0, genreChoices().indexOf(corvel::io::decodeUtf8(genre), false, 1));
 }
 
 int rootIndex(const std::string& root)
 {
-    return std::max(0, rootChoices().indexOf(juce::String::fromUTF8(sharpRoot(root).c_str()), false, 1));
+    return std::max(0, rootChoices().indexOf(corvel::io::decodeUtf8(sharpRoot(root)), false, 1));
 }
 
 std::vector<std::string> parseAliases(const juce::String& text)

@@ -1,5 +1,6 @@
 #include "corvel/ui/ai/VocabEditor.h"
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/CanonicalWords.h"
 #include "corvel/library/Families.h"
 #include "corvel/library/WordTables.h"
@@ -156,8 +157,7 @@ void VocabEditor::setStyleWords(const std::vector<std::string>& words)
 bool VocabEditor::buildEntry(Entry& out, juce::String& message)
 {
     const auto name = nameField.getText().trim().toStdString();
-    message = juce::String::fromUTF8(
-        vocab.checkName(name, isWord() ? library::kConceptWord : library::kInstrumentName).c_str());
+    message = io::decodeUtf8(vocab.checkName(name, isWord() ? library::kConceptWord : library::kInstrumentName));
     if (message.isNotEmpty())
         return false;
     const auto aliases = parseAliases(aliasesField.getText());

@@ -1,5 +1,6 @@
 #include "corvel/ui/mapping/MapOverlay.h"
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/midi/MidiMap.h"
 #include "corvel/ui/widgets/Fader.h"
 #include "corvel/ui/widgets/Knob.h"
@@ -100,7 +101,7 @@ juce::String MapOverlay::bannerText() const
                                       "  RIGHT-CLICK TO UNMAP  \xc2\xb7  ESC TO EXIT");
     const auto* t = registry.find(selected);
     return juce::String::fromUTF8("MOVE A KNOB OR PRESS A PAD  \xe2\x86\x92  ")
-           + juce::String::fromUTF8((t != nullptr ? t->name : selected).c_str());
+           + corvel::io::decodeUtf8((t != nullptr ? t->name : selected));
 }
 
 juce::Rectangle<int> MapOverlay::bannerArea() const
@@ -149,7 +150,7 @@ void MapOverlay::paintMapMode(juce::Graphics& g)
         {
             g.setColour(p.text);
             g.setFont(theme::monoFont(8.5f, 1));
-            g.drawText(juce::String::fromUTF8(label.c_str()), r, juce::Justification::centred, true);
+            g.drawText(corvel::io::decodeUtf8(label), r, juce::Justification::centred, true);
         }
     }
 

@@ -1,6 +1,7 @@
 // The MAPPING page's controls, chips, rows and the poll; the layout and painting are in
 // MappingPageLayout.cpp.
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/ui/mapping/MappingPage.h"
 
 #include "corvel/ui/mapping/MapRegistry.h"
@@ -83,7 +84,7 @@ MappingPage::MappingPage(MapRegistry& r, MidiMap& m)
         addChip("focus." + std::to_string(i), juce::String(i), colours.players[i - 1]);
     for (const auto& t : registry.targets())
         if (startsWith(t.id, "sel."))
-            addChip(t.id, juce::String::fromUTF8(t.name.c_str()), colours.accent);
+            addChip(t.id, corvel::io::decodeUtf8(t.name), colours.accent);
     addChip("g.up", juce::String::fromUTF8("\xe2\x86\x91 UP"), colours.blue);
     addChip("g.down", juce::String::fromUTF8("\xe2\x86\x93 DOWN"), colours.blue);
     addChip("g.left", juce::String::fromUTF8("\xe2\x86\x90 LEFT"), colours.blue);
@@ -232,7 +233,7 @@ void MappingPage::refresh()
     const auto learnTarget = currentLearnTarget();
     for (auto* group : { &focusChips, &selChips, &navChips, &padChips })
         for (auto& chip : *group)
-            chip->setState(juce::String::fromUTF8(map.bindingLabel(chip->id).c_str()), chip->id == learnTarget);
+            chip->setState(corvel::io::decodeUtf8(map.bindingLabel(chip->id)), chip->id == learnTarget);
     rebuildRows();
     lastBindingCount = (int) map.bindings().size();
     lastLearnTarget = learnTarget;
@@ -263,9 +264,9 @@ void MappingPage::rebuildRows()
         Row row;
         row.bindingIndex = index;
         row.target = t.id;
-        row.group = juce::String::fromUTF8(t.group.c_str());
-        row.name = juce::String::fromUTF8(t.name.c_str());
-        row.label = juce::String::fromUTF8(MidiMap::describe(*b).c_str());
+        row.group = corvel::io::decodeUtf8(t.group);
+        row.name = corvel::io::decodeUtf8(t.name);
+        row.label = corvel::io::decodeUtf8(MidiMap::describe(*b));
         row.encoderHint = b->otherValueCount == 0 && b->encoderLikeCount >= 8;
         if (b->min > 0.001f || b->max < 0.999f || b->invert)
             row.range = juce::String(juce::roundToInt(b->min * 100.0f)) + "-" + juce::String(juce::roundToInt(b->max * 100.0f))

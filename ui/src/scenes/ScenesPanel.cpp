@@ -1,5 +1,6 @@
 #include "corvel/ui/scenes/ScenesPanel.h"
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/ui/mapping/MapRegistry.h"
 
 #include <cmath>
@@ -248,7 +249,7 @@ juce::String ScenesPanel::rowLabel(int row) const
 {
     if (grid == nullptr || ! grid->validRow(row))
         return {};
-    const auto name = juce::String::fromUTF8(grid->rowNames[(size_t) row].c_str());
+    const auto name = corvel::io::decodeUtf8(grid->rowNames[(size_t) row]);
     if (grid->rowIsFill(row))
         return name.toUpperCase();
     return name.isEmpty() ? "SONG " + juce::String(row + 1) : name;
@@ -258,7 +259,7 @@ juce::String ScenesPanel::columnLabel(int column) const
 {
     if (grid == nullptr || ! grid->validColumn(column))
         return {};
-    const auto name = juce::String::fromUTF8(grid->columnNames[(size_t) column].c_str());
+    const auto name = corvel::io::decodeUtf8(grid->columnNames[(size_t) column]);
     return name.isEmpty() ? "PART " + juce::String(column + 1) : name.toUpperCase();
 }
 
@@ -268,7 +269,7 @@ juce::String ScenesPanel::cellLabel(int row, int column) const
     if (cell == nullptr)
         return {};
     if (! cell->name.empty())
-        return juce::String::fromUTF8(cell->name.c_str());
+        return corvel::io::decodeUtf8(cell->name);
     return juce::String(row + 1) + juce::String::fromUTF8("\xc2\xb7") + juce::String(column + 1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "corvel/ui/scenes/ScenesPanel.h"
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/project/PlayerDrag.h"
 #include "corvel/ui/widgets/ShortcutSafeEditor.h"
 #include "corvel/ui/widgets/Theme.h"
@@ -322,7 +323,7 @@ void ScenesPanel::beginRename(Hit kind, int row, int col)
     fresh->setColour(juce::TextEditor::highlightColourId, p.blue.withAlpha((juce::uint8) 0x4c));
     fresh->setFont(theme::uiFont(11.0f, juce::Font::plain));
     fresh->setJustification(juce::Justification::centredLeft);
-    fresh->setText(juce::String::fromUTF8(name.c_str()), false);
+    fresh->setText(corvel::io::decodeUtf8(name), false);
     fresh->setBounds(bounds);
     fresh->onReturnKey = [this] { commitRename(); };
     fresh->onFocusLost = [this] { commitRename(); };

@@ -1,6 +1,7 @@
 // How the scenes panel looks. Hover is worked out from the pointer at paint time; nothing is
 // cached between paints.
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/ui/scenes/ScenesPanel.h"
 
 #include "corvel/ui/widgets/Painters.h"
@@ -177,7 +178,7 @@ void ScenesPanel::paintEmptyCell(juce::Graphics& g, const SceneCell& cell, juce:
     g.setColour(over ? p.raised : p.field);
     g.fillRect(box);
     if (! cell.name.empty())
-        text(g, juce::String::fromUTF8(cell.name.c_str()) + kEllipsis,
+        text(g, corvel::io::decodeUtf8(cell.name) + kEllipsis,
              { box.getX() + 8, box.getY(), 70, 21 }, sans(11.0f), p.textFaint, juce::Justification::centredLeft);
     else if (over)
         text(g, "+", box, sans(13.0f), p.textFaint, juce::Justification::centred);

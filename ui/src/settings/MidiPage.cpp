@@ -1,5 +1,6 @@
 #include "corvel/ui/settings/MidiPage.h"
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/ui/widgets/Painters.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ const juce::String kDot = juce::String::fromUTF8(" \xc2\xb7 ");
 
 juce::String fromUtf8(const std::string& s)
 {
-    return juce::String::fromUTF8(s.data(), (int) s.size());
+    return corvel::io::decodeUtf8(s);
 }
 } // namespace
 

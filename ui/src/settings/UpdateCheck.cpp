@@ -166,7 +166,7 @@ juce::String memberText(const library::JsonValue& object, const char* key, bool 
         if (name == key)
         {
             if (value.kind == library::JsonKind::string)
-                return juce::String::fromUTF8(value.text.data(), (int) value.text.size());
+                return corvel::io::decodeUtf8(value.text);
             if (numbers && value.kind == library::JsonKind::number)
                 return juce::String(value.number);
             return {};

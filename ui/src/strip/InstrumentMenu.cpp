@@ -1,5 +1,6 @@
 #include "corvel/ui/strip/InstrumentMenu.h"
 
+#include "corvel/io/Utf8Text.h"
 #include "corvel/library/Families.h"
 #include "corvel/library/WordTables.h"
 
@@ -17,12 +18,12 @@ juce::String instrumentLabel(int instrument, const std::string& userName)
     juce::String label;
     if (! userName.empty())
     {
-        label = juce::String::fromUTF8(userName.c_str());
+        label = corvel::io::decodeUtf8(userName);
     }
     else
     {
         const auto& builtIn = library::kInstruments[instrument].name;
-        label = juce::String::fromUTF8(builtIn.data(), (int) builtIn.size());
+        label = corvel::io::decodeUtf8(builtIn);
         label = label.substring(0, 1).toUpperCase() + label.substring(1);
     }
     if (instrument == kKeysPiano)
@@ -61,7 +62,7 @@ InstrumentMenuItems buildInstrumentMenu(int family, int instrument, const std::s
             if (vocab == nullptr)
                 continue;
             for (const auto* own : vocab->instrumentsUnder(i))
-                add(juce::String::fromUTF8("  ↳ ") + juce::String::fromUTF8(own->name.c_str()),
+                add(juce::String::fromUTF8("  ↳ ") + corvel::io::decodeUtf8(own->name),
                     instrument == i && name == own->name, f, i, own->name);
         }
         if (f + 1 < library::kFamilyCount)

@@ -206,7 +206,8 @@ void loadMode()
 {
     const auto file = displayFile();
     juce::String text;
-    if (file != juce::File() && file.existsAsFile())
+    // A missing file is the first run; a folder or anything else in its place says so in the log.
+    if (file != juce::File())
         text = corvel::io::readFirstLine(file, kLongestDisplayFile).trim();
     currentMode = text.equalsIgnoreCase("DARK") ? kDark : kLight;
     applyPalette(currentMode == kLight ? kLightPalette : kDarkPalette);

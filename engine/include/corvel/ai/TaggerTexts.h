@@ -16,7 +16,8 @@ namespace corvel::ui
 {
 /** Full paths of the audio files anywhere under the folder, sorted without regard to case;
     empty when the folder does not exist. `shouldStop`, when given, is asked before every entry:
-    once it says yes the walk ends with what it found so far. */
+    once it says yes the walk ends with what it found so far. Names that are not valid UTF-8
+    (files and folders) are left out, with one log line giving their count. */
 juce::StringArray listAudioFiles(const juce::String& folder, const std::function<bool()>& shouldStop = {});
 
 /** The words of a file's name, without its extension. */

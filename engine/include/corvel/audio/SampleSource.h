@@ -34,7 +34,9 @@ public:
 };
 
 /** Opens a regular file the way JUCE picks a reader (the format its extension names). Null with
-    `failure` set to a lower-case sentence for the musician when nothing can decode it. */
+    `failure` set to a lower-case sentence for the musician when nothing can decode it, naming
+    what is wrong: the file is gone, is a folder (or a pipe, a device), is empty, or holds
+    nothing a decoder reads. */
 std::unique_ptr<SampleSource> openSampleSource(const juce::File& file, juce::String& failure);
 
 /** The same, also giving the header check the source was opened with. */

@@ -25,9 +25,13 @@ juce::String readFirstLine(const juce::File& file, int64_t maxBytes = 1024);
     the limit cuts is left out. */
 juce::StringArray readFirstLines(const juce::File& file, int maxLines, int64_t maxBytes);
 
-/** The file's bytes as they are, or nothing when it holds more than `maxBytes` (never read
-    further than one byte past that, whatever its length says); empty when missing or unreadable. */
-std::optional<std::string> readBytesWithin(const juce::File& file, int64_t maxBytes);
+/** The file's bytes as they are; empty when the file is missing. Nothing when it holds more than
+    `maxBytes` (never read further than one byte past that, whatever its length says), and nothing
+    when something stands there that cannot be read (a folder, a pipe, a device, a file this user
+    may not read), so a caller never takes such a file for an empty one. `problem`, when given,
+    says why it could not be read (empty when it was only too large), and the caller then logs it
+    in its own words; otherwise the reason goes to the log, once. */
+std::optional<std::string> readBytesWithin(const juce::File& file, int64_t maxBytes, juce::String* problem = nullptr);
 
 /** The file's last `maxBytes` bytes as they are; when that cuts into the file, the cut line
     before the first line feed is left out. Empty when missing or unreadable. */

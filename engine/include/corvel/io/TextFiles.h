@@ -21,6 +21,14 @@ std::string toCrlf(std::string_view bytes);
     every byte reached it; otherwise false and `file` removed. */
 bool writeWhole(const juce::File& file, std::string_view bytes);
 
+/** writeWhole that makes the bytes reach the disk before it returns true: a file that a rename
+    is to put in another's place next, so that a power cut cannot leave the name on an empty file. */
+bool writeWholeDurably(const juce::File& file, std::string_view bytes);
+
+/** writeBytesReplacing that survives a power cut: the bytes reach the disk before the rename,
+    and the rename reaches it after (the folder is synced). */
+bool writeBytesDurably(const juce::File& target, std::string_view bytes);
+
 /** Writes `text` as UTF-8 without a byte-order mark into `sibling`, then moves it over
     `target`. Creates the target's folder when missing. Returns false, with the old target
     untouched and the sibling removed, when any step fails. */
@@ -38,6 +46,7 @@ using PartWriter = std::function<bool(std::string_view)>;
 
 /** writeBytesReplacing for bytes made part by part: each part goes to the hidden temporary file
     as it comes (a large table is never held whole), the file reaches the disk, then it replaces
-    the target. False, with the target untouched, when `produce` or any write fails. */
+    the target, and the rename reaches the disk too. False, with the target untouched, when
+    `produce` or any write fails. */
 bool writePartsReplacing(const juce::File& target, const std::function<bool(const PartWriter&)>& produce);
 } // namespace corvel::io

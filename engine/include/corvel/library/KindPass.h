@@ -2,6 +2,7 @@
 // Settles loop or one-shot from the audio for the library rows whose names leave it open, on a
 // low-priority thread after start-up, and hands the answers back on the message thread.
 
+#include "corvel/library/SampleIndex.h"
 #include "corvel/library/SampleTags.h"
 
 #include <juce_core/juce_core.h>
@@ -28,6 +29,18 @@ public:
     bool start(TagLibrary& library, std::function<void(int settled, int looked)> done);
 
     void run() override;
+
+    /** Copies of the rows the pass settles: those without a kind whose paths can name a file
+        here (library::isUsablePath); the rest are kept in the library as they are. */
+    static std::vector<library::SampleTags> rowsToSettle(const library::SampleIndex& index);
+
+    struct Settled
+    {
+        std::vector<library::SampleTags> rows; // those that got a kind
+        int looked = 0;                        // files that were there to look at
+    };
+    /** The pass's work on its copies, on the calling thread, until `shouldStop` says so. */
+    static Settled settle(std::vector<library::SampleTags>& rows, const std::function<bool()>& shouldStop);
 
 private:
     TagLibrary* library = nullptr;

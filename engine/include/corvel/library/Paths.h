@@ -3,9 +3,25 @@
 #include <juce_core/juce_core.h>
 
 #include <string>
+#include <string_view>
 
 namespace corvel::library
 {
+/** Whether a row's path can name a file here: not empty, and valid UTF-8. JUCE names files by
+    text, so bytes that are not UTF-8 (a Latin-1 name in a table from elsewhere) would name some
+    other file or none; such a row is kept as it is and left out of whatever opens its file. */
+bool isUsablePath(std::string_view path);
+
+/** How many of the rows' paths are not usable (isUsablePath). */
+template <typename Rows>
+int countUnusablePaths(const Rows& rows)
+{
+    int count = 0;
+    for (const auto& row : rows)
+        count += isUsablePath(row.path) ? 0 : 1;
+    return count;
+}
+
 /** The library's key of a file path: backslashes become "/", as UTF-8 bytes. */
 std::string pathKey(const juce::String& path);
 

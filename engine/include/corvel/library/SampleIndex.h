@@ -63,6 +63,8 @@ public:
         that only whole folders match). An empty prefix removes nothing. */
     int removeUnder(std::string_view prefix);
 
+    // The queries below offer only rows whose paths can name a file (isUsablePath, Paths.h):
+    // what they give is picked and loaded.
     std::vector<const SampleTags*> rowsOfInstrument(int instrument) const;
     std::vector<const SampleTags*> rowsForUserInstrument(int instrument, std::string_view userInstrument) const;
 

@@ -7,7 +7,9 @@
 // written over, before the first save of that file), with a line in the diagnostics log.
 // At start-up the table may be read on a thread of its own (startLoad): until its rows are in,
 // every look at the rows and every change of them waits for it, so nothing ever reads, saves or
-// merges into a library whose rows are still on their way.
+// merges into a library whose rows are still on their way. A file that stands there and cannot
+// be read (another user's, a pipe) is refused the same way as one too large. Rows whose paths
+// are not valid UTF-8 are kept exactly as written, and left out of everything that opens files.
 
 #include "corvel/library/Crates.h"
 #include "corvel/library/SampleIndex.h"
@@ -21,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace corvel::ui
@@ -85,6 +88,11 @@ public:
     /** False only while the start-up load is still reading the table. */
     bool rowsIn() const { return reading == nullptr; }
 
+    /** The files the last load could not read (too large, or standing there unreadable: a file
+        of another user's, a pipe), with why, as one line for the status line; empty when it read
+        them all. Each is kept and moved aside as "<name>.refused" before it is next saved. */
+    juce::String refusalNote() const;
+
     /** "tags.csv" through "tags.csv.writing"; true only when the complete table replaced it. */
     bool saveTags();
     /** How the last saveTags went (also the one inside importTags and reapplyVocab). */
@@ -128,6 +136,7 @@ private:
     juce::File fileNamed(const char* name) const;
     bool hasFolder(const juce::File& folder) const;
     bool clearForSave(const juce::File& file, bool& refused) const;
+    void noteRefusal(const juce::File& file, const juce::String& refusal) const;
     /** Joins a reading of the table and takes its rows in; nothing when none is going. */
     void settle() const;
     void takeIn(TableRead read) const;
@@ -146,6 +155,7 @@ private:
     mutable bool tagsRefused = false;
     bool foldersRefused = false, vocabRefused = false;
     mutable bool tagsSaved = true;
+    mutable std::vector<std::pair<juce::String, juce::String>> refusals; // what the last load refused, and why
     bool arrivalDue = false; // the start-up load's end (finishLoad) has still to run
     std::function<void()> rowsArrived;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true); // what a posted arrival checks

@@ -24,6 +24,13 @@ juce::File tempFolder();
     fails. Both must be on one file system (callers write `fresh` as a sibling). */
 bool replaceFile(const juce::File& fresh, const juce::File& target);
 
+/** replaceFile that also survives a power cut once it returns: the folder is synced after the
+    rename, so the new name reaches the disk (the caller has already synced `fresh` itself). */
+bool replaceFileDurably(const juce::File& fresh, const juce::File& target);
+
+/** Makes the folder's entries (names made, renamed or removed in it) reach the disk. */
+bool syncFolder(const juce::File& folder);
+
 /** Gives the file `existing` the second name `name` (a new file there; nothing may stand there
     yet) without copying where the file system allows it, else copies it. False when neither
     worked; a cut copy is left at `name` for the caller to remove. */

@@ -15,6 +15,14 @@ namespace corvel::platform
     followed) that this user may read. Opens nothing. */
 juce::String readingProblem(const juce::File& file);
 
+/** Whether `file` itself (not a link) is a regular file that belongs to this user: what Corvel
+    wrote itself into a folder that every user writes to, such as the temporary folder. */
+bool isOwnRegularFile(const juce::File& file);
+
+/** Copies a regular file through openForReading into `target` (created or replaced); false,
+    with nothing left at `target`, when it is no regular file or any write fails. */
+bool copyRegularFile(const juce::File& file, const juce::File& target);
+
 /** A stream over a regular file, or null with `problem` set as readingProblem says. A file that
     is swapped for something else between the look and the open is refused as well. */
 std::unique_ptr<juce::InputStream> openForReading(const juce::File& file, juce::String& problem);
