@@ -81,7 +81,12 @@ void PlayerVoices::stepPattern(PlayerState& player, Transport& transport, int n)
     if (partsTranspose && player.mode.load() != kSlice && !player.notesTranspose.load())
         player.notesTranspose = true;
 
-    const int latency = hasNotes(cursor.pattern) || hasNotes(cursor.fill) ? stretcherLatency() : 0;
+    const bool withNotes = hasNotes(cursor.pattern) || hasNotes(cursor.fill);
+    // Between its notes the voice is quiet and the block leaves it out: the stretcher the next
+    // note plays through is chosen now, so the note is scheduled ahead by its latency.
+    if (withNotes && transport.isPlaying() && player.runState.load() == PlayerState::kRunning)
+        mainVoice.selectWhileQuiet(player, transport);
+    const int latency = withNotes ? stretcherLatency() : 0;
     const int64_t blockStart = transport.position.load();
     ScheduledNote notes[PatternCursor::kMaxNotesPerBlock];
     const int count
