@@ -10,6 +10,7 @@
 // Usage: bench_start_window [corvel-executable [starts]]; the default is the build's own program.
 
 #include "BenchTiming.h"
+#include "OwnProcesses.h"
 #include "SamplePaths.h"
 #include "corvel/library/NameParser.h"
 #include "corvel/library/TagsCsv.h"
@@ -21,20 +22,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <spawn.h>
 #include <string>
 #include <sys/select.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -44,42 +39,6 @@ double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
-
-/** An Xvfb of its own (black root, so an unpainted window reads as one colour), ended with the
-    bench. */
-class OwnDisplay
-{
-public:
-    OwnDisplay()
-    {
-        if (! server.start(juce::StringArray { "Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten",
-                                               "tcp", "-br" },
-                           juce::ChildProcess::wantStdOut))
-            return;
-        juce::String said;
-        char text[16];
-        while (! said.containsChar('\n'))
-        {
-            const int got = server.readProcessOutput(text, int(sizeof(text)));
-            if (got <= 0)
-                return;
-            said += juce::String(text, size_t(got));
-        }
-        name = ":" + std::to_string(said.trim().getIntValue());
-    }
-    ~OwnDisplay()
-    {
-        const auto lock = juce::File("/tmp/.X" + juce::String(name.substr(1)) + "-lock");
-        if (const int pid = lock.loadFileAsString().trim().getIntValue(); ! name.empty() && pid > 0)
-            ::kill(pid_t(pid), SIGTERM);
-        if (! server.waitForProcessToFinish(5000))
-            server.kill();
-    }
-    std::string name;
-
-private:
-    juce::ChildProcess server;
-};
 
 int ignoreXErrors(Display*, XErrorEvent*)
 {
@@ -129,42 +88,21 @@ Start startOnce(const std::string& program, const std::string& display, const ju
 
     const juce::File log = base.getChildFile("config/Corvel/diagnostics.log");
     log.deleteFile();
-    std::vector<std::string> settings = {
-        "DISPLAY=" + display,
-        "XDG_CONFIG_HOME=" + base.getChildFile("config").getFullPathName().toStdString(),
-        "XDG_DATA_HOME=" + base.getChildFile("data").getFullPathName().toStdString(),
-        "JACK_NO_START_SERVER=1",
-        "CORVEL_NO_KEYCHAIN=1",
-        "CORVEL_WINDOW=1400x900",
-    };
-    std::vector<char*> env;
-    for (char** e = environ; *e != nullptr; ++e)
-    {
-        const std::string entry(*e);
-        const auto name = entry.substr(0, entry.find('=') + 1);
-        if (std::none_of(settings.begin(), settings.end(), [&name](const std::string& s) { return s.rfind(name, 0) == 0; }))
-            env.push_back(*e);
-    }
-    for (auto& s : settings)
-        env.push_back(s.data());
-    env.push_back(nullptr);
-
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char> path(program.begin(), program.end());
-    path.push_back(0);
-    char* argv[] = { path.data(), nullptr };
-    pid_t pid = 0;
     const auto start = Clock::now();
-    if (posix_spawn(&pid, program.c_str(), &quiet, nullptr, argv, env.data()) != 0)
+    corvel::bench::Spawned corvel(program, {
+                                               "DISPLAY=" + display,
+                                               "XDG_CONFIG_HOME=" + base.getChildFile("config").getFullPathName().toStdString(),
+                                               "XDG_DATA_HOME=" + base.getChildFile("data").getFullPathName().toStdString(),
+                                               "JACK_NO_START_SERVER=1",
+                                               "JACK_DEFAULT_SERVER=corvel-bench-no-server", // no device
+                                               "CORVEL_NO_KEYCHAIN=1",
+                                               "CORVEL_WINDOW=1400x900",
+                                           });
+    if (corvel.id() == 0)
     {
-        posix_spawn_file_actions_destroy(&quiet);
         XCloseDisplay(x);
         return result;
     }
-    posix_spawn_file_actions_destroy(&quiet);
 
     std::optional<Window> window;
     while (msSince(start) < 10000 && (result.painted < 0 || (expectRows && result.library < 0)))
@@ -197,15 +135,7 @@ Start startOnce(const std::string& program, const std::string& display, const ju
             usleep(2000);
         }
     }
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; ++i)
-        usleep(10000);
-    if (waitpid(pid, &status, WNOHANG) == 0)
-    {
-        ::kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
+    corvel.end();
     XCloseDisplay(x);
     return result;
 }
@@ -263,7 +193,7 @@ int main(int argc, char** argv)
     const juce::File scratch = juce::File::createTempFile("corvel-bench-start");
     int status = 1;
     {
-        OwnDisplay display;
+        corvel::bench::OwnDisplay display;
         if (display.name.empty())
         {
             std::printf("no Xvfb\n");

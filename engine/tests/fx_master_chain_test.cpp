@@ -157,6 +157,35 @@ TEST(MasterChain, LimiterHoldsFullScaleAtTheCeiling)
     }
 }
 
+TEST(MasterChain, SettingsThatMoveAfterTheChainHasRestedReachTheirStages)
+{
+    // A chain at rest keeps its configuration from block to block; whatever moves then (a
+    // setting, the tempo, the rate) still reaches the stage it belongs to.
+    Bus bus;
+    std::vector<float> quiet(32 * kBlock, 0.0f), alsoQuiet = quiet;
+    bus.run(quiet, alsoQuiet);
+
+    bus.state->limitCeilingDb.jump(-6.0f);
+    auto l = sine(997.0, bus.rate, 64 * kBlock), r = l;
+    bus.run(l, r);
+    float loudest = 0.0f;
+    for (size_t i = l.size() / 2; i < l.size(); ++i)
+        loudest = std::max({ loudest, std::abs(l[i]), std::abs(r[i]) });
+    EXPECT_NEAR(loudest, std::pow(10.0f, -6.0f / 20.0f), 0.01f);
+
+    bus.state->delaySync = true;
+    bus.state->delayTimeNorm.jump(0.5f); // a quarter
+    bus.run(quiet, alsoQuiet);
+    EXPECT_EQ(bus.chain->delay().lengthFrames(), 24000);
+    bus.bpm = 60.0;
+    bus.run(quiet, alsoQuiet);
+    EXPECT_EQ(bus.chain->delay().lengthFrames(), 48000);
+
+    bus.chain->prepare(44100.0, kBlock); // the stages start over at the new rate
+    bus.run(quiet, alsoQuiet);
+    EXPECT_EQ(bus.chain->delay().lengthFrames(), 44100);
+}
+
 TEST(MasterChain, SyncedAndFreeDelayTimes)
 {
     struct Case

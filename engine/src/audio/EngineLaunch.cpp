@@ -200,7 +200,9 @@ void Engine::applyCommands(Transport& transport, int64_t blockStart, int n)
         auto& at = startAt[(size_t) i];
         auto& beat = startBeat[(size_t) i];
 
-        const int64_t request = p.startRequest.exchange(-1);
+        // Taken by exchange when one is there; an empty field is only looked at, so the
+        // block does not take every player's line away from the window's cache.
+        const int64_t request = p.startRequest.load() != -1 ? p.startRequest.exchange(-1) : -1;
         if (request != -1)
         {
             p.runState = PlayerState::kArmed;
@@ -208,7 +210,9 @@ void Engine::applyCommands(Transport& transport, int64_t blockStart, int n)
             beat = playing ? transport.beatAt(request) : 0.0;
         }
 
-        const uint8_t command = p.command.exchange(PlayerState::kCommandNone);
+        const uint8_t command = p.command.load() != PlayerState::kCommandNone
+                                    ? p.command.exchange(PlayerState::kCommandNone)
+                                    : uint8_t(PlayerState::kCommandNone);
         if (command == PlayerState::kCommandLaunch)
         {
             p.runState = PlayerState::kArmed;

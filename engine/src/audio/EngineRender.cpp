@@ -323,8 +323,8 @@ void Engine::restIdle(int index, PlayerState& s, PlayerVoices& v)
         v.filterCleared = true;
     }
     playerActive[(size_t) index] = false;
-    s.sounding = false;
-    s.meter = s.meter.load() * kMeterFall;
+    changeTo(s.sounding, false);
+    changeTo(s.meter, s.meter.load() * kMeterFall); // falls to 0 and stays there
 }
 
 void Engine::sumSidechain(int n)

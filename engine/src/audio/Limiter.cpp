@@ -62,21 +62,24 @@ void Limiter::process(float& left, float& right) noexcept
     const float peak = std::max(std::abs(left), std::abs(right));
     const float need = peak > ceiling ? ceiling / peak : 1.0f;
 
+    // The window's ring index wraps by a comparison: a division on every frame of every block
+    // was the chain's largest cost at rest.
     const int capacity = (int) windowValues.size();
+    const auto wrap = [capacity](int i) { return i >= capacity ? i - capacity : i; };
     while (windowSize > 0)
     {
-        const int back = (windowHead + windowSize - 1) % capacity;
+        const int back = wrap(windowHead + windowSize - 1);
         if (windowValues[(size_t) back] < need)
             break;
         --windowSize;
     }
-    const int slot = (windowHead + windowSize) % capacity;
+    const int slot = wrap(windowHead + windowSize);
     windowValues[(size_t) slot] = need;
     windowStamps[(size_t) slot] = frame;
     ++windowSize;
     while (frame - windowStamps[(size_t) windowHead] >= lookaheadFrames + 1)
     {
-        windowHead = (windowHead + 1) % capacity;
+        windowHead = wrap(windowHead + 1);
         --windowSize;
     }
     const float minimum = windowValues[(size_t) windowHead];

@@ -2,6 +2,7 @@
 
 #include "corvel/audio/PlayerState.h"
 #include "corvel/audio/StretcherFactory.h"
+#include "corvel/platform/ThreadName.h"
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +36,7 @@ void StretchFeeder::start(int rate)
     workLeft.assign(kWorkFrames, 0.0f);
     workRight.assign(kWorkFrames, 0.0f);
     thread = std::thread([this] {
+        platform::nameCallingThread("Corvel feeder");
         // Every wake costs the core it runs on, so a feeder that has had nothing to do for a
         // while (a project at rest) looks less often; any work brings it back to every ms.
         int idlePasses = 0;

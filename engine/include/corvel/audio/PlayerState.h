@@ -18,6 +18,15 @@
 
 namespace corvel
 {
+/** Stores `value` only when it differs from what `field` holds: a field the audio thread writes
+    on every block and the window reads on every tick stays in both caches while it rests. */
+template <typename T>
+void changeTo(std::atomic<T>& field, T value)
+{
+    if (field.load(std::memory_order_relaxed) != value)
+        field.store(value);
+}
+
 class IStretcher;
 struct StretchParams;
 
