@@ -9,8 +9,8 @@
 // (from /proc/<pid>/task/*/stat) as a share of one core, the whole process's, and the machine's
 // load over each span. The floor takes what JUCE, the X server and the audio server cost any
 // program built like this one; the target is Corvel within 1 point of it.
-// The JACK server is one the bench starts (a dummy at 48 kHz with 256-frame periods), or, when
-// the machine runs as many as JACK allows, the environment's. Needs jackd and Xvfb.
+// The JACK server is the one JACK_DEFAULT_SERVER names, else one the bench starts (a dummy at
+// 48 kHz with 256-frame periods). Needs jackd and Xvfb.
 //
 //   build/bench/bench_idle_cpu [--seconds 30] [--workers n] [--settle 10] [--program path]
 //   (--program: another build of Corvel, e.g. an older one, in place of this build's)
@@ -310,14 +310,18 @@ int main(int argc, char** argv)
             std::printf("no Xvfb\n");
             return 1;
         }
-        // The audio server both programs play on, and nothing else does.
-        const bench::OwnAudioServer server("corvel-idle-" + std::to_string(getpid()));
-        if (! server.name.empty())
-            setenv("JACK_DEFAULT_SERVER", server.name.c_str(), 1);
-        else if (std::getenv("JACK_DEFAULT_SERVER") == nullptr)
+        // The audio server both programs play on: the environment's when it names one (JACK
+        // allows only a few servers on a machine), else one of the bench's own.
+        std::unique_ptr<bench::OwnAudioServer> server;
+        if (std::getenv("JACK_DEFAULT_SERVER") == nullptr)
         {
-            std::printf("could not start a JACK dummy server, and the environment names none\n");
-            return 1;
+            server = std::make_unique<bench::OwnAudioServer>("corvel-idle-" + std::to_string(getpid()));
+            if (server->name.empty())
+            {
+                std::printf("could not start a JACK dummy server (is jackd installed?)\n");
+                return 1;
+            }
+            setenv("JACK_DEFAULT_SERVER", server->name.c_str(), 1);
         }
         // A desktop has a window manager; without one the program still runs, only undecorated.
         std::unique_ptr<bench::Spawned> manager;
