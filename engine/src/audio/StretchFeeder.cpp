@@ -72,8 +72,9 @@ bool StretchFeeder::pass()
 bool StretchFeeder::serve(Entry& entry, int32_t rateNow)
 {
     PlayerState& player = *entry.player;
-    const StretchParams params = player.stretchParams(kReferenceBpm, rateNow, rateNow, 0.0f);
-    const StretchSettings wanted = wantedStretchSettings(rateNow, params);
+    // The settings come from a few of the player's fields, looked at on every sweep; the whole
+    // reference params are read only for a stretcher about to be built.
+    const StretchSettings wanted = wantedStretchSettings(rateNow, player.settingsParams(0.0f));
 
     PlayerState::StretcherPtr kept;
     bool worked = false;
@@ -86,13 +87,16 @@ bool StretchFeeder::serve(Entry& entry, int32_t rateNow)
             back.reset();
     }
 
-    if (params.engine == kPitch)
+    if (wanted.engine == kPitch)
         return worked; // the voice builds its own resamplers
 
     const int32_t outstanding = entry.made - player.stretchersTaken.load();
     if (!(outstanding == 0 || (outstanding == 1 && wanted != entry.last)))
         return worked;
 
+    const StretchParams params = player.stretchParams(kReferenceBpm, rateNow, rateNow, 0.0f);
+    if (wantedStretchSettings(rateNow, params) != wanted)
+        return true; // changed in between: the next sweep builds what is wanted then
     PlayerState::StretcherPtr stretcher = std::move(kept);
     if (stretcher)
     {
