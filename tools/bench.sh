@@ -28,11 +28,11 @@ cleanup() {
 trap cleanup EXIT
 jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 >"$scratch/jackd.log" 2>&1 &
 jackpid=$!
-jack_wait -w -t 30 -s "$JACK_DEFAULT_SERVER" >/dev/null
+jack_wait -w -t 30 -s "$JACK_DEFAULT_SERVER" >/dev/null 2>&1
 
 load() {
-  echo "load: $(uptime | sed 's/.*load average/load average/'); busiest other processes:"
-  ps -eo pcpu=,comm= --sort=-pcpu | head -6 | sed 's/^/    /'
+  echo "load: $(uptime | sed 's/.*load average/load average/'); what else runs (top, % of a core):"
+  top -b -n 1 -o %CPU | awk 'NR > 7 && $9 + 0 >= 5 { printf "    %5s %s\n", $9, $12 }' | head -8
 }
 
 run() {
