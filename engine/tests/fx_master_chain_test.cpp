@@ -1,5 +1,6 @@
 #include "ToneProbe.h"
 #include "corvel/audio/HalfBand.h"
+#include "corvel/audio/Limiter.h"
 #include "corvel/audio/MasterChain.h"
 #include "corvel/audio/MasterState.h"
 
@@ -184,6 +185,35 @@ TEST(MasterChain, SettingsThatMoveAfterTheChainHasRestedReachTheirStages)
     bus.chain->prepare(44100.0, kBlock); // the stages start over at the new rate
     bus.run(quiet, alsoQuiet);
     EXPECT_EQ(bus.chain->delay().lengthFrames(), 44100);
+}
+
+TEST(MasterChain, ALimiterAtRestPassesQuietSignalAndStillCatchesTheFirstPeak)
+{
+    // At rest the limiter only delays; the frame a peak enters the window it works again, and
+    // the peak leaves the delay under the ceiling.
+    corvel::Limiter limiter;
+    limiter.prepare(48000.0);
+    limiter.configure(true, -6.0f, 120.0f, 48000.0);
+    const int delay = limiter.lookahead();
+    const float ceiling = std::pow(10.0f, -6.0f / 20.0f);
+    std::vector<float> in(48000, 0.0f);
+    for (int i = 20000; i < 30000; ++i)
+        in[(size_t) i] = 0.3f * std::sin(0.05f * float(i)); // under the ceiling
+    for (int i = 40000; i < 40100; ++i)
+        in[(size_t) i] = 1.0f;
+    float loudest = 0.0f;
+    for (int i = 0; i < (int) in.size(); ++i)
+    {
+        float l = in[(size_t) i], r = -in[(size_t) i];
+        limiter.process(l, r);
+        if (i >= delay && i - delay >= 20000 && i - delay < 30000)
+            ASSERT_EQ(l, in[(size_t) (i - delay)]) << "quiet signal passes as it came, frame " << i;
+        if (i < 20000 + delay)
+            ASSERT_EQ(l, 0.0f);
+        loudest = std::max({ loudest, std::abs(l), std::abs(r) });
+    }
+    EXPECT_LE(loudest, ceiling * (1.0f + 1e-6f));
+    EXPECT_GT(loudest, ceiling * 0.99f);
 }
 
 TEST(MasterChain, SyncedAndFreeDelayTimes)
