@@ -278,6 +278,9 @@ bool measure(const char* title, const Options& options, const std::string& displ
         const std::string name = label + " (" + std::to_string(count) + ")";
         std::printf("  %-24s %9.2f%% %9.2f%% %+9.2f\n", name.c_str(), a, b, b - a);
     }
+    for (const auto& line : juce::StringArray::fromLines(log.loadFileAsString()))
+        if (line.contains("  audio: "))
+            std::printf("  Corvel's log: %s\n", line.fromFirstOccurrenceOf("  ", false, false).toRawUTF8());
     const double gap = (c.process - f.process) * 100.0;
     std::printf("  %-24s %9.2f%% %9.2f%% %+9.2f   (target: within 1 point of the floor: %s)\n", "whole process",
                 f.process * 100.0, c.process * 100.0, gap, gap <= 1.0 ? "met" : "NOT met");
