@@ -1,7 +1,8 @@
 #pragma once
-// Shared by the benchmarks that start the Corvel program itself as a musician starts it: an X
-// server of their own, the moment the program's window is mapped, the process spawned with its
-// settings in the environment, and its end with SIGTERM (which Corvel takes as a quit in order).
+// Shared by the benchmarks that start programs, Corvel itself as a musician starts it among them:
+// an X server and a JACK dummy server of their own, the moment the program's window is mapped, a
+// process spawned with its settings over the bench's environment and its output thrown away, and
+// its end with SIGTERM (which Corvel takes as a quit in order), then SIGKILL.
 
 #include <juce_core/juce_core.h>
 
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <spawn.h>
 #include <string>
@@ -62,6 +64,10 @@ public:
         if (! server.waitForProcessToFinish(5000))
             server.kill();
     }
+    OwnDisplay(const OwnDisplay&) = delete;
+    OwnDisplay& operator=(const OwnDisplay&) = delete;
+
+    /** Empty when no server could be started. */
     std::string name;
 
 private:
@@ -154,9 +160,10 @@ inline std::vector<std::string> startSettings(const std::string& display, const 
     };
 }
 
-/** Starts `program` with the environment of this process and `settings` ("NAME=value") over it,
-    its output thrown away; 0 when it could not start. */
-inline pid_t spawnProgram(const std::string& program, std::vector<std::string> settings)
+/** Starts `program` with `arguments`, the environment of this process and `settings`
+    ("NAME=value") over it, its output thrown away; 0 when it could not start. */
+inline pid_t spawnProgram(const std::string& program, std::vector<std::string> settings,
+                          std::vector<std::string> arguments = {})
 {
     std::vector<char*> env;
     for (char** e = environ; *e != nullptr; ++e)
@@ -170,15 +177,18 @@ inline pid_t spawnProgram(const std::string& program, std::vector<std::string> s
         env.push_back(s.data());
     env.push_back(nullptr);
 
+    arguments.insert(arguments.begin(), program);
+    std::vector<char*> argv;
+    for (auto& word : arguments)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char> path(program.begin(), program.end());
-    path.push_back(0);
-    char* argv[] = { path.data(), nullptr };
     pid_t pid = 0;
-    const bool started = posix_spawn(&pid, program.c_str(), &quiet, nullptr, argv, env.data()) == 0;
+    const bool started = posix_spawn(&pid, program.c_str(), &quiet, nullptr, argv.data(), env.data()) == 0;
     posix_spawn_file_actions_destroy(&quiet);
     return started ? pid : 0;
 }
@@ -196,4 +206,64 @@ inline void endProgram(pid_t pid)
         waitpid(pid, &status, 0);
     }
 }
+
+/** A program started as spawnProgram starts it, ended when this goes. */
+class Spawned
+{
+public:
+    Spawned(const std::string& program, std::vector<std::string> settings, std::vector<std::string> arguments = {})
+        : pid(spawnProgram(program, std::move(settings), std::move(arguments)))
+    {
+    }
+    ~Spawned() { end(); }
+    Spawned(const Spawned&) = delete;
+    Spawned& operator=(const Spawned&) = delete;
+
+    /** 0 when it could not be started. */
+    pid_t id() const { return pid; }
+    bool running()
+    {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) != 0)
+            pid = 0; // ended, and now reaped
+        return pid > 0;
+    }
+    void end()
+    {
+        if (pid > 0)
+            endProgram(pid);
+        pid = 0;
+    }
+
+private:
+    pid_t pid = 0;
+};
+
+/** A JACK dummy server of its own (48 kHz, 256-frame periods, no real-time), so a program the
+    bench starts shares its audio graph with nothing else; `name` stays empty without jackd. */
+class OwnAudioServer
+{
+public:
+    explicit OwnAudioServer(const std::string& wanted)
+    {
+        const auto jackd = juce::File("/usr/bin/jackd");
+        if (! jackd.existsAsFile())
+            return;
+        server = std::make_unique<Spawned>(jackd.getFullPathName().toStdString(), std::vector<std::string> {},
+                                           std::vector<std::string> { "-n", wanted, "--no-realtime", "-d", "dummy",
+                                                                      "-r", "48000", "-p", "256" });
+        juce::ChildProcess wait;
+        if (server->id() != 0
+            && wait.start(juce::StringArray { "jack_wait", "-w", "-t", "10", "-s", juce::String(wanted) }, 0)
+            && wait.waitForProcessToFinish(15000) && wait.getExitCode() == 0)
+        {
+            name = wanted;
+            juce::Thread::sleep(500); // answering is not yet taking clients on every machine
+        }
+    }
+
+    std::string name;
+
+private:
+    std::unique_ptr<Spawned> server;
+};
 } // namespace corvel::bench

@@ -141,6 +141,69 @@ TEST(EngineLaunch, LaunchCommandStartsOnTheNextBarEarlyByTheStretcherLatency)
     }
 }
 
+TEST(EngineLaunch, ARestingPlayerIsLeftAloneUntilItStartsThenStartsThroughTheStretcherOfferedMeanwhile)
+{
+    // Loaded and quiet, the player is idle: the block leaves its voice out, so a stretcher the
+    // feeder offers meanwhile waits in its inbox. Its start takes it and starts early by its
+    // latency, and the loop is heard on the bar.
+    EngineRun run(1000);
+    PlayerState& p = run.engine.player(0);
+    p.mode = corvel::kLoop;
+    p.sampleBpm.jump(120.0f);
+    p.engine = corvel::kPitch;
+    p.sampleIn.push(sineSample(int(kBar)));
+    run.transport.setPlaying(true);
+    run.runTo(kBar / 4);
+    ASSERT_TRUE(p.sampleIn.empty());
+
+    constexpr int kLatency = 2048;
+    p.engine = corvel::kSignalsmith;
+    p.feederRequested = true;
+    p.stretcherIn.push(std::make_unique<corvel::test::DelayStretcher>(kLatency));
+    run.runTo(kBar + 10000);
+    EXPECT_EQ(p.stretchersTaken.load(), 0) << "an idle player's voice does not run";
+    EXPECT_EQ(run.engine.voicesOf(0).stretcherLatency(), 0);
+
+    launchNow(run, 0);
+    int64_t startedIn = -1;
+    run.runTo(3 * kBar, [&](int64_t start) {
+        if (startedIn < 0 && p.runState.load() == PlayerState::kRunning)
+            startedIn = start;
+    });
+    EXPECT_EQ(p.stretchersTaken.load(), 1);
+    const int64_t early = 2 * kBar - kLatency;
+    EXPECT_LE(startedIn, early);
+    EXPECT_GT(startedIn + run.block, early);
+    EXPECT_NEAR(double(run.firstAbove(1.0e-4f)), double(2 * kBar + 114), 1.0);
+}
+
+TEST(EngineLaunch, ANoteAfterAQuietStretcherChangeIsScheduledAheadByTheNewLatency)
+{
+    // A one-shot on a part rests between its notes; a stretcher that arrives then is the one
+    // the next note plays through, so that note is queued early by its latency and heard on
+    // its beat.
+    EngineRun run(500);
+    PlayerState& p = run.engine.player(0);
+    p.mode = corvel::kOneShot;
+    p.engine = corvel::kPitch;
+    p.sampleIn.push(sineSample(2000));
+    p.patternIn.push(corvel::makePattern({ { 2.0, 0.1, 0, 1.0f } }, 4.0)); // beat 3 of every bar
+    run.transport.setPlaying(true);
+    launchNow(run, 0);
+    run.runTo(kBar + kBar / 4); // started on bar 2; its first note at 1.5 bars is still to come
+
+    constexpr int kLatency = 1024;
+    p.engine = corvel::kSignalsmith;
+    p.feederRequested = true;
+    p.stretcherIn.push(std::make_unique<corvel::test::DelayStretcher>(kLatency));
+    const int64_t from = (int64_t) run.left.size();
+    run.runTo(2 * kBar);
+    EXPECT_EQ(p.stretchersTaken.load(), 1);
+    EXPECT_EQ(run.engine.voicesOf(0).stretcherLatency(), kLatency);
+    // Beat 2 of bar 2 (sample 144000) plus the master chain's own 114 frames.
+    EXPECT_NEAR(double(run.firstAbove(1.0e-4f, from)), double(kBar + kBar / 2 + 114), 1.0);
+}
+
 TEST(EngineLaunch, TransportStopLeavesPlayersArmedAndStartRelaunchesThem)
 {
     EngineRun run;

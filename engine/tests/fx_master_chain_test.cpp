@@ -1,5 +1,6 @@
 #include "ToneProbe.h"
 #include "corvel/audio/HalfBand.h"
+#include "corvel/audio/Limiter.h"
 #include "corvel/audio/MasterChain.h"
 #include "corvel/audio/MasterState.h"
 
@@ -155,6 +156,68 @@ TEST(MasterChain, LimiterHoldsFullScaleAtTheCeiling)
         EXPECT_GT(loudest, ceiling * 0.99f) << rate;
         EXPECT_LT(bus.state->chainMeters[1].load(), -0.2f) << "the reduction shows on the meter";
     }
+}
+
+TEST(MasterChain, SettingsThatMoveAfterTheChainHasRestedReachTheirStages)
+{
+    // A chain at rest keeps its configuration from block to block; whatever moves then (a
+    // setting, the tempo, the rate) still reaches the stage it belongs to.
+    Bus bus;
+    std::vector<float> quiet(32 * kBlock, 0.0f), alsoQuiet = quiet;
+    bus.run(quiet, alsoQuiet);
+
+    bus.state->limitCeilingDb.jump(-6.0f);
+    auto l = sine(997.0, bus.rate, 64 * kBlock), r = l;
+    bus.run(l, r);
+    float loudest = 0.0f;
+    for (size_t i = l.size() / 2; i < l.size(); ++i)
+        loudest = std::max({ loudest, std::abs(l[i]), std::abs(r[i]) });
+    EXPECT_NEAR(loudest, std::pow(10.0f, -6.0f / 20.0f), 0.01f);
+
+    bus.state->delaySync = true;
+    bus.state->delayTimeNorm.jump(0.5f); // a quarter
+    bus.run(quiet, alsoQuiet);
+    EXPECT_EQ(bus.chain->delay().lengthFrames(), 24000);
+    bus.bpm = 60.0;
+    bus.run(quiet, alsoQuiet);
+    EXPECT_EQ(bus.chain->delay().lengthFrames(), 48000);
+
+    bus.chain->prepare(44100.0, kBlock); // the stages start over at the new rate
+    bus.run(quiet, alsoQuiet);
+    EXPECT_EQ(bus.chain->delay().lengthFrames(), 44100);
+}
+
+TEST(MasterChain, ALimiterAtRestPassesQuietSignalAndStillCatchesTheFirstPeak)
+{
+    // At rest the limiter only delays; the frame a peak enters the window it works again, and
+    // the peak leaves the delay under the ceiling.
+    corvel::Limiter limiter;
+    limiter.prepare(48000.0);
+    limiter.configure(true, -6.0f, 120.0f, 48000.0);
+    const int delay = limiter.lookahead();
+    const float ceiling = std::pow(10.0f, -6.0f / 20.0f);
+    std::vector<float> in(48000, 0.0f);
+    for (int i = 20000; i < 30000; ++i)
+        in[(size_t) i] = 0.3f * std::sin(0.05f * float(i)); // under the ceiling
+    for (int i = 40000; i < 40100; ++i)
+        in[(size_t) i] = 1.0f;
+    float loudest = 0.0f;
+    for (int i = 0; i < (int) in.size(); ++i)
+    {
+        float l = in[(size_t) i], r = -in[(size_t) i];
+        limiter.process(l, r);
+        if (i >= delay && i - delay >= 20000 && i - delay < 30000)
+        {
+            ASSERT_EQ(l, in[(size_t) (i - delay)]) << "quiet signal passes as it came, frame " << i;
+        }
+        if (i < 20000 + delay)
+        {
+            ASSERT_EQ(l, 0.0f);
+        }
+        loudest = std::max({ loudest, std::abs(l), std::abs(r) });
+    }
+    EXPECT_LE(loudest, ceiling * (1.0f + 1e-6f));
+    EXPECT_GT(loudest, ceiling * 0.99f);
 }
 
 TEST(MasterChain, SyncedAndFreeDelayTimes)

@@ -1,4 +1,6 @@
+#include "corvel/audio/PlayerState.h"
 #include "corvel/audio/Stretcher.h"
+#include "corvel/audio/StretcherFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -73,3 +75,43 @@ TEST(StretchSettings, EngineNames)
     EXPECT_EQ(std::string(corvel::stretchEngineName(-1)), "?");
 }
 } // namespace
+
+TEST(StretchSettings, TheFeedersLookAtAPlayerWantsWhatItsWholeParamsWant)
+{
+    // The feeder reads only the fields a stretcher's settings are made of; for every kind of
+    // player they must ask for the stretcher the whole params ask for.
+    struct Case
+    {
+        int engine;
+        bool pitchMode, poly, notesTranspose;
+        int block, interval;
+        float semitones, cents, extra;
+    };
+    const Case cases[] = {
+        { corvel::kRubberBand, false, false, false, 4096, 1024, 0.0f, 0.0f, 0.0f },
+        { corvel::kSignalsmith, false, false, false, 2048, 512, 0.0f, 0.0f, 0.0f },
+        { corvel::kSignalsmith, false, false, false, 4096, 1024, 3.0f, 0.0f, 0.0f },
+        { corvel::kBungee, false, false, false, 4096, 1024, 0.0f, 25.0f, 0.0f },
+        { corvel::kRubberBand, false, false, true, 4096, 1024, 0.0f, 0.0f, 0.0f },
+        { corvel::kRubberBand, false, false, false, 4096, 1024, 2.0f, 0.0f, -2.0f },
+        { corvel::kRubberBand, true, false, false, 4096, 1024, 0.0f, 0.0f, 0.0f },
+        { corvel::kSignalsmith, false, true, false, 4096, 1024, 5.0f, 0.0f, 0.0f },
+        { corvel::kPitch, false, false, false, 4096, 1024, 0.0f, 0.0f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        corvel::PlayerState p;
+        p.engine = c.engine;
+        p.pitchMode = c.pitchMode;
+        p.poly = c.poly;
+        p.notesTranspose = c.notesTranspose;
+        p.sigBlock = c.block;
+        p.sigInterval = c.interval;
+        p.pitchSemitones.jump(c.semitones);
+        p.detuneCents.jump(c.cents);
+        p.sampleBpm.jump(97.0f);
+        const auto whole = corvel::wantedStretchSettings(48000, p.stretchParams(120.0, 44100.0, 48000.0, c.extra));
+        EXPECT_EQ(corvel::wantedStretchSettings(48000, p.settingsParams(c.extra)), whole)
+            << corvel::stretchEngineName(c.engine) << " " << c.semitones << " st " << c.extra;
+    }
+}

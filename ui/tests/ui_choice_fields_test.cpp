@@ -121,8 +121,14 @@ TEST(SelectField, MenuTicksTheSelectionAndReportsEveryChoice)
 
     field->setSelected(40);
     EXPECT_EQ(field->shownText(), juce::String::fromUTF8("\xe2\x80\x94"));
-    field->setText("3/4");
-    EXPECT_EQ(field->shownText(), "3/4");
+    {
+        // Its owner sets the text on every refresh: only a new text is painted.
+        corvel::test::RepaintCounter repaints(*field);
+        field->setText("3/4");
+        field->setText("3/4");
+        EXPECT_EQ(field->shownText(), "3/4");
+        EXPECT_EQ(repaints.count(), 1);
+    }
 
     field.reset();
     handler(2); // the field is gone: dropped

@@ -440,5 +440,18 @@ TEST_F(Roll, RefreshingAStoppedPlayerRepaintsNothing)
     player.rollPosition = 1.0;
     window.refresh();
     EXPECT_EQ(repaints.count(), 1);
+    const auto area = window.noteArea();
+    EXPECT_EQ(repaints.lastArea(), juce::Rectangle<int>(window.xForBeat(1.0), area.getY(), 1, area.getHeight()));
+
+    // Moving on, only the column the line left and the one it reached are painted again; a
+    // move smaller than a pixel paints nothing.
+    const double pixel = window.beatAtX(window.xForBeat(1.0) + 1) - window.beatAtX(window.xForBeat(1.0));
+    player.rollPosition = 1.0 + 0.2 * pixel;
+    window.refresh();
+    EXPECT_EQ(repaints.count(), 1);
+    player.rollPosition = 2.0;
+    window.refresh();
+    EXPECT_EQ(repaints.count(), 3);
+    EXPECT_EQ(repaints.lastArea(), juce::Rectangle<int>(window.xForBeat(2.0), area.getY(), 1, area.getHeight()));
 }
 } // namespace

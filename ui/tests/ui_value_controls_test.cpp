@@ -146,6 +146,7 @@ TEST(ValueControls, MeterPeakFallsFasterOnEveryCallAndSteadyLevelsDoNotRepaint)
     fader.setSize(22, 100);
     corvel::test::RepaintCounter repaints(fader);
     fader.setMeter(0.9f);
+    EXPECT_EQ(repaints.lastArea(), fader.meterWell()); // the thumb and the rail stay as they were
     const float expected[] = { 0.888f, 0.864f, 0.828f, 0.78f, 0.72f, 0.648f, 0.564f, 0.468f, 0.36f, 0.24f, 0.108f, 0.0f };
     for (const float peak : expected)
     {

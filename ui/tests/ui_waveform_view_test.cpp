@@ -313,17 +313,29 @@ TEST_F(Waveform, ThePathIsRebuiltOnlyForANewSampleViewOrSize)
     }
 }
 
-TEST_F(Waveform, ThePlayheadRepaintsOnlyTheStripItCrossed)
+TEST_F(Waveform, ThePlayheadRepaintsOnlyTheColumnsItsLineLeftAndReached)
 {
+    player.sounding = true;
     corvel::test::RepaintCounter repaints(view);
-    view.setPlayhead(24000); // x 120
-    view.setPlayhead(26000); // x 130
-    EXPECT_EQ(repaints.count(), 2);
-    EXPECT_EQ(repaints.lastArea(), juce::Rectangle<int>(119, 0, 13, 80));
+    view.setPlayhead(24000); // x 120: the line appears
+    EXPECT_EQ(repaints.count(), 1);
+    EXPECT_EQ(repaints.lastArea(), juce::Rectangle<int>(119, 0, 3, 80));
+    view.setPlayhead(26000); // x 130: the column it left, then the one it reached
+    EXPECT_EQ(repaints.count(), 3);
+    EXPECT_EQ(repaints.lastArea(), juce::Rectangle<int>(129, 0, 3, 80));
     view.setPlayhead(26000);
-    EXPECT_EQ(repaints.count(), 2);
-    view.setPlayhead(25000); // back by about 5 px
-    const int from = view.xOfFraction(25000.0f / 96000.0f), to = view.xOfFraction(26000.0f / 96000.0f);
-    EXPECT_EQ(repaints.lastArea(), juce::Rectangle<int>(from - 1, 0, to - from + 3, 80));
+    view.setPlayhead(26100); // 200 frames a pixel: the line stays where it is
+    EXPECT_EQ(repaints.count(), 3);
+    view.setPlayhead(2000); // a loop that wraps round: still two columns, not the whole view
+    EXPECT_EQ(repaints.count(), 5);
+    EXPECT_EQ(repaints.lastArea(), juce::Rectangle<int>(view.xOfFraction(2000.0f / 96000.0f) - 1, 0, 3, 80));
+
+    // A player that falls silent hides the line once; silence after that costs nothing.
+    player.sounding = false;
+    view.setPlayhead(2000);
+    EXPECT_EQ(repaints.count(), 6);
+    for (int frame = 2000; frame < 30000; frame += 500)
+        view.setPlayhead(frame);
+    EXPECT_EQ(repaints.count(), 6);
 }
 } // namespace

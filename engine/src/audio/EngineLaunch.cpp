@@ -22,6 +22,12 @@ int64_t Engine::nextBarBoundary(const Transport& transport, int64_t sample) cons
 
 int Engine::stretcherLatency(int index) const { return voices[(size_t) index]->stretcherLatency(); }
 
+int Engine::startLatency(int index, const Transport& transport)
+{
+    voices[(size_t) index]->mainVoice.selectWhileQuiet(*players[(size_t) index], transport);
+    return stretcherLatency(index);
+}
+
 void Engine::queueStop(int index, int offset)
 {
     PlayerEvent stop;
@@ -92,7 +98,7 @@ void Engine::applyLaunch(Transport& transport, int64_t blockStart, int n)
             // A new sound or part needs its stretcher filled before the bar.
             int64_t lead = 0;
             if (slot.audible && (slot.soundChanged || slot.notesChanged || p.runState.load() == PlayerState::kStopped))
-                lead = -kLaunchLeadFrames - stretcherLatency(i);
+                lead = -kLaunchLeadFrames - startLatency(i, transport);
             if (blockStart + n <= launchAt + lead)
                 continue;
         }
@@ -194,7 +200,9 @@ void Engine::applyCommands(Transport& transport, int64_t blockStart, int n)
         auto& at = startAt[(size_t) i];
         auto& beat = startBeat[(size_t) i];
 
-        const int64_t request = p.startRequest.exchange(-1);
+        // Taken by exchange when one is there; an empty field is only looked at, so the
+        // block does not take every player's line away from the window's cache.
+        const int64_t request = p.startRequest.load() != -1 ? p.startRequest.exchange(-1) : -1;
         if (request != -1)
         {
             p.runState = PlayerState::kArmed;
@@ -202,7 +210,9 @@ void Engine::applyCommands(Transport& transport, int64_t blockStart, int n)
             beat = playing ? transport.beatAt(request) : 0.0;
         }
 
-        const uint8_t command = p.command.exchange(PlayerState::kCommandNone);
+        const uint8_t command = p.command.load() != PlayerState::kCommandNone
+                                    ? p.command.exchange(PlayerState::kCommandNone)
+                                    : uint8_t(PlayerState::kCommandNone);
         if (command == PlayerState::kCommandLaunch)
         {
             p.runState = PlayerState::kArmed;
@@ -222,7 +232,7 @@ void Engine::applyCommands(Transport& transport, int64_t blockStart, int n)
         if (at < 0 || !playing)
             continue;
         // The stretcher's latency makes the voice start early, so its sound lands on the sample.
-        const int64_t early = at - stretcherLatency(i);
+        const int64_t early = at - startLatency(i, transport);
         if (early >= blockStart + n)
             continue;
         if (p.mode.load() == kLoop)

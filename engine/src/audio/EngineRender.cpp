@@ -212,13 +212,18 @@ void Engine::renderPlayer(int index, Transport& transport, int n, const PlayerIn
     main.setSlices(s.mode.load() == kSlice ? v.slices.get() : nullptr);
     v.stepPattern(s, transport, n);
 
-    // The event queue offers no look without taking, and the main voice is its one consumer, so
-    // the voice renders first and the player counts as idle when it is still quiet afterwards:
-    // a quiet voice without events writes silence and costs a few comparisons.
+    v.retryWaitingSample(s);
+    // A player with nothing to play, nothing to take and no tail ringing is idle before its
+    // voice renders: it costs these looks and nothing more, however many players rest.
+    if (main.quiet() && s.events.empty() && quietApartFromTheVoice(s, v, inL))
+    {
+        restIdle(index, s, v);
+        return;
+    }
+
     // Each player renders in its own output slot, so players can render side by side.
     float* left = playerOutL.data() + (size_t) index * (size_t) blockSize;
     float* right = playerOutR.data() + (size_t) index * (size_t) blockSize;
-    v.retryWaitingSample(s);
     main.render(s, transport, left, right, n);
     if (poly)
     {
@@ -232,22 +237,10 @@ void Engine::renderPlayer(int index, Transport& transport, int n, const PlayerIn
     while (v.noteVoices.takeGivenBack(released))
         giveBack(s.sampleOut, released);
 
-    // The channel filter rings on after the voices fall quiet: the player stays active until that
-    // tail has died away too, then the filter is emptied. Skipping it mid-tail would freeze the
-    // tail and replay it as a click when the player next sounds.
-    const bool idle = main.quiet() && !v.noteVoices.anyActive() && s.sampleIn.empty() && !main.hasPendingSample()
-                      && v.waitingSample == nullptr && inL == nullptr && !(poly && holdsLiveNotes(s))
-                      && v.outputPeak < kSilentLevel;
-    if (idle)
+    // A voice that fell quiet in this block leaves the player idle from now on.
+    if (main.quiet() && quietApartFromTheVoice(s, v, inL))
     {
-        if (!v.filterCleared)
-        {
-            v.filter.clearState();
-            v.filterCleared = true;
-        }
-        playerActive[(size_t) index] = false;
-        s.sounding = false;
-        s.meter = s.meter.load() * kMeterFall;
+        restIdle(index, s, v);
         return;
     }
     playerActive[(size_t) index] = true;
@@ -310,6 +303,28 @@ void Engine::renderPlayer(int index, Transport& transport, int n, const PlayerIn
             outR[i] = g * right[i];
         }
     }
+}
+
+bool Engine::quietApartFromTheVoice(const PlayerState& s, const PlayerVoices& v, const float* input)
+{
+    // The channel filter rings on after the voices fall quiet: the player stays active until that
+    // tail has died away too. Skipping it mid-tail would freeze the tail and replay it as a click
+    // when the player next sounds.
+    return !v.noteVoices.anyActive() && s.sampleIn.empty() && !v.mainVoice.hasPendingSample()
+           && v.waitingSample == nullptr && input == nullptr && !(s.poly.load() && holdsLiveNotes(s))
+           && v.outputPeak < kSilentLevel;
+}
+
+void Engine::restIdle(int index, PlayerState& s, PlayerVoices& v)
+{
+    if (!v.filterCleared)
+    {
+        v.filter.clearState();
+        v.filterCleared = true;
+    }
+    playerActive[(size_t) index] = false;
+    changeTo(s.sounding, false);
+    changeTo(s.meter, s.meter.load() * kMeterFall); // falls to 0 and stays there
 }
 
 void Engine::sumSidechain(int n)

@@ -21,6 +21,11 @@ void GainComputer::configure(bool isOn, float threshold, float ratio, float atta
     release = levels::onePole(std::clamp(releaseMs, 5.0f, 2000.0f), r);
     makeup = levels::fromDb(std::clamp(makeupDb, 0.0f, 24.0f));
     mix = std::clamp(mixAmount, 0.0f, 1.0f);
+    settleEnvelope();
+}
+
+void GainComputer::settleEnvelope() noexcept
+{
     // The envelope creeps toward 0 dB by a factor just below 1 per frame; left alone it would
     // stall on a denormal for ever once the signal stops.
     if (std::abs(envelopeDb) < 1.0e-15f)

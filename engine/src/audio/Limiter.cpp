@@ -34,6 +34,7 @@ void Limiter::prepare(double rate)
     sum1 = sum2 = boxLength;
     boxIndex = 0;
     lastGain = 1.0f;
+    steadyFrames = 0;
     on = true;
     mix = 1.0f;
     ceiling = levels::fromDb(-0.3f);
@@ -60,29 +61,52 @@ void Limiter::process(float& left, float& right) noexcept
         delayIndex = 0;
 
     const float peak = std::max(std::abs(left), std::abs(right));
+    const bool mixSettled = on ? mix >= 1.0f : mix <= 0.0f;
+    if (peak <= ceiling && mixSettled && steadyFrames >= 2 * int64_t(boxLength))
+    {
+        // At rest (no peak over the ceiling within the window and both smoothers full of the
+        // same value) every stage would give again what it holds: the window keeps its one
+        // entry of 1 with this frame's stamp, the envelope stays 1, the sums do not move and
+        // the gain is the last one. Only the delay, the indices and the stamp move on, as
+        // they would, so the frames that follow are the same to the bit.
+        windowStamps[(size_t) windowHead] = frame;
+        ++frame;
+        if (++boxIndex >= boxLength)
+            boxIndex = 0;
+        ++steadyFrames;
+        const float g = (lastGain - 1.0f) * mix + 1.0f;
+        left = outL * g;
+        right = outR * g;
+        return;
+    }
     const float need = peak > ceiling ? ceiling / peak : 1.0f;
 
+    // The window's ring index wraps by a comparison: a division on every frame of every block
+    // was the chain's largest cost at rest.
     const int capacity = (int) windowValues.size();
+    const auto wrap = [capacity](int i) { return i >= capacity ? i - capacity : i; };
     while (windowSize > 0)
     {
-        const int back = (windowHead + windowSize - 1) % capacity;
+        const int back = wrap(windowHead + windowSize - 1);
         if (windowValues[(size_t) back] < need)
             break;
         --windowSize;
     }
-    const int slot = (windowHead + windowSize) % capacity;
+    const int slot = wrap(windowHead + windowSize);
     windowValues[(size_t) slot] = need;
     windowStamps[(size_t) slot] = frame;
     ++windowSize;
     while (frame - windowStamps[(size_t) windowHead] >= lookaheadFrames + 1)
     {
-        windowHead = (windowHead + 1) % capacity;
+        windowHead = wrap(windowHead + 1);
         --windowSize;
     }
     const float minimum = windowValues[(size_t) windowHead];
     ++frame;
 
     envelope = minimum <= envelope ? minimum : minimum + (envelope - minimum) * release;
+    // An envelope of 1 means every need in the window is 1: the window holds just this one.
+    steadyFrames = envelope == 1.0f && need == 1.0f ? steadyFrames + 1 : 0;
 
     sum1 += envelope - box1[(size_t) boxIndex];
     box1[(size_t) boxIndex] = envelope;

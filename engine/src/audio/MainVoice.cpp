@@ -151,6 +151,20 @@ void MainVoice::render(PlayerState& state, const Transport& clock, float* left, 
     }
 }
 
+void MainVoice::selectWhileQuiet(PlayerState& state, const Transport& clock)
+{
+    if (!quiet())
+        return;
+    player = &state;
+    transport = &clock;
+    if (usingB)
+    {
+        usingB = false;
+        makeCurrent(stretcherA.get());
+    }
+    selectStretcher();
+}
+
 bool MainVoice::offerSample(PlayerState& state, SamplePtr offered)
 {
     if (pendingSample != nullptr && !state.sampleOut.push(std::move(pendingSample)))

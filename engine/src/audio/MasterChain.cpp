@@ -86,11 +86,39 @@ void MasterChain::prepare(double newRate, int maxBlock)
     bypassIndex = 0;
     delayAsleep = reverbAsleep = true;
     delayQuietFrames = reverbQuietFrames = 0;
+    configured = false; // the stages were set back: the next block configures them whole
+}
+
+MasterChain::Settings MasterChain::settingsOf(const MasterState& m, double bpm)
+{
+    const auto on = [](const auto& flag) { return flag.load(std::memory_order_relaxed) ? 1.0 : 0.0; };
+    return { m.filterPos.smoothed, m.filterRes.smoothed, m.delayTimeNorm.smoothed, on(m.delaySync),
+             double(m.delayFeel.load(std::memory_order_relaxed)), bpm, m.delayFeedback.smoothed, on(m.delayPingPong),
+             m.eqHpFreq.smoothed, m.eqHpRes.smoothed, m.eqLpFreq.smoothed, m.eqLpRes.smoothed, m.eqMidFreq.smoothed,
+             m.eqMidGainDb.smoothed, m.eqLowGainDb.smoothed, m.eqHighGainDb.smoothed, m.delayReturn.smoothed,
+             m.reverbDecay.smoothed, m.reverbSize.smoothed, m.reverbDamp.smoothed, m.reverbReturn.smoothed,
+             on(m.sidechainOn), m.scThresholdDb.smoothed, m.scRatio.smoothed, m.scAttackMs.smoothed,
+             m.scReleaseMs.smoothed, on(m.clipOn), m.clipDriveDb.smoothed, m.clipCeilingDb.smoothed,
+             m.clipSoft.smoothed, on(m.compOn), m.compThresholdDb.smoothed, m.compRatio.smoothed,
+             m.compAttackMs.smoothed, m.compReleaseMs.smoothed, m.compMakeupDb.smoothed, m.compMix.smoothed,
+             on(m.limitOn), m.limitCeilingDb.smoothed, m.limitReleaseMs.smoothed };
 }
 
 void MasterChain::configure(MasterState& m, int frames, double bpm) noexcept
 {
     m.forEachParam([frames](Param<float>& p) { p.advance(frames); });
+    // Every stage's settings follow from these alone: while none of them moves (a mix at rest,
+    // a settled knob) the stages keep what they were given, and the filter designs, powers and
+    // exponentials of a configuration are not made again on every block.
+    const Settings now = settingsOf(m, bpm);
+    if (configured && now == lastSettings)
+    {
+        sidechainComputer.settleEnvelope();
+        compressorComputer.settleEnvelope();
+        return;
+    }
+    configured = true;
+    lastSettings = now;
     const auto fs = (float) rate;
 
     const float position = std::clamp((float) m.filterPos.smoothed, -1.0f, 1.0f);

@@ -68,6 +68,8 @@ void NoteVoices::free(Voice& v)
     // so its last reference never goes on the audio thread.
     SamplePtr keep = std::move(v.sample);
     const bool keptBack = !giveBack(keep);
+    if (v.active)
+        --activeCount;
     v = Voice{};
     if (keptBack)
         v.sample = std::move(keep);
@@ -122,6 +124,8 @@ void NoteVoices::noteOn(const MainVoice& holder, int key, int start, int end, bo
 
     Voice& v = *chosen;
     v.sample = sample;
+    if (!v.active)
+        ++activeCount;
     v.active = true;
     v.position = start;
     v.start = start;
@@ -298,7 +302,8 @@ void NoteVoices::reset()
 
 bool NoteVoices::anyActive() const
 {
-    return std::any_of(voices.begin(), voices.end(), [](const Voice& v) { return v.active; });
+    // Asked several times a block for every player: a count, not a look at all eight voices.
+    return activeCount > 0;
 }
 
 NoteVoices::VoiceView NoteVoices::voice(int index) const

@@ -78,19 +78,27 @@ double PlayerState::effectiveBpm(double masterBpm) const
     return std::max(20.0, followsMaster ? masterBpm : double(sampleBpm.target()));
 }
 
-StretchParams PlayerState::stretchParams(double masterBpm, double sampleRate, double deviceRate, float extraSemitones) const
+double PlayerState::semitonesWith(float extraSemitones) const
+{
+    return double(detuneCents.target()) / 100.0 + double(pitchSemitones.target()) + double(extraSemitones);
+}
+
+StretchParams PlayerState::settingsParams(float extraSemitones) const
 {
     StretchParams p;
     p.engine = pitchMode.load() || poly.load() ? int32_t(kPitch) : engine.load();
-
-    const double rateRatio = sampleRate > 0.0 ? deviceRate / sampleRate : 1.0;
-    p.stretch = std::clamp(effectiveBpm(masterBpm) / std::max(20.0, masterBpm) * rateRatio, 0.05, 20.0);
-    const double semitones = double(detuneCents.target()) / 100.0 + double(pitchSemitones.target()) + double(extraSemitones);
-    p.pitch = std::pow(2.0, semitones / 12.0);
-    p.pitchMoves = semitones != 0.0 || notesTranspose.load();
-
+    p.pitchMoves = semitonesWith(extraSemitones) != 0.0 || notesTranspose.load();
     p.sigBlock = sigBlock.load();
     p.sigInterval = sigInterval.load();
+    return p;
+}
+
+StretchParams PlayerState::stretchParams(double masterBpm, double sampleRate, double deviceRate, float extraSemitones) const
+{
+    StretchParams p = settingsParams(extraSemitones);
+    const double rateRatio = sampleRate > 0.0 ? deviceRate / sampleRate : 1.0;
+    p.stretch = std::clamp(effectiveBpm(masterBpm) / std::max(20.0, masterBpm) * rateRatio, 0.05, 20.0);
+    p.pitch = std::pow(2.0, semitonesWith(extraSemitones) / 12.0);
     p.sigTonality = sigTonality.load();
     p.sigFormant = sigFormant.load();
     p.sigFormantComp = sigFormantComp.load();

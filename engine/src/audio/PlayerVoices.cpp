@@ -81,14 +81,26 @@ void PlayerVoices::stepPattern(PlayerState& player, Transport& transport, int n)
     if (partsTranspose && player.mode.load() != kSlice && !player.notesTranspose.load())
         player.notesTranspose = true;
 
-    const int latency = hasNotes(cursor.pattern) || hasNotes(cursor.fill) ? stretcherLatency() : 0;
+    if (!transport.isPlaying() || player.runState.load() != PlayerState::kRunning)
+    {
+        // Nothing is scheduled for a player the transport does not carry: the cursor rests, and
+        // its positions (which the views read on every tick) are written only when they change.
+        cursor.reset();
+        publishPositions(player);
+        return;
+    }
+
+    const bool withNotes = hasNotes(cursor.pattern) || hasNotes(cursor.fill);
+    // Between its notes the voice is quiet and the block leaves it out: the stretcher the next
+    // note plays through is chosen now, so the note is scheduled ahead by its latency.
+    if (withNotes)
+        mainVoice.selectWhileQuiet(player, transport);
+    const int latency = withNotes ? stretcherLatency() : 0;
     const int64_t blockStart = transport.position.load();
     ScheduledNote notes[PatternCursor::kMaxNotesPerBlock];
     const int count
         = cursor.schedule(transport, player, blockStart, n, notes, PatternCursor::kMaxNotesPerBlock, latency);
-    player.rollPosition = cursor.position;
-    player.barPosition = cursor.barBeat;
-    player.fillPosition = cursor.fillBeat;
+    publishPositions(player);
 
     if (count > 0)
     {
@@ -121,6 +133,13 @@ void PlayerVoices::stepPattern(PlayerState& player, Transport& transport, int n)
         if (poly)
             noteVoices.noteOff(offs[i].semi);
     }
+}
+
+void PlayerVoices::publishPositions(PlayerState& player) const
+{
+    changeTo(player.rollPosition, cursor.position);
+    changeTo(player.barPosition, cursor.barBeat);
+    changeTo(player.fillPosition, cursor.fillBeat);
 }
 
 void PlayerVoices::startNoteVoice(const PlayerState& player, const ScheduledNote& note)

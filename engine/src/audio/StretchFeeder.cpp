@@ -2,6 +2,7 @@
 
 #include "corvel/audio/PlayerState.h"
 #include "corvel/audio/StretcherFactory.h"
+#include "corvel/platform/ThreadName.h"
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +36,7 @@ void StretchFeeder::start(int rate)
     workLeft.assign(kWorkFrames, 0.0f);
     workRight.assign(kWorkFrames, 0.0f);
     thread = std::thread([this] {
+        platform::nameCallingThread("Corvel feeder");
         // Every wake costs the core it runs on, so a feeder that has had nothing to do for a
         // while (a project at rest) looks less often; any work brings it back to every ms.
         int idlePasses = 0;
@@ -70,8 +72,9 @@ bool StretchFeeder::pass()
 bool StretchFeeder::serve(Entry& entry, int32_t rateNow)
 {
     PlayerState& player = *entry.player;
-    const StretchParams params = player.stretchParams(kReferenceBpm, rateNow, rateNow, 0.0f);
-    const StretchSettings wanted = wantedStretchSettings(rateNow, params);
+    // The settings come from a few of the player's fields, looked at on every sweep; the whole
+    // reference params are read only for a stretcher about to be built.
+    const StretchSettings wanted = wantedStretchSettings(rateNow, player.settingsParams(0.0f));
 
     PlayerState::StretcherPtr kept;
     bool worked = false;
@@ -84,13 +87,16 @@ bool StretchFeeder::serve(Entry& entry, int32_t rateNow)
             back.reset();
     }
 
-    if (params.engine == kPitch)
+    if (wanted.engine == kPitch)
         return worked; // the voice builds its own resamplers
 
     const int32_t outstanding = entry.made - player.stretchersTaken.load();
     if (!(outstanding == 0 || (outstanding == 1 && wanted != entry.last)))
         return worked;
 
+    const StretchParams params = player.stretchParams(kReferenceBpm, rateNow, rateNow, 0.0f);
+    if (wantedStretchSettings(rateNow, params) != wanted)
+        return true; // changed in between: the next sweep builds what is wanted then
     PlayerState::StretcherPtr stretcher = std::move(kept);
     if (stretcher)
     {

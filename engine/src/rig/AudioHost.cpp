@@ -1,6 +1,7 @@
 #include "corvel/rig/AudioHost.h"
 
 #include "corvel/app/Diagnostics.h"
+#include "corvel/platform/ThreadName.h"
 #include "corvel/platform/ThreadUrgency.h"
 
 #include <charconv>
@@ -91,8 +92,11 @@ int64_t AudioHost::pollLateBlocks()
 
 void AudioHost::setOpenError(const juce::String& text)
 {
-    std::lock_guard<std::mutex> hold(errorLock);
-    openError = text;
+    {
+        std::lock_guard<std::mutex> hold(errorLock);
+        openError = text;
+    }
+    statusStale.store(true);
 }
 
 juce::String AudioHost::lastOpenError() const
@@ -102,6 +106,20 @@ juce::String AudioHost::lastOpenError() const
 }
 
 juce::String AudioHost::statusText() const
+{
+    // The window asks on every tick, and asking the device costs a round of its own calls: the
+    // text is built again only when the device may have changed (a start, a stop, an error, an
+    // opening), and at least once a second besides.
+    const auto now = juce::Time::getMillisecondCounter();
+    if (statusStale.exchange(false) || now - statusBuiltAt >= kStatusRefreshMs)
+    {
+        shownStatus = deviceStatus();
+        statusBuiltAt = now;
+    }
+    return shownStatus;
+}
+
+juce::String AudioHost::deviceStatus() const
 {
     if (auto* device = devices.getCurrentAudioDevice())
     {
@@ -130,6 +148,7 @@ void AudioHost::audioDeviceIOCallbackWithContext(const float* const* inputs, int
         // A device thread with ordinary scheduling (ALSA as JUCE runs it, JACK without real-time)
         // is held up by every busy thread on the machine, and its render workers would have to
         // run below it; so it asks for real-time scheduling itself, once per device start.
+        platform::nameCallingThread("Corvel audio"); // the device's thread, as top -H shows it
         int priority = platform::callingThreadRealtimePriority();
         if (priority == 0 && platform::setCallingThreadRealtimePriority(kAudioThreadPriority))
             priority = kAudioThreadPriority;
@@ -162,6 +181,7 @@ void AudioHost::audioDeviceAboutToStart(juce::AudioIODevice* device)
 
     prepareForDevice(rate, buffer, device->getInputLatencyInSamples(), outLatency);
     checkScheduling.store(true);
+    statusStale.store(true);
     const auto scratch = (size_t) scratchFramesFor(buffer);
     captureLeft.assign(scratch, 0.0f);
     captureRight.assign(scratch, 0.0f);
@@ -169,6 +189,7 @@ void AudioHost::audioDeviceAboutToStart(juce::AudioIODevice* device)
 
 void AudioHost::audioDeviceStopped()
 {
+    statusStale.store(true);
     endTake("the audio device changed");
     // A worker that overran a block's deadline may still read that block's input channels,
     // which the device releases once it has stopped.
@@ -177,6 +198,7 @@ void AudioHost::audioDeviceStopped()
 
 void AudioHost::audioDeviceError(const juce::String& message)
 {
+    statusStale.store(true);
     endTake("the audio device failed: " + message);
 }
 

@@ -549,9 +549,18 @@ void EditWindow::refresh()
         const double fill = player->fillPosition.load(std::memory_order_relaxed);
         if (near(part, partPosition) && near(fill, fillPosition))
             return;
+        // Only the playhead moved: the columns it leaves and reaches are painted again, the
+        // rest of the roll stays as it was.
+        const int before = playheadColumn();
         partPosition = part;
         fillPosition = fill;
-        repaint();
+        const int now = playheadColumn();
+        if (now == before)
+            return;
+        for (const int x : { before, now })
+            if (x != kNoColumn)
+                if (const auto column = noteArea().getIntersection({ x, 0, 1, getHeight() }); ! column.isEmpty())
+                    repaint(column);
     }
     else if (waveform != nullptr)
         waveform->setPlayhead((int) player->playhead.load(std::memory_order_relaxed));

@@ -32,6 +32,12 @@ int EditWindow::xForBeat(double beat) const
     return rollX() + (int) ((beat - scrollBeats) / juce::jmax(1e-9, visibleBeats()) * rollWidth());
 }
 
+int EditWindow::playheadColumn() const
+{
+    const double position = editingFill ? fillPosition : partPosition;
+    return position >= 0.0 ? xForBeat(position) : kNoColumn;
+}
+
 double EditWindow::beatAtX(double x) const
 {
     const int W = rollWidth();

@@ -253,11 +253,10 @@ void EditWindow::paintOverlay(juce::Graphics& g)
 {
     const auto& p = theme::colours();
     const auto area = noteArea();
-    const double position = editingFill ? fillPosition : partPosition;
-    if (position >= 0.0)
+    if (const int x = playheadColumn(); x != kNoColumn)
     {
         g.setColour(p.orange);
-        g.fillRect(xForBeat(position), area.getY(), 1, area.getHeight());
+        g.fillRect(x, area.getY(), 1, area.getHeight());
     }
     if (gesture == marquee && dragCurrent != dragStart)
     {

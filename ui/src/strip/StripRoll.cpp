@@ -35,8 +35,24 @@ void StripRoll::setPlayhead(double beat)
     const double next = beat < 0.0 ? -1.0 : std::fmod(beat, loop);
     if (std::abs(next - playhead) < 1.0e-3)
         return;
+    // The line is one pixel wide and the rest of the roll stays as it was: only the columns
+    // it leaves and reaches are painted again, and only when it moved by a pixel.
+    const int before = playheadColumn();
     playhead = next;
-    repaint();
+    const int now = playheadColumn();
+    if (now == before)
+        return;
+    for (const int x : { before, now })
+        if (x != kNoColumn)
+            repaint(x, 0, 1, getHeight());
+}
+
+int StripRoll::playheadColumn() const
+{
+    if (playhead < 0.0)
+        return kNoColumn;
+    const auto inner = getLocalBounds().toFloat().reduced(2.0f);
+    return (int) (inner.getX() + float(playhead / loop) * inner.getWidth());
 }
 
 juce::Rectangle<float> StripRoll::noteBox(const Note& note) const
@@ -83,11 +99,10 @@ void StripRoll::paint(juce::Graphics& g)
             g.drawRect(box, 1.0f);
         }
     }
-    if (playhead >= 0.0)
+    if (const int x = playheadColumn(); x != kNoColumn)
     {
         g.setColour(palette.orange);
-        g.drawVerticalLine((int) (inner.getX() + float(playhead / loop) * inner.getWidth()), inner.getY(),
-                           inner.getBottom());
+        g.drawVerticalLine(x, inner.getY(), inner.getBottom());
     }
     g.setColour(palette.line);
     g.drawRoundedRectangle(area.reduced(0.5f), 3.0f, 1.0f);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace corvel::ui
 {
@@ -187,15 +188,26 @@ void WaveformView::setMasterBpm(double bpm)
     repaint();
 }
 
+int WaveformView::playheadPixel() const
+{
+    if (! hasSample() || ! player->sounding.load(std::memory_order_relaxed))
+        return kNoPlayhead;
+    return xOfFraction(static_cast<float>(playheadFrame) / static_cast<float>(frames()));
+}
+
 void WaveformView::setPlayhead(int frame)
 {
-    if (frame == playheadFrame)
-        return;
-    const int n = std::max(frames(), 1);
-    const int oldX = xOfFraction(static_cast<float>(playheadFrame) / static_cast<float>(n));
-    const int newX = xOfFraction(static_cast<float>(frame) / static_cast<float>(n));
     playheadFrame = frame;
-    repaint(std::min(oldX, newX) - 1, 0, std::abs(newX - oldX) + 3, getHeight());
+    // The line moves by a fraction of a pixel per tick on a long sample, and a player that
+    // falls silent hides it: only a line that moved, came or went costs a paint.
+    const int x = playheadPixel();
+    if (x == shownPlayheadX)
+        return;
+    // The column it left and the one it reached, each on its own: a loop that wraps round
+    // would otherwise repaint the whole view.
+    for (const int column : { std::exchange(shownPlayheadX, x), x })
+        if (column != kNoPlayhead)
+            repaint(column - 1, 0, 3, getHeight());
 }
 
 void WaveformView::releaseLoopLength()
@@ -526,11 +538,9 @@ void WaveformView::paint(juce::Graphics& g)
     theme::fillBox(g, { x0, 0, 2, h }, c, 0.0f);
     theme::fillBox(g, { std::max(x1 - 2, x0 + 2), 0, 2, h }, c, 0.0f);
 
-    if (player->sounding.load())
-    {
-        const int x = xOfFraction(static_cast<float>(playheadFrame) / static_cast<float>(frames()));
-        theme::fillBox(g, { x, 0, 1, h }, p.orange, 0.0f);
-    }
+    shownPlayheadX = playheadPixel();
+    if (shownPlayheadX != kNoPlayhead)
+        theme::fillBox(g, { shownPlayheadX, 0, 1, h }, p.orange, 0.0f);
 }
 
 void WaveformView::paintGrid(juce::Graphics& g)

@@ -53,8 +53,14 @@ void Fader::setMeter(float newLevel)
         peakFall += 0.012f;
         peak = juce::jmax(peak - peakFall, level);
     }
+    // The meter has its own well beside the rail: a moving level leaves the thumb as it was.
     if (std::abs(level - oldLevel) > 0.002f || std::abs(peak - oldPeak) > 0.002f)
-        repaint();
+        repaint(meterWell());
+}
+
+juce::Rectangle<int> Fader::meterWell() const
+{
+    return { kWellX, 0, kWellWidth, getHeight() };
 }
 
 void Fader::enablementChanged()
@@ -83,7 +89,7 @@ void Fader::paint(juce::Graphics& g)
     g.setColour(theme::withAlphaByte(p.backdrop, 0x59));
     g.drawRect(thumb, 1.0f);
 
-    const juce::Rectangle<float> well(16.0f, 0.0f, 5.0f, h);
+    const auto well = meterWell().toFloat();
     g.setColour(p.window);
     g.fillRect(well);
     g.setColour(p.line);
@@ -93,12 +99,12 @@ void Fader::paint(juce::Graphics& g)
     if (h * m > 0.5f)
     {
         g.setColour(m > 0.85f ? p.red : m > 0.7f ? p.amber : p.green);
-        g.fillRect(16.0f, h - h * m, 5.0f, h * m);
+        g.fillRect(well.getX(), h - h * m, well.getWidth(), h * m);
     }
     if (peak > 0.01f)
     {
         g.setColour(peak > 0.85f ? p.red : theme::withAlphaByte(p.text, 0xB2));
-        g.fillRect(16.0f, h - h * juce::jlimit(0.0f, 1.0f, peak), 5.0f, 1.5f);
+        g.fillRect(well.getX(), h - h * juce::jlimit(0.0f, 1.0f, peak), well.getWidth(), 1.5f);
     }
 }
 } // namespace corvel::ui

@@ -1,6 +1,7 @@
 #include "corvel/ui/widgets/LengthLabels.h"
 
 #include <limits>
+#include <utility>
 
 namespace corvel::ui
 {
@@ -23,19 +24,19 @@ juce::String lengthLabel(int barsX100)
 
 juce::String lengthShort(int barsX100)
 {
-    if (barsX100 == 0)
-        return "FREE";
+    // The texts of the menu's lengths are made once and shared: a controller turning LENGTH
+    // shows one on every event, and the window's refresh on every fifth tick.
+    static const std::pair<int, juce::String> made[] = { { 0, "FREE" }, { 25, "1/4" }, { 50, "1/2" }, { 75, "3/4" },
+                                                         { 100, "1" },  { 200, "2" },  { 400, "4" },  { 800, "8" } };
+    static const juce::String all("ALL");
     if (barsX100 < 0)
-        return "ALL";
+        return all;
+    for (const auto& [value, text] : made)
+        if (value == barsX100)
+            return text;
     if (barsX100 % 100 == 0)
         return juce::String(barsX100 / 100);
-    switch (barsX100)
-    {
-        case 25: return "1/4";
-        case 50: return "1/2";
-        case 75: return "3/4";
-        default: return juce::String(barsX100 / 100.0, 1);
-    }
+    return juce::String(barsX100 / 100.0, 1);
 }
 
 const juce::Array<int>& lengthValues()

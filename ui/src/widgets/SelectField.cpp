@@ -28,6 +28,9 @@ void SelectField::setSelected(int index)
 
 void SelectField::setText(juce::String text)
 {
+    // Owners set it on every refresh of their view; an unchanged text costs no paint.
+    if (text == overrideText)
+        return;
     overrideText = std::move(text);
     repaint();
 }

@@ -181,10 +181,18 @@ private:
 
     int64_t nextBarBoundary(const Transport& transport, int64_t sample) const;
     int stretcherLatency(int index) const;
+    /** The latency of the stretcher the player will start with: a quiet voice, which the block
+        leaves out, takes the one its settings want first. */
+    int startLatency(int index, const Transport& transport);
     void stopPlayer(int index, int offset);
     void queueStop(int index, int offset);
     void swapParts(int index, LaunchSlot& slot);
     void renderPlayer(int index, Transport& transport, int n, const PlayerInputs* inputs);
+    /** Nothing but the main voice keeps the player from resting: no note voice, sample, live
+        input or held note, and no filter tail ringing. */
+    static bool quietApartFromTheVoice(const PlayerState& s, const PlayerVoices& v, const float* input);
+    /** An idle player's block: out of the mix, not sounding, its meter falling. */
+    void restIdle(int index, PlayerState& s, PlayerVoices& v);
     /** Before the block: the player may cost more than a look (it sounds, rings out, has
         something queued, takes input or may start notes); the others render on the audio thread. */
     bool hasWork(int index, const Transport& transport, const PlayerInputs* inputs) const;

@@ -20,6 +20,10 @@ struct GainComputer
     void configure(bool isOn, float threshold, float ratio, float attackMs, float releaseMs, float makeupDb,
                    float mixAmount, double rate) noexcept;
 
+    /** Lets an envelope that has crept to within 1e-15 dB of rest be at rest. Every block;
+        configure does it too. */
+    void settleEnvelope() noexcept;
+
     /** Moves the envelope by one frame of the stereo level and gives the linear gain. */
     float gain(float l, float r) noexcept;
 

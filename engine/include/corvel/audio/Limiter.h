@@ -53,6 +53,9 @@ private:
     double sum1 = 0, sum2 = 0;
     int boxIndex = 0;
     float lastGain = 1.0f;
+    // Frames in a row with nothing over the ceiling in the window and the envelope at 1; from
+    // two smoother lengths on, the limiter is at rest and a frame costs only its delay.
+    int64_t steadyFrames = 0;
     std::atomic<float> meter { 0.0f };
 };
 } // namespace corvel

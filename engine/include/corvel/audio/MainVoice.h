@@ -53,6 +53,11 @@ public:
         obeys up to a queue's worth of its events and writes back its `sounding` and `playhead`. */
     void render(PlayerState& player, const Transport& transport, float* left, float* right, int frames);
 
+    /** For a quiet voice the block leaves out as idle: takes the stretcher its player's settings
+        want now (and goes back from the live stretcher), so a start or a scheduled note reads
+        the latency it will play with. A sounding voice does this as it renders; then nothing. */
+    void selectWhileQuiet(PlayerState& player, const Transport& transport);
+
     /** A sample from an applied scene launch, swapped in once the voice is quiet. False, with
         nothing changed, when one is already pending and the player's `sampleOut` is full. */
     bool offerSample(PlayerState& player, SamplePtr sample);

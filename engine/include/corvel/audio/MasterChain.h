@@ -7,6 +7,7 @@
 #include "corvel/audio/PlateReverb.h"
 #include "corvel/audio/StereoDelay.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -75,5 +76,11 @@ private:
     int bypassIndex = 0;
     double rate = 48000.0;
     int32_t maxFrames = 512;
+    // What the stages were last configured from (every setting they read, and the tempo).
+    using Settings = std::array<double, 40>;
+    Settings lastSettings{};
+    bool configured = false;
+
+    static Settings settingsOf(const MasterState& m, double bpm);
 };
 } // namespace corvel

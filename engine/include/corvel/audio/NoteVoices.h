@@ -87,6 +87,7 @@ private:
     };
 
     std::array<Voice, kVoices> voices;
+    int activeCount = 0; // voices with `active` set
     uint64_t activeKeys[2] = { 0, 0 };
     int64_t serialCounter = 0;
     double baseRatio = 1.0;

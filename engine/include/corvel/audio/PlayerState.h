@@ -18,6 +18,15 @@
 
 namespace corvel
 {
+/** Stores `value` only when it differs from what `field` holds: a field the audio thread writes
+    on every block and the window reads on every tick stays in both caches while it rests. */
+template <typename T>
+void changeTo(std::atomic<T>& field, T value)
+{
+    if (field.load(std::memory_order_relaxed) != value)
+        field.store(value);
+}
+
 class IStretcher;
 struct StretchParams;
 
@@ -169,6 +178,13 @@ struct PlayerState
         note's extra transposition. Reads the targets of the settings; changes nothing.
         Callers include corvel/audio/Stretcher.h for the result type. */
     StretchParams stretchParams(double masterBpm, double sampleRate, double deviceRate, float extraSemitones) const;
+
+    /** The part of stretchParams a stretcher's settings are made of (the engine, its block and
+        interval, whether the pitch moves), read from the fewest fields: the feeder looks at it
+        for every player on every sweep. The other fields keep their defaults. */
+    StretchParams settingsParams(float extraSemitones) const;
+    /** The transposition a stretcher plays at: detune and pitch, plus a note's own. */
+    double semitonesWith(float extraSemitones) const;
 
     /** A live note on or off at this semitone offset (outside -36..36 is ignored). */
     void setHeldNote(int semitoneOffset, bool held);

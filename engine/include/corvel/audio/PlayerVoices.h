@@ -69,6 +69,8 @@ private:
     bool partsTranspose = false;
 
     void retryWaitingSwaps(PlayerState& player);
+    /** The cursor's play positions into the player's fields the views read. */
+    void publishPositions(PlayerState& player) const;
     void startNoteVoice(const PlayerState& player, const ScheduledNote& note);
 };
 } // namespace corvel

@@ -30,6 +30,7 @@ public:
     juce::String openAudioDevice();
 
     juce::AudioDeviceManager* deviceManager() override { return &devices; }
+    /** Message thread. Built from the device when it may have changed, and at least once a second. */
     juce::String statusText() const override;
     int activeInputChannels() const override;
 
@@ -75,7 +76,14 @@ private:
     std::atomic<int> renderPriority{ -1 };
     int loggedPriority = -1;
 
+    // statusText as last built, and whether the device may have changed since (any thread).
+    static constexpr juce::uint32 kStatusRefreshMs = 1000;
+    mutable juce::String shownStatus;
+    mutable juce::uint32 statusBuiltAt = 0;
+    mutable std::atomic<bool> statusStale{ true };
+
     void timerCallback() override { pollLateBlocks(); }
+    juce::String deviceStatus() const;
     void setOpenError(const juce::String& text);
     juce::String lastOpenError() const;
 };

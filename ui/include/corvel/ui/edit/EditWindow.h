@@ -24,6 +24,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -161,6 +162,10 @@ public:
     juce::Rectangle<int> noteArea() const { return { rollX(), kNoteTop, rollWidth(), noteAreaHeight() }; }
     double visibleBeats() const { return lengthBeats / zoom; }
     int xForBeat(double beat) const;
+    static constexpr int kNoColumn = std::numeric_limits<int>::min();
+    /** The playhead line's x (the fill's position while editing the fill), or kNoColumn while
+        that position is negative. */
+    int playheadColumn() const;
     double beatAtX(double x) const;
     int rowTop(int k) const;
     double timelineSpan() const;

@@ -23,7 +23,8 @@ public:
     const NoteList& notes() const { return shown; }
     double loopBeats() const { return loop; }
 
-    /** Beats into the loop for the playhead line; below 0 hides it. Repaints on a change only. */
+    /** Beats into the loop for the playhead line; below 0 hides it. Repaints only the columns
+        the line left and reached, when it moved by a pixel or came or went. */
     void setPlayhead(double beat);
 
     /** The picked notes, by index in ascending order. */
@@ -44,5 +45,8 @@ private:
     std::set<int> selected;
 
     juce::Rectangle<float> noteBox(const Note& note) const;
+    static constexpr int kNoColumn = -1;
+    /** The pixel column of the playhead line, or kNoColumn while it is hidden. */
+    int playheadColumn() const;
 };
 } // namespace corvel::ui

@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -41,7 +42,8 @@ public:
     /** Snapping and the grid step in bars (not above 0: a beat). */
     void setGrid(bool snap, float stepBars);
     void setMasterBpm(double bpm);
-    /** Moves the playhead, repainting only the strip it crossed. */
+    /** Moves the playhead; repaints only the columns its line left and reached, and only when
+        the line moved by a pixel or came or went (it shows while the player sounds). */
     void setPlayhead(int frame);
     /** In Loop mode with a loop length: the loop then runs to an end marker at its old end. */
     void releaseLoopLength();
@@ -95,6 +97,8 @@ private:
     bool pathDirty = true;
     int builds = 0;
     int playheadFrame = 0;
+    static constexpr int kNoPlayhead = std::numeric_limits<int>::min();
+    int shownPlayheadX = kNoPlayhead; // where the line was last painted
     int grabbedZone = 0, hoverZone = 0;
     bool hovering = false;
     bool pressing = false;
@@ -110,6 +114,8 @@ private:
 
     bool hasSample() const;
     int frames() const;
+    /** Where the playhead line shows now, or kNoPlayhead while the player is silent. */
+    int playheadPixel() const;
     bool inLoopWithLength() const;
     float startMarker() const;
     float endFraction() const;

@@ -22,10 +22,14 @@ public:
     float getValue() const { return value; }
 
     /** Takes the current meter level. The peak holds the highest level and falls faster on every
-        call below it. Repaints only when the level or the peak moved by more than 0.002. */
+        call below it. Repaints only the meter's well, and only when the level or the peak moved
+        by more than 0.002. */
     void setMeter(float level);
     float getLevel() const { return level; }
     float getPeak() const { return peak; }
+
+    /** The meter's well beside the rail, the whole height of the fader. */
+    juce::Rectangle<int> meterWell() const;
 
     void paint(juce::Graphics& g) override;
     /** Repaints: a disabled control is drawn faded. */
@@ -34,6 +38,7 @@ public:
     void mouseDrag(const juce::MouseEvent& e) override;
 
 private:
+    static constexpr int kWellX = 16, kWellWidth = 5;
     float value = 0.85f;
     float level = 0.0f;
     float peak = 0.0f;

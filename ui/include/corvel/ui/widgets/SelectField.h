@@ -35,7 +35,7 @@ public:
     void setSelected(int index);
     int getSelected() const { return selected; }
 
-    /** A text shown in place of the selected item while not empty. */
+    /** A text shown in place of the selected item while not empty; repaints on a change only. */
     void setText(juce::String text);
 
     /** What the field shows: the override text, the selected item, or "—" when the selection
