@@ -98,6 +98,7 @@ TEST_F(ModelCall, EachProviderGetsItsRequestAndItsTextComesBackWithoutTheFence)
         juce::StringArray headers;
         bool lowThinking;
     };
+    // clang-format off
     const Case cases[] = {
         { AiProvider::openAI, "gpt-5-mini", "/v1/chat/completions",
           { "Content-Type: application/json", "Authorization: Bearer " + kOpenAIKey }, true },
@@ -106,6 +107,7 @@ TEST_F(ModelCall, EachProviderGetsItsRequestAndItsTextComesBackWithoutTheFence)
         { AiProvider::gemini, "gemini-3.6-flash", "/v1beta/models/gemini-3.6-flash:generateContent",
           { "Content-Type: application/json", "x-goog-api-key: " + kGeminiKey }, true },
     };
+    // clang-format on
     const auto system = juce::String::fromUTF8("You tag samples. \"Quotes\" and caf\xc3\xa9.");
     const auto user = juce::String("Tag these:\n") + juce::String::repeatedString("kick_01.wav ", 200);
     for (const auto& c : cases)
@@ -155,6 +157,7 @@ TEST_F(ModelCall, FailedAnswersAreExplainedAndClassified)
         juce::String errorStart; // the whole error when `exact`
         bool exact;
     };
+    // clang-format off
     const Case cases[] = {
         { "refused low thinking, sent again without it", AiProvider::openAI, "gpt-5-mini",
           { answer(400, R"({"error":{"message":"Unsupported parameter: 'reasoning_effort'"}})"),
@@ -193,6 +196,7 @@ TEST_F(ModelCall, FailedAnswersAreExplainedAndClassified)
           { answer(400, R"({"error":{"status":"INVALID_ARGUMENT","details":[{"reason":"API_KEY_INVALID"}]}})") },
           false, 1, 400, 0, true, false, "Gemini does not know this API key.", false },
     };
+    // clang-format on
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -230,6 +234,7 @@ TEST_F(ModelCall, FailedAnswersAreExplainedAndClassified)
 TEST(ServiceSentence, OnePlainSentenceOfWhatTheServiceSaid)
 {
     const auto longWords = juce::String::repeatedString("word ", 60);
+    // clang-format off
     const std::pair<juce::String, juce::String> cases[] = {
         { R"({"error":{"message":"Incorrect API key provided: sk-p****. You can find your key at the site."}})",
           "Incorrect API key provided: sk-p****." },
@@ -245,6 +250,7 @@ TEST(ServiceSentence, OnePlainSentenceOfWhatTheServiceSaid)
           longWords.substring(0, 199) + juce::String::fromUTF8("\xe2\x80\xa6") },
         { "", "" },
     };
+    // clang-format on
     for (const auto& [body, said] : cases)
         EXPECT_EQ(serviceSentence(body), said) << body;
 }
@@ -258,6 +264,7 @@ TEST_F(ModelCall, AnAnswerStoppedAtTheOutputLimitIsReportedCutOff)
         juce::String body;
         int chars;
     };
+    // clang-format off
     const Case cases[] = {
         { AiProvider::openAI,
           R"({"choices":[{"message":{"content":)" + juce::JSON::toString(half) + R"(},"finish_reason":"length"}]})",
@@ -267,6 +274,7 @@ TEST_F(ModelCall, AnAnswerStoppedAtTheOutputLimitIsReportedCutOff)
           half.length() },
         { AiProvider::gemini, R"({"candidates":[{"content":{"parts":[]},"finishReason":"MAX_TOKENS"}]})", 0 },
     };
+    // clang-format on
     for (const auto& c : cases)
     {
         SCOPED_TRACE(providerName(c.provider));
@@ -359,6 +367,7 @@ TEST_F(ModelCall, TheReplyIsTheTextTheServiceSent)
         ScriptedReply answer;
         juce::String expected;
     };
+    // clang-format off
     const Case cases[] = {
         { "a run of the key's characters is the model's own text", answer(200, successBody(AiProvider::openAI, runOfTheKey)),
           runOfTheKey },
@@ -366,6 +375,7 @@ TEST_F(ModelCall, TheReplyIsTheTextTheServiceSent)
           juce::String::fromUTF8("caf\xc3\xa9 \xe2\x80\x94 na\xc3\xafve \xef\xbf\xbd!") },
         { "a fence on one line", answer(200, successBody(AiProvider::openAI, "```json{\"a\":1}```")), "{\"a\":1}" },
     };
+    // clang-format on
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -392,6 +402,7 @@ TEST_F(ModelCall, AnAnswerThatIsNotWholeFails)
         juce::String errorStart;
         AiCallLimits limits;
     };
+    // clang-format off
     const Case cases[] = {
         { "shorter than its Content-Length", cut, "Gemini: the answer was cut off after 30 of ", {} },
         { "empty inside its fence", answer(200, successBody(AiProvider::gemini, "```json\n```")), notInShape, {} },
@@ -399,6 +410,7 @@ TEST_F(ModelCall, AnAnswerThatIsNotWholeFails)
         { "larger than any reply", answer(200, successBody(AiProvider::gemini, juce::String::repeatedString("x", 5000))),
           "Gemini: the answer was larger than ", { 240000, 4096 } },
     };
+    // clang-format on
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -571,6 +583,7 @@ TEST(KeyScrub, RemovesTheKeyAndEveryLongRunOfIt)
         const char* text;
         const char* expected;
     };
+    // clang-format off
     const Case cases[] = {
         { "key sk-abcdefghijklmnop here", "key [key removed] here" },
         { "part cdefghij!", "part [key removed]!" },
@@ -579,6 +592,7 @@ TEST(KeyScrub, RemovesTheKeyAndEveryLongRunOfIt)
         { "twice abcdefgh and ijklmnop", "twice [key removed] and [key removed]" },
         { "", "" },
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(scrubKey(juce::String::fromUTF8(c.text), key), juce::String::fromUTF8(c.expected)) << c.text;
     EXPECT_EQ(scrubKey("abc tiny", "tiny"), "abc [key removed]") << "a key shorter than a run goes whole";
@@ -607,6 +621,7 @@ TEST(HttpErrors, EachKindOfFailureHasItsSentence)
         const char* body;
         const char* start; // nullptr: no explanation
     };
+    // clang-format off
     const Case cases[] = {
         { 403, "Your organization must be verified to use the model", "OpenAI will not allow this model until" },
         { 400, "{\"code\":\"model_not_found\"}", "OpenAI does not know that model name." },
@@ -618,6 +633,7 @@ TEST(HttpErrors, EachKindOfFailureHasItsSentence)
         { 418, "teapot", nullptr },
         { 400, "bad request", nullptr },
     };
+    // clang-format on
     for (const auto& c : cases)
     {
         const auto text = explainHttpError(AiProvider::openAI, c.status, c.body);

@@ -100,6 +100,7 @@ TEST(ProducerSheet, TopLevelValues)
     };
     Target given;
     given.bpm = 100;
+    // clang-format off
     const Case cases[] = {
         { "fractional tempo", withSlots(R"("tempo":124.5)"), [](const Sheet& s) { EXPECT_EQ(s.target.bpm, 125); } },
         { "tempo below range", withSlots(R"("tempo":49,"genre":"house")"), [](const Sheet& s) { EXPECT_EQ(s.target.bpm, 100); } },
@@ -132,6 +133,7 @@ TEST(ProducerSheet, TopLevelValues)
               EXPECT_EQ(s.target.genre2, "funk");
           } },
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -262,6 +264,7 @@ TEST(ProducerSheet, ProgressionsAndChordNames)
         int keyRoot;
         Progression expected;
     };
+    // clang-format off
     const Case cases[] = {
         { R"([{"chord":"0:m7","beats":64},"Fm7","x"])", 0, { { 0, "m7", 32 }, { 5, "m7", 4 } } },
         { R"(["CM7","Cmaj7","Cm7","CM","Cmaj","cMaj9","C#","Bbsus4"])", 0,
@@ -275,6 +278,7 @@ TEST(ProducerSheet, ProgressionsAndChordNames)
           { { 0, "", 4 }, { 1, "", 4 }, { 2, "", 4 }, { 3, "", 4 }, { 4, "", 4 }, { 5, "", 4 }, { 6, "", 4 }, { 7, "", 4 } } },
         { R"({"chord":"0:m7"})", 0, {} },
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(AiProducer::readProgression(juce::String(c.progression), c.keyRoot), c.expected) << c.progression;
 

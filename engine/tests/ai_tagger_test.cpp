@@ -189,6 +189,7 @@ TEST_F(Tagger, RetriesAndRateLimitWaitsFollowTheTable)
         bool answered;
         int waits, retried, failed;
     };
+    // clang-format off
     const Case cases[] = {
         { "429s without Retry-After", { status(429) }, 10, { 50, 100, 200, 400, 20, 50, 100, 200, 400 }, false, 8, 0, 1 },
         { "a long Retry-After is capped at a minute", { status(429, "{}", longWait), status(429, "{}", longWait),
@@ -196,6 +197,7 @@ TEST_F(Tagger, RetriesAndRateLimitWaitsFollowTheTable)
           3, { 600, 600 }, true, 2, 0, 0 },
         { "a failed first pass, then a good second", { status(500), genreAnswers(1) }, 2, { 20 }, true, 0, 1, 0 },
     };
+    // clang-format on
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -305,10 +307,12 @@ TEST_F(Tagger, ARefusedKeyOrNoCreditEndsTheRunWithoutRetrying)
         const char* what;
         ScriptedReply reply;
     };
+    // clang-format off
     const Case cases[] = {
         { "key refused", status(401, R"({"error":{"message":"Incorrect API key provided"}})") },
         { "no credit", status(429, R"({"error":{"code":"insufficient_quota","message":"You exceeded your quota"}})") },
     };
+    // clang-format on
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -345,6 +349,7 @@ TEST_F(Tagger, ACancelEndsWaitsAndCallsAtOnceAndCountsNoBatchAsFailed)
     };
     ScriptedReply silent;
     silent.silent = true;
+    // clang-format off
     const Case cases[] = {
         // 10 times longer waits: the first rate-limit wait is 50 s.
         { "during a rate-limit wait", "Pack1", 1, [](int) { return status(429); }, 10.0,
@@ -354,6 +359,7 @@ TEST_F(Tagger, ACancelEndsWaitsAndCallsAtOnceAndCountsNoBatchAsFailed)
         { "with sixteen calls in flight and a batch left", "Pack1020", 1020, [silent](int) { return silent; }, 10.0,
           [](const FakeModelServer& s) { return s.requests().size() >= 16; }, 960 },
     };
+    // clang-format on
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);

@@ -48,6 +48,7 @@ AiProducer::Sheet sheetOf(const Case& c)
 
 TEST(WavePlan, HeroesFirstFillsClampedOnTheirBandAndTheFillRoleChosen)
 {
+    // clang-format off
     const Case cases[] = {
         { "hero bass: the others follow in slot order", { drums, bass, chords }, 1, -1, 0, {}, false, 3,
           { bass }, { drums, chords }, false, 0, -1, {} },
@@ -72,6 +73,7 @@ TEST(WavePlan, HeroesFirstFillsClampedOnTheirBandAndTheFillRoleChosen)
         { "a band with drums: drums write", { bass, drums, chords }, 0, -1, 2, { 2, 1 }, true, 3,
           { bass }, { drums, chords }, true, 3, drums, { 1, 2 } },
     };
+    // clang-format on
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);

@@ -34,6 +34,7 @@ TEST(Transport, ConversionsAtFractionalAndWholeSamplesPerBeat)
         double beat;
         int64_t bar, nextBar;
     };
+    // clang-format off
     for (const auto c : {
              Case{ 124, 0, 0.0, 0, 0 },
              Case{ 124, 96000, 96000 / (48000 * 60 / 124.0), 1, 2 },
@@ -42,6 +43,7 @@ TEST(Transport, ConversionsAtFractionalAndWholeSamplesPerBeat)
              Case{ 120, 96000, 4.0, 1, 1 },                          // on a bar line: that bar
              Case{ 120, 96001, 4.0 + 1 / 24000.0, 1, 2 },            // one sample later: the next
          })
+    // clang-format on
     {
         SCOPED_TRACE(::testing::Message() << c.bpm << " BPM, sample " << c.sample);
         Transport t;

@@ -21,6 +21,7 @@ constexpr int kIntro = 0, kVerse = 1, kBuildUp = 2, kChorus = 3, kPostChorus = 4
 
 TEST(SectionWords, FoldAndAliases)
 {
+    // clang-format off
     const std::pair<const char*, std::optional<int>> cases[] = {
         {"intro", kIntro},          {"  Verse ", kVerse},       {"build-up", kBuildUp},
         {"BUILDUP", kBuildUp},      {"Pre-Chorus", kBuildUp},   {"pre chorus", kBuildUp},
@@ -31,6 +32,7 @@ TEST(SectionWords, FoldAndAliases)
         {"middle 8", kBridge},      {"outro", std::nullopt},    {"verse 2", std::nullopt},
         {"", std::nullopt},         {" - _ ", std::nullopt},    {"in\ttro", std::nullopt},
     };
+    // clang-format on
     for (const auto& [word, kind] : cases)
         EXPECT_EQ(parseSectionKind(word), kind) << '"' << word << '"';
 
@@ -49,6 +51,7 @@ TEST(FormBlock, SectionsLine)
         std::string body;
         std::vector<FormSection> sections;
     };
+    // clang-format off
     const Case cases[] = {
         {"repeat of a kind ignored", "sections: intro 8, verse 16, intro 4\r\n",
          {{kIntro, 8, ""}, {kVerse, 16, ""}}},
@@ -61,6 +64,7 @@ TEST(FormBlock, SectionsLine)
         {"comment and colonless lines skipped", "# sections: intro 8\r\nsections intro 8\r\nsections: verse 8\r\n",
          {{kVerse, 8, ""}}},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(parse(c.body).sections, c.sections) << c.name;
 }
@@ -166,6 +170,7 @@ TEST(FormRender, RoundTripsInNormalForm)
         std::string body;
         std::string normal;
     };
+    // clang-format off
     const Case cases[] = {
         {"already normal",
          "sections: intro 4, verse 8, chorus 8, bridge 4\r\n"
@@ -188,6 +193,7 @@ TEST(FormRender, RoundTripsInNormalForm)
         {"sections only", "sections: verse 32\n", "sections: verse 32"},
         {"names with odd bytes", "sections: verse 8\nnames: verse=a=b ünï\n", "sections: verse 8\nnames: verse=a=b ünï"},
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         const Form form = parse(c.body);

@@ -34,6 +34,7 @@ TEST(FolderGroups, SplitAndJoin)
         size_t n;
         const char* expected;
     };
+    // clang-format off
     const Case cases[] = {
         { { "C:", "Users", "mia" }, 3, "C:/Users/mia" },
         { { "C:", "Samples", "Drums" }, 2, "C:/Samples" },
@@ -45,6 +46,7 @@ TEST(FolderGroups, SplitAndJoin)
         { { "C:", "x" }, 0, "/" },
         { {}, 3, "/" },
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(joinPath(c.components, c.n), c.expected) << c.expected;
 }
@@ -57,6 +59,7 @@ TEST(FolderGroups, CaseTable)
         size_t depth;
         std::vector<std::string> expected;
     };
+    // clang-format off
     const Case cases[] = {
         { { "D:/Packs/A/Kicks/k1.wav", "D:/Packs/A/Snares/s1.wav", "D:/Packs/B/b1.wav" }, 3, { "D:/Packs/A", "D:/Packs/B" } },
         { { "D:/Loops/l1.wav", "D:/Loops/Sub/l2.wav" }, 3, { "D:/Loops" } },
@@ -74,6 +77,7 @@ TEST(FolderGroups, CaseTable)
         { { "//nas/share/Packs/Kit/k.wav", "\\\\nas\\share\\Packs\\Kit\\s.wav" }, 3, { "//nas/share/Packs/Kit" } },
         { { "//nas/share/x.wav", "/nas/share/y.wav" }, 3, { "//nas/share", "/nas/share" } },
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(folderGroups(c.paths, c.depth), c.expected) << (c.paths.empty() ? "" : c.paths[0]);
 }
@@ -88,6 +92,7 @@ TEST(FolderGroups, AdoptionForRowsUnderNoFolder)
         std::string profile;
         std::vector<std::string> adopted;
     };
+    // clang-format off
     const Case cases[] = {
         { "Windows profile two levels down, other drives at depth 3",
           { "C:/Users/musician/Music/Loops/a.wav", "C:/Users/musician/Music/Loops/Drums/b.wav", "E:/Packs/Funk/Bass/c.wav" },
@@ -107,6 +112,7 @@ TEST(FolderGroups, AdoptionForRowsUnderNoFolder)
         { "no profile", { "/home/mia/Music/Loops/a.wav" }, {}, "", { "/home/mia/Music/Loops" } },
         { "everything placed", { "/home/mia/Samples/k.wav" }, { "/home/mia/Samples/" }, "/home/mia", {} },
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(foldersToAdopt(c.rows, c.prefixes, c.profile), c.adopted) << c.name;
 }

@@ -81,6 +81,7 @@ TEST(SampleScore, Terms)
     SlotAsk slotFolder;
     slotFolder.folder = std::make_pair("Mine", "/packs/mine/");
     const Target folderTarget = targetWith([](Target& t) { t.folder = std::make_pair("Other", "/packs/other/"); });
+    // clang-format off
     const Case cases[] = {
         { "no instrument", [] { SampleTags r; r.path = "/a.wav"; return r; }(), {}, {}, -1.0f },
         { "empty path", row("", kKick), {}, {}, -1.0f },
@@ -127,6 +128,7 @@ TEST(SampleScore, Terms)
         { "target folder", row("/packs/other/k.wav", kKick), folderTarget, {}, kFolderBonus },
         { "path equal to the prefix", row("/packs/mine/", kKick), {}, slotFolder, 0.0f },
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(c.row.score(c.target, c.slot), c.score) << c.name;
     EXPECT_FLOAT_EQ(scoreForTarget(row("/k.wav", kKick, withKind(0)), {}), 0.0f);

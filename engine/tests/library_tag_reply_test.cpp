@@ -37,6 +37,7 @@ TEST(JsonReader, ConformanceTable)
         bool ok;
         std::string string; // the string value when the text is a string
     };
+    // clang-format off
     const Case cases[] = {
         { R"("plain")", true, "plain" },
         { R"("q\" b\\ s\/ \b\f\n\r\t")", true, "q\" b\\ s/ \b\f\n\r\t" },
@@ -70,6 +71,7 @@ TEST(JsonReader, ConformanceTable)
         { "   ", false, "" },
         { "@", false, "" },
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         JsonValue v;
@@ -132,6 +134,7 @@ TEST(JsonReader, NestingIsBoundedAndDeepInputFails)
 
 TEST(TagReply, TheFourReplyFormsReadTheSame)
 {
+    // clang-format off
     const char* forms[] = {
         R"({"1":{"k":"loop","b":124},"2":{"g":"house"}})",
         R"([{"k":"loop","b":124},{"g":"house"}])",
@@ -139,6 +142,7 @@ TEST(TagReply, TheFourReplyFormsReadTheSame)
         R"({"i":[{"K":"loop","B":124.9},{"G":"house"}]})",
         "Here you go:\n```json\n{\"1\":{\"k\":\"loop\",\"b\":124},\"2\":{\"g\":\"house\",},}\n```\nEnjoy!",
     };
+    // clang-format on
     for (const char* reply : forms)
     {
         const auto answers = readTagAnswers(reply, 2, {});
@@ -176,6 +180,7 @@ TEST(TagReply, ItemsNumbersAndBrokenReplies)
     EXPECT_FALSE(twice[0].bpm);
     EXPECT_EQ(twice[0].kind, 0);
 
+    // clang-format off
     const char* broken[] = {
         "",
         "no object at all",
@@ -187,6 +192,7 @@ TEST(TagReply, ItemsNumbersAndBrokenReplies)
         R"("just a string")",
         R"({"items":{"1":{}}, "x":1})",
     };
+    // clang-format on
     for (const char* reply : broken)
     {
         const auto answers = readTagAnswers(reply, 2, {});
@@ -241,6 +247,7 @@ TEST(TagReply, FieldTable)
     auto genre = [](const char* g) { TagAnswer a; a.genre = g; return a; };
     auto styles = [](std::vector<std::string> s) { TagAnswer a; a.style = std::move(s); return a; };
     const TagAnswer none;
+    // clang-format off
     const Case cases[] = {
         { R"({"k":"One Shot"})", kind(1) },
         { R"({"k":"one_shot"})", kind(1) },
@@ -291,6 +298,7 @@ TEST(TagReply, FieldTable)
         { R"({"style":"none Dark"})", styles({ "none", "Dark" }) },
         { R"({"s":[],"style":"x"})", styles({ "x" }) }, // an empty "s" records no field
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         const TagAnswer a = answerFor(c.item, vocab);
@@ -321,6 +329,7 @@ TEST(TagReply, KeyTexts)
         const char* root;
         const char* scale;
     };
+    // clang-format off
     const Case cases[] = {
         { "Am", true, "A", "minor" },        { "F#", true, "F#", "" },      { "Bbmaj", true, "Bb", "major" },
         { " c# minor ", true, "C#", "minor" }, { "D_Major", true, "D", "major" }, { "bb", true, "Bb", "" },
@@ -328,6 +337,7 @@ TEST(TagReply, KeyTexts)
         { "Am7", false, "", "" },            { "H", false, "", "" },        { "", false, "", "" },
         { "C dorian", false, "", "" },       { "G#maj7", false, "", "" },
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         std::string root = "?", scale = "?";

@@ -180,6 +180,7 @@ TEST(RenderPlayerAudio, FailuresGiveTheirTextAndNoAudio)
         SamplePtr sample;
         RenderOptions options;
     };
+    // clang-format off
     const Case cases[] = {
         { "no such player", loopSession(1.0), 24, clicks, {} },
         { "no such player", loopSession(1.0), -1, clicks, {} },
@@ -189,6 +190,7 @@ TEST(RenderPlayerAudio, FailuresGiveTheirTextAndNoAudio)
         { "stopped", loopSession(1.0), 0, clicks, aborted },
         { "that loop is too long to render", loopSession(1.0), 0, clicks, small },
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
@@ -217,6 +219,7 @@ TEST(RenderPlayerAudio, LoopSpanTakesRollThenFixedLoopThenSample)
         double rate;
         LoopSpan expected;
     };
+    // clang-format off
     const Case cases[] = {
         { "roll to beat 9", corvel::kLoop, true, 0, 200, 120.0f, true, 48000.0, { 4 * kBar48k, 4.0, true, true } },
         { "set roll length", corvel::kOneShot, false, 300, 0, 120.0f, true, 48000.0, { 3 * kBar48k, 3.0, true, true } },
@@ -226,6 +229,7 @@ TEST(RenderPlayerAudio, LoopSpanTakesRollThenFixedLoopThenSample)
         { "one-shot at 96 kHz", corvel::kOneShot, false, 0, 0, 120.0f, false, 96000.0, { 96000.0, 0.5, false, false } },
         { "a bar under a frame", corvel::kLoop, false, 0, 100, 120.0f, false, 0.1, { 0.0, 0.0, false, false } },
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -335,6 +339,7 @@ TEST(RenderPlayerAudio, RollsAndSlicesPlayFromTheLaunchBar)
         corvel::SliceSetPtr slices;
     };
     const int64_t latency = masterLatency(48000.0);
+    // clang-format off
     const Case cases[] = {
         // The hit on beat 1 rings on into the next pass: its last click is heard at 1200.
         { "one-shot with a roll", corvel::kOneShot, { { 1.0, 0.5, 0, 1.0f } }, 96000, 2 * 96000 + latency, 1200, 0.8f, quarters },
@@ -343,6 +348,7 @@ TEST(RenderPlayerAudio, RollsAndSlicesPlayFromTheLaunchBar)
         { "slice 3 on the beat grid", corvel::kSlice, { { 0.0, 1.0, 3, 1.0f } }, 96000, 2 * 96000 + latency, 1200, 0.8f, nullptr },
         { "slices without a roll", corvel::kSlice, {}, 96000, latency, 72000 + 1200, 0.8f, quarters },
     };
+    // clang-format on
     // The resampler spreads a lone click over neighbouring frames, so its level is compared
     // between the cases: the same gain means the same click.
     std::vector<float> gains;

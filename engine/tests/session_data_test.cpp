@@ -17,6 +17,7 @@ TEST(SessionData, DefaultsMatchAFreshSession)
     EXPECT_EQ(s.mode, 0);
     EXPECT_TRUE(s.players.empty());
 
+    // clang-format off
     const std::pair<float, float> floats[] = {
         { s.masterVolume, 0.85f }, { s.filterPos, 0.0f }, { s.filterRes, 0.5f }, { s.delayTimeNorm, 0.5f },
         { s.delayFeedback, 0.35f }, { s.delayReturn, 1.0f }, { s.reverbSize, 0.5f }, { s.reverbDecay, 0.4f },
@@ -26,6 +27,7 @@ TEST(SessionData, DefaultsMatchAFreshSession)
         { s.compReleaseMs, 200.0f }, { s.compMakeupDb, 0.0f }, { s.compMix, 1.0f }, { s.limitCeilingDb, -0.3f },
         { s.limitReleaseMs, 120.0f },
     };
+    // clang-format on
     for (size_t i = 0; i < std::size(floats); ++i)
         EXPECT_EQ(floats[i].first, floats[i].second) << "master float " << i;
     EXPECT_TRUE(s.delaySync);
@@ -69,6 +71,7 @@ TEST(PlayerSettings, DefaultsMatchAnEmptyStrip)
 TEST(PlayerSettings, SameSoundIgnoresMixToneAndPartsOnly)
 {
     using Edit = std::function<void(PlayerSettings&)>;
+    // clang-format off
     const std::pair<const char*, Edit> mixOnly[] = {
         { "volume", [](auto& p) { p.volume = 0.2f; } },
         { "eqMidGainDb", [](auto& p) { p.eqMidGainDb = 3.0f; } },
@@ -83,6 +86,8 @@ TEST(PlayerSettings, SameSoundIgnoresMixToneAndPartsOnly)
         { "drive", [](auto& p) { p.drive = 0.5f; } },
         { "family", [](auto& p) { p.family = 3; p.instrument = 5; } },
     };
+    // clang-format on
+    // clang-format off
     const std::pair<const char*, Edit> sound[] = {
         { "samplePath", [](auto& p) { p.samplePath = "a.wav"; } },
         { "mode", [](auto& p) { p.mode = 2; } },
@@ -109,6 +114,7 @@ TEST(PlayerSettings, SameSoundIgnoresMixToneAndPartsOnly)
         { "rbPhase", [](auto& p) { p.rbPhase = 1; } },
         { "rbFormantScale", [](auto& p) { p.rbFormantScale = 1.0f; } },
     };
+    // clang-format on
 
     PlayerSettings base;
     base.sliceManual = { 0.0f, 0.25f };

@@ -32,6 +32,7 @@ TEST(MoveSelected, ClampsTheWholeBlockAtTheEdges)
         int firstSemi, secondSemi;
     };
     // Two selected notes: 1.0..2.0 at 60 and 3.0..5.0 at 70, loop 8, pitch range 48..72.
+    // clang-format off
     const Case cases[] = {
         { "left past the start", -3.0, 0, true, 0.0, 2.0, 60, 70 },
         { "right past the end", 10.0, 0, true, 4.0, 6.0, 60, 70 },
@@ -40,6 +41,7 @@ TEST(MoveSelected, ClampsTheWholeBlockAtTheEdges)
         { "inside", 0.5, 1, true, 1.5, 3.5, 61, 71 },
         { "sub-tick", 1e-13, 0, false, 1.0, 3.0, 60, 70 },
     };
+    // clang-format on
     for (const auto& c : cases)
     {
         NoteList list { at(1.0, 1.0, 60), at(6.0, 1.0, 50), at(3.0, 2.0, 70) };
@@ -68,12 +70,14 @@ TEST(MoveSelected, NothingToMoveReportsFalseAndLeavesTheList)
 TEST(ResizeSelected, KeepsHalfAStepAndStopsAtTheLoopEnd)
 {
     struct Case { double start, len, change, expected; };
+    // clang-format off
     const Case cases[] = {
         { 0.0, 1.0, -10.0, 0.125 }, // never below half a step
         { 15.9, 0.1, 4.0, 0.25 },   // near the end still one step long
         { 12.0, 1.0, 10.0, 4.0 },   // reaches the loop end
         { 2.0, 1.0, 0.5, 1.5 },
     };
+    // clang-format on
     for (const auto& c : cases)
     {
         NoteList list { at(c.start, c.len), at(0.0, 1.0) };
@@ -131,6 +135,7 @@ TEST(DeleteSelected, ErasesFromTheTopDownAndClearsTheSelection)
 TEST(QuantizeFrom, StartsFromRememberedStartsAndCutsStrength)
 {
     struct Case { double remembered, len; float strength; double grid, expected; };
+    // clang-format off
     const Case cases[] = {
         { 0.3, 0.25, 0.5f, 0.25, 0.275 },
         { 0.3, 0.25, 2.0f, 0.25, 0.25 },  // strength above 1 acts as 1
@@ -141,6 +146,7 @@ TEST(QuantizeFrom, StartsFromRememberedStartsAndCutsStrength)
         { 0.3, 0.25, 1.0f, 0.0, 0.3 },    // no grid: stays, never NaN
         { 0.3, 0.25, std::numeric_limits<float>::quiet_NaN(), 0.25, 0.3 },
     };
+    // clang-format on
     for (const auto& c : cases)
     {
         NoteList list { at(9.0, c.len) };
@@ -165,6 +171,7 @@ TEST(RepeatRegion, CopiesTheRegionOnceAndSkipsOccupiedPlaces)
         double regionStart, regionLength, limit;
         std::vector<double> expectedStarts;
     };
+    // clang-format off
     const Case cases[] = {
         { "grow 4 to 8", { at(0.0), at(3.0) }, 0.0, 4.0, 8.0, { 0, 3, 4, 7 } },
         { "already there within tolerance", { at(3.0), at(7.0000005) }, 0.0, 4.0, 8.0, { 3, 7.0000005 } },
@@ -174,6 +181,7 @@ TEST(RepeatRegion, CopiesTheRegionOnceAndSkipsOccupiedPlaces)
         { "outside the region", { at(4.0), at(-1.0) }, 0.0, 4.0, 8.0, { 4, -1 } },
         { "offset region", { at(4.0), at(5.5) }, 4.0, 2.0, 4.0, { 4, 5.5, 6, 7.5 } },
     };
+    // clang-format on
     for (const auto& c : cases)
     {
         auto list = c.list;

@@ -179,10 +179,12 @@ TEST(SceneGrid, MoveRowCarriesCellsNamesAndPlans)
         int from, to;
         const char* order; // row names after the move
     };
+    // clang-format off
     const Case cases[] = {
         { 0, 2, "R1 R2 R0 R3" }, { 3, 0, "R3 R0 R1 R2" }, { 1, 3, "R0 R2 R3 R1" },
         { 2, 2, "R0 R1 R2 R3" }, { -1, 2, "R0 R1 R2 R3" }, { 0, 4, "R0 R1 R2 R3" },
     };
+    // clang-format on
     for (const auto& k : cases)
     {
         auto grid = filledGrid(4, 2);

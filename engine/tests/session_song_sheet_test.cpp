@@ -72,6 +72,7 @@ TEST(SongSheet, MadeFromTheAnswerTheSwitchesAndTheForm)
         std::vector<int> order;
     };
     const Form form = formWith({ { kChorus, 32, "drop" }, { kIntro, 0, "" } }, { kIntro, kChorus, kIntro });
+    // clang-format off
     const Case cases[] = {
         { "all switches off", { "chorus", { raw("chorus", 8, 4) }, { "chorus" }, {} }, {}, {}, form, kAllStrips, "", -1,
           {} },
@@ -105,6 +106,7 @@ TEST(SongSheet, MadeFromTheAnswerTheSwitchesAndTheForm)
         { "no strip takes part", { "chorus", { raw("chorus", 8, 5) }, { "chorus" }, { 0, 1 } }, lit({ kChorus }), {},
           {}, {}, "3:chorus:8:5", -1, {} },
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         const SongSheet sheet = makeSongSheet(c.block, c.switches, c.pinned, c.form, c.strips);

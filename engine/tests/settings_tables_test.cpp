@@ -68,6 +68,7 @@ TEST_F(SettingsTables, ARefusedTableLeavesOneLineNamingItAndTheReason)
         std::string bytes;
         juce::String reason;
     };
+    // clang-format off
     const Fault faults[] = {
         { "{ \"a\": ", "" }, // the parser's own words
         { std::string(300, '[') + std::string(300, ']'), "nested deeper than 256 levels" },
@@ -75,6 +76,7 @@ TEST_F(SettingsTables, ARefusedTableLeavesOneLineNamingItAndTheReason)
         { "[ 1, 2 ]", "it holds a list, not a JSON object" },
         { "", "no JSON in it" },
     };
+    // clang-format on
     for (const auto& table : tables())
     {
         SCOPED_TRACE(table.name);

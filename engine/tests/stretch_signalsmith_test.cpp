@@ -116,6 +116,7 @@ TEST(SignalsmithStretcher, FirstParamsApplyEverythingThenOnlyBeyondTolerance)
     EXPECT_FLOAT_EQ(log.base, 0.0f);
 
     struct Step { double pitch; float tonality, formant, base; bool comp; int transposes, formants, bases; };
+    // clang-format off
     const Step steps[] = {
         { 1.5 + 5e-7, 0.0f, 12.0f, 0.0f, true, 1, 1, 1 },      // all within tolerance
         { 1.5 + 2e-6, 0.0f, 12.0f, 0.0f, true, 2, 1, 1 },      // pitch moved
@@ -124,6 +125,7 @@ TEST(SignalsmithStretcher, FirstParamsApplyEverythingThenOnlyBeyondTolerance)
         { 1.5 + 2e-6, 0.5f, 12.0f, 0.0f, false, 3, 2, 1 },     // compensation flag
         { 1.5 + 2e-6, 0.5f, 12.0f, 200.0f, false, 3, 2, 2 },   // base moved
     };
+    // clang-format on
     for (const auto& st : steps)
     {
         p.pitch = st.pitch;
@@ -184,12 +186,14 @@ TEST(SignalsmithStretcher, QueriesFollowTheStretch)
 {
     struct Case { double stretch; int wanted; int inToOut1000; int outToIn1000; double ratio; int buffered; };
     // latencies 100 in, 60 out; buffered = 100 + (60 + 0) / stretch
+    // clang-format off
     const Case cases[] = {
         { 0.05, 4096, 50, 20000, 20.0, 1300 },
         { 20.0, 205, 20000, 50, 0.05, 103 },
         { 0.5, 4096, 500, 2000, 2.0, 220 },
         { 0.0, 4096, 0, 1000, 1.0, 160 },
     };
+    // clang-format on
     for (const auto& c : cases)
     {
         ProcessorLog log;

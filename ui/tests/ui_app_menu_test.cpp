@@ -100,6 +100,7 @@ TEST_F(AppMenuTest, CommandsCarryTheirNamesKeysAndOrder)
         const char* category;
         const char* key; // JUCE's description of the default key, empty for none
     };
+    // clang-format off
     const Row rows[] = {
         { 0x2000, "New Project", "File", "ctrl + N" },  { 0x2001, "Open...", "File", "ctrl + O" },
         { 0x2002, "Save", "File", "ctrl + S" },         { 0x2003, "Save As...", "File", "ctrl + shift + S" },
@@ -111,6 +112,7 @@ TEST_F(AppMenuTest, CommandsCarryTheirNamesKeysAndOrder)
         { 0x200C, "Time-Stretch", "Settings", "" },     { 0x200E, "Projects", "Settings", "" },
         { 0x200F, "Render", "Settings", "" },           { 0x2010, "About", "Settings", "" },
     };
+    // clang-format on
     juce::Array<juce::CommandID> ids;
     menu->getAllCommands(ids);
     ASSERT_EQ(ids.size(), (int) std::size(rows));
@@ -137,6 +139,7 @@ TEST_F(AppMenuTest, CommandsCarryTheirNamesKeysAndOrder)
 
 TEST_F(AppMenuTest, EachCommandReachesTheContent)
 {
+    // clang-format off
     const std::pair<int, const char*> cases[] = {
         { 0x2000, "new" },         { 0x2001, "load" },        { 0x2002, "save" },        { 0x2003, "saveAs" },
         { 0x2004, "settings 8" },  { 0x2005, "" },            { 0x2006, "ensureSettings" },
@@ -144,6 +147,7 @@ TEST_F(AppMenuTest, EachCommandReachesTheContent)
         { 0x2008, "settings 1" },  { 0x2009, "settings 2" },  { 0x200A, "settings 3" },  { 0x200C, "settings 5" },
         { 0x200E, "settings 7" },  { 0x200F, "settings 8" },  { 0x2010, "settings 9" },
     };
+    // clang-format on
     for (const auto& [id, call] : cases)
     {
         content.calls.clear();
@@ -156,6 +160,7 @@ TEST_F(AppMenuTest, EachCommandReachesTheContent)
 
 TEST_F(AppMenuTest, ShortcutsWorkFromTheWindowContent)
 {
+    // clang-format off
     const std::pair<juce::KeyPress, const char*> cases[] = {
         { juce::KeyPress('s', juce::ModifierKeys::commandModifier, 0), "save" },
         { juce::KeyPress(',', juce::ModifierKeys::commandModifier, 0), "ensureSettings" },
@@ -163,6 +168,7 @@ TEST_F(AppMenuTest, ShortcutsWorkFromTheWindowContent)
         { juce::KeyPress('n', juce::ModifierKeys::commandModifier, 0), "new" },
         { juce::KeyPress('q', juce::ModifierKeys::commandModifier, 0), "" },
     };
+    // clang-format on
     for (const auto& [key, call] : cases)
     {
         content.calls.clear();
@@ -187,9 +193,11 @@ TEST_F(AppMenuTest, OpenRecentListsTheFileWithLabelsAndOpensOnlyExistingFiles)
     const auto file = itemsOf(fileMenu, &recentMenu);
     ASSERT_NE(recentMenu, nullptr);
     const auto recent = itemsOf(*recentMenu);
+    // clang-format off
     const std::tuple<const char*, bool> expected[] = {
         { "My Song.final", true }, { "gone", false }, { "My Song.final", false }, { "a folder", false }, { "README", false },
     };
+    // clang-format on
     ASSERT_EQ(recent.size(), std::size(expected));
     for (size_t i = 0; i < recent.size(); ++i)
     {
@@ -317,6 +325,7 @@ TEST_F(AppMenuTest, ShortcutsWorkWithNothingFocusedAndAreNeverTypedIntoAField)
         const char* call;
         const char* text;
     };
+    // clang-format off
     const Case cases[] = {
         { juce::KeyPress(',', ctrl, ','), "ensureSettings", "dark" },
         { juce::KeyPress('s', ctrl, 0x13), "save", "dark" },
@@ -325,6 +334,7 @@ TEST_F(AppMenuTest, ShortcutsWorkWithNothingFocusedAndAreNeverTypedIntoAField)
         { juce::KeyPress('a', ctrl, 'a'), "", "dark," }, // the field's own: select all
         { juce::KeyPress('x', 0, 'x'), "", "x" },        // typed over the selection
     };
+    // clang-format on
     for (const auto& c : cases)
     {
         EXPECT_EQ(press(c.key), c.call) << c.key.getTextDescription();

@@ -19,6 +19,7 @@ juce::Colour C(juce::uint32 argb)
     return juce::Colour(argb);
 }
 
+// clang-format off
 const Palette kDarkPalette{
     C(0xff08070cu), C(0xff0b0a10u), C(0xff0f0d15u), C(0xff15131cu),
     C(0xff1a1820u), C(0xff26232fu), C(0xffede9f3u), C(0xffb0a8c6u),
@@ -33,7 +34,9 @@ const Palette kDarkPalette{
     C(0x4dffffffu), C(0x26ffffffu), C(0x1cffffffu), C(0x57ffffffu),
     C(0xffd8d2e4u), C(0xff141119u),
 };
+// clang-format on
 
+// clang-format off
 const Palette kLightPalette{
     C(0xffd9d5e4u), C(0xffe4e1ecu), C(0xfff0eef4u), C(0xfff7f5fau),
     C(0xfffcfbfeu), C(0xffffffffu), C(0xff14111cu), C(0xff4c455fu),
@@ -48,6 +51,7 @@ const Palette kLightPalette{
     C(0x380a0810u), C(0x1c0a0810u), C(0x140a0810u), C(0x420a0810u),
     C(0xfffdfcffu), C(0xff2b2536u),
 };
+// clang-format on
 
 Mode currentMode = kLight;
 Palette current = kLightPalette;
@@ -89,6 +93,7 @@ const juce::Font& cachedFont(std::map<FontKey, juce::Font>& cache, const juce::S
 }
 
 // The colour ids a component may set itself, in the order they are adapted.
+// clang-format off
 constexpr int kRecolouredIds[] = {
     juce::TextEditor::backgroundColourId,
     juce::TextEditor::textColourId,
@@ -136,6 +141,7 @@ constexpr int kRecolouredIds[] = {
     juce::AlertWindow::textColourId,
     juce::AlertWindow::outlineColourId,
 };
+// clang-format on
 
 // Where showWhenEmpty keeps an editor's hint colour: the editor itself has no getter for it.
 const juce::Identifier& hintColourKey()
@@ -157,6 +163,7 @@ void writeModeWord(Mode mode)
 
 juce::Colour Palette::member(int index) const
 {
+    // clang-format off
     static constexpr juce::Colour Palette::*kNamed[] = {
         &Palette::field, &Palette::window, &Palette::panel, &Palette::panelHover,
         &Palette::raised, &Palette::raisedHover, &Palette::text, &Palette::textDim,
@@ -169,6 +176,7 @@ juce::Colour Palette::member(int index) const
         &Palette::grid, &Palette::gridFaint, &Palette::rowLine, &Palette::rowLineStrong,
         &Palette::keyWhite, &Palette::keyBlack,
     };
+    // clang-format on
     if (index >= 16 && index < 24)
         return players[index - 16];
     if (index < 0 || index >= kMembers)

@@ -41,6 +41,7 @@ struct StyleSynonym
 };
 
 // The position is the value stored as a sample's instrument, so the order must never change.
+// clang-format off
 inline constexpr Instrument kInstruments[] = {
     { "kick", "the low drum on the downbeat" },
     { "toms", "tuned drum fills \xe2\x80\x94 floor tom, rack tom, timbale; never the kick" },
@@ -65,8 +66,10 @@ inline constexpr Instrument kInstruments[] = {
     { "ambient", "a sustained bed with no rhythm of its own \xe2\x80\x94 pad, atmosphere, drone, texture" },
     { "fx", "a transition or one-off effect \xe2\x80\x94 riser, sweep, impact, whoosh, downlifter, foley" },
 };
+// clang-format on
 inline constexpr int kInstrumentCount = int(std::size(kInstruments));
 
+// clang-format off
 inline constexpr InstrumentWord kInstrumentWords[] = {
     { "kick", 0 }, { "kicks", 0 }, { "bd", 0 }, { "bassdrum", 0 }, { "bassdrums", 0 }, { "kik", 0 },
     { "kck", 0 }, { "bdrum", 0 }, { "kickdrum", 0 },
@@ -109,7 +112,9 @@ inline constexpr InstrumentWord kInstrumentWords[] = {
     { "sweeps", 17 }, { "downlifter", 17 }, { "uplifter", 17 }, { "impact", 17 }, { "impacts", 17 },
     { "whoosh", 17 }, { "foley", 17 }, { "transition", 17 }, { "boom", 17 },
 };
+// clang-format on
 
+// clang-format off
 inline constexpr InstrumentPhrase kInstrumentPhrases[] = {
     { "bass", "drum", 0 },    { "808", "kick", 0 },     { "808", "kicks", 0 },    { "floor", "tom", 1 },
     { "808", "tom", 1 },      { "rim", "shot", 2 },     { "808", "snare", 2 },    { "hand", "clap", 3 },
@@ -120,14 +125,17 @@ inline constexpr InstrumentPhrase kInstrumentPhrases[] = {
     { "drum", "loops", 9 },   { "drums", "loop", 9 },   { "drums", "loops", 9 },  { "synth", "bass", 11 },
     { "guitar", "solo", 14 }, { "vocal", "chop", 15 },
 };
+// clang-format on
 
 // Melodic instruments without an instrument of their own.
+// clang-format off
 inline constexpr InstrumentWord kMelodicWords[] = {
     { "guitar", 14 },   { "guitars", 14 }, { "gtr", 14 },   { "brass", 14 },     { "trumpet", 14 },
     { "sax", 14 },      { "saxophone", 14 }, { "flute", 14 }, { "harmonica", 14 }, { "whistle", 14 },
     { "harp", 14 },     { "kalimba", 14 }, { "marimba", 14 }, { "sitar", 14 },   { "ukulele", 14 },
     { "banjo", 14 },    { "violin", 14 },  { "strings", 16 }, { "cello", 16 },
 };
+// clang-format on
 
 inline constexpr std::string_view kChordWords[] = { "chord", "chords", "chrd", "stab", "stabs",
                                                     "progression", "strum", "strums", "strummed" };
@@ -142,6 +150,7 @@ inline constexpr std::string_view kGenres[] = { "house", "techno", "trance", "dr
                                                 "cinematic", "world", "trap", "afrobeat", "reggaeton",
                                                 "disco", "funk", "soul", "dubstep" };
 
+// clang-format off
 inline constexpr GenreAlias kGenreAliases[] = {
     { "dnb", "drum-and-bass" },   { "db", "drum-and-bass" },      { "drumnbass", "drum-and-bass" },
     { "drumbass", "drum-and-bass" }, { "jungle", "drum-and-bass" }, { "neurofunk", "drum-and-bass" },
@@ -158,8 +167,10 @@ inline constexpr GenreAlias kGenreAliases[] = {
     { "kpop", "pop" },            { "downtempo", "ambient" },     { "drone", "ambient" },
     { "soundscape", "ambient" },
 };
+// clang-format on
 
 // The order is the style picker's order and breaks ties wherever styles are counted.
+// clang-format off
 inline constexpr std::string_view kStyleWords[] = {
     "dark", "bright", "warm", "cold", "hard", "soft", "deep", "acid", "dirty", "clean", "punchy", "dry",
     "wet", "wide", "lo-fi", "vintage", "modern", "aggressive", "dreamy", "minimal", "groovy", "rolling",
@@ -176,7 +187,9 @@ inline constexpr std::string_view kStyleWords[] = {
     "reese", "wobble", "909", "brushed", "female", "male", "spoken", "rap", "swing", "shuffle", "halftime",
     "tribal", "ethnic", "latin", "jazzy", "funky", "bluesy", "fill", "roll", "ghost",
 };
+// clang-format on
 
+// clang-format off
 inline constexpr StyleSynonym kStyleSynonyms[] = {
     { "guitars", "guitar" },      { "gtr", "guitar" },          { "gtrs", "guitar" },
     { "pianos", "piano" },        { "pno", "piano" },           { "epiano", "rhodes" },
@@ -205,14 +218,17 @@ inline constexpr StyleSynonym kStyleSynonyms[] = {
     { "metal", "metallic" },      { "electro", "electronic" },  { "aggro", "aggressive" },
     { "dream", "dreamy" },        { "groove", "groovy" },       { "bounce", "bouncy" },
 };
+// clang-format on
 
 // Major and mixolydian count as major, the other three as minor (scaleFamily).
 inline constexpr std::string_view kScales[] = { "minor", "major", "dorian", "phrygian", "mixolydian" };
 
+// clang-format off
 inline constexpr std::string_view kBriefStopWords[] = {
     "a",    "an",    "the",  "me",    "my",    "at",   "in",    "of",     "for",  "with", "and", "some", "something",
     "build", "make", "track", "beat", "song", "bpm", "please", "give", "that", "this", "like", "just",
 };
+// clang-format on
 
 inline constexpr std::string_view kPitchNames[] = { "C", "C#", "D", "D#", "E", "F",
                                                     "F#", "G", "G#", "A", "A#", "B" };
