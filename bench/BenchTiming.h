@@ -17,7 +17,7 @@ double millis(Fn&& fn)
 /** The peak resident memory of the process so far, in MB. */
 inline double peakMemoryMb()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
 }

@@ -112,9 +112,9 @@ inline void loadPlayers(AudioHost& host, bool launch)
         p.volume.jump(0.2f);
         p.reverbSend.jump(0.1f);
         const std::string name = "player" + std::to_string(i);
-        p.sampleIn.push(synthSample(name.c_str(), stretched ? 4.0 * 60.0 / 110.0 : 0.25, unsigned(i),
-                                    80.0 + 30.0 * i, stretched ? 6.0 : 20.0));
-        if (!stretched)
+        p.sampleIn.push(synthSample(name.c_str(), stretched ? 4.0 * 60.0 / 110.0 : 0.25, unsigned(i), 80.0 + 30.0 * i,
+                                    stretched ? 6.0 : 20.0));
+        if (! stretched)
             p.patternIn.push(sixteenths(i));
         if (launch)
             p.command = PlayerState::kCommandLaunch;

@@ -41,8 +41,8 @@ class OwnDisplay
 public:
     OwnDisplay()
     {
-        if (! server.start(juce::StringArray { "Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten",
-                                               "tcp", "-br" },
+        if (! server.start(juce::StringArray{ "Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten",
+                                              "tcp", "-br" },
                            juce::ChildProcess::wantStdOut))
             return;
         juce::String said;
@@ -120,7 +120,7 @@ public:
         fd_set ready;
         FD_ZERO(&ready);
         FD_SET(ConnectionNumber(x), &ready);
-        timeval limit { 0, us };
+        timeval limit{ 0, us };
         select(ConnectionNumber(x) + 1, &ready, nullptr, nullptr, &limit);
     }
 
@@ -170,7 +170,8 @@ inline pid_t spawnProgram(const std::string& program, std::vector<std::string> s
     {
         const std::string entry(*e);
         const auto name = entry.substr(0, entry.find('=') + 1);
-        if (std::none_of(settings.begin(), settings.end(), [&name](const std::string& s) { return s.rfind(name, 0) == 0; }))
+        if (std::none_of(settings.begin(), settings.end(),
+                         [&name](const std::string& s) { return s.rfind(name, 0) == 0; }))
             env.push_back(*e);
     }
     for (auto& s : settings)
@@ -248,12 +249,12 @@ public:
         const auto jackd = juce::File("/usr/bin/jackd");
         if (! jackd.existsAsFile())
             return;
-        server = std::make_unique<Spawned>(jackd.getFullPathName().toStdString(), std::vector<std::string> {},
-                                           std::vector<std::string> { "-n", wanted, "--no-realtime", "-d", "dummy",
-                                                                      "-r", "48000", "-p", "256" });
+        server = std::make_unique<Spawned>(
+            jackd.getFullPathName().toStdString(), std::vector<std::string>{},
+            std::vector<std::string>{ "-n", wanted, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256" });
         juce::ChildProcess wait;
         if (server->id() != 0
-            && wait.start(juce::StringArray { "jack_wait", "-w", "-t", "10", "-s", juce::String(wanted) }, 0)
+            && wait.start(juce::StringArray{ "jack_wait", "-w", "-t", "10", "-s", juce::String(wanted) }, 0)
             && wait.waitForProcessToFinish(15000) && wait.getExitCode() == 0)
         {
             name = wanted;

@@ -14,15 +14,16 @@ namespace corvel::bench
 inline std::vector<std::string> makeSamplePaths(int count)
 {
     using namespace corvel::library;
-    const char* packs[] = { "Deep House Essentials", "TrapLab_Vol.2", "Analog-Drums (Live)", "LoFiTapes", "Juno Chords" };
+    const char* packs[]
+        = { "Deep House Essentials", "TrapLab_Vol.2", "Analog-Drums (Live)", "LoFiTapes", "Juno Chords" };
     std::vector<std::string> paths;
     paths.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
     {
         const auto instrument = std::string(kInstruments[i % kInstrumentCount].name);
-        paths.push_back("C:/Users/mia/Music/Samples/" + std::string(packs[i % 5]) + "/" + instrument + "s/"
-                        + "Custom" + std::to_string(i % 40) + "_" + instrument + "Loop_" + std::to_string(80 + i % 90)
-                        + "bpm_" + std::string(kPitchNames[i % 12]) + "min_" + std::to_string(i) + ".wav");
+        paths.push_back("C:/Users/mia/Music/Samples/" + std::string(packs[i % 5]) + "/" + instrument + "s/" + "Custom"
+                        + std::to_string(i % 40) + "_" + instrument + "Loop_" + std::to_string(80 + i % 90) + "bpm_"
+                        + std::string(kPitchNames[i % 12]) + "min_" + std::to_string(i) + ".wav");
     }
     return paths;
 }
@@ -34,12 +35,14 @@ inline std::vector<std::string> makeSamplePaths(int count)
 inline std::vector<std::string> makeLibraryPaths(int count, int packs)
 {
     using namespace corvel::library;
-    const char* labels[] = { "Loopmasters", "Splice Sounds", "Black Octopus", "mia's", "KSHMR", "Samplephonics",
-                             "Ghosthack", "Production Master", "Cymatics", "Function Loops", "Prime Loops" };
-    const char* themes[] = { "Deep House Essentials", "Trap Lab Vol.2", "Analog Drums (Live)", "LoFi Tapes",
-                             "Juno Chords", "Techno Warehouse", "Garage Nights", "Afro Percussion",
-                             "Dubstep Weapons", "Cinematic Textures", "Disco Edits", "Drum & Bass Rollers",
-                             "Soul Keys", "Hip Hop Drums", "Ambient Pads" };
+    const char* labels[]
+        = { "Loopmasters", "Splice Sounds",     "Black Octopus", "mia's",          "KSHMR",      "Samplephonics",
+            "Ghosthack",   "Production Master", "Cymatics",      "Function Loops", "Prime Loops" };
+    const char* themes[] = {
+        "Deep House Essentials", "Trap Lab Vol.2",      "Analog Drums (Live)", "LoFi Tapes",      "Juno Chords",
+        "Techno Warehouse",      "Garage Nights",       "Afro Percussion",     "Dubstep Weapons", "Cinematic Textures",
+        "Disco Edits",           "Drum & Bass Rollers", "Soul Keys",           "Hip Hop Drums",   "Ambient Pads"
+    };
     struct Folder
     {
         const char* path;
@@ -78,15 +81,25 @@ inline std::vector<std::string> makeLibraryPaths(int count, int packs)
         std::string name;
         switch ((pack + n / 14) % 6)
         {
-            case 0: name = word + take2; break; // Kick01
-            case 1: name = word + "_" + styles[n % 8] + "_" + take2; break;
-            case 2: name = word + " " + take2 + " - " + bpm + " BPM - " + key; break;
-            case 3: name = word + take + "-" + styles[(n / 3) % 8]; break; // Tom1-Hard
-            case 4: // the pack's first word in front, as packs sign their files
-                name = std::string(themes[pack % 15]).substr(0, std::string(themes[pack % 15]).find(' ')) + "_" + word
-                       + take2 + "_" + key;
-                break;
-            default: name = word + "_" + take2 + (loop ? "_" + bpm + "bpm" : ""); break;
+        case 0:
+            name = word + take2;
+            break; // Kick01
+        case 1:
+            name = word + "_" + styles[n % 8] + "_" + take2;
+            break;
+        case 2:
+            name = word + " " + take2 + " - " + bpm + " BPM - " + key;
+            break;
+        case 3:
+            name = word + take + "-" + styles[(n / 3) % 8];
+            break; // Tom1-Hard
+        case 4:    // the pack's first word in front, as packs sign their files
+            name = std::string(themes[pack % 15]).substr(0, std::string(themes[pack % 15]).find(' ')) + "_" + word
+                   + take2 + "_" + key;
+            break;
+        default:
+            name = word + "_" + take2 + (loop ? "_" + bpm + "bpm" : "");
+            break;
         }
         paths.push_back(std::string(labels[pack % 11]) + " - " + themes[(pack / 11 + pack) % 15] + " "
                         + std::to_string(pack / 15 + 1) + "/" + folder.path + "/" + name + ".wav");

@@ -6,8 +6,8 @@
 // Target for the 100,000 rows: below 150 ms together.
 
 #include "BenchTiming.h"
-#include "corvel/library/FolderDigest.h"
 #include "corvel/library/Crates.h"
+#include "corvel/library/FolderDigest.h"
 #include "corvel/library/LibraryDigest.h"
 #include "corvel/library/Picks.h"
 
@@ -24,7 +24,7 @@ constexpr int kOwn = 20;
 
 SampleIndex makeLibrary(int count = kRows)
 {
-    std::vector<SampleTags> rows(size_t(count), SampleTags {});
+    std::vector<SampleTags> rows(size_t(count), SampleTags{});
     for (int i = 0; i < count; ++i)
     {
         auto& r = rows[size_t(i)];
@@ -41,9 +41,10 @@ SampleIndex makeLibrary(int count = kRows)
         r.genre = tagField<std::string>(std::string(kGenres[i % 19]), 0.6f, TagSource::folder);
         if (i % 5 == 0)
             r.genre2 = tagField<std::string>(std::string(kGenres[(i / 5) % 19]), 0.6f, TagSource::ai);
-        r.style = tagField<std::string>(std::string(kStyleWords[i % 138]) + " " + std::string(kStyleWords[(i / 3) % 138])
-                                            + " " + std::string(kStyleWords[(i / 7) % 138]),
-                                        0.7f, TagSource::filename);
+        r.style
+            = tagField<std::string>(std::string(kStyleWords[i % 138]) + " " + std::string(kStyleWords[(i / 3) % 138])
+                                        + " " + std::string(kStyleWords[(i / 7) % 138]),
+                                    0.7f, TagSource::filename);
         if (i % 9 == 0)
             r.userInstrument = tagField<std::string>("own" + std::to_string(i % kOwn), 0.8f, TagSource::ai);
     }
@@ -57,7 +58,8 @@ UserVocab makeVocab()
     UserVocab vocab;
     for (int i = 0; i < kOwn; ++i)
     {
-        vocab.instruments.push_back({ "own" + std::to_string(i), i % kInstrumentCount, { "alias" + std::to_string(i) } });
+        vocab.instruments.push_back(
+            { "own" + std::to_string(i), i % kInstrumentCount, { "alias" + std::to_string(i) } });
         UserWord w;
         w.name = "word" + std::to_string(i);
         w.genre = std::string(kGenres[i % 19]);

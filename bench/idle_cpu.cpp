@@ -51,13 +51,13 @@ long long ticksOf(const juce::String& statLine)
 
 juce::String readProc(const juce::String& path)
 {
-    juce::FileInputStream in { juce::File(path) };
+    juce::FileInputStream in{ juce::File(path) };
     return in.openedOk() ? in.readEntireStreamAsString() : juce::String();
 }
 
 struct Snapshot
 {
-    long long process = 0; // the whole process, threads that ended included
+    long long process = 0;                                    // the whole process, threads that ended included
     std::map<int, std::pair<std::string, long long>> threads; // tid -> label, ticks
 };
 
@@ -218,7 +218,7 @@ bool measure(const char* title, const Options& options, const std::string& displ
     base.deleteRecursively(); // a second try starts afresh
     base.getChildFile("config").createDirectory();
     base.getChildFile("data").createDirectory();
-    std::vector<std::string> settings {
+    std::vector<std::string> settings{
         "DISPLAY=" + display,
         "XDG_CONFIG_HOME=" + base.getChildFile("config").getFullPathName().toStdString(),
         "XDG_DATA_HOME=" + base.getChildFile("data").getFullPathName().toStdString(),
@@ -330,7 +330,7 @@ int main(int argc, char** argv)
         std::unique_ptr<bench::Spawned> manager;
         if (juce::File("/usr/bin/openbox").existsAsFile())
             manager = std::make_unique<bench::Spawned>("/usr/bin/openbox",
-                                                       std::vector<std::string> { "DISPLAY=" + display.name });
+                                                       std::vector<std::string>{ "DISPLAY=" + display.name });
         std::printf("%s at rest beside the floor program (display %s, %s, JACK server %s, %s render workers)\n",
                     options.program.c_str(), display.name.c_str(), manager != nullptr ? "openbox" : "no window manager",
                     std::getenv("JACK_DEFAULT_SERVER"),

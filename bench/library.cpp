@@ -187,7 +187,7 @@ int main(int argc, char** argv)
 
         juce::ChildProcess child;
         juce::String out;
-        if (child.start(juce::StringArray { juce::String::fromUTF8(argv[0]), "--load", home.getFullPathName() }))
+        if (child.start(juce::StringArray{ juce::String::fromUTF8(argv[0]), "--load", home.getFullPathName() }))
         {
             out = child.readAllProcessOutput();
             child.waitForProcessToFinish(60000);

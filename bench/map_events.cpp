@@ -61,11 +61,12 @@ int main()
     effects.setSize(1400, 80);
     int selected = 0;
     targets.window.selectedChannel = [&selected] { return selected; };
-    targets.build({},
-                  [&strips](corvel::ui::MapRegistry& r, int i, const std::string& prefix, const std::string& group) {
-                      strips[(size_t) i]->registerMapTargets(r, prefix, group);
-                  },
-                  [&effects](corvel::ui::MapRegistry& r) { effects.registerMapTargets(r); }, {});
+    targets.build(
+        {},
+        [&strips](corvel::ui::MapRegistry& r, int i, const std::string& prefix, const std::string& group) {
+            strips[(size_t) i]->registerMapTargets(r, prefix, group);
+        },
+        [&effects](corvel::ui::MapRegistry& r) { effects.registerMapTargets(r); }, {});
     targets.wireOverlay();
 
     // Every control but the presses (which would launch and store), in registry order and round
@@ -117,8 +118,8 @@ int main()
             warmAllocations += allocations.load() - before;
     }
     std::sort(runs.begin(), runs.end());
-    std::printf("%d events a tick against %d bindings: median %.3f ms, worst %.3f ms (budget 8 ms)\n", kEvents,
-                bound, runs[runs.size() / 2], runs.back());
+    std::printf("%d events a tick against %d bindings: median %.3f ms, worst %.3f ms (budget 8 ms)\n", kEvents, bound,
+                runs[runs.size() / 2], runs.back());
     std::printf("heap allocations per event once warm: %.3f (target 0)\n",
                 double(warmAllocations) / double(kEvents * (kTicks - kTicks / 2)));
     return 0;

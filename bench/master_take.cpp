@@ -56,7 +56,8 @@ int main()
         {
             const auto start = std::chrono::steady_clock::now();
             recorder.captureBlock(left.data(), right.data(), kBlock);
-            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            const double us
+                = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
             totalUs += us;
             worstUs = std::max(worstUs, us);
             ++rig.blocksRendered;

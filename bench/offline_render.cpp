@@ -49,7 +49,7 @@ SessionData session(int bars, bool rubberBand)
     p.mode = kLoop;
     p.sampleBpm = rubberBand ? 110.0f : 120.0f; // the stretcher has to change the tempo
     p.loopLengthBarsX100 = bars * 100;
-    p.pitchMode = !rubberBand;
+    p.pitchMode = ! rubberBand;
     p.engine = rubberBand ? kRubberBand : kPitch;
     p.delaySend = 0.3f;
     p.reverbSend = 0.2f;
@@ -77,12 +77,11 @@ int main()
             double best = 1e300;
             bool ok = true;
             for (int run = 0; run < kRuns; ++run)
-                best = std::min(best, corvel::bench::millis([&] {
-                                    ok = ok && corvel::renderPlayerAudio(s, 0, sample).ok;
-                                }));
+                best = std::min(best,
+                                corvel::bench::millis([&] { ok = ok && corvel::renderPlayerAudio(s, 0, sample).ok; }));
             const double audioMs = playedFrames(bars) / kRate * 1000.0;
-            std::printf("%-12s %5d %12.1f %12.1f%s\n", rubberBand ? "RubberBand" : "Pitch", bars, best,
-                        audioMs / best, ok ? "" : "  (render failed)");
+            std::printf("%-12s %5d %12.1f %12.1f%s\n", rubberBand ? "RubberBand" : "Pitch", bars, best, audioMs / best,
+                        ok ? "" : "  (render failed)");
         }
     std::printf("peak memory %.1f MB\n", corvel::bench::peakMemoryMb());
     return 0;

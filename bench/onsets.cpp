@@ -2,10 +2,10 @@
 // short WAV files (written to a temporary folder; the pass's table and log go to a temporary
 // app-data folder, never the musician's).
 
-#include "BenchTiming.h"
 #include "corvel/library/Onsets.h"
-#include "corvel/library/Paths.h"
+#include "BenchTiming.h"
 #include "corvel/library/KindPass.h"
+#include "corvel/library/Paths.h"
 #include "corvel/library/TagLibrary.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -1,8 +1,8 @@
 // Times ranking a library of 100,000 rows for the eight slots of a plan: each slot's candidates
 // (its instrument's rows) and, as the worst case, every row of the library for each slot.
 
-#include "BenchTiming.h"
 #include "corvel/library/Picks.h"
+#include "BenchTiming.h"
 #include "corvel/library/WordTables.h"
 
 #include <cstdio>

@@ -43,10 +43,7 @@ constexpr int kLoopSeconds = 30;
 constexpr double kLevel = 0.04; // 24 tones together stay far below the master's limit
 
 /** Player k's tone sits on every other bin of a 256-frame block, so the tones do not hear each other. */
-double toneOf(int player)
-{
-    return (4.0 + 2.0 * player) * kRate / kBlock;
-}
+double toneOf(int player) { return (4.0 + 2.0 * player) * kRate / kBlock; }
 
 /** 30 s of a tone struck on every eighth note at 120 BPM: a soft 5 ms attack, then a decay to
     0.4 of its level. */
@@ -83,14 +80,15 @@ class Ear
 public:
     Ear()
     {
-        jack_status_t status {};
+        jack_status_t status{};
         client = jack_client_open("corvel-bench-open", JackNoStartServer, &status);
         if (client == nullptr)
             return;
         input = jack_port_register(client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         sampleRate = (double) jack_get_sample_rate(client);
         for (int p = 0; p < kPlayers; ++p)
-            coefficients[(size_t) p] = (float) (2.0 * std::cos(2.0 * juce::MathConstants<double>::pi * toneOf(p) / kRate));
+            coefficients[(size_t) p]
+                = (float) (2.0 * std::cos(2.0 * juce::MathConstants<double>::pi * toneOf(p) / kRate));
         reset(Clock::now());
         jack_set_process_callback(client, process, this);
         if (input == nullptr || jack_activate(client) != 0)
@@ -151,19 +149,19 @@ public:
 private:
     jack_client_t* client = nullptr;
     jack_port_t* input = nullptr;
-    std::array<float, kPlayers> coefficients {};
+    std::array<float, kPlayers> coefficients{};
     double sampleRate = 0.0;
     // The listening thread's own: the block a tone was first heard in, confirmed by the next.
-    std::array<double, kPlayers> candidate {};
+    std::array<double, kPlayers> candidate{};
     int seenGeneration = -1;
-    std::array<std::atomic<double>, kPlayers> firstMs {};
-    std::atomic<Clock::rep> origin { 0 };
-    std::atomic<int> generation { 0 };
+    std::array<std::atomic<double>, kPlayers> firstMs{};
+    std::atomic<Clock::rep> origin{ 0 };
+    std::atomic<int> generation{ 0 };
 
     static int process(jack_nframes_t frames, void* arg)
     {
-        static_cast<Ear*>(arg)->hear(static_cast<const float*>(jack_port_get_buffer(static_cast<Ear*>(arg)->input, frames)),
-                                     (int) frames);
+        static_cast<Ear*>(arg)->hear(
+            static_cast<const float*>(jack_port_get_buffer(static_cast<Ear*>(arg)->input, frames)), (int) frames);
         return 0;
     }
 
@@ -205,7 +203,7 @@ private:
 struct Start
 {
     double mapped = -1.0;
-    std::array<double, kPlayers> sounding {};
+    std::array<double, kPlayers> sounding{};
 };
 
 /** One start with the project; -1 for what did not happen within 15 s. */
@@ -268,8 +266,8 @@ void report(int number, const Start& start)
         }
     }
     std::printf("  start %d: window mapped %s; %d of %d players sounding, the last at %s%s\n", number,
-                start.mapped < 0.0 ? "never" : (juce::String((int) std::lround(start.mapped)) + " ms").toRawUTF8(), heard,
-                kPlayers, last < 0.0 ? "-" : (juce::String((int) std::lround(last)) + " ms").toRawUTF8(),
+                start.mapped < 0.0 ? "never" : (juce::String((int) std::lround(start.mapped)) + " ms").toRawUTF8(),
+                heard, kPlayers, last < 0.0 ? "-" : (juce::String((int) std::lround(last)) + " ms").toRawUTF8(),
                 players.toRawUTF8());
 }
 } // namespace

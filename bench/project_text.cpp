@@ -5,8 +5,8 @@
 // and every cell): saving it (target: well under the seconds it once took), opening it again, and
 // refusing one too large to open (target: a few milliseconds, nothing written).
 // Run: build/bench/bench_project_text
-#include "mainwindow/AutosaveWriter.h"
 #include "BenchTiming.h"
+#include "mainwindow/AutosaveWriter.h"
 
 #include "corvel/project/ProjectFile.h"
 
@@ -82,13 +82,16 @@ int main()
     const auto project = folder.getChildFile("largest.corvel");
     juce::String saveError;
     bool largestSaved = false;
-    const double saving = corvel::bench::millis([&] { largestSaved = corvel::project::save(project, capped, saveError, &everyCell); });
+    const double saving
+        = corvel::bench::millis([&] { largestSaved = corvel::project::save(project, capped, saveError, &everyCell); });
     corvel::SessionData reopened;
     corvel::SceneGrid reopenedGrid;
     bool largestOpened = false;
-    const double opening = corvel::bench::millis([&] { largestOpened = corvel::project::load(project, reopened, saveError, &reopenedGrid); });
+    const double opening = corvel::bench::millis(
+        [&] { largestOpened = corvel::project::load(project, reopened, saveError, &reopenedGrid); });
     std::printf("largest project: %.0f MB, saved in %.0f ms (%s), opened in %.0f ms (%s)\n", project.getSize() / 1.0e6,
-                saving, largestSaved ? "saved" : "NOT saved", opening, largestOpened ? "opened" : saveError.toRawUTF8());
+                saving, largestSaved ? "saved" : "NOT saved", opening,
+                largestOpened ? "opened" : saveError.toRawUTF8());
     for (int extra = 0; extra < 60; ++extra)
         everyCell.appendRow();
     for (auto& cell : everyCell.cells)
@@ -97,9 +100,10 @@ int main()
         cell.session = capped;
     }
     bool refused = false;
-    const double refusing = corvel::bench::millis([&] { refused = ! corvel::project::save(project, capped, saveError, &everyCell); });
-    std::printf("too large: refused in %.1f ms (%s); peak memory %.0f MB\n", refusing, refused ? "refused" : "NOT refused",
-                corvel::bench::peakMemoryMb());
+    const double refusing
+        = corvel::bench::millis([&] { refused = ! corvel::project::save(project, capped, saveError, &everyCell); });
+    std::printf("too large: refused in %.1f ms (%s); peak memory %.0f MB\n", refusing,
+                refused ? "refused" : "NOT refused", corvel::bench::peakMemoryMb());
     folder.deleteRecursively();
     return ok && written && largestSaved && largestOpened && refused ? 0 : 1;
 }

@@ -201,25 +201,25 @@ void patternPlayers(Engine& engine, const Sounds& sounds)
         everyPlayerStageOn(p, i);
         switch (i % 4)
         {
-            case 0:
-                p.sampleIn.push(sounds.kick);
-                p.patternIn.push(grid("x...x...x...x..x"));
-                break;
-            case 1:
-                p.sampleIn.push(sounds.snare);
-                p.patternIn.push(grid("....x.......x..."));
-                break;
-            case 2:
-                p.sampleIn.push(sounds.hat);
-                p.patternIn.push(grid("x.xxx.x.x.xxx.x."));
-                break;
-            default:
-                p.sampleIn.push(sounds.keys);
-                p.patternIn.push(chords());
-                p.poly = true;
-                p.gateOn = true;
-                p.pitchSemitones.jump(float(i % 12 - 6));
-                break;
+        case 0:
+            p.sampleIn.push(sounds.kick);
+            p.patternIn.push(grid("x...x...x...x..x"));
+            break;
+        case 1:
+            p.sampleIn.push(sounds.snare);
+            p.patternIn.push(grid("....x.......x..."));
+            break;
+        case 2:
+            p.sampleIn.push(sounds.hat);
+            p.patternIn.push(grid("x.xxx.x.x.xxx.x."));
+            break;
+        default:
+            p.sampleIn.push(sounds.keys);
+            p.patternIn.push(chords());
+            p.poly = true;
+            p.gateOn = true;
+            p.pitchSemitones.jump(float(i % 12 - 6));
+            break;
         }
         p.startRequest = 0;
     }
@@ -392,7 +392,7 @@ bool writeWav(const juce::File& file, const Sounds& sounds)
     auto o = build(Scenario::kPatternsAndMaster, 256, sounds);
     file.deleteFile();
     auto stream = std::make_unique<juce::FileOutputStream>(file);
-    if (!stream->openedOk())
+    if (! stream->openedOk())
         return false;
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), kRate, 2, 24, {}, 0));
@@ -411,8 +411,8 @@ bool writeWav(const juce::File& file, const Sounds& sounds)
 /** (f): what the workers cost the whole process, blocks at the device's pace. */
 int printProcessCpu(const Sounds& sounds, std::vector<float>& scratchL, std::vector<float>& scratchR)
 {
-    std::printf("%-58s %9s %9s %9s\n", "(f) 24 stretched players, all stages, at the device's pace", "CPU/core",
-                "vs 0", "wakes/blk");
+    std::printf("%-58s %9s %9s %9s\n", "(f) 24 stretched players, all stages, at the device's pace", "CPU/core", "vs 0",
+                "wakes/blk");
     double serialCpu = 0.0;
     for (const int workers : { 0, 1, 3, 7 })
     {
@@ -427,8 +427,8 @@ int printProcessCpu(const Sounds& sounds, std::vector<float>& scratchL, std::vec
         if (workers == 0)
             serialCpu = cpu;
         std::printf("%-58s %8.1f%% %8.2fx %9.2f\n",
-                    ("(f) " + std::to_string(workers) + " workers: process CPU per second of audio").c_str(), cpu * 100.0,
-                    cpu / std::max(1e-9, serialCpu), double(o->engine.workerWakes() - wakes) / blocks);
+                    ("(f) " + std::to_string(workers) + " workers: process CPU per second of audio").c_str(),
+                    cpu * 100.0, cpu / std::max(1e-9, serialCpu), double(o->engine.workerWakes() - wakes) / blocks);
     }
     return 0;
 }
@@ -446,7 +446,7 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--wav") == 0)
         {
             const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(argv[i + 1]);
-            if (!writeWav(file, sounds))
+            if (! writeWav(file, sounds))
             {
                 std::fprintf(stderr, "could not write %s\n", file.getFullPathName().toRawUTF8());
                 return 1;
@@ -490,10 +490,10 @@ int main(int argc, char** argv)
             if (t.share > kStretchBudgetShare)
                 t = o->measure(kStretchMeasureSeconds); // once more: one stall of the machine is not the engine
             const bool fits = t.share <= kStretchBudgetShare;
-            if (everyRow || !fits || count == Engine::kPlayers)
+            if (everyRow || ! fits || count == Engine::kPlayers)
                 printRow(prefix + std::to_string(count) + " stretched player(s), all stages" + (fits ? "" : " (over)"),
                          256, t);
-            if (!fits)
+            if (! fits)
                 break;
             fitting = count;
         }

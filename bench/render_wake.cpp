@@ -74,7 +74,7 @@ Run measure(int gapMicros, bool spin)
         for (int i = 0; i < kRounds; ++i)
         {
             if (spin)
-                while (!wake.tryTake())
+                while (! wake.tryTake())
                 {
                 }
             else
@@ -107,12 +107,15 @@ int main()
     const auto spinLatency = percentiles(spinning.latencyUs);
     const auto postSleeping = percentiles(sleeping.postUs);
     const auto postSpinning = percentiles(spinning.postUs);
-    std::printf("worker thread: %s\n", sleeping.urgent ? "real-time scheduling" : "ordinary scheduling (real-time refused)");
+    std::printf("worker thread: %s\n",
+                sleeping.urgent ? "real-time scheduling" : "ordinary scheduling (real-time refused)");
     std::printf("%-58s %9s %9s\n", "render worker wake (4000 rounds, a post every 500 us)", "p50 us", "p99 us");
     std::printf("%-58s %9.2f %9.2f\n", "post to worker running, the worker asleep", sleepLatency.p50, sleepLatency.p99);
     std::printf("%-58s %9.2f %9.2f\n", "post to worker running, the worker spinning", spinLatency.p50, spinLatency.p99);
-    std::printf("%-58s %9.2f %9.2f\n", "the post itself, the worker asleep (one futex call)", postSleeping.p50, postSleeping.p99);
-    std::printf("%-58s %9.2f %9.2f\n", "the post itself, the worker spinning (no call)", postSpinning.p50, postSpinning.p99);
+    std::printf("%-58s %9.2f %9.2f\n", "the post itself, the worker asleep (one futex call)", postSleeping.p50,
+                postSleeping.p99);
+    std::printf("%-58s %9.2f %9.2f\n", "the post itself, the worker spinning (no call)", postSpinning.p50,
+                postSpinning.p99);
     std::printf("worker CPU per sleep and wake: %.2f us (the spin before sleeping: %.0f us)\n",
                 sleeping.workerCpuUsPerRound, double(corvel::RenderPool::kSpinNanos) / 1000.0);
     return 0;

@@ -50,7 +50,8 @@ Engine::LaunchPtr cell(const SessionData& own, int round)
         {
             slot.soundChanged = true;
             const std::string name = "swap" + std::to_string(i) + "-" + std::to_string(round % 2);
-            slot.sample = bench::synthSample(name.c_str(), 0.25, unsigned(round * 31 + i), 90.0 + 20.0 * (round % 5), 25.0);
+            slot.sample
+                = bench::synthSample(name.c_str(), 0.25, unsigned(round * 31 + i), 90.0 + 20.0 * (round % 5), 25.0);
         }
     }
     return launch;
@@ -64,7 +65,8 @@ std::pair<int, int> runningAndStretched(Engine& engine)
     {
         running += engine.player(i).runState.load() == PlayerState::kRunning ? 1 : 0;
         const auto* stretcher = engine.voicesOf(i).mainVoice.stretcher();
-        stretched += i < bench::kStretchedPlayers && stretcher != nullptr && stretcher->settings().engine != kPitch ? 1 : 0;
+        stretched
+            += i < bench::kStretchedPlayers && stretcher != nullptr && stretcher->settings().engine != kPitch ? 1 : 0;
     }
     return { running, stretched };
 }
@@ -153,9 +155,10 @@ int main(int argc, char** argv)
     std::vector<Result> results;
     for (const int workers : counts)
     {
-        std::printf("soak: %d min, %s workers\n", minutes, workers < 0 ? "the default" : std::to_string(workers).c_str());
+        std::printf("soak: %d min, %s workers\n", minutes,
+                    workers < 0 ? "the default" : std::to_string(workers).c_str());
         results.push_back(soak(workers, minutes));
-        if (!results.back().ok)
+        if (! results.back().ok)
             return 1;
     }
     std::printf("\n%-8s %8s %12s %13s %8s %9s %9s %10s %16s %18s\n", "workers", "minutes", "server late",

@@ -31,7 +31,7 @@ using corvel::bench::OwnDisplay;
 /** True once the band near the window's top holds more than one colour. */
 bool painted(Display* display, Window window)
 {
-    XWindowAttributes attributes {};
+    XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable)
         return false;
     const int height = std::min(attributes.height, 48);

@@ -3,8 +3,8 @@
 // the network; nothing is stored. Usage: bench_tagger <folder> [model]
 
 #include "corvel/ai/AiSettings.h"
-#include "corvel/library/TagLibrary.h"
 #include "corvel/ai/TaggerBench.h"
+#include "corvel/library/TagLibrary.h"
 
 #include <cstdio>
 
@@ -19,9 +19,8 @@ int main(int argc, char** argv)
     corvel::ui::TagLibrary library;
     library.loadVocab();
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(argv[1]));
-    const auto report = corvel::ui::benchTagger(folder.getFullPathName(), settings,
-                                                argc > 2 ? juce::String::fromUTF8(argv[2]) : juce::String(),
-                                                library.vocab);
+    const auto report = corvel::ui::benchTagger(
+        folder.getFullPathName(), settings, argc > 2 ? juce::String::fromUTF8(argv[2]) : juce::String(), library.vocab);
     std::printf("%s\n", report.toRawUTF8());
     return 0;
 }

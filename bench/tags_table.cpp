@@ -23,8 +23,8 @@ std::vector<SampleTags> makeRows()
     {
         auto& r = rows[size_t(i)];
         const int instrument = i % kInstrumentCount;
-        r.path = "C:/Samples/Pack " + std::to_string(i / 500) + "/" + std::string(kInstruments[instrument].name) +
-                 "/Sample, take " + std::to_string(i) + ".wav";
+        r.path = "C:/Samples/Pack " + std::to_string(i / 500) + "/" + std::string(kInstruments[instrument].name)
+                 + "/Sample, take " + std::to_string(i) + ".wav";
         r.kind.value = i % 2;
         r.kind.confidence = 0.8f;
         r.kind.source = TagSource::filename;

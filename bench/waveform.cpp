@@ -19,7 +19,8 @@ int main()
     const auto frames = static_cast<size_t>(600.0f * kRate);
     std::vector<float> left(frames), right(frames);
     for (size_t i = 0; i < frames; ++i)
-        left[i] = right[i] = 0.7f * std::sin(static_cast<float>(i) * 0.0143f) * std::sin(static_cast<float>(i) * 0.00001f);
+        left[i] = right[i]
+            = 0.7f * std::sin(static_cast<float>(i) * 0.0143f) * std::sin(static_cast<float>(i) * 0.00001f);
     auto sample = std::make_shared<const corvel::SampleData>("long", "/bench/long.wav", std::move(left),
                                                              std::move(right), kRate);
     corvel::PlayerState player;
@@ -35,8 +36,8 @@ int main()
         for (int i = 0; i < 7; ++i)
             runs.push_back(corvel::bench::millis([&] { view.rebuildPath(); }));
         std::sort(runs.begin(), runs.end());
-        std::printf("rebuildPath, 10 min at 48 kHz, width 1400, zoom %3.0f: median %7.2f ms, worst %7.2f ms%s\n",
-                    zoom, runs[runs.size() / 2], runs.back(), zoom == 1.0f ? "  (target < 50 ms)" : "");
+        std::printf("rebuildPath, 10 min at 48 kHz, width 1400, zoom %3.0f: median %7.2f ms, worst %7.2f ms%s\n", zoom,
+                    runs[runs.size() / 2], runs.back(), zoom == 1.0f ? "  (target < 50 ms)" : "");
     }
     return 0;
 }

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         v.instruments.push_back({ "juno", 11, { "junobass" } });
         return v;
     }();
-    static const std::vector<corvel::library::LibraryFolder> folders = { { "Packs/Disco", "/l/Packs/Disco/", 3, 0, 0 } };
+    static const std::vector<corvel::library::LibraryFolder> folders
+        = { { "Packs/Disco", "/l/Packs/Disco/", 3, 0, 0 } };
     // Replies reach the reader as the model call decodes them.
     const juce::String reply = corvel::io::decodeUtf8(reinterpret_cast<const char*>(data), size);
     const auto sheet = AiProducer::parseMasterReply(reply, {}, &request, &vocab, nullptr, &folders);

@@ -1,18 +1,18 @@
 #include "CorvelApplication.h"
 
-#include "mainwindow/MainComponent.h"
 #include "StartRoads.h"
 #include "WindowBounds.h"
+#include "mainwindow/MainComponent.h"
 
+#include "corvel/ai/AiDryRun.h"
+#include "corvel/ai/PromptDump.h"
 #include "corvel/app/AppData.h"
 #include "corvel/app/Diagnostics.h"
 #include "corvel/io/Utf8Text.h"
-#include "corvel/rig/AudioHost.h"
 #include "corvel/platform/InstanceLock.h"
 #include "corvel/platform/QuitSignals.h"
 #include "corvel/platform/ShutdownLimit.h"
-#include "corvel/ai/AiDryRun.h"
-#include "corvel/ai/PromptDump.h"
+#include "corvel/rig/AudioHost.h"
 #include "corvel/ui/menu/AppMenu.h"
 #include "corvel/ui/widgets/NativeWindowName.h"
 #include "corvel/ui/widgets/Theme.h"
@@ -128,10 +128,9 @@ void CorvelApplication::initialise(const juce::String&)
     quitSignals = std::make_unique<corvel::platform::QuitSignals>(
         [this](int signal) { quitBySignal(signal); },
         [](int signal) {
-            corvel::diagnostics::log("quit: asked to by the system (" + corvel::platform::quitSignalName(signal)
-                                     + "), no answer within "
-                                     + juce::String(corvel::platform::QuitSignals::kGraceMs / 1000)
-                                     + " s: ended at once");
+            corvel::diagnostics::log(
+                "quit: asked to by the system (" + corvel::platform::quitSignalName(signal) + "), no answer within "
+                + juce::String(corvel::platform::QuitSignals::kGraceMs / 1000) + " s: ended at once");
         });
 
     if (environment("CORVEL_AI_DRY").isNotEmpty())

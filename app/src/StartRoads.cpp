@@ -4,10 +4,7 @@
 
 namespace corvel
 {
-const char* processEnvironment(const char* name)
-{
-    return std::getenv(name);
-}
+const char* processEnvironment(const char* name) { return std::getenv(name); }
 
 bool startsOnItsOwn(const EnvironmentReader& read)
 {

@@ -34,7 +34,8 @@ juce::Rectangle<int> displayWindowBounds(juce::Rectangle<int> area)
 {
     const int width = juce::jmax(area.getWidth(), kMinWindowWidth);
     const int height = juce::jmax(area.getHeight(), kMinWindowHeight);
-    return { area.getX() + (area.getWidth() - width) / 2, area.getY() + (area.getHeight() - height) / 2, width, height };
+    return { area.getX() + (area.getWidth() - width) / 2, area.getY() + (area.getHeight() - height) / 2, width,
+             height };
 }
 
 juce::Rectangle<int> framedDisplayBounds(juce::Rectangle<int> area, juce::BorderSize<int> frame)
@@ -48,8 +49,7 @@ juce::Rectangle<int> framedDisplayBounds(juce::Rectangle<int> area, juce::Border
 }
 
 juce::Rectangle<int> initialWindowBounds(const juce::String& windowVariable,
-                                         std::optional<juce::Rectangle<int>> mainUserArea,
-                                         juce::Rectangle<int> current)
+                                         std::optional<juce::Rectangle<int>> mainUserArea, juce::Rectangle<int> current)
 {
     if (const auto requested = requestedWindowBounds(windowVariable))
         return *requested;

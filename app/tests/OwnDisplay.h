@@ -16,8 +16,9 @@ class OwnDisplay
 public:
     explicit OwnDisplay(const juce::String& screen = "1920x1080")
     {
-        if (! server.start(juce::StringArray{ "Xvfb", "-displayfd", "1", "-screen", "0", screen + "x24", "-nolisten", "tcp" },
-                           juce::ChildProcess::wantStdOut))
+        if (! server.start(
+                juce::StringArray{ "Xvfb", "-displayfd", "1", "-screen", "0", screen + "x24", "-nolisten", "tcp" },
+                juce::ChildProcess::wantStdOut))
             return;
         // The number arrives once the server takes clients; an exit ends the read empty.
         juce::String said;

@@ -2,10 +2,10 @@
 // The main window on a stand-in rig: a real transport and engine rendered block by block on the
 // test's thread, no device. Samples are generated WAV files.
 
-#include "mainwindow/MainComponent.h"
 #include "SettleLoads.h"
 #include "TempAppData.h"
 #include "TestWav.h"
+#include "mainwindow/MainComponent.h"
 
 #include "corvel/rig/Rig.h"
 

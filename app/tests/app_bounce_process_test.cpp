@@ -100,7 +100,8 @@ protected:
     /** The take being recorded in the temporary folder (the newest, should there be more). */
     juce::File takeInTemp() const
     {
-        const auto files = folder.getChildFile("tmp").findChildFiles(juce::File::findFiles, false, "Corvel master *.wav");
+        const auto files
+            = folder.getChildFile("tmp").findChildFiles(juce::File::findFiles, false, "Corvel master *.wav");
         return files.isEmpty() ? juce::File() : files.getLast();
     }
 
@@ -108,8 +109,9 @@ protected:
     double secondsInHeader() const
     {
         const auto take = takeInTemp();
-        return take.existsAsFile() ? corvel::test::runTool({ "sox", "--i", "-D", take.getFullPathName() }).trim().getDoubleValue()
-                                   : 0.0;
+        return take.existsAsFile()
+                   ? corvel::test::runTool({ "sox", "--i", "-D", take.getFullPathName() }).trim().getDoubleValue()
+                   : 0.0;
     }
 
     /** The seconds of the "master record: <s> s · dropped <ms> ms · <path>" line, and the dropped ms. */
@@ -137,7 +139,8 @@ TEST_F(Bounce, TwoSecondsOfTheMasterBecomeA24BitWav)
     const auto [seconds, droppedMs] = recordedLine();
     EXPECT_NEAR(seconds, 2.0, 0.15) << log();
     EXPECT_EQ(droppedMs, 0.0);
-    EXPECT_TRUE(log().contains(kDot + "dropped 0.0 ms" + kDot + folder.getChildFile("tmp").getFullPathName() + "/Corvel master "));
+    EXPECT_TRUE(log().contains(kDot + "dropped 0.0 ms" + kDot + folder.getChildFile("tmp").getFullPathName()
+                               + "/Corvel master "));
 
     const auto path = target.getFullPathName();
     EXPECT_EQ(corvel::test::runTool({ "sox", "--i", "-c", path }).trim(), "2");
@@ -176,7 +179,8 @@ TEST_F(Bounce, AnMp3PathGetsA320kMp3AndTheWavGoes)
 
     const auto decoded = folder.getChildFile("decoded.wav");
     corvel::test::runTool({ "ffmpeg", "-v", "error", "-y", "-i", target.getFullPathName(), decoded.getFullPathName() });
-    const auto frames = corvel::test::runTool({ "sox", "--i", "-s", decoded.getFullPathName() }).trim().getLargeIntValue();
+    const auto frames
+        = corvel::test::runTool({ "sox", "--i", "-s", decoded.getFullPathName() }).trim().getLargeIntValue();
     EXPECT_NEAR((double) frames, recordedLine().first * 48000.0, 240.0 + 1152.0);
 
     juce::MemoryBlock bytes;
@@ -225,7 +229,8 @@ TEST_F(Bounce, TheSessionsQuitSignalsQuitInOrderAndKeepTheTake)
         EXPECT_GE(seconds, 0.5) << text;
         EXPECT_NEAR(secondsInHeader(), seconds, 0.01);
         // Listed, so the next start offers it.
-        EXPECT_TRUE(appData.appData().getChildFile("takes-unsaved.txt").loadFileAsString().contains(take.getFullPathName()));
+        EXPECT_TRUE(
+            appData.appData().getChildFile("takes-unsaved.txt").loadFileAsString().contains(take.getFullPathName()));
         take.deleteFile();
     }
 }

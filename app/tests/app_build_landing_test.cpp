@@ -7,13 +7,13 @@
 #include "../../ui/tests/support/RecordingSystem.h"
 #include "../../ui/tests/support/WidgetTesting.h"
 
+#include "corvel/ai/AiDryRun.h"
+#include "corvel/ai/AiSettings.h"
 #include "corvel/app/Diagnostics.h"
+#include "corvel/audio/PlayerState.h"
 #include "corvel/library/Families.h"
 #include "corvel/library/ServedHistory.h"
 #include "corvel/session/PlanText.h"
-#include "corvel/ai/AiDryRun.h"
-#include "corvel/ai/AiSettings.h"
-#include "corvel/audio/PlayerState.h"
 
 #include <gtest/gtest.h>
 
@@ -227,10 +227,10 @@ TEST_F(Landing, ALandedBuildStartsItsStripsTogetherOnTheNextBar)
     window.onPlanLanded(sheet);
     ASSERT_FALSE(rig.transport.isPlaying());
 
-    window.onSectionLanded(written(1, 0, at({ 0.0, 2.0 })));  // a loop with a parked part
-    window.onSectionLanded(written(0, 1, at({ 0.0, 1.0 })));  // a one-shot with its part
-    window.onSectionLanded(written(2, 2, {}));                  // a one-shot left as a groove
-    window.onSectionLanded(written(3, 3, at({ 0.0 })));        // the MIDI-only loop gets a part
+    window.onSectionLanded(written(1, 0, at({ 0.0, 2.0 }))); // a loop with a parked part
+    window.onSectionLanded(written(0, 1, at({ 0.0, 1.0 }))); // a one-shot with its part
+    window.onSectionLanded(written(2, 2, {}));               // a one-shot left as a groove
+    window.onSectionLanded(written(3, 3, at({ 0.0 })));      // the MIDI-only loop gets a part
     EXPECT_TRUE(log().contains("strip 2: 2 notes (1-shot, playing)"));
     EXPECT_TRUE(log().contains("strip 3: 0 notes (1-shot, silent)"));
     renderPastTheNextBar();
@@ -284,7 +284,8 @@ TEST_F(Landing, AWrittenPartLandsWithASampleOfItsInstrumentOrSaysItDidNot)
     EXPECT_TRUE(window.players()[0].notes.empty()) << "no earlier part under the new loop";
 
     window.onSectionLanded(written(3, 1, at({ 0.0, 1.0, 2.0 })));
-    EXPECT_TRUE(log().contains("build: melody (wave 1) landed" + kDot + "strip 2: 3 notes written, not placed: no sample"))
+    EXPECT_TRUE(
+        log().contains("build: melody (wave 1) landed" + kDot + "strip 2: 3 notes written, not placed: no sample"))
         << log();
     EXPECT_EQ(window.players()[1].samplePath, pad);
     expectNamesItsSample(1);
@@ -430,7 +431,8 @@ TEST_F(Landing, ASongRowIsNamedFromTheBriefAndHoldsACellPerSection)
     EXPECT_EQ(grid.cellAt(row, 0)->name, "VERSE");
     EXPECT_EQ(grid.cellAt(row, 1)->name, "CHORUS");
     EXPECT_EQ(grid.cellAt(row, 2)->name, "BRIDGE");
-    EXPECT_EQ(corvel::library::formatPlan(grid.plans[(size_t) row]), corvel::library::formatPlan(songPlan().song.planSteps({ 0, 1, 2 })));
+    EXPECT_EQ(corvel::library::formatPlan(grid.plans[(size_t) row]),
+              corvel::library::formatPlan(songPlan().song.planSteps({ 0, 1, 2 })));
     EXPECT_TRUE(window.scenesPanel()->isVisible());
 }
 

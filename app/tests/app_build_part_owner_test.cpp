@@ -245,7 +245,8 @@ TEST_F(Served, ALandingRecordsEveryCandidateOfItsCratesInSlotThenCrateOrder)
         for (int r = 0; r < (instrument == 11 ? 2 : 11); ++r)
         {
             corvel::library::SampleTags row;
-            row.path = samples().getChildFile("gone" + juce::String(k) + "_" + juce::String(r) + ".wav")
+            row.path = samples()
+                           .getChildFile("gone" + juce::String(k) + "_" + juce::String(r) + ".wav")
                            .getFullPathName()
                            .toStdString();
             row.instrument.value = instrument;
@@ -279,8 +280,7 @@ TEST_F(Served, ALandingRecordsEveryCandidateOfItsCratesInSlotThenCrateOrder)
     ASSERT_TRUE(repeats) << "a candidate served before moves to the back";
     ASSERT_GT(earlier.size() + entries, corvel::library::kServedHistoryLimit) << "the oldest drop out";
     EXPECT_EQ(window.tagLibrary().served, expected);
-    const auto onDisk = corvel::library::parseServed(
-        window.tagLibrary().servedFile().loadFileAsString().toStdString());
+    const auto onDisk = corvel::library::parseServed(window.tagLibrary().servedFile().loadFileAsString().toStdString());
     EXPECT_EQ(onDisk, expected);
     EXPECT_EQ(onDisk.size(), corvel::library::kServedHistoryLimit);
 }

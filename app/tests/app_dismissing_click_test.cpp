@@ -2,8 +2,8 @@
 // that closes an open menu or pop-up closes it and does nothing else (no file chooser from an
 // empty strip, no marker moved on a waveform, no strip selected), and the next click works.
 
-#include "StandInWindow.h"
 #include "../../ui/tests/support/WidgetTesting.h"
+#include "StandInWindow.h"
 
 #include "AudioTestEnv.h"
 
@@ -28,10 +28,8 @@ struct DismissingClick : public corvel::test::StandInWindow
         window.setTopLeftPosition(0, 0);
         window.addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
         window.setVisible(true);
-        corvel::ui::dialogs::setOpenHandler(
-            [this](const juce::String& title, const juce::File&, const juce::String&, corvel::ui::dialogs::FileCallback) {
-                chooserTitles.add(title);
-            });
+        corvel::ui::dialogs::setOpenHandler([this](const juce::String& title, const juce::File&, const juce::String&,
+                                                   corvel::ui::dialogs::FileCallback) { chooserTitles.add(title); });
     }
 
     void TearDown() override
@@ -50,8 +48,9 @@ struct DismissingClick : public corvel::test::StandInWindow
     {
         now += 30;
         const auto button = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
-        juce::ModifierKeys::currentModifiers = down ? juce::ModifierKeys::currentModifiers.withFlags(button.getRawFlags())
-                                                    : juce::ModifierKeys::currentModifiers.withoutMouseButtons();
+        juce::ModifierKeys::currentModifiers
+            = down ? juce::ModifierKeys::currentModifiers.withFlags(button.getRawFlags())
+                   : juce::ModifierKeys::currentModifiers.withoutMouseButtons();
         top.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at.toFloat(),
                                         down ? button : juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
                                         0.0f, now);
@@ -106,7 +105,8 @@ TEST_F(DismissingClick, AClickThatClosesAMenuOrAPopUpDoesNothingElse)
     // A drag across a loaded waveform moves none of its markers.
     auto& player = rig.engine.player(1);
     const float start = player.markerS.target(), end = player.markerE.target(), loop = player.markerL.target();
-    const auto wave = window.getLocalArea(&window.strip(1).waveformSlot(), window.strip(1).waveformSlot().getLocalBounds());
+    const auto wave
+        = window.getLocalArea(&window.strip(1).waveformSlot(), window.strip(1).waveformSlot().getLocalBounds());
     ASSERT_TRUE(openMenu());
     press({ wave.getX() + 2, wave.getCentreY() }, { wave.getCentreX(), wave.getCentreY() }); // the start marker
     EXPECT_FLOAT_EQ(player.markerS.target(), start);

@@ -1,9 +1,9 @@
 // The main window's edit window on a stand-in rig: binding it to a strip of the shown bank,
 // opening and closing it, storing its edits and driving it from the window's tick.
 
+#include "../../ui/tests/support/WidgetTesting.h"
 #include "AudioTestEnv.h"
 #include "StandInWindow.h"
-#include "../../ui/tests/support/WidgetTesting.h"
 
 #include "corvel/library/Families.h"
 #include "corvel/rig/Rig.h"

@@ -2,9 +2,9 @@
 // file manager): the file reads as missing, and the log says once what stands there. The
 // library's own files read as missing without a word, as a first run does.
 
-#include "mainwindow/MasterTakeFlow.h"
 #include "TempAppData.h"
 #include "TextCount.h"
+#include "mainwindow/MasterTakeFlow.h"
 
 #include "corvel/ai/KeyStore.h"
 #include "corvel/app/Diagnostics.h"
@@ -38,11 +38,12 @@ TEST(FoldersInPlace, EachSmallFileSaysOnceThatAFolderStandsThere)
     const Case cases[] = {
         { theme::displayFile(), [] { theme::loadMode(); } },
         { corvel::ui::keyFile("openai"), [] { EXPECT_EQ(corvel::ui::readKey("openai"), ""); } },
-        { MasterTakeFlow::unsavedTakesFile(), [&rig] {
-             MasterTakeFlow flow{ rig };
-             flow.offerLeftTakes();
-             EXPECT_TRUE(flow.pending().empty());
-         } },
+        { MasterTakeFlow::unsavedTakesFile(),
+          [&rig] {
+              MasterTakeFlow flow{ rig };
+              flow.offerLeftTakes();
+              EXPECT_TRUE(flow.pending().empty());
+          } },
     };
     for (const auto& c : cases)
     {
@@ -51,7 +52,7 @@ TEST(FoldersInPlace, EachSmallFileSaysOnceThatAFolderStandsThere)
         c.read();
         c.read(); // read again and again, said once
         EXPECT_EQ(corvel::test::occurrences(corvel::diagnostics::readAll(),
-                              "read: " + c.file.getFullPathName() + " not read: a folder, not a file\n"),
+                                            "read: " + c.file.getFullPathName() + " not read: a folder, not a file\n"),
                   1)
             << corvel::diagnostics::readAll();
     }

@@ -1,7 +1,7 @@
 #include "AudioTestEnv.h"
-#include "mainwindow/MainComponent.h"
 #include "SettleLoads.h"
 #include "TempAppData.h"
+#include "mainwindow/MainComponent.h"
 
 #include "TestWav.h"
 

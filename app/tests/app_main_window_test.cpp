@@ -1,26 +1,26 @@
 // The main window on a stand-in rig: a real transport and engine rendered block by block on the
 // test's thread, no device. Samples are generated WAV files.
 
-#include "AudioTestEnv.h"
-#include "StandInWindow.h"
 #include "../../ui/tests/support/RecordingSystem.h"
 #include "../../ui/tests/support/WidgetTesting.h"
+#include "AudioTestEnv.h"
+#include "StandInWindow.h"
 
 #include "corvel/app/Diagnostics.h"
 #include "corvel/app/GeneralSettings.h"
 #include "corvel/audio/PlayerVoices.h"
-#include "corvel/project/ProjectFile.h"
-#include "corvel/rig/Rig.h"
 #include "corvel/library/Families.h"
 #include "corvel/library/Paths.h"
 #include "corvel/platform/Platform.h"
-#include "corvel/ui/widgets/FileDialogs.h"
-#include "corvel/ui/widgets/LengthLabels.h"
-#include "corvel/ui/settings/GeneralPage.h"
+#include "corvel/project/ProjectFile.h"
+#include "corvel/rig/Rig.h"
 #include "corvel/ui/mapping/MappingPage.h"
+#include "corvel/ui/settings/GeneralPage.h"
 #include "corvel/ui/settings/SettingsWindow.h"
 #include "corvel/ui/strip/EqPopup.h"
 #include "corvel/ui/strip/StripHelpers.h"
+#include "corvel/ui/widgets/FileDialogs.h"
+#include "corvel/ui/widgets/LengthLabels.h"
 #include "corvel/ui/widgets/Theme.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +77,8 @@ TEST_F(Window, ABadFileGivesAClearStatusAndKeepsWhatWasLoaded)
     const std::pair<juce::File, juce::String> bad[] = {
         { samples().getChildFile("gone.wav"), "could not decode " },
         { folder, "could not decode a folder: it is a folder" },
-        { text, juce::String::fromUTF8("could not open \"notes.wav\" as audio \xe2\x80\x94 try a WAV, AIFF, FLAC or Ogg file") },
+        { text, juce::String::fromUTF8(
+                    "could not open \"notes.wav\" as audio \xe2\x80\x94 try a WAV, AIFF, FLAC or Ogg file") },
         { letter, "could not open \"letter.txt\" as audio" },
     };
     for (const auto& [file, says] : bad)
@@ -85,8 +86,8 @@ TEST_F(Window, ABadFileGivesAClearStatusAndKeepsWhatWasLoaded)
         window.loadSample(0, file);
         EXPECT_TRUE(window.statusText().startsWith(says)) << window.statusText();
         // The file is named once, so even the loader's hint at the end fits the status lines.
-        const auto lines = corvel::ui::MasterBar::statusLines(window.statusText(),
-                                                              window.masterBar().statusArea().getWidth());
+        const auto lines
+            = corvel::ui::MasterBar::statusLines(window.statusText(), window.masterBar().statusArea().getWidth());
         EXPECT_EQ(lines.joinIntoString(" "), window.statusText());
         EXPECT_EQ(window.players()[0].sample, kept) << file.getFullPathName();
         EXPECT_EQ(window.strip(0).sampleName(), "kept");
@@ -227,7 +228,8 @@ TEST_F(Window, TheRailGainsAndTheGearMenuWriteThePlayersEq)
     {
         corvel::ui::Knob& knob;
         PlayerState::FloatParam& gain;
-    } rail[] = { { strip.eqLow, player.eqLowGainDb }, { strip.eqMid, player.eqMidGainDb },
+    } rail[] = { { strip.eqLow, player.eqLowGainDb },
+                 { strip.eqMid, player.eqMidGainDb },
                  { strip.eqHigh, player.eqHighGainDb } };
     for (const auto& row : rail)
     {
@@ -496,8 +498,8 @@ TEST_F(Window, TheSnapshotCarriesWhatOnlyTheWindowKnows)
 
     corvel::SessionData read;
     juce::String error;
-    ASSERT_TRUE(corvel::project::fromJson(corvel::project::toJson(window.snapshotSession(), nullptr), read, error,
-                                          nullptr))
+    ASSERT_TRUE(
+        corvel::project::fromJson(corvel::project::toJson(window.snapshotSession(), nullptr), read, error, nullptr))
         << error;
     EXPECT_EQ(read.root, 9);
     EXPECT_TRUE(read.minor);
@@ -715,8 +717,10 @@ TEST_F(Window, AnInstrumentNameTheButtonShortensStaysWholeInItsTip)
 {
     auto& strip = window.strip(4);
     auto& button = strip.instrumentButton;
-    const juce::String after = juce::String::fromUTF8(" \xe2\x80\x94 what this strip plays: the producer picks samples of it");
-    const std::pair<int, juce::String> instruments[] = { { 12, "Keys/piano - mono" }, { 9, "Drum-loops" }, { 7, "Cymbals" } };
+    const juce::String after
+        = juce::String::fromUTF8(" \xe2\x80\x94 what this strip plays: the producer picks samples of it");
+    const std::pair<int, juce::String> instruments[]
+        = { { 12, "Keys/piano - mono" }, { 9, "Drum-loops" }, { 7, "Cymbals" } };
     for (const auto& [instrument, label] : instruments)
     {
         strip.setInstrument(corvel::library::familyOf(instrument), instrument, {});
@@ -843,7 +847,7 @@ TEST_F(Window, CreateSettingsEditsLightTheDotAndRenderTakesThePlayersOfTheShownB
     };
     panel.outputPill(corvel::ui::RenderKind::Copies).onClick();
     panel.renderPill().onClick();
-    EXPECT_EQ(asked, (std::vector<int> { 9, 11, 14 }));
+    EXPECT_EQ(asked, (std::vector<int>{ 9, 11, 14 }));
     EXPECT_EQ(kind, corvel::ui::RenderKind::Copies);
     EXPECT_EQ(panel.files().size(), 3);
     EXPECT_TRUE(corvel::diagnostics::logFile().loadFileAsString().contains("create panel: render 3 players (copy)"));
@@ -916,7 +920,7 @@ TEST_F(Builds, RndStripsAreFilledAtOnceAndReportWhatHadNothingIndexed)
     addRow("lead", 14);
     addRow("pad", 12);
     for (int k = 0; k < 8; ++k)
-        window.players()[k].instrument = k < 3 ? std::vector<int> { 11, 14, 12 }[(size_t) k] : 16;
+        window.players()[k].instrument = k < 3 ? std::vector<int>{ 11, 14, 12 }[(size_t) k] : 16;
     for (int k = 0; k < 8; ++k)
         window.players()[k].family = corvel::library::familyOf(window.players()[k].instrument);
     slots(corvel::ui::CreateMode::Rnd);
@@ -924,7 +928,8 @@ TEST_F(Builds, RndStripsAreFilledAtOnceAndReportWhatHadNothingIndexed)
     window.buildTrack("anything");
     EXPECT_EQ(window.statusText(), "3 strips randomized, 5 with nothing indexed");
     EXPECT_EQ(window.masterBar().statusTone(), theme::colours().green);
-    EXPECT_TRUE(log().contains(juce::String::fromUTF8("build: RND only — 3 strips randomized, 5 with nothing indexed")));
+    EXPECT_TRUE(
+        log().contains(juce::String::fromUTF8("build: RND only — 3 strips randomized, 5 with nothing indexed")));
     EXPECT_TRUE(log().contains("rnd strip 1: bass"));
     EXPECT_TRUE(rig.transport.isPlaying());
     // What RND put on the strips counts as heard, as a build's picks do.
@@ -945,7 +950,7 @@ TEST_F(Builds, RndStripsAreFilledAtOnceAndReportWhatHadNothingIndexed)
     {
         int bar, strips, fold;
     };
-    for (const Fold& f : { Fold { 7, 0, -5 }, Fold { 11, 0, -1 }, Fold { 0, 7, 5 }, Fold { 6, 0, 6 }, Fold { 0, 6, -6 } })
+    for (const Fold& f : { Fold{ 7, 0, -5 }, Fold{ 11, 0, -1 }, Fold{ 0, 7, 5 }, Fold{ 6, 0, 6 }, Fold{ 0, 6, -6 } })
     {
         window.masterBar().setKey(f.bar, "minor");
         window.currentRoot = f.strips;
@@ -1014,7 +1019,8 @@ TEST_F(Builds, WithoutAKeyTheDialogLeadsToABuildByName)
     window.createSettings().slots[2].mode = corvel::ui::CreateMode::Midi;
     window.buildTrack("deep 128 bpm in A minor");
     ::unsetenv("CORVEL_NO_KEYCHAIN");
-    EXPECT_TRUE(log().contains(juce::String::fromUTF8("build: \"deep 128 bpm in A minor\" — no API key, name parser only")));
+    EXPECT_TRUE(
+        log().contains(juce::String::fromUTF8("build: \"deep 128 bpm in A minor\" — no API key, name parser only")));
     EXPECT_TRUE(log().contains(juce::String::fromUTF8("build: settings — 1:ai 2:ai 3:midi 4:ai")));
     ASSERT_EQ(desktop.boxes.size(), 1u);
     EXPECT_EQ(desktop.boxes[0].title, "The producer needs an AI key");
@@ -1039,7 +1045,8 @@ TEST_F(Builds, WithoutAKeyTheDialogLeadsToABuildByName)
     EXPECT_DOUBLE_EQ(rig.transport.tempo(), 128.0);
     EXPECT_EQ(window.masterBar().keyRoot(), 9);
     EXPECT_EQ(window.currentRoot, 9);
-    const auto report = juce::String::fromUTF8("1 of 8 at 128 — no model, name parser only, 1 MIDI-only strips need a key");
+    const auto report
+        = juce::String::fromUTF8("1 of 8 at 128 — no model, name parser only, 1 MIDI-only strips need a key");
     EXPECT_EQ(window.statusText(), report);
     EXPECT_TRUE(log().contains(juce::String::fromUTF8("build: done — ") + report));
     EXPECT_EQ(window.tagLibrary().served.back(), bass.toStdString()); // recorded though repeats are allowed
@@ -1144,15 +1151,15 @@ TEST_F(Builds, WithAKeyTheProducerStartsAndABusyBuildRefusesAnother)
     std::atomic<bool> release{ false };
     std::atomic<int> calls{ 0 };
     window.aiProducer().retryWait = [](int) { return false; };
-    window.aiProducer().fakeModel = [&](const juce::String&, const juce::String&, const juce::String& user,
-                                        juce::String&, juce::String& error) {
-        ++calls;
-        while (! release.load())
-            juce::Thread::sleep(1);
-        error = "no answer in this test";
-        juce::ignoreUnused(user);
-        return false;
-    };
+    window.aiProducer().fakeModel
+        = [&](const juce::String&, const juce::String&, const juce::String& user, juce::String&, juce::String& error) {
+              ++calls;
+              while (! release.load())
+                  juce::Thread::sleep(1);
+              error = "no answer in this test";
+              juce::ignoreUnused(user);
+              return false;
+          };
     rig.transport.setTempo(123.5);
     window.buildTrack("warm");
     EXPECT_TRUE(window.masterBar().createButton().isBusy());
@@ -1304,11 +1311,11 @@ TEST_F(Window, EverySoundSettingHasAControlThatWritesItAndComesBackWithTheProjec
     struct Case
     {
         const char* name;
-        std::function<void()> set;                 // through the widget
+        std::function<void()> set; // through the widget
         float expected;
-        std::function<float()> live;               // the player's field
+        std::function<float()> live;                 // the player's field
         std::function<float(const Settings&)> saved; // the snapshot's field
-        std::function<float()> shown;               // what the control shows
+        std::function<float()> shown;                // what the control shows
     };
     auto lit = [](corvel::ui::Pill& pill) { return [&pill] { return pill.isLit() ? 1.0f : 0.0f; }; };
     const Case cases[] = {
@@ -1425,9 +1432,12 @@ TEST_F(Window, EverySoundSettingHasAControlThatWritesItAndComesBackWithTheProjec
     // Both clicks of a double-click reach a toggle: the first flips it, the second lands on the
     // default, so it ends there from either start.
     const std::pair<corvel::ui::Pill*, std::atomic<bool> corvel::PlayerState::*> toggles[] = {
-        { &row.gate, &corvel::PlayerState::gateOn },           { &row.poly, &corvel::PlayerState::poly },
-        { &row.pitched, &corvel::PlayerState::pitchMode },     { &row.sidechainSource, &corvel::PlayerState::isSidechainSource },
-        { &row.follow, &corvel::PlayerState::loopFollowsRoll }, { &row.fixedTempo, &corvel::PlayerState::bpmManual },
+        { &row.gate, &corvel::PlayerState::gateOn },
+        { &row.poly, &corvel::PlayerState::poly },
+        { &row.pitched, &corvel::PlayerState::pitchMode },
+        { &row.sidechainSource, &corvel::PlayerState::isSidechainSource },
+        { &row.follow, &corvel::PlayerState::loopFollowsRoll },
+        { &row.fixedTempo, &corvel::PlayerState::bpmManual },
     };
     const auto leftButton = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
     for (const auto& [pill, field] : toggles)

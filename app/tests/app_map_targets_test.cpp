@@ -3,8 +3,8 @@
 // scene grid and the pad lights on a fake MIDI output.
 
 #include "FakeMidiPorts.h"
-#include "mainwindow/MapTargets.h"
 #include "TempAppData.h"
+#include "mainwindow/MapTargets.h"
 
 #include "corvel/rig/Rig.h"
 #include "corvel/session/SceneGrid.h"
@@ -119,12 +119,14 @@ struct MapTargetsTest : public ::testing::Test
 
         targets.build(
             [this](corvel::ui::MapRegistry& r) {
-                r.add("t.play", "PLAY", "TRANSPORT", MapTargetKind::Toggle, [this](float v) { playing = v >= 0.5f; },
-                      [this] { return playing ? 1.0f : 0.0f; }, nullptr);
+                r.add(
+                    "t.play", "PLAY", "TRANSPORT", MapTargetKind::Toggle, [this](float v) { playing = v >= 0.5f; },
+                    [this] { return playing ? 1.0f : 0.0f; }, nullptr);
             },
             [this](corvel::ui::MapRegistry& r, int i, const std::string& prefix, const std::string& group) {
-                r.add(prefix + "filter", "FILTER", group, MapTargetKind::Continuous,
-                      [this, i](float v) { filter[(size_t) i] = v; }, [this, i] { return filter[(size_t) i]; }, nullptr);
+                r.add(
+                    prefix + "filter", "FILTER", group, MapTargetKind::Continuous,
+                    [this, i](float v) { filter[(size_t) i] = v; }, [this, i] { return filter[(size_t) i]; }, nullptr);
                 r.addAction(prefix + "play", "PLAY", group, [] {});
             },
             [](corvel::ui::MapRegistry& r) { r.addAction("m.rec", "RECORD", "MASTER", [] {}); },
@@ -155,7 +157,8 @@ struct MapTargetsTest : public ::testing::Test
 
     bool mapFileSays(const char* query) const
     {
-        const auto command = juce::String("jq -e '") + query + "' " + MidiMap::file().getFullPathName().quoted() + " > /dev/null";
+        const auto command
+            = juce::String("jq -e '") + query + "' " + MidiMap::file().getFullPathName().quoted() + " > /dev/null";
         return std::system(command.toRawUTF8()) == 0;
     }
 };
@@ -325,10 +328,10 @@ TEST_F(MapTargetsTest, PadLightsFollowTheGridAndBlinkTheCurrentCell)
 {
     shapeGrid(3, 10);
     auto& map = rig.midiMap;
-    map.assign(listensTo(MidiMapType::Note, 36, 0), "g.pad.0.0");  // any channel: lit on 1
+    map.assign(listensTo(MidiMapType::Note, 36, 0), "g.pad.0.0"); // any channel: lit on 1
     map.assign(listensTo(MidiMapType::Note, 37, 2), "g.pad.0.1");
-    map.assign(listensTo(MidiMapType::Note, 40, 0), "g.pad.3.0");  // off the grid
-    map.assign(listensTo(MidiMapType::Cc, 41, 0), "g.pad.1.1");    // not a note: no light
+    map.assign(listensTo(MidiMapType::Note, 40, 0), "g.pad.3.0"); // off the grid
+    map.assign(listensTo(MidiMapType::Cc, 41, 0), "g.pad.1.1");   // not a note: no light
     grid.cellAt(0, 0)->used = true;
     grid.cellAt(0, 1)->used = true;
     grid.cellAt(1, 1)->used = true;

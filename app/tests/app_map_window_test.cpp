@@ -4,8 +4,8 @@
 
 #include "AudioTestEnv.h"
 #include "FakeMidiPorts.h"
-#include "mainwindow/MainComponent.h"
 #include "TempAppData.h"
+#include "mainwindow/MainComponent.h"
 
 #include "../../ui/tests/support/WidgetTesting.h"
 
@@ -46,7 +46,8 @@ struct MapWindow : public ::testing::Test
 
     bool mapFileSays(const char* query) const
     {
-        const auto command = juce::String("jq -e '") + query + "' " + MidiMap::file().getFullPathName().quoted() + " > /dev/null";
+        const auto command
+            = juce::String("jq -e '") + query + "' " + MidiMap::file().getFullPathName().quoted() + " > /dev/null";
         return std::system(command.toRawUTF8()) == 0;
     }
 };
@@ -91,7 +92,8 @@ TEST_F(MapWindow, AControllerLearntInMapModeThenPlaysAndStops)
 
     rig.midiRouter.handleMessage(0, MidiMessage::controllerEvent(1, 20, 64));
     ASSERT_TRUE(corvel::test::pumpUntil([&] { return ! rig.midiMap.learning(); }));
-    EXPECT_TRUE(mapFileSays(R"(.bindings[0] | .target == "t.play" and .type == "cc" and .number == 20 and .device == "Pads")"));
+    EXPECT_TRUE(
+        mapFileSays(R"(.bindings[0] | .target == "t.play" and .type == "cc" and .number == 20 and .device == "Pads")"));
     EXPECT_TRUE(overlay->selectedId().empty());
     EXPECT_FALSE(rig.transport.isPlaying());
 

@@ -3,13 +3,13 @@
 
 #include "AudioTestEnv.h"
 #include "JackClientTurn.h"
-#include "mainwindow/MasterFxWiring.h"
 #include "TempAppData.h"
 #include "TempFolder.h"
+#include "mainwindow/MasterFxWiring.h"
 
 #include "corvel/app/GeneralSettings.h"
-#include "corvel/rig/AudioHost.h"
 #include "corvel/audio/Mp3Encoder.h"
+#include "corvel/rig/AudioHost.h"
 #include "corvel/ui/mapping/MapRegistry.h"
 #include "corvel/ui/widgets/Theme.h"
 

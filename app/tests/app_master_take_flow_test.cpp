@@ -2,15 +2,15 @@
 // saved as WAV or MP3 with the status line and the log telling the musician. The test answers
 // every chooser and box.
 
+#include "../../ui/tests/support/RecordingSystem.h"
 #include "AudioTestEnv.h"
 #include "FakeAudioDevice.h"
-#include "mainwindow/MasterFxWiring.h"
-#include "mainwindow/MasterTakeFlow.h"
 #include "SpecialFiles.h"
 #include "StandInWindow.h"
 #include "TempAppData.h"
 #include "TestWav.h"
-#include "../../ui/tests/support/RecordingSystem.h"
+#include "mainwindow/MasterFxWiring.h"
+#include "mainwindow/MasterTakeFlow.h"
 
 #include "corvel/app/Diagnostics.h"
 #include "corvel/app/GeneralSettings.h"
@@ -91,7 +91,8 @@ protected:
         ASSERT_TRUE(folder.createDirectory());
         flow.showStatus = [this](const juce::String& text, Tone tone) { shown.push_back({ text, tone }); };
         corvel::ui::dialogs::setSaveHandler([this](const juce::String& title, const juce::File& start,
-                                                   const juce::String& patterns, corvel::ui::dialogs::FileCallback done) {
+                                                   const juce::String& patterns,
+                                                   corvel::ui::dialogs::FileCallback done) {
             asked.push_back({ title, patterns, start, std::move(done) });
         });
     }
@@ -189,7 +190,8 @@ TEST_F(TakeFlow, TakesWaitForTheDialogOneAtATime)
     flow.takeFinished(second);
     EXPECT_TRUE(flow.dialogOpen());
     ASSERT_EQ(flow.pending().size(), 2u);
-    EXPECT_TRUE(corvel::diagnostics::readAll().contains("bounce: take 0.20 s, dropped 0.0 ms, stopped: the audio device changed\n"));
+    EXPECT_TRUE(corvel::diagnostics::readAll().contains(
+        "bounce: take 0.20 s, dropped 0.0 ms, stopped: the audio device changed\n"));
 
     // One dialog for the oldest take, proposing a dated name in the last bounce folder.
     ASSERT_EQ(asked.size(), 1u);
@@ -262,7 +264,8 @@ TEST_F(TakeFlow, AFailedSaveSaysSoAndLogsIt)
         const char* name;
         bool mp3;
         const char* logged;
-    } cases[] = { { "kept.wav", false, "bounce: wav failed: Could not write " }, { "kept.mp3", true, "bounce: mp3 failed: " } };
+    } cases[] = { { "kept.wav", false, "bounce: wav failed: Could not write " },
+                  { "kept.mp3", true, "bounce: mp3 failed: " } };
     for (const auto& c : cases)
     {
         const auto take = recorded(juce::String("Corvel master ") + c.name + ".wav");
@@ -366,7 +369,8 @@ TEST_F(TakeFlow, AListedTakeThatIsNoRegularFileOfThisUsersOwnIsNeverOpened)
     ASSERT_TRUE(list.getParentDirectory().createDirectory());
     ASSERT_TRUE(list.replaceWithText(listed.joinIntoString("\n") + "\n"));
 
-    corvel::test::expectWithinSeconds(5.0, pipe, [this] { flow.offerLeftTakes(); }, "offering the left takes");
+    corvel::test::expectWithinSeconds(
+        5.0, pipe, [this] { flow.offerLeftTakes(); }, "offering the left takes");
     ASSERT_EQ(flow.pending().size(), 1u);
     EXPECT_EQ(flow.pending()[0].file, real.file);
 }
@@ -482,10 +486,8 @@ TEST_F(WindowTakes, ATakeIsNamedAfterTheSavedProject)
     corvel::test::RecordingSystem desktop;
     corvel::ui::ScopedSystem seam{ desktop };
     std::vector<juce::File> proposed;
-    corvel::ui::dialogs::setSaveHandler(
-        [&proposed](const juce::String&, const juce::File& start, const juce::String&, corvel::ui::dialogs::FileCallback) {
-            proposed.push_back(start);
-        });
+    corvel::ui::dialogs::setSaveHandler([&proposed](const juce::String&, const juce::File& start, const juce::String&,
+                                                    corvel::ui::dialogs::FileCallback) { proposed.push_back(start); });
     bool saved = false;
     window.projects().saveProject(appData.home().getChildFile("Friday Jam.corvel"), [&saved](bool ok) { saved = ok; });
     ASSERT_TRUE(saved);

@@ -9,9 +9,9 @@
 #include "TempAppData.h"
 #include "TestWav.h"
 
+#include "corvel/library/TagLibrary.h"
 #include "corvel/project/NoteJson.h"
 #include "corvel/project/ProjectFile.h"
-#include "corvel/library/TagLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,8 @@ const juce::String kHandedOver = "start: Corvel is already running; this copy cl
 bool toolExists(const juce::String& name)
 {
     juce::ChildProcess which;
-    return which.start("which " + name, juce::ChildProcess::wantStdOut) && which.readAllProcessOutput().trim().isNotEmpty();
+    return which.start("which " + name, juce::ChildProcess::wantStdOut)
+           && which.readAllProcessOutput().trim().isNotEmpty();
 }
 
 /** Runs a command to its end (at most 10 s) and returns what it printed. */
@@ -93,7 +94,9 @@ protected:
             // One query reads the map state and then the geometry: a mapped window's is final.
             const auto info = run({ "xwininfo", "-id", line.trim().upToFirstOccurrenceOf(" ", false, false) });
             if (info.contains("Map State: IsViewable"))
-                found.add(info.fromFirstOccurrenceOf("-geometry ", false, false).upToFirstOccurrenceOf("\n", false, false).trim());
+                found.add(info.fromFirstOccurrenceOf("-geometry ", false, false)
+                              .upToFirstOccurrenceOf("\n", false, false)
+                              .trim());
         }
         return found;
     }
@@ -182,7 +185,8 @@ TEST_F(CorvelProcess, OnJackItPlaysAt256FramesAndQuitsThroughFileExit)
         ASSERT_TRUE(waitForLog("audio: "));
     }
     EXPECT_EQ(windowGeometries(), juce::StringArray("1280x720+80+80"));
-    EXPECT_TRUE(log().contains(juce::String::fromUTF8("audio: 48000 Hz \xc2\xb7 block 256 fr (5.3 ms) \xc2\xb7 output latency ")))
+    EXPECT_TRUE(log().contains(
+        juce::String::fromUTF8("audio: 48000 Hz \xc2\xb7 block 256 fr (5.3 ms) \xc2\xb7 output latency ")))
         << log();
 
     const corvel::test::JackClientTurn turn; // while jack_lsp looks and Corvel closes its device
@@ -254,8 +258,9 @@ private:
 
     bool start(juce::ChildProcess& process)
     {
-        const juce::StringArray command{ "jackd", "-n", name, "--no-realtime", "-d", "dummy",
-                                         "-r", "48000", "-p", "256" };
+        const juce::StringArray command{
+            "jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"
+        };
         if (! process.start(command, 0))
             return false;
         const bool up = run({ "jack_wait", "-s", name, "-w", "-t", "10" }).contains("available");
@@ -341,10 +346,13 @@ TEST_F(CorvelProcess, PipesWhereItsFilesShouldBeNeitherHoldUpTheStartNorTheQuit)
     // is opened only by a reader that waits for a writer.
     corvel::test::NoAudioDevices none;
     const auto data = appData.appData();
-    const char* names[] = { "general.json", "ai.json", "inputs.json", "midi-routing.json", "midi-map.json",
-                            "tags.csv", "library-folders.txt", "vocabulary.txt", "samples-served.txt",
-                            "display.txt", "recent-projects.txt", "render-folder.txt", "keys/openai.dpapi",
-                            "Recovery/autosave.corvel" };
+    const char* names[] = { "general.json",        "ai.json",
+                            "inputs.json",         "midi-routing.json",
+                            "midi-map.json",       "tags.csv",
+                            "library-folders.txt", "vocabulary.txt",
+                            "samples-served.txt",  "display.txt",
+                            "recent-projects.txt", "render-folder.txt",
+                            "keys/openai.dpapi",   "Recovery/autosave.corvel" };
     for (const char* name : names)
         ASSERT_TRUE(corvel::test::makeSpecial(data.getChildFile(name), corvel::test::Special::pipe)) << name;
     ASSERT_TRUE(data.getChildFile("Recovery/running.flag").replaceWithText("x")); // so the autosave is offered
@@ -396,7 +404,8 @@ TEST_F(CorvelProcess, AStartUpBuildWithEveryStripOnRndFillsThemWithoutAModel)
     unsetenv("CORVEL_CREATE_SET");
     unsetenv("CORVEL_BUILD");
     ASSERT_TRUE(started);
-    EXPECT_TRUE(waitForLog(juce::String::fromUTF8("build: RND only \xe2\x80\x94 1 strip randomized, 7 with nothing indexed")))
+    EXPECT_TRUE(
+        waitForLog(juce::String::fromUTF8("build: RND only \xe2\x80\x94 1 strip randomized, 7 with nothing indexed")))
         << log();
     ASSERT_FALSE(windowGeometries().isEmpty());
 
@@ -516,7 +525,7 @@ TEST_F(CorvelProcess, ASecondCopyMayStart)
     juce::ChildProcess first, second;
     ASSERT_TRUE(start(first));
     ASSERT_FALSE(windowGeometries().isEmpty());
-    setenv("CORVEL_WINDOW", "1280x720", 1); // the second lies over the first, apart from its corner
+    setenv("CORVEL_WINDOW", "1280x720", 1);  // the second lies over the first, apart from its corner
     setenv("CORVEL_SECOND_INSTANCE", "", 1); // an empty value counts
     const bool secondStarted = second.start(juce::StringArray{ CORVEL_EXECUTABLE }, 0);
     unsetenv("CORVEL_SECOND_INSTANCE");
@@ -617,11 +626,13 @@ TEST_F(CorvelProcess, TheDryRunRoadOpensNoWindowAndQuitsWhenTheRunIsDone)
     unsetenv("CORVEL_BUILD");
     ASSERT_TRUE(app.waitForProcessToFinish(20000));
     EXPECT_EQ(app.getExitCode(), 0u);
-    EXPECT_TRUE(said.startsWith(juce::String::fromUTF8("CORVEL_AI_DRY \xe2\x80\x94 the AI producer v2 against a fake model. "
-                                                       "Brief: \"slow techno\".")))
+    EXPECT_TRUE(
+        said.startsWith(juce::String::fromUTF8("CORVEL_AI_DRY \xe2\x80\x94 the AI producer v2 against a fake model. "
+                                               "Brief: \"slow techno\".")))
         << said.substring(0, 300);
     EXPECT_TRUE(said.endsWith("\n===== done =====\n")) << said.getLastCharacters(300);
-    EXPECT_TRUE(said.contains(" rows. No network call is made.\navoid repeating samples: ")) << "standard output keeps line feeds";
+    EXPECT_TRUE(said.contains(" rows. No network call is made.\navoid repeating samples: "))
+        << "standard output keeps line feeds";
 }
 TEST_F(CorvelProcess, ADryRunReportThatCannotBeWrittenSaysSoOnStandardErrorAndFails)
 {

@@ -175,7 +175,8 @@ TEST_F(ProjectOpen, SamplesThenSlicesArriveFromTheLoaderAndTheWindowNeverWaits)
 
     // The samples come; the slices still wait for the onsets, which the window does not make.
     gate->letGo(gate->decodes);
-    ASSERT_TRUE(tickUntil([this] { return ! window.players()[1].sampleAwaited && ! window.players()[3].sampleAwaited; }));
+    ASSERT_TRUE(
+        tickUntil([this] { return ! window.players()[1].sampleAwaited && ! window.players()[3].sampleAwaited; }));
     ASSERT_TRUE(tickUntil([this] { return ! window.players()[0].sampleAwaited; }));
     const auto& slicer = window.players()[0];
     ASSERT_NE(slicer.sample, nullptr);

@@ -2,17 +2,17 @@
 // New asks, the failures that must leave everything as it was, autosave and recovery. Every box
 // and chooser is answered by the test.
 
-#include "mainwindow/MainComponent.h"
+#include "../../ui/tests/support/RecordingSystem.h"
 #include "SettleLoads.h"
 #include "SpecialFiles.h"
 #include "TempAppData.h"
 #include "TestWav.h"
 #include "UnreadableFile.h"
-#include "../../ui/tests/support/RecordingSystem.h"
+#include "mainwindow/MainComponent.h"
 
 #include "corvel/app/Diagnostics.h"
-#include "corvel/project/ProjectFile.h"
 #include "corvel/io/TextFiles.h"
+#include "corvel/project/ProjectFile.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/ui/menu/AppMenu.h"
 #include "corvel/ui/widgets/FileDialogs.h"
@@ -50,10 +50,8 @@ struct Projects : public ::testing::Test
 
     Projects()
     {
-        corvel::ui::dialogs::setSaveHandler(
-            [this](const juce::String&, const juce::File&, const juce::String&, corvel::ui::dialogs::FileCallback done) {
-                done(chosenForSave);
-            });
+        corvel::ui::dialogs::setSaveHandler([this](const juce::String&, const juce::File&, const juce::String&,
+                                                   corvel::ui::dialogs::FileCallback done) { done(chosenForSave); });
     }
     ~Projects() override { corvel::ui::dialogs::setSaveHandler({}); }
 
@@ -174,10 +172,8 @@ TEST_F(Projects, ExitOpenAndOpenRecentAskBeforeUnsavedWorkIsDropped)
     makeMusic();
     window().saveProject(mine, {});
     juce::File chosenForOpen = other;
-    corvel::ui::dialogs::setOpenHandler(
-        [&](const juce::String&, const juce::File&, const juce::String&, corvel::ui::dialogs::FileCallback done) {
-            done(chosenForOpen);
-        });
+    corvel::ui::dialogs::setOpenHandler([&](const juce::String&, const juce::File&, const juce::String&,
+                                            corvel::ui::dialogs::FileCallback done) { done(chosenForOpen); });
     int quits = 0;
     const auto exitAsked = [&] { window().projects().askToSaveThen("Exit", [&] { ++quits; }); };
     const auto askedAbout = [&](const char* title) {
@@ -254,7 +250,8 @@ TEST_F(Projects, AFailedOpenOrSaveSaysSoAndLosesNothing)
         juce::File file;
         juce::String says;
     } cases[] = {
-        { songs.getChildFile("missing.corvel"), "no such project: " + songs.getChildFile("missing.corvel").getFullPathName() },
+        { songs.getChildFile("missing.corvel"),
+          "no such project: " + songs.getChildFile("missing.corvel").getFullPathName() },
         { songs.getChildFile("broken.corvel"), "" },
         { songs.getChildFile("newer.corvel"), "" },
         { juce::File(), "no such project: " },
@@ -488,8 +485,7 @@ TEST_F(Projects, AnAutosaveThatWouldNotOpenIsNotOfferedAndTheLogSaysWhy)
         window().timerTick();
         EXPECT_TRUE(desktop.boxes.empty());
         const auto said = logText().substring(before.length());
-        EXPECT_TRUE(said.contains("recovery: the last run did not close, but its autosave is not offered: "))
-            << said;
+        EXPECT_TRUE(said.contains("recovery: the last run did not close, but its autosave is not offered: ")) << said;
         EXPECT_TRUE(said.fromFirstOccurrenceOf("is not offered: ", false, false).contains(c.why)) << said;
         unreadable.reset();
         session.reset(); // before the folder or the pipe goes, under the window's feet

@@ -1,9 +1,9 @@
 // The RENDER page as the main window wires it: the settings window's RENDER tab, the strips as
 // its providers, the CREATE panel's requests and the start-up hook.
 
+#include "../../ui/tests/support/WidgetTesting.h"
 #include "AudioTestEnv.h"
 #include "StandInWindow.h"
-#include "../../ui/tests/support/WidgetTesting.h"
 
 #include "corvel/render/RenderKind.h"
 #include "corvel/ui/settings/RenderPage.h"
@@ -43,10 +43,7 @@ juce::File sine(const juce::File& folder, const juce::String& name)
     return file;
 }
 
-int filesIn(const juce::File& folder)
-{
-    return folder.findChildFiles(juce::File::findFiles, false, "*").size();
-}
+int filesIn(const juce::File& folder) { return folder.findChildFiles(juce::File::findFiles, false, "*").size(); }
 } // namespace
 
 TEST(RenderPageWiring, TheRenderTabRendersTheStripsPlayersForTheCreatePanel)

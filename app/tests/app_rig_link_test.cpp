@@ -2,8 +2,8 @@
 // The router runs on fake MIDI ports; no device plays.
 
 #include "FakeMidiPorts.h"
-#include "mainwindow/RigLink.h"
 #include "TempAppData.h"
+#include "mainwindow/RigLink.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +77,8 @@ TEST(RigLink, StartUpOpensTheSavedInputsAndWiresTheRouter)
     auto link = std::make_unique<RigLink>(rig);
 
     EXPECT_EQ(link->midiInStatus(), "MIDI in: Keys  (not found: Gone)");
-    EXPECT_EQ(rig.inputMatrix.route(4), (corvel::ui::ChannelPair{ 1, false })) << "the device's inputs are known at once";
+    EXPECT_EQ(rig.inputMatrix.route(4), (corvel::ui::ChannelPair{ 1, false }))
+        << "the device's inputs are known at once";
 
     // A note on the saved device and channel plays the routed player.
     rig.midiRouter.handleMessage(0, MidiMessage::noteOn(2, 64, (juce::uint8) 100));
@@ -127,7 +128,8 @@ TEST(RigLink, EachTickTakesBackReturnsAndKeepsTablesAndKeysInStep)
     RigLink link(rig);
 
     // What the audio thread handed back is released on the next tick.
-    auto sample = std::make_shared<const corvel::SampleData>("old", "/old.wav", std::vector<float>(16), std::vector<float>(16), 48000.0f);
+    auto sample = std::make_shared<const corvel::SampleData>("old", "/old.wav", std::vector<float>(16),
+                                                             std::vector<float>(16), 48000.0f);
     ASSERT_TRUE(rig.engine.player(7).sampleOut.push(corvel::SamplePtr(sample)));
     auto launch = std::make_unique<corvel::SceneLaunch>();
     ASSERT_TRUE(rig.engine.launchOut.push(std::move(launch)));
@@ -186,7 +188,7 @@ TEST(RigLink, TestHooksGlueInputsAndMidiChannels)
         bool heard;
     } inputCases[] = {
         { 0, { 2, false }, true }, { 1, { 0, true }, true }, { 4, { 1, true }, true },
-        { 2, {}, false }, { 3, {}, false }, { 5, {}, false }, // these keep following the default
+        { 2, {}, false },          { 3, {}, false },         { 5, {}, false }, // these keep following the default
     };
     for (const auto& c : inputCases)
     {
@@ -206,7 +208,8 @@ TEST(RigLink, TestHooksGlueInputsAndMidiChannels)
         int player;
         bool on;
         int channel;
-    } midiCases[] = { { 0, true, 10 }, { 1, true, 0 }, { 2, false, 0 }, { 3, false, 0 }, { 4, false, 0 }, { 5, false, 0 } };
+    } midiCases[]
+        = { { 0, true, 10 }, { 1, true, 0 }, { 2, false, 0 }, { 3, false, 0 }, { 4, false, 0 }, { 5, false, 0 } };
     for (const auto& c : midiCases)
     {
         EXPECT_EQ(midi.isOn(c.player), c.on) << c.player;

@@ -7,8 +7,8 @@
 #include "corvel/app/Diagnostics.h"
 #include "corvel/library/Paths.h"
 #include "corvel/ui/ai/AiPanel.h"
-#include "corvel/ui/settings/SettingsWindow.h"
 #include "corvel/ui/ai/SampleMetaEditor.h"
+#include "corvel/ui/settings/SettingsWindow.h"
 #include "corvel/ui/widgets/Theme.h"
 
 #include "../../ui/tests/support/WidgetTesting.h"
@@ -95,7 +95,8 @@ TEST_F(SampleTagsWindow, TheStartUpHookSavesAPresetGenreOnceTheStripHasItsRow)
     tick(); // once only
     const auto log = corvel::diagnostics::readAll();
     EXPECT_EQ(log.indexOf("metadata hook: opened the dialog for kick.wav on strip 2, genre house preset and saved"),
-              log.lastIndexOf("metadata hook: opened the dialog")) << log;
+              log.lastIndexOf("metadata hook: opened the dialog"))
+        << log;
 
     struct Case
     {

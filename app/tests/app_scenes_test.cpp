@@ -72,7 +72,8 @@ TEST_F(SceneFixture, AStoredCellBringsItsMomentBackAtTheNextBar)
     window.storeCell(1, 2);
     auto* cell = grid().cellAt(1, 2);
     ASSERT_TRUE(cell->used);
-    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("SCREENSHOT 2\xc2\xb7" "3 saved"));
+    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("SCREENSHOT 2\xc2\xb7"
+                                                          "3 saved"));
     cell->session.root = 7; // the moment was in G major
     cell->session.mode = 1;
     EXPECT_TRUE(cell->knobs);
@@ -205,7 +206,7 @@ TEST_F(SceneFixture, ASongRowPlaysItsStepsOnTheirBarLines)
         for (int b = 0; b < (int) c.columnPerBar.size(); ++b)
         {
             // Half way into each bar.
-            const auto middle = rig.transport.sampleAtBar(b) + (std::int64_t) (rig.transport.samplesPerBar() / 2);
+            const auto middle = rig.transport.sampleAtBar(b) + (std::int64_t)(rig.transport.samplesPerBar() / 2);
             for (int i = 0; i < 100000 && rig.transport.position.load() < middle; ++i)
                 step();
             const float level = rig.engine.player(0).volume.target();
@@ -356,7 +357,7 @@ TEST_F(LoadingFixture, ACellFiredWhileItsSampleLoadsFiresOnTheBarAfterItIsIn)
     startPlayer(0);
     stepToBar(1);
     window.playCell(0, 1, 0, -1); // the chorus, still loading
-    gate->letGo("verse.wav");      // the decode under way ends; the chorus comes next
+    gate->letGo("verse.wav");     // the decode under way ends; the chorus comes next
     stepToBar(3);
     EXPECT_EQ(playing(), 6000) << "the strip's own sample plays on";
     EXPECT_EQ(rig.engine.launchesApplied.load(), 0);
@@ -461,7 +462,8 @@ TEST_F(SceneFixture, DropsOfAPlayerAnswerWithWhatTheyChanged)
     for (int p = 0; p < corvel::kPlayerCount; ++p)
         EXPECT_EQ(added->running[(size_t) p], p == 4);
     EXPECT_TRUE(same(grid().cellAt(0, 1)->session.players[4].notes, notesOf(4)));
-    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("SCREENSHOT 3\xc2\xb7" "3"));
+    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("SCREENSHOT 3\xc2\xb7"
+                                                          "3"));
 
     EXPECT_EQ(panel->onDropOnHeader(4, corvel::ui::ScenesPanel::DropOn::Row, 0, { { 0, 0 }, { 0, 1 } }),
               "player 5 ADDED to 2 screenshots");

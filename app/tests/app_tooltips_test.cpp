@@ -2,13 +2,13 @@
 // the tips the mouse finds over the strips, the top bar and the scenes panel, and a tip shown
 // after the pointer rests.
 
-#include "StandInWindow.h"
 #include "../../ui/tests/support/WidgetTesting.h"
+#include "StandInWindow.h"
 
 #include "AudioTestEnv.h"
 
-#include "corvel/ui/scenes/ScenesPanel.h"
 #include "corvel/ui/master/BuildButton.h"
+#include "corvel/ui/scenes/ScenesPanel.h"
 #include "corvel/ui/settings/ProjectsPage.h"
 #include "corvel/ui/settings/SettingsWindow.h"
 #include "corvel/ui/widgets/Look.h"

@@ -58,13 +58,13 @@ TEST(WindowBounds, OnceFramedTheFrameFillsTheUserAreaWhereTheMinimumAndTheFrameF
         Border frame;
         Box expected;
     } cases[] = {
-        { Box(0, 0, 1920, 1080), openbox, Box(1, 20, 1918, 1055) },    // the whole frame on the screen
-        { Box(0, 24, 1920, 1056), openbox, Box(1, 44, 1918, 1031) },   // under a panel
+        { Box(0, 0, 1920, 1080), openbox, Box(1, 20, 1918, 1055) },  // the whole frame on the screen
+        { Box(0, 24, 1920, 1056), openbox, Box(1, 44, 1918, 1031) }, // under a panel
         { Box(0, 0, 1280, 720), openbox, Box(1, 20, 1278, 695) },
         { Box(1920, 0, 1280, 720), openbox, Box(1921, 20, 1278, 695) }, // the main display on the right
-        { Box(0, 0, 1920, 650), openbox, Box(1, 13, 1918, 640) },      // only the content fits: frame centred
-        { Box(0, 0, 1024, 600), openbox, Box(-38, -20, 1100, 640) },   // smaller than the minimum: as before
-        { Box(0, 0, 1920, 1080), Border(), Box(0, 0, 1920, 1080) },    // no frame
+        { Box(0, 0, 1920, 650), openbox, Box(1, 13, 1918, 640) },       // only the content fits: frame centred
+        { Box(0, 0, 1024, 600), openbox, Box(-38, -20, 1100, 640) },    // smaller than the minimum: as before
+        { Box(0, 0, 1920, 1080), Border(), Box(0, 0, 1920, 1080) },     // no frame
     };
     for (const auto& c : cases)
         EXPECT_EQ(corvel::framedDisplayBounds(c.area, c.frame), c.expected) << c.area.toString();

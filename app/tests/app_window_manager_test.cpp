@@ -19,10 +19,7 @@ namespace
 using corvel::test::runTool;
 using Box = juce::Rectangle<int>;
 
-void pause(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 /** A top-level window as the window manager shows it: where its content is and what frame the
     manager drew around it. */
@@ -40,7 +37,10 @@ Placement placementOf(const juce::String& id)
     Placement p;
     const auto info = runTool({ "xwininfo", "-id", id });
     const auto field = [&info](const char* name) {
-        return info.fromFirstOccurrenceOf(name, false, false).upToFirstOccurrenceOf("\n", false, false).trim().getIntValue();
+        return info.fromFirstOccurrenceOf(name, false, false)
+            .upToFirstOccurrenceOf("\n", false, false)
+            .trim()
+            .getIntValue();
     };
     p.content = { field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"), field("Height:") };
     // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
@@ -71,7 +71,8 @@ protected:
         display = std::make_unique<corvel::test::OwnDisplay>(screen);
         ASSERT_TRUE(display->ready);
         ASSERT_TRUE(wm.start(juce::StringArray{ "openbox" }, 0));
-        for (int i = 0; i < 200 && ! runTool({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).contains("window id"); ++i)
+        for (int i = 0; i < 200 && ! runTool({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).contains("window id");
+             ++i)
             pause(50);
         setenv("JACK_NO_START_SERVER", "1", 1);
         unsetenv("CORVEL_SECOND_INSTANCE");
@@ -104,7 +105,8 @@ protected:
     {
         for (int i = 0; i < 300; ++i)
         {
-            const auto ids = juce::StringArray::fromLines(runTool({ "xdotool", "search", "--onlyvisible", "--name", pattern }).trim());
+            const auto ids = juce::StringArray::fromLines(
+                runTool({ "xdotool", "search", "--onlyvisible", "--name", pattern }).trim());
             if (ids.size() > 0 && ids[0].isNotEmpty())
                 return ids[0];
             pause(50);
@@ -135,12 +137,12 @@ protected:
     /** The colour on the screen at `at` in the main window's content. */
     juce::Colour pixelIn(const Placement& main, juce::Point<int> at)
     {
-        const auto text = runTool({ "import", "-window", "root", "-crop",
-                                    "1x1+" + juce::String(main.content.getX() + at.x) + "+"
-                                        + juce::String(main.content.getY() + at.y),
-                                    "-depth", "8", "txt:-" });
+        const auto text = runTool(
+            { "import", "-window", "root", "-crop",
+              "1x1+" + juce::String(main.content.getX() + at.x) + "+" + juce::String(main.content.getY() + at.y),
+              "-depth", "8", "txt:-" });
         const auto hex = text.fromLastOccurrenceOf("#", false, false).substring(0, 6); // after the header line
-        return juce::Colour((juce::uint32) (0xff000000u | (juce::uint32) hex.getHexValue32()));
+        return juce::Colour((juce::uint32)(0xff000000u | (juce::uint32) hex.getHexValue32()));
     }
 
     /** True while the play button shows a running transport: stopped, it is filled with the
@@ -148,7 +150,8 @@ protected:
     bool transportRuns(const Placement& main)
     {
         const auto c = pixelIn(main, kPlayButton);
-        return ! (std::abs(c.getRed() - 0x14) < 24 && std::abs(c.getGreen() - 0x77) < 24 && std::abs(c.getBlue() - 0x51) < 24);
+        return ! (std::abs(c.getRed() - 0x14) < 24 && std::abs(c.getGreen() - 0x77) < 24
+                  && std::abs(c.getBlue() - 0x51) < 24);
     }
 
     static bool waitFor(const std::function<bool()>& done)
@@ -224,11 +227,15 @@ TEST_P(UnderOpenbox, TheKeysGoWhereTheMusicianClicksABoxClosingInBetween)
     const auto main = waitForOuter(mainId, { 0, 0, screenWidth(), screenHeight() });
     const auto box = windowNamed("^Could not open$");
     ASSERT_TRUE(box.isNotEmpty());
-    for (int i = 0; i < 60 && runTool({ "xdotool", "getwindowfocus" }).trim() != juce::String(box.getLargeIntValue()); ++i)
+    for (int i = 0; i < 60 && runTool({ "xdotool", "getwindowfocus" }).trim() != juce::String(box.getLargeIntValue());
+         ++i)
         pause(50);
     key("Return"); // its OK
-    ASSERT_TRUE(waitFor([&] { return runTool({ "xdotool", "search", "--onlyvisible", "--name", "^Could not open$" }).trim().isEmpty(); }));
-    ASSERT_FALSE(transportRuns(main)) << pixelIn(main, kPlayButton).toDisplayString(false) << " content " << main.content.toString();
+    ASSERT_TRUE(waitFor([&] {
+        return runTool({ "xdotool", "search", "--onlyvisible", "--name", "^Could not open$" }).trim().isEmpty();
+    }));
+    ASSERT_FALSE(transportRuns(main)) << pixelIn(main, kPlayButton).toDisplayString(false) << " content "
+                                      << main.content.toString();
 
     // The first click into the prompt gives it the keys: Space types a blank, the transport rests.
     clickIn(main, kPrompt);

@@ -2,8 +2,8 @@
 // runs only the small areas whose picture changed (playhead columns, meter wells, the song
 // position), never a whole strip, roll or bar.
 
-#include "StandInWindow.h"
 #include "../../ui/tests/support/WidgetTesting.h"
+#include "StandInWindow.h"
 
 #include "corvel/audio/PlayerState.h"
 #include "corvel/ui/master/MasterBar.h"
@@ -80,7 +80,7 @@ protected:
     /** The areas asked for over `ticks` ticks, each painted at once as the screen would be. */
     std::vector<juce::Rectangle<int>> watch(int ticks)
     {
-        window.setVisible(true); // JUCE hands the repaints of visible components only to the image
+        window.setVisible(true);              // JUCE hands the repaints of visible components only to the image
         auto* areas = new AskedAreas(window); // the window owns it
         window.setCachedComponentImage(areas);
         areas->asked.clear(); // taking the image asks for one whole paint

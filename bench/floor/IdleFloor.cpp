@@ -41,15 +41,12 @@ public:
     void audioDeviceStopped() override {}
 
 private:
-    std::atomic<bool> named { true };
+    std::atomic<bool> named{ true };
 };
 
-std::atomic<bool> termRequested { false };
+std::atomic<bool> termRequested{ false };
 
-void askToQuit(int)
-{
-    termRequested.store(true);
-}
+void askToQuit(int) { termRequested.store(true); }
 
 struct EmptyTimer : public juce::Timer
 {
@@ -84,7 +81,7 @@ public:
     }
 
 private:
-    std::atomic<bool> run { true };
+    std::atomic<bool> run{ true };
     std::thread thread;
 };
 
@@ -112,7 +109,7 @@ public:
     void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(0xff15161c)); }
 
 private:
-    juce::TooltipWindow tips { this };
+    juce::TooltipWindow tips{ this };
 };
 
 class FloorWindow : public juce::DocumentWindow

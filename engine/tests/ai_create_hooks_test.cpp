@@ -18,8 +18,8 @@ TEST(CreateHooks, KeepSongEnergyAndFillsReadTheirValues)
         const char* value;
         bool bpm, key;
     };
-    for (const Keep& c : { Keep { "bpm,key", true, true }, Keep { "BPM", true, false }, Keep { "key", false, true },
-                           Keep { "", false, false } })
+    for (const Keep& c : { Keep{ "bpm,key", true, true }, Keep{ "BPM", true, false }, Keep{ "key", false, true },
+                           Keep{ "", false, false } })
     {
         CreateSettings s;
         readKeepHook(s, c.value);
@@ -32,15 +32,16 @@ TEST(CreateHooks, KeepSongEnergyAndFillsReadTheirValues)
     EXPECT_FALSE(s.song);
     readSongHooks(s, "1", "2, 4");
     EXPECT_TRUE(s.song);
-    EXPECT_EQ(s.sections, (corvel::library::SectionSwitches { false, true, true, true, false, false }));
-    EXPECT_EQ(s.energies, (corvel::library::PinnedEnergies { 0, 2, 4, 0, 0, 0 })); // verse, then build-up
+    EXPECT_EQ(s.sections, (corvel::library::SectionSwitches{ false, true, true, true, false, false }));
+    EXPECT_EQ(s.energies, (corvel::library::PinnedEnergies{ 0, 2, 4, 0, 0, 0 })); // verse, then build-up
 
     CreateSettings listed;
     readSongHooks(listed, "intro, chorus,bridge,nonsense", "9,1,-3");
-    EXPECT_EQ(listed.sections, (corvel::library::SectionSwitches { true, false, false, true, false, true }));
-    EXPECT_EQ(listed.energies, (corvel::library::PinnedEnergies { 5, 0, 0, 1, 0, 0 }));
+    EXPECT_EQ(listed.sections, (corvel::library::SectionSwitches{ true, false, false, true, false, true }));
+    EXPECT_EQ(listed.energies, (corvel::library::PinnedEnergies{ 5, 0, 0, 1, 0, 0 }));
 
-    for (const auto& [value, fills] : std::vector<std::pair<const char*, int>> { { "5", 5 }, { "0", 1 }, { "40", 6 }, { "", 3 } })
+    for (const auto& [value, fills] :
+         std::vector<std::pair<const char*, int>>{ { "5", 5 }, { "0", 1 }, { "40", 6 }, { "", 3 } })
     {
         CreateSettings f;
         readFillsHook(f, value);
@@ -70,7 +71,7 @@ TEST(CreateHooks, SlotWordsSetModesAndInstrumentsAndMissingWordsKeepTheirSlot)
     EXPECT_EQ(s.slots[4].instrument, 0);
     EXPECT_EQ(s.slots[5].instrument, 11);
     EXPECT_EQ(s.slots[5].userInstrument, "grumblor");
-    EXPECT_EQ(s.slots[6].mode, CreateMode::Ai); // an unknown word keeps the slot
+    EXPECT_EQ(s.slots[6].mode, CreateMode::Ai);   // an unknown word keeps the slot
     EXPECT_EQ(s.slots[7].mode, CreateMode::Midi); // a missing word too
 
     readSlotsHook(s, "rnd:nothing-like-this", nullptr);

@@ -2,8 +2,8 @@
 // and the fake model's canned answers.
 #include "TempAppData.h"
 
-#include "corvel/library/NameParser.h"
 #include "corvel/ai/AiDryRun.h"
+#include "corvel/library/NameParser.h"
 
 #include <juce_events/juce_events.h>
 
@@ -38,7 +38,7 @@ juce::String runDry(const juce::String& brief, const juce::File& report)
     bool done = false;
     EXPECT_TRUE(dry.start(brief, report.getFullPathName(), [&] { done = true; })) << dry.reportProblem();
     const auto end = juce::Time::getMillisecondCounter() + 20000;
-    while (!done && juce::Time::getMillisecondCounter() < end)
+    while (! done && juce::Time::getMillisecondCounter() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     EXPECT_TRUE(done);
     return report.loadFileAsString();
@@ -55,11 +55,13 @@ TEST(DryRun, ALoopRunReportsEveryStageInOrderAndEndsWithDone)
 
     const juce::String text = runDry("dark disco with a bass that leads", report);
     EXPECT_FALSE(text.contains("left by an earlier run"));
-    EXPECT_TRUE(text.startsWith(juce::String::fromUTF8("CORVEL_AI_DRY \xe2\x80\x94 the AI producer v2 against a fake "
-                                                       "model. Brief: \"dark disco with a bass that leads\". Library: 3 "
-                                                       "rows. No network call is made.\r\n")))
+    EXPECT_TRUE(
+        text.startsWith(juce::String::fromUTF8("CORVEL_AI_DRY \xe2\x80\x94 the AI producer v2 against a fake "
+                                               "model. Brief: \"dark disco with a bass that leads\". Library: 3 "
+                                               "rows. No network call is made.\r\n")))
         << text.substring(0, 300);
-    EXPECT_TRUE(text.contains("avoid repeating samples: off" + kDot + "the ring holds 0 paths" + kDot + "crate seed 20260916\r\n"));
+    EXPECT_TRUE(text.contains("avoid repeating samples: off" + kDot + "the ring holds 0 paths" + kDot
+                              + "crate seed 20260916\r\n"));
     EXPECT_TRUE(text.contains("YOUR FOLDERS: ")) << text.substring(0, 600);
     EXPECT_FALSE(text.replace("\r\n", "").containsChar('\n')) << "every line end is CR LF";
 
@@ -120,8 +122,10 @@ TEST(DryRun, AReportPathThatCannotBeWrittenStartsNothingAndSaysWhy)
             continue;
         AiDryRun dry;
         bool called = false;
-        EXPECT_FALSE(dry.start("brief", c.report.getFullPathName(), [&] { called = true; })) << c.report.getFullPathName();
-        EXPECT_TRUE(dry.reportProblem().startsWith("CORVEL_AI_DRY: cannot write the report " + c.report.getFullPathName()))
+        EXPECT_FALSE(dry.start("brief", c.report.getFullPathName(), [&] { called = true; }))
+            << c.report.getFullPathName();
+        EXPECT_TRUE(
+            dry.reportProblem().startsWith("CORVEL_AI_DRY: cannot write the report " + c.report.getFullPathName()))
             << dry.reportProblem();
         EXPECT_TRUE(dry.reportProblem().contains(c.why)) << dry.reportProblem();
         EXPECT_FALSE(dry.reportProblem().containsChar('\n'));
@@ -194,7 +198,8 @@ TEST(DryRun, CannedWriterFillsAndTransitionsAnswersReadTheirPrompts)
     juce::String sections = "THE SECTIONS\n";
     for (int i = 0; i < 7; ++i)
         sections += "  S" + juce::String(i) + " (verse)\n";
-    const juce::var transitions = juce::JSON::parse(AiDryRun::cannedAnswer({}, "writer:drums wave 3 transitions", sections + "slot 0: kick\n"));
+    const juce::var transitions
+        = juce::JSON::parse(AiDryRun::cannedAnswer({}, "writer:drums wave 3 transitions", sections + "slot 0: kick\n"));
     ASSERT_EQ(transitions["transitions"].size(), 7);
     EXPECT_EQ(transitions["transitions"][0]["section"].toString(), "S0");
     EXPECT_EQ(transitions["transitions"][6]["name"].toString(), "LIFT");
@@ -219,7 +224,8 @@ TEST(DryRun, TheArrangerWritesTheAnchorOnlyWhenItIsVisitedAgain)
     EXPECT_EQ(sections[1]["slots"][0]["grid"].toString(), "x...x...x...x...");
     EXPECT_EQ(sections[1]["slots"][0]["variant"].toString(), "x...x...x.......");
 
-    const juce::var once = juce::JSON::parse(AiDryRun::cannedArrangement(prompt.replace("verse chorus more", "verse more")));
+    const juce::var once
+        = juce::JSON::parse(AiDryRun::cannedArrangement(prompt.replace("verse chorus more", "verse more")));
     EXPECT_EQ(once["sections"].size(), 1);
 }
 
@@ -263,8 +269,10 @@ TEST(DryRun, ASongRunReportsTheSongCallsAndTheRow)
     setenv("CORVEL_CREATE_SONG", "1", 1);
     const juce::String text = runDry("dark disco with a bass that leads", appData.home().getChildFile("song.txt"));
     unsetenv("CORVEL_CREATE_SONG");
-    EXPECT_TRUE(text.contains("\r\nsong: 3 sections, anchor ")) << text.substring(text.indexOf("the sheet, as parsed"), 3000);
-    for (const char* block : { "===== drums wave 3 (the arranger), as parsed =====", "===== the fill crate, as parsed =====\r\nfrom the producer",
+    EXPECT_TRUE(text.contains("\r\nsong: 3 sections, anchor "))
+        << text.substring(text.indexOf("the sheet, as parsed"), 3000);
+    for (const char* block : { "===== drums wave 3 (the arranger), as parsed =====",
+                               "===== the fill crate, as parsed =====\r\nfrom the producer",
                                "===== the transitions, as parsed =====", "===== the row, as it would land =====" })
         EXPECT_TRUE(text.contains(block)) << block;
     EXPECT_TRUE(text.contains("\r\nplan: ") && text.contains("  (col:bars[:type[:variant]])\r\n"));

@@ -15,7 +15,9 @@ const juce::String kKey = "sk-ant-api03-Secret_Key-0123456789abcdefghijklmnop";
 
 int modeOf(const juce::File& f)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(f.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 0777) : -1;
 }
 

@@ -98,7 +98,8 @@ TEST_F(ConcurrentCalls, OneCancelEndsEveryCallInFlight)
         threads.emplace_back([&] {
             juce::String reply, error;
             AiCallResult result;
-            if (! callModel(AiProvider::anthropic, kKey, "", "S", "U", reply, error, result, &token) && result.cancelled)
+            if (! callModel(AiProvider::anthropic, kKey, "", "S", "U", reply, error, result, &token)
+                && result.cancelled)
                 ++cancelled;
         });
     while (server.requests().size() < (size_t) kCalls && juce::Time::getMillisecondCounterHiRes() - started < 10000)

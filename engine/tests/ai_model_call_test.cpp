@@ -24,10 +24,7 @@ juce::String keyFor(AiProvider p)
     return p == AiProvider::openAI ? kOpenAIKey : p == AiProvider::anthropic ? kClaudeKey : kGeminiKey;
 }
 
-juce::String dash()
-{
-    return juce::String::fromUTF8(" \xe2\x80\x94 ");
-}
+juce::String dash() { return juce::String::fromUTF8(" \xe2\x80\x94 "); }
 
 /** The success answer of each provider around `text`. */
 juce::String successBody(AiProvider p, const juce::String& text)
@@ -116,8 +113,8 @@ TEST_F(ModelCall, EachProviderGetsItsRequestAndItsTextComesBackWithoutTheFence)
         dumpFile.deleteFile();
         const auto server = serve({ answer(200, successBody(c.provider, "```json\n{\"files\":[]}\n```")) });
         error = "left alone";
-        ASSERT_TRUE(callModel(c.provider, "  " + keyFor(c.provider) + "\n", c.model, system, user, reply, error,
-                              result, nullptr));
+        ASSERT_TRUE(callModel(c.provider, "  " + keyFor(c.provider) + "\n", c.model, system, user, reply, error, result,
+                              nullptr));
         EXPECT_EQ(reply, "{\"files\":[]}");
         EXPECT_EQ(result.replyChars, 12);
         EXPECT_EQ(result.status, 200);
@@ -132,10 +129,13 @@ TEST_F(ModelCall, EachProviderGetsItsRequestAndItsTextComesBackWithoutTheFence)
         EXPECT_EQ(seen[0].body, buildRequest(c.provider, keyFor(c.provider), model, system, user, c.lowThinking).body);
 
         const auto label = juce::String(providerName(c.provider)) + " " + model;
-        const auto okLine = log().fromLastOccurrenceOf(label + ": ok, 12 chars in ", false, false).upToFirstOccurrenceOf("\n", false, false);
+        const auto okLine = log()
+                                .fromLastOccurrenceOf(label + ": ok, 12 chars in ", false, false)
+                                .upToFirstOccurrenceOf("\n", false, false);
         EXPECT_TRUE(okLine.endsWith(c.lowThinking ? " ms (low thinking)" : " ms")) << log();
-        EXPECT_EQ(dump(), "\r\n===== " + juce::String(providerName(c.provider)) + " =====\r\n--- SYSTEM ---\r\n" + system
-                              + "\r\n--- USER ---\r\n" + user.replace("\n", "\r\n") + "\r\n--- REPLY ---\r\n{\"files\":[]}\r\n");
+        EXPECT_EQ(dump(), "\r\n===== " + juce::String(providerName(c.provider)) + " =====\r\n--- SYSTEM ---\r\n"
+                              + system + "\r\n--- USER ---\r\n" + user.replace("\n", "\r\n")
+                              + "\r\n--- REPLY ---\r\n{\"files\":[]}\r\n");
     }
 }
 
@@ -218,10 +218,13 @@ TEST_F(ModelCall, FailedAnswersAreExplainedAndClassified)
     // The resend carried no low-thinking field, and the log tells the story.
     EXPECT_TRUE(log().contains("OpenAI gpt-5-mini: refused the low-thinking field after "));
     EXPECT_TRUE(log().contains(" ms" + dash() + "sent again without it"));
-    const auto okLine = log().fromFirstOccurrenceOf("OpenAI gpt-5-mini: ok, 2 chars in ", false, false).upToFirstOccurrenceOf("\n", false, false);
+    const auto okLine = log()
+                            .fromFirstOccurrenceOf("OpenAI gpt-5-mini: ok, 2 chars in ", false, false)
+                            .upToFirstOccurrenceOf("\n", false, false);
     EXPECT_TRUE(okLine.endsWith(" ms")) << okLine;
     // The log keeps one line per event: the explanation and the technical line are joined.
-    const auto failedLine = log().fromLastOccurrenceOf("Claude claude-opus-5: failed after ", false, false)
+    const auto failedLine = log()
+                                .fromLastOccurrenceOf("Claude claude-opus-5: failed after ", false, false)
                                 .upToFirstOccurrenceOf("\n", false, false);
     EXPECT_TRUE(failedLine.contains("not here. Worth pressing CREATE again in a minute. Claude: HTTP 500" + dash()))
         << failedLine;
@@ -281,12 +284,14 @@ TEST_F(ModelCall, AnAnswerStoppedAtTheOutputLimitIsReportedCutOff)
         const auto server = serve({ answer(200, c.body) });
         reply = "untouched";
         EXPECT_FALSE(callModel(c.provider, keyFor(c.provider), "", "S", "U", reply, error, result, nullptr));
-        EXPECT_EQ(error, juce::String(providerName(c.provider)) + ": the answer was cut off at the model's output limit after "
-                             + juce::String(c.chars) + " characters, before it was complete.");
+        EXPECT_EQ(error, juce::String(providerName(c.provider))
+                             + ": the answer was cut off at the model's output limit after " + juce::String(c.chars)
+                             + " characters, before it was complete.");
         EXPECT_TRUE(result.cutOff);
         EXPECT_EQ(reply, "untouched");
         EXPECT_TRUE(log().contains(": cut off at the output limit after ")) << log();
-        EXPECT_FALSE(log().fromLastOccurrenceOf(juce::String(providerName(c.provider)) + " ", false, false).contains(": ok,"));
+        EXPECT_FALSE(
+            log().fromLastOccurrenceOf(juce::String(providerName(c.provider)) + " ", false, false).contains(": ok,"));
     }
     // A whole answer says so and is the model's text.
     const auto server = serve({ answer(200, R"({"choices":[{"message":{"content":"{}"},"finish_reason":"stop"}]})") });
@@ -307,9 +312,10 @@ TEST_F(ModelCall, TheNextStepATextNamesIsTheCallers)
         EXPECT_EQ(limited.contains("ANALYZE"), tagging) << limited;
         EXPECT_EQ(fault.contains("ANALYZE"), tagging) << fault;
     }
-    EXPECT_EQ(explainHttpError(AiProvider::anthropic, 429, "{}", ModelCaller::tagger),
-              juce::String::fromUTF8("Claude is rate-limiting this key \xe2\x80\x94 too many calls just now. Press ANALYZE "
-                                     "in a minute for the rest."));
+    EXPECT_EQ(
+        explainHttpError(AiProvider::anthropic, 429, "{}", ModelCaller::tagger),
+        juce::String::fromUTF8("Claude is rate-limiting this key \xe2\x80\x94 too many calls just now. Press ANALYZE "
+                               "in a minute for the rest."));
 }
 
 TEST_F(ModelCall, TheResendCarriesNoLowThinkingField)
@@ -343,7 +349,8 @@ TEST_F(ModelCall, NothingIsSentWithoutAUsableKey)
 
 TEST_F(ModelCall, UnreadableSuccessAnswers)
 {
-    for (const auto& body : { juce::String("<html>busy</html>"), juce::String(R"({"choices":[{"message":{"content":null}}]})") })
+    for (const auto& body :
+         { juce::String("<html>busy</html>"), juce::String(R"({"choices":[{"message":{"content":null}}]})") })
     {
         dumpFile.deleteFile();
         const auto server = serve({ answer(200, body) });
@@ -351,7 +358,8 @@ TEST_F(ModelCall, UnreadableSuccessAnswers)
         EXPECT_EQ(error, "OpenAI: the reply was not in the shape this build expects.") << "no raw answer in a message";
         EXPECT_EQ(result.status, 200);
         EXPECT_TRUE(dump().endsWith("--- REPLY ---\r\nUNREADABLE ENVELOPE: " + body + "\r\n")) << dump();
-        EXPECT_TRUE(log().contains("OpenAI gpt-4.1-mini: unreadable envelope after ")) << "an empty model is the tagger default";
+        EXPECT_TRUE(log().contains("OpenAI gpt-4.1-mini: unreadable envelope after "))
+            << "an empty model is the tagger default";
         EXPECT_TRUE(log().contains(body)) << "the log keeps the answer";
     }
 }
@@ -381,7 +389,8 @@ TEST_F(ModelCall, TheReplyIsTheTextTheServiceSent)
         SCOPED_TRACE(c.what);
         dumpFile.deleteFile();
         const auto server = serve({ c.answer });
-        ASSERT_TRUE(callModel(AiProvider::openAI, kOpenAIKey, "gpt-4.1", "S", "U", reply, error, result, nullptr)) << error;
+        ASSERT_TRUE(callModel(AiProvider::openAI, kOpenAIKey, "gpt-4.1", "S", "U", reply, error, result, nullptr))
+            << error;
         EXPECT_EQ(reply, c.expected);
         EXPECT_EQ(result.replyChars, c.expected.length());
         for (const auto& shown : { log(), dump() })
@@ -394,7 +403,8 @@ TEST_F(ModelCall, AnAnswerThatIsNotWholeFails)
 {
     auto cut = answer(200, successBody(AiProvider::gemini, "{\"tags\":[\"kick\",\"snare\"]}"));
     cut.cutAfterBytes = 30;
-    const juce::String notInShape = "Gemini: the reply was not in the shape this build expects: the model's text was empty.";
+    const juce::String notInShape
+        = "Gemini: the reply was not in the shape this build expects: the model's text was empty.";
     struct Case
     {
         const char* what;
@@ -427,7 +437,8 @@ TEST_F(ModelCall, AnAnswerThatIsNotWholeFails)
 
 TEST_F(ModelCall, ARefusedTestHookFailsEveryCallAndNeverReachesARealService)
 {
-    for (const auto* value : { "https://api.openai.com", "http://127.0.0.1:80x", "127.0.0.1:8080", "http://127.0.0.1/v1", "  " })
+    for (const auto* value :
+         { "https://api.openai.com", "http://127.0.0.1:80x", "127.0.0.1:8080", "http://127.0.0.1/v1", "  " })
     {
         SCOPED_TRACE(value);
         const auto logged = log().length();
@@ -439,7 +450,8 @@ TEST_F(ModelCall, ARefusedTestHookFailsEveryCallAndNeverReachesARealService)
             const juce::String name = providerName(provider);
             EXPECT_EQ(buildRequest(provider, keyFor(provider), "m", "S", "U", false).url, "");
             EXPECT_FALSE(callModel(provider, keyFor(provider), "", "S", "U", reply, error, result, nullptr));
-            EXPECT_TRUE(error.startsWith(name + ": not sent" + dash() + "CORVEL_AI_BASE_URL is set to an address")) << error;
+            EXPECT_TRUE(error.startsWith(name + ": not sent" + dash() + "CORVEL_AI_BASE_URL is set to an address"))
+                << error;
             EXPECT_EQ(result.status, 0);
             EXPECT_TRUE(newLines().contains(name + ": not sent" + dash() + "CORVEL_AI_BASE_URL")) << newLines();
         }
@@ -451,7 +463,8 @@ TEST_F(ModelCall, NoAnswerIsEitherNoConnectionOrATimeOut)
 {
     const AiCallLimits quick{ 3000 };
     pointAt("http://127.0.0.1:" + juce::String(FakeModelServer::closedPort()));
-    EXPECT_FALSE(callModel(AiProvider::anthropic, kClaudeKey, "claude-opus-5", "S", "U", reply, error, result, nullptr, quick));
+    EXPECT_FALSE(
+        callModel(AiProvider::anthropic, kClaudeKey, "claude-opus-5", "S", "U", reply, error, result, nullptr, quick));
     EXPECT_TRUE(error.startsWith("Claude: could not connect after ")) << error;
     EXPECT_TRUE(error.endsWith(" ms (no network, the name did not resolve, or the connection was refused)."));
     EXPECT_EQ(result.status, 0);
@@ -467,9 +480,11 @@ TEST_F(ModelCall, NoAnswerIsEitherNoConnectionOrATimeOut)
     {
         SCOPED_TRACE(what);
         const auto server = serve({ script });
-        EXPECT_FALSE(callModel(AiProvider::anthropic, kClaudeKey, "claude-opus-5", "S", "U", reply, error, result, nullptr, quick));
+        EXPECT_FALSE(callModel(AiProvider::anthropic, kClaudeKey, "claude-opus-5", "S", "U", reply, error, result,
+                               nullptr, quick));
         EXPECT_TRUE(error.startsWith("Claude: did not answer within 3 s. The request reached the service")) << error;
-        EXPECT_TRUE(error.endsWith("on a big request. The producer does not send a call that timed out again.")) << error;
+        EXPECT_TRUE(error.endsWith("on a big request. The producer does not send a call that timed out again."))
+            << error;
         EXPECT_EQ(result.status, 0);
         EXPECT_TRUE(result.timedOut);
         EXPECT_GE(result.elapsedMs, 2500);
@@ -479,7 +494,8 @@ TEST_F(ModelCall, NoAnswerIsEitherNoConnectionOrATimeOut)
     AiCallLimits tagging{ 1500 };
     tagging.caller = ModelCaller::tagger;
     const auto server = serve({ silent });
-    EXPECT_FALSE(callModel(AiProvider::anthropic, kClaudeKey, "claude-opus-5", "S", "U", reply, error, result, nullptr, tagging));
+    EXPECT_FALSE(callModel(AiProvider::anthropic, kClaudeKey, "claude-opus-5", "S", "U", reply, error, result, nullptr,
+                           tagging));
     EXPECT_TRUE(error.endsWith("on a big batch. The batch is tried once more and then skipped.")) << error;
 }
 
@@ -515,8 +531,8 @@ TEST_F(ModelCall, CancellingEndsTheCallAndDropsTheAnswer)
     silent.silent = true;
     auto trickle = answer(200, successBody(AiProvider::openAI, juce::String::repeatedString("slow ", 400)));
     trickle.bytesPerSecond = 200;
-    for (const auto& [what, script] : { std::pair{ "waiting for the answer", silent },
-                                        std::pair{ "reading the answer", trickle } })
+    for (const auto& [what, script] :
+         { std::pair{ "waiting for the answer", silent }, std::pair{ "reading the answer", trickle } })
     {
         SCOPED_TRACE(what);
         token.reset();
@@ -642,7 +658,8 @@ TEST(HttpErrors, EachKindOfFailureHasItsSentence)
         else
             EXPECT_TRUE(text.startsWith(c.start)) << c.body << " -> " << text;
     }
-    EXPECT_TRUE(explainHttpError(AiProvider::anthropic, 401, "").endsWith(juce::String::fromUTF8("A Claude key starts \"sk-ant-\xe2\x80\xa6\".")));
+    EXPECT_TRUE(explainHttpError(AiProvider::anthropic, 401, "")
+                    .endsWith(juce::String::fromUTF8("A Claude key starts \"sk-ant-\xe2\x80\xa6\".")));
 }
 
 TEST_F(ModelCall, ARedirectIsNotFollowedSoTheKeyStaysWithTheService)

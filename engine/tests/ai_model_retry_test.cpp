@@ -92,7 +92,7 @@ TEST(ModelRetry, AttemptSequencesFollowThePolicy)
         EXPECT_EQ(run.attempts, c.attempts);
         EXPECT_EQ(run.waits, c.waits);
         EXPECT_EQ(run.result, c.result);
-        if (!c.result)
+        if (! c.result)
         {
             EXPECT_EQ(run.error, "attempt " + juce::String(c.attempts) + " failed") << "the last attempt's own text";
         }

@@ -116,10 +116,12 @@ protected:
             results.push_back(r);
         };
         c.song = [this, tag](const AiProducer::SongResult& r) {
-            events.add(tag + "song " + juce::String(AiProducer::roleName(r.role)) + (r.error.isEmpty() ? "" : " " + r.error));
+            events.add(tag + "song " + juce::String(AiProducer::roleName(r.role))
+                       + (r.error.isEmpty() ? "" : " " + r.error));
         };
         c.fills = [this, tag](const AiProducer::FillsResult& r) {
-            events.add(tag + "fills " + juce::String(int(r.fills.size())) + (r.fromProducer ? " from the producer" : ""));
+            events.add(tag + "fills " + juce::String(int(r.fills.size()))
+                       + (r.fromProducer ? " from the producer" : ""));
         };
         c.transitions = [this, tag](const AiProducer::TransResult& r) {
             events.add(tag + "transitions " + juce::String(int(r.transitions.size())));
@@ -190,7 +192,8 @@ TEST_F(ProducerBuild, PlanThenTheHeroWaveThenTheRestThenDone)
     EXPECT_EQ(events[0], "plan 1");
     EXPECT_EQ(events[1], "section bass 1");
     const juce::StringArray waveTwo(events[2], events[3]);
-    EXPECT_TRUE(waveTwo.contains("section drums 2") && waveTwo.contains("section chords 2")) << events.joinIntoString(" | ");
+    EXPECT_TRUE(waveTwo.contains("section drums 2") && waveTwo.contains("section chords 2"))
+        << events.joinIntoString(" | ");
     EXPECT_EQ(events[4], "done");
     EXPECT_EQ(busyAtDone, std::vector<bool>{ false });
 
@@ -205,8 +208,8 @@ TEST_F(ProducerBuild, PlanThenTheHeroWaveThenTheRestThenDone)
     ASSERT_FALSE(bass.parts[1].notes.empty());
     EXPECT_TRUE(bass.error.isEmpty());
     EXPECT_EQ(bass.strips, (library::StripFlags{ false, true, false, false, false, false, false, false }));
-    const juce::String heroLine = "slot 1: bass (the hero, 1 bar): "
-                                  + juce::String(library::formatNoteList(bass.parts[1].notes, 1, 9)) + "\n";
+    const juce::String heroLine
+        = "slot 1: bass (the hero, 1 bar): " + juce::String(library::formatNoteList(bass.parts[1].notes, 1, 9)) + "\n";
     EXPECT_FALSE(seen[1].user.contains("ALREADY WRITTEN")) << "wave 1 is shown no parts";
     EXPECT_TRUE(seen[1].user.contains("THE HERO: this part carries the vibe"));
     for (size_t i : { size_t(2), size_t(3) })
@@ -232,7 +235,8 @@ TEST_F(ProducerBuild, ASongBuildRunsTheSongCallsAfterTheWritersAndEndsWithDone)
     for (int i = 4; i < 9; ++i)
         songWave.add(events[i]);
     songWave.sort(false);
-    EXPECT_EQ(songWave, juce::StringArray("fills 1 from the producer", "song bass", "song chords", "song drums", "transitions 1"))
+    EXPECT_EQ(songWave,
+              juce::StringArray("fills 1 from the producer", "song bass", "song chords", "song drums", "transitions 1"))
         << events.joinIntoString(" | ");
     EXPECT_EQ(events[9], "done");
     EXPECT_EQ(busyAtDone, std::vector<bool>{ false });
@@ -240,8 +244,8 @@ TEST_F(ProducerBuild, ASongBuildRunsTheSongCallsAfterTheWritersAndEndsWithDone)
     juce::StringArray labels;
     for (const Call& call : callsSoFar())
         labels.add(call.label);
-    for (const char* label : { "writer:drums wave 3", "writer:bass wave 3", "writer:chords wave 3", "writer:drums fills",
-                               "writer:drums transitions" })
+    for (const char* label : { "writer:drums wave 3", "writer:bass wave 3", "writer:chords wave 3",
+                               "writer:drums fills", "writer:drums transitions" })
         EXPECT_TRUE(labels.contains(label)) << label;
     EXPECT_EQ(labels.size(), 4 + 5);
 }
@@ -254,7 +258,8 @@ TEST_F(ProducerBuild, AFailedOrUnreadableProducerCallPostsFailedThenDone)
         juce::String error, reply, shown;
     };
     const Case cases[] = {
-        { "the call failed", "OpenAI: could not connect after 12 ms.", kPlan, "OpenAI: could not connect after 12 ms." },
+        { "the call failed", "OpenAI: could not connect after 12 ms.", kPlan,
+          "OpenAI: could not connect after 12 ms." },
         { "the answer plans nothing", "", R"({"genre": "house", "slots": []})",
           "OpenAI: a reply came back in a shape this build could not read." },
         { "the answer is no object", "", "sorry", "OpenAI: a reply came back in a shape this build could not read." },
@@ -385,7 +390,8 @@ TEST(ProducerFailures, EveryWayTheCallCannotRunPostsFailedWithTheServicesTextThe
     const Case cases[] = {
         { "a refused key", reply(401, R"({"error":{"message":"Incorrect API key provided."}})"), 1,
           "OpenAI does not know this API key." },
-        { "a rate limit after the retries", reply(429, "{}", { "Retry-After: 2" }), 3, "OpenAI is rate-limiting this key" },
+        { "a rate limit after the retries", reply(429, "{}", { "Retry-After: 2" }), 3,
+          "OpenAI is rate-limiting this key" },
         { "a server error", reply(500, R"({"error":{"message":"The server had an error."}})"), 2,
           "OpenAI had a problem at their end" },
         { "a time-out, not sent again", silent, 1, "OpenAI: did not answer within 1 s." },

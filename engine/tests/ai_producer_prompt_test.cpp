@@ -34,7 +34,7 @@ UserVocab vocabWith(int parent)
 
 TEST(ProducerPrompt, SystemPromptFillsEveryPlaceholder)
 {
-    for (const UserVocab& vocab : { UserVocab {}, vocabWith(12) })
+    for (const UserVocab& vocab : { UserVocab{}, vocabWith(12) })
     {
         const std::string prompt = AiProducer::masterSystemPrompt(vocab).toStdString();
         for (const char* name : { "{instruments}", "{own_instruments}", "{genres}", "{styles}", "{own_words}",
@@ -71,7 +71,7 @@ TEST(ProducerPrompt, SystemPromptFillsEveryPlaceholder)
     EXPECT_EQ(AiProducer::roleOf(18), -1);
     EXPECT_STREQ(AiProducer::roleName(3), "melody");
     EXPECT_STREQ(AiProducer::roleName(5), "?");
-    EXPECT_EQ(AiProducer::instrumentsOfRole(2), (std::vector<int> { 12, 13 }));
+    EXPECT_EQ(AiProducer::instrumentsOfRole(2), (std::vector<int>{ 12, 13 }));
 }
 
 TEST(ProducerPrompt, TheStripsAsTheyAre)
@@ -100,30 +100,32 @@ TEST(ProducerPrompt, TheStripsAsTheyAre)
     strips.create.slots[6].family = 5;
     strips.create.slots[7].instrument = 11;
     strips.create.slots[7].userInstrument = "juno";
-    EXPECT_EQ(AiProducer::constraintsForPrompt(strips, target), "THE STRIPS AS THEY ARE\n"
-                                                                "slot 0: KEEP (kick, stays exactly as it is)\n"
-                                                                "slot 1: KEEP (empty, stays exactly as it is)\n"
-                                                                "slot 2: MUST BE keys_piano\n"
-                                                                "slot 3: NOTES ONLY (bass stays, write a new part for it)\n"
-                                                                "slot 4: KEEP (empty)\n"
-                                                                "slot 5: KEEP (leads, the musician chose the sample)\n"
-                                                                "slot 6: MUST BE one of the Harmony instruments\n"
-                                                                "slot 7: MUST BE juno\n");
+    EXPECT_EQ(AiProducer::constraintsForPrompt(strips, target),
+              "THE STRIPS AS THEY ARE\n"
+              "slot 0: KEEP (kick, stays exactly as it is)\n"
+              "slot 1: KEEP (empty, stays exactly as it is)\n"
+              "slot 2: MUST BE keys_piano\n"
+              "slot 3: NOTES ONLY (bass stays, write a new part for it)\n"
+              "slot 4: KEEP (empty)\n"
+              "slot 5: KEEP (leads, the musician chose the sample)\n"
+              "slot 6: MUST BE one of the Harmony instruments\n"
+              "slot 7: MUST BE juno\n");
 }
 
 TEST(ProducerPrompt, SongBlockAndUserMessage)
 {
-    const SectionSwitches none {};
-    EXPECT_EQ(AiProducer::songAskBlock(none, PinnedEnergies { 5, 5, 5, 5, 5, 5 }), "");
+    const SectionSwitches none{};
+    EXPECT_EQ(AiProducer::songAskBlock(none, PinnedEnergies{ 5, 5, 5, 5, 5, 5 }), "");
 
-    const SectionSwitches introChorus { true, false, false, true, false, false };
-    const PinnedEnergies pinned { 0, 4, 0, 5, 0, 0 }; // the verse is pinned but not asked for
+    const SectionSwitches introChorus{ true, false, false, true, false, false };
+    const PinnedEnergies pinned{ 0, 4, 0, 5, 0, 0 }; // the verse is pinned but not asked for
     const juce::String song = AiProducer::songAskBlock(introChorus, pinned);
-    const juce::String head = "SONG: the musician wants a whole song, not a loop. Answer the \"song\" object. The section "
-                              "TYPES asked for (you decide the order from the sheet's form): intro, chorus.\n"
-                              "Energy the musician pinned (keep these exactly): chorus 5.\n"
-                              "THE SHEETS' FORMS (follow the one you pick; every word is one of intro, verse, build-up, "
-                              "chorus, post-chorus, bridge):\n";
+    const juce::String head
+        = "SONG: the musician wants a whole song, not a loop. Answer the \"song\" object. The section "
+          "TYPES asked for (you decide the order from the sheet's form): intro, chorus.\n"
+          "Energy the musician pinned (keep these exactly): chorus 5.\n"
+          "THE SHEETS' FORMS (follow the one you pick; every word is one of intro, verse, build-up, "
+          "chorus, post-chorus, bridge):\n";
     EXPECT_TRUE(song.startsWith(head)) << song;
     const juce::String forms = song.substring(head.length());
     for (const std::string& name : genreSheetNames())
@@ -132,7 +134,7 @@ TEST(ProducerPrompt, SongBlockAndUserMessage)
         const juce::String entry = juce::String(name) + ":\n" + juce::String(formatFormBlock(form)) + "\n";
         EXPECT_EQ(forms.contains(entry), ! form.sections.empty()) << name;
     }
-    EXPECT_FALSE(AiProducer::songAskBlock(introChorus, PinnedEnergies {}).contains("Energy the musician pinned"));
+    EXPECT_FALSE(AiProducer::songAskBlock(introChorus, PinnedEnergies{}).contains("Energy the musician pinned"));
 
     Target target;
     const std::string digest = "instruments available (name: count) \xe2\x80\x94 ask only for these:\n  kick: 2";

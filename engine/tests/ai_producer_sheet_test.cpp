@@ -48,8 +48,8 @@ TEST(CreateSettings, DefaultsAndTheDefaultTest)
     const CreateSettings fresh;
     EXPECT_TRUE(fresh.isDefault());
     EXPECT_TRUE(fresh.keepBpm && fresh.keepKey && ! fresh.song);
-    EXPECT_EQ(fresh.sections, (SectionSwitches { false, true, true, true, false, false }));
-    EXPECT_EQ(fresh.energies, (PinnedEnergies {}));
+    EXPECT_EQ(fresh.sections, (SectionSwitches{ false, true, true, true, false, false }));
+    EXPECT_EQ(fresh.energies, (PinnedEnergies{}));
     EXPECT_EQ(fresh.fills, 3);
     for (const auto& s : fresh.slots)
     {
@@ -62,10 +62,14 @@ TEST(CreateSettings, DefaultsAndTheDefaultTest)
     }
 
     const std::vector<std::function<void(CreateSettings&)>> notDefault = {
-        [](CreateSettings& c) { c.slots[3].on = false; },      [](CreateSettings& c) { c.slots[0].mode = CreateMode::Midi; },
-        [](CreateSettings& c) { c.slots[7].mode = CreateMode::Rnd; }, [](CreateSettings& c) { c.slots[1].family = 0; },
-        [](CreateSettings& c) { c.slots[2].instrument = 12; }, [](CreateSettings& c) { c.slots[5].anyInstrument = true; },
-        [](CreateSettings& c) { c.keepBpm = false; },          [](CreateSettings& c) { c.keepKey = false; },
+        [](CreateSettings& c) { c.slots[3].on = false; },
+        [](CreateSettings& c) { c.slots[0].mode = CreateMode::Midi; },
+        [](CreateSettings& c) { c.slots[7].mode = CreateMode::Rnd; },
+        [](CreateSettings& c) { c.slots[1].family = 0; },
+        [](CreateSettings& c) { c.slots[2].instrument = 12; },
+        [](CreateSettings& c) { c.slots[5].anyInstrument = true; },
+        [](CreateSettings& c) { c.keepBpm = false; },
+        [](CreateSettings& c) { c.keepKey = false; },
         [](CreateSettings& c) { c.song = true; },
     };
     for (size_t i = 0; i < notDefault.size(); ++i)
@@ -143,13 +147,14 @@ TEST(ProducerSheet, TopLevelValues)
     }
 
     // Not usable: not an object, nothing to go on, no slots, empty slots, too deep.
-    for (const std::string& reply : { std::string("[1,2]"), std::string("not json"), std::string(R"({"slots":[{"instrument":"kick"}]})"),
-                                      std::string(R"({"genre":"house"})"), std::string(R"({"genre":"house","slots":[]})"),
-                                      "{\"genre\":\"house\",\"slots\":[{\"instrument\":\"kick\"}],\"x\":" + std::string(100, '[')
-                                          + std::string(100, ']') + "}",
-                                      std::string(100000, '['),
-                                      // A single-quoted string, which JUCE's parser reads, hiding a double quote.
-                                      "{\"genre\":'\"',\"x\":" + std::string(100000, '[') })
+    for (const std::string& reply :
+         { std::string("[1,2]"), std::string("not json"), std::string(R"({"slots":[{"instrument":"kick"}]})"),
+           std::string(R"({"genre":"house"})"), std::string(R"({"genre":"house","slots":[]})"),
+           "{\"genre\":\"house\",\"slots\":[{\"instrument\":\"kick\"}],\"x\":" + std::string(100, '[')
+               + std::string(100, ']') + "}",
+           std::string(100000, '['),
+           // A single-quoted string, which JUCE's parser reads, hiding a double quote.
+           "{\"genre\":'\"',\"x\":" + std::string(100000, '[') })
         EXPECT_FALSE(read(reply).ok) << reply.substr(0, 80);
 }
 
@@ -177,7 +182,7 @@ TEST(ProducerSheet, SlotsHeroesAndFolders)
     ASSERT_TRUE(s.ok);
     EXPECT_EQ(s.target.folder, std::make_pair(std::string("Disco Pack"), std::string("/l/Disco Pack/")));
     EXPECT_EQ(s.slots[0].instrument, 12) << "the first item for a strip wins";
-    EXPECT_EQ(s.slots[0].styleWords, (std::vector<std::string> { "punchy", "tape" })) << "only words the library holds";
+    EXPECT_EQ(s.slots[0].styleWords, (std::vector<std::string>{ "punchy", "tape" })) << "only words the library holds";
     EXPECT_EQ(s.slots[0].folder, std::make_pair(std::string("Packs/Kicks"), std::string("/l/Packs/Kicks/")));
     EXPECT_EQ(s.intents[0], "stabs");
     EXPECT_EQ(s.roles[0], 2);
@@ -199,7 +204,10 @@ TEST(ProducerSheet, SlotsHeroesAndFolders)
     EXPECT_EQ(same.hero, 0);
     EXPECT_EQ(same.hero2, -1);
     const std::string longIntent(300, 'x');
-    EXPECT_EQ(read(withSlots(R"("tempo":120)", R"([{"instrument":"kick","intent":")" + longIntent + "\"}]")).intents[0].length(), 200);
+    EXPECT_EQ(read(withSlots(R"("tempo":120)", R"([{"instrument":"kick","intent":")" + longIntent + "\"}]"))
+                  .intents[0]
+                  .length(),
+              200);
 }
 
 TEST(ProducerSheet, TheRequestIsMergedOverTheAnswer)
@@ -211,12 +219,12 @@ TEST(ProducerSheet, TheRequestIsMergedOverTheAnswer)
     auto& slots = request.create.slots;
     slots[0].on = false;
     slots[1].mode = CreateMode::Rnd;
-    slots[2].mode = CreateMode::Midi;               // on an empty strip
-    slots[3].mode = CreateMode::Midi;               // keeps the bass
-    slots[4].instrument = 12;                       // pinned
+    slots[2].mode = CreateMode::Midi; // on an empty strip
+    slots[3].mode = CreateMode::Midi; // keeps the bass
+    slots[4].instrument = 12;         // pinned
     slots[4].userInstrument = "rhodes";
-    slots[5].family = 4;                            // Bass: its default is bass
-    slots[6].family = 5;                            // Harmony, and the answer gave chords
+    slots[5].family = 4; // Bass: its default is bass
+    slots[6].family = 5; // Harmony, and the answer gave chords
     Target given;
     given.bpm = 98;
     given.root = "D";
@@ -243,7 +251,7 @@ TEST(ProducerSheet, TheRequestIsMergedOverTheAnswer)
     EXPECT_EQ(s.roles[4], 2);
     EXPECT_EQ(s.roles[5], 1);
     EXPECT_FALSE(s.slots[5].exact);
-    EXPECT_EQ(s.slots[7].styleWords, (std::vector<std::string> { "dark" }));
+    EXPECT_EQ(s.slots[7].styleWords, (std::vector<std::string>{ "dark" }));
 
     // Nothing planned by the answer, but the request pins a strip: usable.
     AiProducer::Request pin;
@@ -283,7 +291,7 @@ TEST(ProducerSheet, ProgressionsAndChordNames)
         EXPECT_EQ(AiProducer::readProgression(juce::String(c.progression), c.keyRoot), c.expected) << c.progression;
 
     const Sheet s = read(withSlots(R"("tempo":120,"root":"A","progression":["Am","FM7","G"])"));
-    EXPECT_EQ(s.progression, (Progression { { 0, "m", 4 }, { 8, "M7", 4 }, { 10, "", 4 } }));
+    EXPECT_EQ(s.progression, (Progression{ { 0, "m", 4 }, { 8, "M7", 4 }, { 10, "", 4 } }));
 }
 
 TEST(ProducerSheet, SongOnlyWithASongRequest)
@@ -292,7 +300,8 @@ TEST(ProducerSheet, SongOnlyWithASongRequest)
     request.create.song = true;
     request.create.sections = { false, true, false, true, false, false };
     request.create.energies[3] = 5;
-    const std::string reply = R"({"genre_sheet":"house","tempo":124,"root":"C","slots":[{"instrument":"kick"},{"instrument":"bass"}],
+    const std::string reply
+        = R"({"genre_sheet":"house","tempo":124,"root":"C","slots":[{"instrument":"kick"},{"instrument":"bass"}],
         "song":{"anchor":"drop","sections":[
           {"type":"drop","name":"Drop","bars":16,"energy":2,"plays":[0,1,6],"intents":{"1":"full line","7":"x"},
            "progression":["Fm"],"fill":"true"},
@@ -308,11 +317,11 @@ TEST(ProducerSheet, SongOnlyWithASongRequest)
     EXPECT_EQ(chorus.energy, 5) << "the pinned energy wins";
     EXPECT_TRUE(chorus.plays[0] && chorus.plays[1] && ! chorus.plays[6]);
     EXPECT_EQ(chorus.intents[1], "full line");
-    EXPECT_EQ(chorus.progression, (Progression { { 5, "m", 4 } }));
+    EXPECT_EQ(chorus.progression, (Progression{ { 5, "m", 4 } }));
     EXPECT_TRUE(chorus.fill);
     EXPECT_EQ(s.song.sections[1].intents[0], "sparse");
     EXPECT_EQ(s.song.anchor, 0);
-    EXPECT_EQ(s.song.order, (std::vector<int> { 1, 0, 1, 0 }));
+    EXPECT_EQ(s.song.order, (std::vector<int>{ 1, 0, 1, 0 }));
     EXPECT_TRUE(s.song.fillBand[0] && s.song.fillBand[1] && ! s.song.fillBand[7]);
 
     AiProducer::Request loop = request;
@@ -320,7 +329,8 @@ TEST(ProducerSheet, SongOnlyWithASongRequest)
     EXPECT_EQ(read(reply, &loop).song.anchor, -1);
     EXPECT_EQ(read(reply).song.anchor, -1) << "no request, no song";
 
-    const SongBlock block = AiProducer::readSongBlock(juce::JSON::parse(R"({"anchor":"null","sections":[1,{"type":"x"}]})"), 0);
+    const SongBlock block
+        = AiProducer::readSongBlock(juce::JSON::parse(R"({"anchor":"null","sections":[1,{"type":"x"}]})"), 0);
     EXPECT_EQ(block.anchor, "");
     EXPECT_EQ(block.sections.size(), 1u);
     EXPECT_TRUE(AiProducer::readSongBlock(juce::var("text"), 0).sections.empty());

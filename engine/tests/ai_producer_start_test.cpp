@@ -27,8 +27,8 @@ TEST(ProducerStart, PromptsCarryTheLibraryAsItWasAtTheStart)
     std::mutex lock;
     juce::StringArray labels, users;
     AiProducer producer;
-    producer.fakeModel = [&](const juce::String& label, const juce::String&, const juce::String& user, juce::String& reply,
-                             juce::String&) {
+    producer.fakeModel = [&](const juce::String& label, const juce::String&, const juce::String& user,
+                             juce::String& reply, juce::String&) {
         {
             const std::lock_guard<std::mutex> l(lock);
             labels.add(label);
@@ -46,7 +46,7 @@ TEST(ProducerStart, PromptsCarryTheLibraryAsItWasAtTheStart)
     EXPECT_FALSE(producer.start("again", library, settings, {}, {}, library.vocab, {}, {}));
 
     const auto end = juce::Time::getMillisecondCounter() + 10000;
-    while (!done && juce::Time::getMillisecondCounter() < end)
+    while (! done && juce::Time::getMillisecondCounter() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     ASSERT_TRUE(done);
 

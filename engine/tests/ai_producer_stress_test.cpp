@@ -11,7 +11,8 @@ using namespace corvel::ui;
 
 namespace
 {
-const char* const kPlan = R"({"tempo": 120, "hero": 1, "hero2": 2, "slots": [{"instrument": "kick"}, {"instrument": "bass"},
+const char* const kPlan
+    = R"({"tempo": 120, "hero": 1, "hero2": 2, "slots": [{"instrument": "kick"}, {"instrument": "bass"},
   {"instrument": "chords"}, {"instrument": "leads"}, {"instrument": "fx"}, {"instrument": "hihat"}]})";
 
 void useFake(AiProducer& producer, std::atomic<int>& calls)
@@ -20,8 +21,9 @@ void useFake(AiProducer& producer, std::atomic<int>& calls)
                                   juce::String& reply, juce::String&) {
         const int n = ++calls;
         juce::Thread::sleep(n % 3); // let cancels land at different moments
-        reply = label == "producer" ? juce::String(kPlan)
-                                    : R"({"slots": [{"slot": 0, "grid": "x...x...x...x..."}, {"slot": 1, "grid": "0 . 7 ."}]})";
+        reply = label == "producer"
+                    ? juce::String(kPlan)
+                    : R"({"slots": [{"slot": 0, "grid": "x...x...x...x..."}, {"slot": 1, "grid": "0 . 7 ."}]})";
         return true;
     };
 }

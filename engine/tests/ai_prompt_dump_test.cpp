@@ -44,14 +44,16 @@ TEST(PromptDump, PrintsTheDigestTheSheetsAndTheTaggerTextsForAFoldersFirstThreeF
     }
     EXPECT_TRUE(named.endsWith("===== done =====\n"));
     EXPECT_TRUE(named.contains(juce::String::fromUTF8(library::wideDigest(library, library.vocab).c_str())));
-    EXPECT_TRUE(named.contains(juce::String::fromUTF8(library::crateSheet(library, { 12, 13, 16 }, library.vocab).c_str())));
+    EXPECT_TRUE(
+        named.contains(juce::String::fromUTF8(library::crateSheet(library, { 12, 13, 16 }, library.vocab).c_str())));
     EXPECT_TRUE(named.contains(ui::taggerSystemPrompt(library.vocab)));
 
     // Sorted without regard to case, the kick comes second and the Rhodes file is fourth: left out.
     const auto files = ui::listAudioFiles(pack.getFullPathName());
     ASSERT_EQ(files.size(), 4);
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(named.contains("words sent for " + files[i] + ": " + ui::wordsSentFor(files[i], pack.getFullPathName()) + "\n"))
+        EXPECT_TRUE(named.contains("words sent for " + files[i] + ": "
+                                   + ui::wordsSentFor(files[i], pack.getFullPathName()) + "\n"))
             << files[i];
     EXPECT_FALSE(named.contains("words sent for " + files[3]));
     EXPECT_TRUE(named.contains("Kick")) << "the batch text names the files";
@@ -62,7 +64,8 @@ TEST(PromptDump, WithoutAnyFolderTheTaggerPartSaysSo)
     test::TempAppData appData;
     ui::TagLibrary library(appData.appData());
     const auto dump = ui::promptDump(library, "");
-    EXPECT_TRUE(dump.contains("===== tagger batch: the first 3 audio files under no folder =====\nno audio files\n")) << dump;
+    EXPECT_TRUE(dump.contains("===== tagger batch: the first 3 audio files under no folder =====\nno audio files\n"))
+        << dump;
     EXPECT_TRUE(dump.endsWith("===== done =====\n"));
 }
 } // namespace

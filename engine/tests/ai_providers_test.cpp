@@ -8,10 +8,7 @@ using namespace corvel::ui;
 
 namespace
 {
-juce::String oneLine(const juce::String& json)
-{
-    return juce::JSON::toString(juce::JSON::parse(json), true);
-}
+juce::String oneLine(const juce::String& json) { return juce::JSON::toString(juce::JSON::parse(json), true); }
 
 juce::StringArray headerLines(const AiRequest& r)
 {
@@ -57,29 +54,42 @@ TEST_P(ProviderRequest, HasThePathHeadersAndBodyTheServiceExpects)
 INSTANTIATE_TEST_SUITE_P(
     AllProviders, ProviderRequest,
     ::testing::Values(
-        RequestCase{ AiProvider::openAI, "gpt-5-mini", true, "https://api.openai.com/v1/chat/completions",
+        RequestCase{ AiProvider::openAI,
+                     "gpt-5-mini",
+                     true,
+                     "https://api.openai.com/v1/chat/completions",
                      { "Authorization: Bearer KEY" },
                      R"({"model":"gpt-5-mini","reasoning_effort":"low","response_format":{"type":"json_object"},
                          "messages":[{"role":"system","content":"SYS"},{"role":"user","content":"USR"}]})",
                      { "choices", "0", "message", "content" } },
-        RequestCase{ AiProvider::openAI, "gpt-4.1", false, "https://api.openai.com/v1/chat/completions",
+        RequestCase{ AiProvider::openAI,
+                     "gpt-4.1",
+                     false,
+                     "https://api.openai.com/v1/chat/completions",
                      { "Authorization: Bearer KEY" },
                      R"({"model":"gpt-4.1","response_format":{"type":"json_object"},
                          "messages":[{"role":"system","content":"SYS"},{"role":"user","content":"USR"}]})",
                      { "choices", "0", "message", "content" } },
-        RequestCase{ AiProvider::anthropic, "claude-opus-5", true, "https://api.anthropic.com/v1/messages",
+        RequestCase{ AiProvider::anthropic,
+                     "claude-opus-5",
+                     true,
+                     "https://api.anthropic.com/v1/messages",
                      { "x-api-key: KEY", "anthropic-version: 2023-06-01" },
                      R"({"model":"claude-opus-5","max_tokens":32000,"system":"SYS",
                          "messages":[{"role":"user","content":"USR"}]})",
                      { "content", "*text", "text" } },
-        RequestCase{ AiProvider::gemini, "gemini-3.6-flash", true,
+        RequestCase{ AiProvider::gemini,
+                     "gemini-3.6-flash",
+                     true,
                      "https://generativelanguage.googleapis.com/v1beta/models/gemini-3.6-flash:generateContent",
                      { "x-goog-api-key: KEY" },
                      R"({"systemInstruction":{"parts":[{"text":"SYS"}]},
                          "contents":[{"role":"user","parts":[{"text":"USR"}]}],
                          "generationConfig":{"responseMimeType":"application/json","thinkingConfig":{"thinkingLevel":"LOW"}}})",
                      { "candidates", "0", "content", "parts", "0", "text" } },
-        RequestCase{ AiProvider::gemini, "gemini-3.5-flash-lite", false,
+        RequestCase{ AiProvider::gemini,
+                     "gemini-3.5-flash-lite",
+                     false,
                      "https://generativelanguage.googleapis.com/v1beta/models/gemini-3.5-flash-lite:generateContent",
                      { "x-goog-api-key: KEY" },
                      R"({"systemInstruction":{"parts":[{"text":"SYS"}]},
@@ -95,10 +105,10 @@ TEST(ProviderRequests, TextsTravelAsEscapedJsonWithTheSameContent)
         const auto r = buildRequest(p, "K", "m", tricky, tricky + "!", false);
         const auto parsed = juce::JSON::parse(r.body);
         ASSERT_TRUE(parsed.isObject()) << r.body;
-        const auto system = p == AiProvider::openAI    ? parsed["messages"][0]["content"]
+        const auto system = p == AiProvider::openAI      ? parsed["messages"][0]["content"]
                             : p == AiProvider::anthropic ? parsed["system"]
                                                          : parsed["systemInstruction"]["parts"][0]["text"];
-        const auto user = p == AiProvider::openAI    ? parsed["messages"][1]["content"]
+        const auto user = p == AiProvider::openAI      ? parsed["messages"][1]["content"]
                           : p == AiProvider::anthropic ? parsed["messages"][0]["content"]
                                                        : parsed["contents"][0]["parts"][0]["text"];
         EXPECT_EQ(system.toString(), tricky) << providerName(p);
@@ -125,13 +135,13 @@ TEST(LowThinking, FollowsEachProvidersModelRule)
         bool expected;
     };
     const Case cases[] = {
-        { AiProvider::openAI, "gpt-5", true },          { AiProvider::openAI, "gpt-5.4-mini", true },
-        { AiProvider::openAI, "GPT-5-MINI", true },     { AiProvider::openAI, "o3", true },
-        { AiProvider::openAI, "o4-mini", true },        { AiProvider::openAI, "O1", true },
-        { AiProvider::openAI, "o", false },             { AiProvider::openAI, "omni", false },
-        { AiProvider::openAI, "gpt-4.1", false },       { AiProvider::gemini, "anything", true },
-        { AiProvider::gemini, "", true },               { AiProvider::anthropic, "claude-opus-5", false },
-        { AiProvider::anthropic, "o3", false },         { (AiProvider) 5, "gpt-5", false },
+        { AiProvider::openAI, "gpt-5", true },      { AiProvider::openAI, "gpt-5.4-mini", true },
+        { AiProvider::openAI, "GPT-5-MINI", true }, { AiProvider::openAI, "o3", true },
+        { AiProvider::openAI, "o4-mini", true },    { AiProvider::openAI, "O1", true },
+        { AiProvider::openAI, "o", false },         { AiProvider::openAI, "omni", false },
+        { AiProvider::openAI, "gpt-4.1", false },   { AiProvider::gemini, "anything", true },
+        { AiProvider::gemini, "", true },           { AiProvider::anthropic, "claude-opus-5", false },
+        { AiProvider::anthropic, "o3", false },     { (AiProvider) 5, "gpt-5", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ(lowThinkingSupported(c.provider, c.model), c.expected) << providerName(c.provider) << " " << c.model;
@@ -215,10 +225,10 @@ TEST(BaseAddressHook, OnlyLoopbackAddressesAreAccepted)
     for (auto* ok : { "http://127.0.0.1", "http://127.0.0.1:8080", "https://127.1.2.3:443", "http://localhost:9",
                       "http://[::1]:8080", "https://[::1]" })
         EXPECT_TRUE(isLoopbackBaseAddress(ok)) << ok;
-    for (auto* bad : { "http://10.0.0.1", "http://128.0.0.1", "http://127.0.0.1.example.com", "http://127.0.0.1@example.com",
-                       "http://localhost.example.com", "http://example.com#127.0.0.1", "ftp://127.0.0.1",
-                       "127.0.0.1:80", "http://127.0.0.1:0", "http://127.0.0.1:99999", "http://127.0.0.1/v1",
-                       "http://[::2]", "http://[::1]x", "http://127.0.0.256", "http://127.0.0" })
+    for (auto* bad : { "http://10.0.0.1", "http://128.0.0.1", "http://127.0.0.1.example.com",
+                       "http://127.0.0.1@example.com", "http://localhost.example.com", "http://example.com#127.0.0.1",
+                       "ftp://127.0.0.1", "127.0.0.1:80", "http://127.0.0.1:0", "http://127.0.0.1:99999",
+                       "http://127.0.0.1/v1", "http://[::2]", "http://[::1]x", "http://127.0.0.256", "http://127.0.0" })
         EXPECT_FALSE(isLoopbackBaseAddress(bad)) << bad;
 }
 
@@ -233,7 +243,8 @@ TEST(BaseAddressHook, ReplacesEveryHostOrIsRefusedWithALogLine)
     setenv("CORVEL_AI_BASE_URL", "https://api.example.com", 1);
     EXPECT_FALSE(readBaseAddressHook());
     EXPECT_EQ(providerBaseAddress(AiProvider::openAI), "");
-    EXPECT_TRUE(baseAddressHookProblem().startsWith("CORVEL_AI_BASE_URL is set to an address")) << baseAddressHookProblem();
+    EXPECT_TRUE(baseAddressHookProblem().startsWith("CORVEL_AI_BASE_URL is set to an address"))
+        << baseAddressHookProblem();
     EXPECT_TRUE(corvel::diagnostics::readAll().contains("CORVEL_AI_BASE_URL refused"));
 
     unsetenv("CORVEL_AI_BASE_URL");

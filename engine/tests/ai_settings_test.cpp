@@ -86,10 +86,12 @@ TEST(KeyText, KeysOfAnotherProviderAndShortenedCopiesAreCaught)
     EXPECT_EQ(guessKeyProvider("xai-123"), std::nullopt);
 
     const auto wrong = keyProblem(AiProvider::anthropic, " " + kOpenAIKey);
-    EXPECT_EQ(wrong, juce::String::fromUTF8("The Claude box holds a OpenAI key (sk-p\xe2\x80\xa6). Press OpenAI, or paste your "
-                                            "Claude key (sk-ant-\xe2\x80\xa6)."));
+    EXPECT_EQ(wrong, juce::String::fromUTF8(
+                         "The Claude box holds a OpenAI key (sk-p\xe2\x80\xa6). Press OpenAI, or paste your "
+                         "Claude key (sk-ant-\xe2\x80\xa6)."));
     EXPECT_EQ(keyProblemForLog(AiProvider::anthropic, kOpenAIKey),
-              juce::String::fromUTF8("The Claude box holds a OpenAI key. Press OpenAI, or paste your Claude key (sk-ant-\xe2\x80\xa6)."));
+              juce::String::fromUTF8(
+                  "The Claude box holds a OpenAI key. Press OpenAI, or paste your Claude key (sk-ant-\xe2\x80\xa6)."));
 
     const auto shortened = keyProblem(AiProvider::openAI, juce::String::fromUTF8("sk-proj-ab\xe2\x80\xa6yz"));
     EXPECT_TRUE(shortened.startsWith("The OpenAI key box holds the shortened copy a key page shows")) << shortened;
@@ -188,8 +190,8 @@ TEST_F(Settings, DefaultModelsAreStoredAsEmptyAndUnusableIdsFallBack)
 TEST_F(Settings, AKeyIsNeverTakenForAModel)
 {
     // An earlier version stored a key typed into TAG MODEL: it is read as none and leaves the file.
-    writeAiJson("{\"provider\":\"gemini\",\"gemini_tagger_model\":\"" + kGeminiKey
-                + "\",\"openai_model\":\"  " + kOpenAIKey + "\",\"anthropic_producer_model\":\"claude-opus-5\"}");
+    writeAiJson("{\"provider\":\"gemini\",\"gemini_tagger_model\":\"" + kGeminiKey + "\",\"openai_model\":\"  "
+                + kOpenAIKey + "\",\"anthropic_producer_model\":\"claude-opus-5\"}");
     AiSettings s;
     EXPECT_EQ(s.model(Job::tagger), "gemini-3.5-flash-lite");
     EXPECT_FALSE(aiJson().loadFileAsString().contains(kGeminiKey.substring(4, 20)));

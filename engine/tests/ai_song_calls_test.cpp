@@ -58,29 +58,28 @@ TEST(SongCalls, TheArrangerIsShownEverySectionTheOrderAndItsAnchorParts)
     juce::String drums;
     p.songPrompt(drums, 0);
     const juce::String expectedTail
-        = juce::String::fromUTF8("\nTHE SONG \xe2\x80\x94 THE THIRD CALL. The anchor section is CHORUS (chorus), 16 bars, "
-                                 "energy 5: your parts for it are written and playing (YOUR ANCHOR PARTS, below). Write "
-                                 "every section below as a named variation of them.\n")
-          + "\nsection VERSE (verse), 8 bars, energy 2. The band: 0 1 3\n"
-          + "  slot 0: kick" + D + "kick on one only\n"
-          + "  slot 3: hihat\n"
-          + "\nsection BRIDGE (bridge), 8 bars, energy 1. The band: 1 3\n"
-          + "  slot 0: kick" + D + "OUT in this section: write nothing for it\n"
-          + "  slot 3: hihat\n"
+        = juce::String::fromUTF8(
+              "\nTHE SONG \xe2\x80\x94 THE THIRD CALL. The anchor section is CHORUS (chorus), 16 bars, "
+              "energy 5: your parts for it are written and playing (YOUR ANCHOR PARTS, below). Write "
+              "every section below as a named variation of them.\n")
+          + "\nsection VERSE (verse), 8 bars, energy 2. The band: 0 1 3\n" + "  slot 0: kick" + D + "kick on one only\n"
+          + "  slot 3: hihat\n" + "\nsection BRIDGE (bridge), 8 bars, energy 1. The band: 1 3\n" + "  slot 0: kick" + D
+          + "OUT in this section: write nothing for it\n" + "  slot 3: hihat\n"
           + "  harmony: THIS section's own progression (semitones from the root, beats): 8:M7(8)  = FM7\n"
           + "\nTHE ORDER: VERSE CHORUS VERSE CHORUS BRIDGE CHORUS\n"
           + "The order visits VERSE CHORUS more than once: for each, also write a \"variant\" grid per strip of yours that "
             "plays there, a small variation of that section's own part (a different last bar, a changed hat, one note "
             "moved). For the anchor write only the variant.\n"
-          + "\nYOUR ANCHOR PARTS (CHORUS, as written and playing):\n"
-          + "slot 0: kick (4 bars): " + juce::String(library::formatDrumGrid(p.writtenParts[0].notes, 4)) + "\n"
-          + "slot 3: hihat (4 bar" + "s): groove" + D + "the sample plays itself; stays groove in every section (no grid)\n"
+          + "\nYOUR ANCHOR PARTS (CHORUS, as written and playing):\n" + "slot 0: kick (4 bars): "
+          + juce::String(library::formatDrumGrid(p.writtenParts[0].notes, 4)) + "\n" + "slot 3: hihat (4 bar"
+          + "s): groove" + D + "the sample plays itself; stays groove in every section (no grid)\n"
           + "(semitones from the root as you write them; `-` holds, `+` joins notes that sound together)\n";
     EXPECT_EQ(drums, p.sessionSheet() + expectedTail);
 
     juce::String bass;
     p.songPrompt(bass, 1);
-    EXPECT_TRUE(bass.contains("slot 1: bass (2 bars): " + juce::String(library::formatNoteList(p.writtenParts[1].notes, 2, 9)) + "\n"))
+    EXPECT_TRUE(bass.contains(
+        "slot 1: bass (2 bars): " + juce::String(library::formatNoteList(p.writtenParts[1].notes, 2, 9)) + "\n"))
         << bass;
 }
 
@@ -93,7 +92,8 @@ TEST(SongCalls, TheArrangersAnswerLandsOnSectionsAndStripsOfItsRole)
         {"type": "verse", "slots": [{"slot": 3.7, "grid": "x...x...x...x..."}, {"slot": 8, "grid": "x..."},
                                      {"slot": 1, "grid": "x..."}]},
         {"name": "BRIDGE", "slots": [{"slot": 0, "grid": "x..."}, {"slot": -0.5, "grid": "X..............."}]},
-        {"type": "verse 2", "slots": [{"slot": 0, "grid": "x..."}]}]})", p.sheet);
+        {"type": "verse 2", "slots": [{"slot": 0, "grid": "x..."}]}]})",
+                                                    p.sheet);
     EXPECT_TRUE(r.error.isEmpty());
     ASSERT_EQ(r.parts.size(), 3u);
     EXPECT_FALSE(r.parts[1].written[0]) << "the anchor's own part is written already";
@@ -126,13 +126,16 @@ TEST(SongCalls, FillsAndTransitionsAreShownTheBandAndTheSeams)
     planSong(p);
     juce::String fills;
     p.fillsPrompt(fills);
-    const juce::String seams = "VERSE" + Arrow + "CHORUS CHORUS" + Arrow + "VERSE VERSE" + Arrow + "CHORUS CHORUS" + Arrow
-                               + "BRIDGE BRIDGE" + Arrow + "CHORUS\n";
-    EXPECT_TRUE(fills.startsWith(p.sessionSheet() + juce::String::fromUTF8("\nTHE FILLS \xe2\x80\x94 THE FOURTH CALL. Write 3 different ONE-BAR")));
+    const juce::String seams = "VERSE" + Arrow + "CHORUS CHORUS" + Arrow + "VERSE VERSE" + Arrow + "CHORUS CHORUS"
+                               + Arrow + "BRIDGE BRIDGE" + Arrow + "CHORUS\n";
+    EXPECT_TRUE(fills.startsWith(
+        p.sessionSheet()
+        + juce::String::fromUTF8("\nTHE FILLS \xe2\x80\x94 THE FOURTH CALL. Write 3 different ONE-BAR")));
     EXPECT_TRUE(fills.contains("\nTHE SEAMS this song has: " + seams));
     EXPECT_TRUE(fills.contains("is the whole of what anyone hears:\nslot 0: kick: "
                                + juce::String(library::formatDrumGrid(p.writtenParts[0].notes, 4)) + "\nslot 1: bass: "
-                               + juce::String(library::formatNoteList(p.writtenParts[1].notes, 2, 9)) + "\n\nEvery grid"))
+                               + juce::String(library::formatNoteList(p.writtenParts[1].notes, 2, 9))
+                               + "\n\nEvery grid"))
         << fills;
     EXPECT_TRUE(fills.endsWith("one entry per strip of yours this fill speaks for]}, 3 entries]}\n"));
 
@@ -153,13 +156,15 @@ TEST(SongCalls, FillsAndTransitionsAnswersKeepTheBandsStrips)
     const FillsResult fills = AiProducer::parseFillsReply(band, R"({"fills": [
         {"name": "nothing here", "slots": [{"slot": 3, "grid": "x.x.x.x.x.x.x.x."}]},
         {"name": "Snare Roll", "slots": [{"slot": 0, "grid": "x.x.x.x.xxxxXXXX"}, {"slot": 3, "grid": "x..."}]},
-        {"name": "second", "slots": [{"slot": 1, "grid": "0 . . . 7 . . . 0 . . . 7 . . ."}]}]})", p.sheet, 1);
+        {"name": "second", "slots": [{"slot": 1, "grid": "0 . . . 7 . . . 0 . . . 7 . . ."}]}]})",
+                                                          p.sheet, 1);
     ASSERT_EQ(fills.fills.size(), 1u) << "an entry without band notes does not count";
     EXPECT_EQ(fills.fills[0].name, "SNARE ROLL");
     EXPECT_TRUE(fills.fills[0].notes[3].empty()) << "the hi-hat is not in the band";
     EXPECT_TRUE(fills.fromProducer);
-    EXPECT_EQ(AiProducer::parseFillsReply(band, R"({"fills": [{"slots": [{"slot": 5, "grid": "x..."}]}]})", p.sheet, 3).error,
-              "the fills reply named no strip this band has");
+    EXPECT_EQ(
+        AiProducer::parseFillsReply(band, R"({"fills": [{"slots": [{"slot": 5, "grid": "x..."}]}]})", p.sheet, 3).error,
+        "the fills reply named no strip this band has");
     EXPECT_EQ(AiProducer::parseFillsReply(band, "[]", p.sheet, 3).error,
               "a reply came back in a shape this build could not read");
 
@@ -168,7 +173,8 @@ TEST(SongCalls, FillsAndTransitionsAnswersKeepTheBandsStrips)
         {"section": "verse", "name": "again", "slots": [{"slot": 0, "grid": "x..."}]},
         {"section": "drop", "slots": [{"slot": 0, "grid": "x..."}]},
         {"section": "bridge", "slots": [{"slot": 1, "grid": "0 . . ."}]},
-        {"section": "outro", "name": "X", "slots": [{"slot": 0, "grid": "x..."}]}]})", p.sheet);
+        {"section": "outro", "name": "X", "slots": [{"slot": 0, "grid": "x..."}]}]})",
+                                                      p.sheet);
     ASSERT_EQ(t.transitions.size(), 3u);
     EXPECT_EQ(t.transitions[0].section, 0);
     EXPECT_EQ(t.transitions[0].fill.name, "LIFT");

@@ -1,8 +1,8 @@
 #include "ForeignNames.h"
 #include "TaggerFixture.h"
 
-#include "corvel/library/Paths.h"
 #include "corvel/ai/AiTagger.h"
+#include "corvel/library/Paths.h"
 #include "corvel/library/TagLibrary.h"
 
 #include <gtest/gtest.h>
@@ -113,9 +113,8 @@ TEST_F(Tagger, SixtyOneFilesGoOutAsTwoBatchesOnTwoWorkersAndTheDoneRowsCarryTheA
 
     EXPECT_EQ(server->requests().size(), 2u);
     EXPECT_EQ(server->mostAtOnce(), 2);
-    const auto count = [this](const char* event) {
-        return std::count(got.events.begin(), got.events.end(), juce::String(event));
-    };
+    const auto count
+        = [this](const char* event) { return std::count(got.events.begin(), got.events.end(), juce::String(event)); };
     EXPECT_EQ(got.events[0], "parsed");
     EXPECT_EQ(count("parsed"), 1);
     EXPECT_EQ(got.events[got.events.size() - 1], "done");
@@ -152,8 +151,10 @@ TEST_F(Tagger, SixtyOneFilesGoOutAsTwoBatchesOnTwoWorkersAndTheDoneRowsCarryTheA
     EXPECT_EQ(logLines("analyze: 61 files"), juce::StringArray(header));
     const auto summary = logLines("analyze: done");
     ASSERT_EQ(summary.size(), 1);
-    const juce::String expected = "analyze: done" + kSep + "61 tagged, 61 answered by the model of 61 sent, 0 kept "
-                                  "from before" + kSep + "2 batches, 0 failed, 0 retried, 0 rate-limit waits" + kSep;
+    const juce::String expected = "analyze: done" + kSep
+                                  + "61 tagged, 61 answered by the model of 61 sent, 0 kept "
+                                    "from before"
+                                  + kSep + "2 batches, 0 failed, 0 retried, 0 rate-limit waits" + kSep;
     EXPECT_TRUE(summary[0].startsWith(expected)) << summary[0];
     EXPECT_TRUE(summary[0].fromFirstOccurrenceOf(expected, false, false).matchesWildcard("*.? s", false)) << summary[0];
     EXPECT_EQ(logLines("analyze: batch at 0 answered 60 of 60, corrected 0 draft fields").size(), 1);
@@ -232,7 +233,9 @@ TEST_F(Tagger, ItsTextsSayWhatTheRunDoesNext)
 {
     tagger.pacing.waitScale = 0.01;
     // While a batch waits out a rate limit, the progress says so; once it is answered, no more.
-    serve([](const RecordedRequest&, int i) { return i < 2 ? status(429, "{}", { "Retry-After: 20" }) : genreAnswers(1); });
+    serve([](const RecordedRequest&, int i) {
+        return i < 2 ? status(429, "{}", { "Retry-After: 20" }) : genreAnswers(1);
+    });
     const auto& answered = run(wavFolder("Pack1", 1));
     EXPECT_EQ(answered.answered, 1);
     const auto waiting = std::count_if(got.progress.begin(), got.progress.end(),
@@ -498,7 +501,9 @@ TEST_F(Tagger, AFolderHoldingNamesThatAreNotUtf8IsAnalysedWithoutThem)
     const juce::File pack = makeTempFolder("corvel-latin1");
     ASSERT_TRUE(writeSineWav(pack.getChildFile("Kick.wav"), 48000.0, 1, 4800));
     const std::string root = pack.getFullPathName().toStdString();
-    const std::string folder = root + "/\xe0 danser toute la nuit, les sons de la soir\xe9" "e, volume un";
+    const std::string folder = root
+                               + "/\xe0 danser toute la nuit, les sons de la soir\xe9"
+                                 "e, volume un";
     ForeignNames foreign;
     foreign.removeAtEnd(root);
     ASSERT_TRUE(foreign.folder(folder));

@@ -105,7 +105,7 @@ TEST(TaggerBatch, FolderLinesAndFileLines)
 
     const std::vector<juce::String> paths = { kicks + "/Kick_Hard_124bpm.wav", kicks + "/Kick Soft.wav",
                                               root + "/Bass Loop.wav", kicks + "/Kick 3.wav", root + "/extra.wav" };
-    const std::vector<SampleTags> rows = { SampleTags {}, SampleTags {}, known, SampleTags {} };
+    const std::vector<SampleTags> rows = { SampleTags{}, SampleTags{}, known, SampleTags{} };
     EXPECT_EQ(taggerBatchText(paths, rows, root), "# Deep House Kit Drums Kicks\n"
                                                   "1 Kick Hard 124bpm\n"
                                                   "2 Kick Soft\n"
@@ -122,7 +122,7 @@ TEST(TaggerBatch, FolderLinesAndFileLines)
     // The home folder as the library folder: the path below it, and "(root)" for its own files.
     const juce::String h = home.getFullPathName();
     EXPECT_EQ(folderWords(h + "/Samples/Drums", h), "Samples Drums");
-    EXPECT_EQ(taggerBatchText({ h + "/Loose Kick.wav", h + "/Samples/Hat.wav" }, { SampleTags {}, SampleTags {} }, h),
+    EXPECT_EQ(taggerBatchText({ h + "/Loose Kick.wav", h + "/Samples/Hat.wav" }, { SampleTags{}, SampleTags{} }, h),
               "# (root)\n1 Loose Kick\n# Samples\n2 Hat\n");
     EXPECT_EQ(wordsSentFor(h + "/Samples/Hat.wav", h), "Samples Hat");
     home.deleteRecursively();
@@ -135,8 +135,8 @@ TEST(TaggerPrompt, InstrumentNamesAndLists)
         int index;
         const char* name;
     };
-    for (const Case& c : { Case { 12, "keys_piano" }, Case { 8, "top_loops" }, Case { 9, "drum_loops" },
-                           Case { 10, "808" }, Case { 0, "kick" }, Case { 18, "" }, Case { -1, "" } })
+    for (const Case& c : { Case{ 12, "keys_piano" }, Case{ 8, "top_loops" }, Case{ 9, "drum_loops" }, Case{ 10, "808" },
+                           Case{ 0, "kick" }, Case{ 18, "" }, Case{ -1, "" } })
         EXPECT_EQ(taggerInstrumentName(c.index), c.name) << c.index;
 
     EXPECT_EQ(taggerInstrumentList({}), "kick,toms,snare,claps,percussion,hihat,shakers,cymbals,top_loops,drum_loops,"
@@ -159,8 +159,8 @@ TEST(TaggerPrompt, InstrumentSection)
     EXPECT_FALSE(plain.contains("musician's own words")) << "a vocabulary without words adds no line";
 
     const juce::String own = taggerInstrumentLines(sampleVocab());
-    const juce::String bassLine = plain.fromFirstOccurrenceOf("\n- bass: ", true, false).upToFirstOccurrenceOf(
-        "\n- keys_piano:", false, false);
+    const juce::String bassLine
+        = plain.fromFirstOccurrenceOf("\n- bass: ", true, false).upToFirstOccurrenceOf("\n- keys_piano:", false, false);
     EXPECT_TRUE(own.contains(bassLine
                              + "\n- juno: the musician's own word for a kind of bass (answer \"juno\" for it). Also "
                                "written: junobass, jb"
@@ -199,7 +199,8 @@ TEST(TaggerPrompt, SystemPromptHoldsItsFixedLinesInOrder)
         "pack names, producer names, catalogue codes and any number the draft already holds; leave it out otherwise;\n",
         "and, for any key that is NOT a fact for that file, your own answer where the words support one \xe2\x80\x94 "
         "a correction of a ?guess, or a value nobody has: \"k\": loop or oneshot, \"b\": an integer 50-200, \"key\": "
-        "written like Am, F# or Bbmaj, \"in\": exactly one of [" + taggerInstrumentList(vocab).toStdString() + "].\n\n",
+        "written like Am, F# or Bbmaj, \"in\": exactly one of ["
+            + taggerInstrumentList(vocab).toStdString() + "].\n\n",
         "NEVER answer a key shown as a FACT. NEVER repeat a guess you agree with. NEVER write null \xe2\x80\x94 leave "
         "the key out.\n",
         "Do not skip files to be brief: answer all of them. No prose, no code fence, nothing but the object.",

@@ -11,15 +11,23 @@
 namespace
 {
 using corvel::ui::AiProducer;
-enum Role { drums = 0, bass = 1, chords = 2, melody = 3, other = 4, none = -1 };
+enum Role
+{
+    drums = 0,
+    bass = 1,
+    chords = 2,
+    melody = 3,
+    other = 4,
+    none = -1
+};
 
 struct Case
 {
     const char* name;
     std::vector<int> roles; // per strip, -1 unplanned
     int hero, hero2;
-    int sections;           // the answer's song sections; 0 = no song
-    std::vector<int> band;  // the answer's fill band (strips)
+    int sections;          // the answer's song sections; 0 = no song
+    std::vector<int> band; // the answer's fill band (strips)
     bool songAsked;
     int fillsAsked;
     // expected
@@ -83,7 +91,7 @@ TEST(WavePlan, HeroesFirstFillsClampedOnTheirBandAndTheFillRoleChosen)
         const auto plan = AiProducer::planWaves(sheetOf(c), request);
         EXPECT_EQ(plan.waveOne, c.waveOne);
         EXPECT_EQ(plan.waveTwo, c.waveTwo);
-        EXPECT_EQ(!plan.songRoles.empty(), c.arrangers);
+        EXPECT_EQ(! plan.songRoles.empty(), c.arrangers);
         EXPECT_EQ(plan.fillCount, c.fillCount);
         EXPECT_EQ(plan.fillRole, c.fillRole);
         std::vector<int> strips;
@@ -93,7 +101,7 @@ TEST(WavePlan, HeroesFirstFillsClampedOnTheirBandAndTheFillRoleChosen)
         EXPECT_EQ(strips, c.fillStrips);
     }
 
-    const auto empty = AiProducer::planWaves(AiProducer::Sheet {}, AiProducer::Request {});
+    const auto empty = AiProducer::planWaves(AiProducer::Sheet{}, AiProducer::Request{});
     EXPECT_TRUE(empty.waveOne.empty() && empty.waveTwo.empty()) << "no roles, no waves";
 }
 } // namespace

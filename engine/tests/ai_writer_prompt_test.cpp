@@ -85,21 +85,29 @@ TEST(WriterPrompt, WaveTwoShowsTheHeroPartsAndWaveOneDoesNot)
 {
     AiProducer p;
     planBand(p);
-    const juce::String strips = "\nTHE HERO (carries the vibe): slot 1: bass" + D + "a rolling octave line\n"
-                                "THE SECOND HERO (supports it, 60/40 at most): slot 2: keys_piano" + D + "stabs\n"
-                                "\nYOUR STRIPS\n"
-                                "slot 0: kick" + juce::String::fromUTF8(" \xe2\x80\x94") + " punchy\n"
-                                "slot 5: hihat" + D + "the sample on this strip STAYS; write a new sequenced part for it\n"
-                                "\nALSO PLAYING, NOT YOURS TO CHANGE\n"
-                                "slot 3: ambient\n";
+    const juce::String strips = "\nTHE HERO (carries the vibe): slot 1: bass" + D
+                                + "a rolling octave line\n"
+                                  "THE SECOND HERO (supports it, 60/40 at most): slot 2: keys_piano"
+                                + D
+                                + "stabs\n"
+                                  "\nYOUR STRIPS\n"
+                                  "slot 0: kick"
+                                + juce::String::fromUTF8(" \xe2\x80\x94")
+                                + " punchy\n"
+                                  "slot 5: hihat"
+                                + D
+                                + "the sample on this strip STAYS; write a new sequenced part for it\n"
+                                  "\nALSO PLAYING, NOT YOURS TO CHANGE\n"
+                                  "slot 3: ambient\n";
     juce::String crates = "\nWHAT THE LIBRARY HOLDS FOR YOUR INSTRUMENTS\n";
     for (int i = 0; i <= 9; ++i)
         crates += "crate " + juce::String(i) + "\n";
     const juce::String written
-        = juce::String::fromUTF8("\nALREADY WRITTEN \xe2\x80\x94 THE HERO PARTS. Write to fit these: fill the gaps they "
-                                 "leave, answer their rhythm, stay out of their register, never double their notes.\n")
-          + "slot 1: bass (the hero, 4 bars): " + juce::String(library::formatNoteList(p.heroParts[1].notes, 4, 9)) + "\n"
-          + "slot 2: keys_piano (the second hero, 1 bar): no grid" + D
+        = juce::String::fromUTF8(
+              "\nALREADY WRITTEN \xe2\x80\x94 THE HERO PARTS. Write to fit these: fill the gaps they "
+              "leave, answer their rhythm, stay out of their register, never double their notes.\n")
+          + "slot 1: bass (the hero, 4 bars): " + juce::String(library::formatNoteList(p.heroParts[1].notes, 4, 9))
+          + "\n" + "slot 2: keys_piano (the second hero, 1 bar): no grid" + D
           + "a groove (the sample plays itself), or its writer did not answer\n"
           + "(semitones from the root as you write them; `-` holds, `+` joins notes that sound together)\n";
 
@@ -108,12 +116,13 @@ TEST(WriterPrompt, WaveTwoShowsTheHeroPartsAndWaveOneDoesNot)
 
     // The hero's own line, and the digests of its role.
     const juce::String bass = p.sectionPrompt(1, 1);
-    EXPECT_TRUE(bass.contains("\nslot 1: bass (the musician's sub)" + juce::String::fromUTF8(" \xe2\x80\x94") + " dark warm" + D
-                              + "a rolling octave line" + D
+    EXPECT_TRUE(bass.contains("\nslot 1: bass (the musician's sub)" + juce::String::fromUTF8(" \xe2\x80\x94")
+                              + " dark warm" + D + "a rolling octave line" + D
                               + "THE HERO: this part carries the vibe; the band will be written to fit it\n"))
         << bass;
     EXPECT_TRUE(bass.endsWith("FOR YOUR INSTRUMENTS\ncrate 10\ncrate 11\n"));
-    EXPECT_TRUE(p.sectionPrompt(2, 1).contains("slot 2: keys_piano" + D + "stabs" + D + "THE SECOND HERO: support the hero's part"));
+    EXPECT_TRUE(p.sectionPrompt(2, 1).contains("slot 2: keys_piano" + D + "stabs" + D
+                                               + "THE SECOND HERO: support the hero's part"));
 
     AiProducer noHero;
     planBand(noHero);
@@ -133,14 +142,16 @@ TEST(WriterPrompt, SystemPromptFillsEveryPlaceholder)
     vocab.words.push_back(word);
 
     const juce::String drums = AiProducer::writerSystemPrompt(0, "disco", vocab);
-    for (const char* placeholder : { "{role}", "{role_rules}", "{genre_sheet}", "{octave_policy}", "{max_style}", "{styles}", "{own_words}" })
+    for (const char* placeholder :
+         { "{role}", "{role_rules}", "{genre_sheet}", "{octave_policy}", "{max_style}", "{styles}", "{own_words}" })
         EXPECT_FALSE(drums.contains(placeholder)) << placeholder;
     EXPECT_TRUE(drums.contains("TODAY 12 IS FOLDED TO 0"));
     EXPECT_TRUE(drums.contains("THE MUSICIAN'S OWN WORDS") && drums.contains(" sunday = house + warm;"));
 
     const juce::String other = AiProducer::writerSystemPrompt(7, "", {});
     EXPECT_EQ(other, AiProducer::writerSystemPrompt(4, "no such sheet", {})) << "7 is read as other";
-    EXPECT_TRUE(other.contains(juce::String::fromUTF8("(no genre sheet for this build \xe2\x80\x94 write from the session sheet")));
+    EXPECT_TRUE(other.contains(
+        juce::String::fromUTF8("(no genre sheet for this build \xe2\x80\x94 write from the session sheet")));
     EXPECT_FALSE(other.contains("THE MUSICIAN'S OWN WORDS"));
 }
 
@@ -164,7 +175,8 @@ TEST(WriterAnswer, EachElementGoesToAStripOfTheRoleOrIsSkipped)
         {"slot": 1, "grid": "x...x...x...x..."},
         {"slot": 2, "grid": "x...x...x...x..."},
         {"slot": 9, "grid": "x...x...x...x..."},
-        {"slot": 3, "grid": "x...x...x...x..."}]})", sheet, held);
+        {"slot": 3, "grid": "x...x...x...x..."}]})",
+                                                          sheet, held);
     EXPECT_TRUE(r.error.isEmpty());
     EXPECT_EQ(r.strips, (library::StripFlags{ true, false, true, true, false, false, false, false }));
     EXPECT_EQ(r.parts[3].notes.size(), 4u) << "a later element for the strip replaces the part";
@@ -177,7 +189,7 @@ TEST(WriterAnswer, EachElementGoesToAStripOfTheRoleOrIsSkipped)
 
     // The last nests deeper than the JSON reader allows (JUCE's parser would recurse until the stack ends).
     for (const std::string& unreadable : { std::string("[]"), std::string("{\"slots\": {}}"), std::string("not json"),
-                                            "{\"slots\":" + std::string(100000, '[') })
+                                           "{\"slots\":" + std::string(100000, '[') })
     {
         const SectionResult bad = AiProducer::parseSectionReply(0, unreadable, sheet, held);
         EXPECT_EQ(bad.error, "a reply came back in a shape this build could not read") << unreadable.substr(0, 40);

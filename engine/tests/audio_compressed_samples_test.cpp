@@ -160,9 +160,9 @@ TEST_F(CompressedSamples, AClaimOfHoursInAFewBytesDecodesToWhatTheyHold)
     // Each of these took gigabytes and seconds: JUCE's reader fills every claimed frame the
     // stream does not hold with silence, and a tag in front hid the stream from the header check.
     const std::pair<const char*, std::string> files[] = {
-        { "claims.flac", claimingFlac() },                                  // 42 bytes
-        { "junk-claims.flac", std::string(1, '\0') + claimingFlac() },      // 43 bytes
-        { "tagged-claims.flac", id3Tag(10) + claimingFlac() },              // 62 bytes
+        { "claims.flac", claimingFlac() },                             // 42 bytes
+        { "junk-claims.flac", std::string(1, '\0') + claimingFlac() }, // 43 bytes
+        { "tagged-claims.flac", id3Tag(10) + claimingFlac() },         // 62 bytes
     };
     for (const auto& [name, bytes] : files)
     {

@@ -54,10 +54,7 @@ public:
 };
 
 /** The threads of this process, as the kernel lists them. */
-int threadCount()
-{
-    return juce::File("/proc/self/task").getNumberOfChildFiles(juce::File::findDirectories);
-}
+int threadCount() { return juce::File("/proc/self/task").getNumberOfChildFiles(juce::File::findDirectories); }
 
 class AudioHostOnJack : public ::testing::Test
 {
@@ -103,7 +100,8 @@ TEST_F(AudioHostOnJack, OpensAt256FramesAndRendersEveryBlock)
     EXPECT_GE(host->blocksRendered.load(), 20u);
     EXPECT_EQ(host->blockSize, 256);
     const auto log = corvel::diagnostics::readAll();
-    EXPECT_TRUE(log.contains(juce::String::fromUTF8("audio: 48000 Hz \xc2\xb7 block 256 fr (5.3 ms) \xc2\xb7 output latency ")))
+    EXPECT_TRUE(
+        log.contains(juce::String::fromUTF8("audio: 48000 Hz \xc2\xb7 block 256 fr (5.3 ms) \xc2\xb7 output latency ")))
         << log;
     closeHost(host);
 }
@@ -151,7 +149,8 @@ TEST_F(AudioHostOnJack, APlayerHandedASampleAndANoteSoundsOnItsBeatThroughTheDev
     player.mode = corvel::kOneShot;
     player.engine = corvel::kPitch;
     const auto wave = corvel::test::sine(1000.0, 48000.0, 24000);
-    ASSERT_TRUE(player.sampleIn.push(std::make_shared<const corvel::SampleData>("sine", "/samples/sine.wav", wave, wave, 48000.0f)));
+    ASSERT_TRUE(player.sampleIn.push(
+        std::make_shared<const corvel::SampleData>("sine", "/samples/sine.wav", wave, wave, 48000.0f)));
     ASSERT_TRUE(player.patternIn.push(corvel::makePattern({ { 0.0, 1.0, 0, 1.0f } }, 4.0)));
     host->transport.setTempo(240.0);
     host->transport.setPlaying(true);

@@ -23,8 +23,8 @@ TEST(LoopTempo, WholeBarsAtAGroovesTempoNearestTheMaster)
         { 8.0, 124.0, 120.0, 4 },
         { 3.0, 124.0, 160.0, 2 }, // 80 fits too; 160 is nearer
         { 3.0, 90.0, 80.0, 1 },
-        { 3.0, 120.0, 80.0, 1 }, // as near as 160: the fewer bars
-        { 0.2, 124.0, 124.0, 0 }, // 1200 BPM a bar: nothing fits
+        { 3.0, 120.0, 80.0, 1 },   // as near as 160: the fewer bars
+        { 0.2, 124.0, 124.0, 0 },  // 1200 BPM a bar: nothing fits
         { 90.0, 124.0, 124.0, 0 }, // 16 bars would be 42.7
         { 0.0, 124.0, 124.0, 0 },
         { -2.0, 124.0, 124.0, 0 },

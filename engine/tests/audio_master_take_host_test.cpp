@@ -2,9 +2,9 @@
 // The WAV files are read back with sox.
 
 #include "AudioTestEnv.h"
-#include "TempFolder.h"
 #include "JackClientTurn.h"
 #include "TempAppData.h"
+#include "TempFolder.h"
 #include "ToolRun.h"
 
 #include "corvel/app/Diagnostics.h"
@@ -134,7 +134,8 @@ TEST_F(HostTakes, ShutdownWhileRecordingLeavesTheFileAndDeliversNothing)
     EXPECT_TRUE(delivered.empty());
     const auto files = temp.findChildFiles(juce::File::findFiles, false, "Corvel master *.wav");
     ASSERT_EQ(files.size(), 1);
-    EXPECT_GT(corvel::test::runTool({ "sox", "--i", "-s", files[0].getFullPathName() }).trim().getLargeIntValue(), 4800);
+    EXPECT_GT(corvel::test::runTool({ "sox", "--i", "-s", files[0].getFullPathName() }).trim().getLargeIntValue(),
+              4800);
 }
 } // namespace
 

@@ -23,10 +23,7 @@ public:
     juce::String statusText() const override { return "test rig"; }
 };
 
-float pattern(std::int64_t frame)
-{
-    return (float) (frame % 4096) / 4096.0f - 0.5f;
-}
+float pattern(std::int64_t frame) { return (float) (frame % 4096) / 4096.0f - 0.5f; }
 
 TEST(MasterTakeThreads, EveryCapturedFrameReachesTheFileInOrder)
 {
@@ -95,7 +92,8 @@ TEST(MasterTakeThreads, EveryCapturedFrameReachesTheFileInOrder)
     reader->read(&audioRead, 0, frames, 0, true, true);
     int wrong = 0;
     for (int i = 240; i < frames - 240; ++i)
-        if (std::abs(audioRead.getSample(0, i) - pattern(i)) > 1e-6f || std::abs(audioRead.getSample(1, i) + pattern(i)) > 1e-6f)
+        if (std::abs(audioRead.getSample(0, i) - pattern(i)) > 1e-6f
+            || std::abs(audioRead.getSample(1, i) + pattern(i)) > 1e-6f)
             ++wrong;
     EXPECT_EQ(wrong, 0);
 

@@ -166,8 +166,9 @@ TEST_F(MasterTake, WritesA24BitStereoWavWithFadedEnds)
     {
         size_t frame;
         double gain;
-    } points[] = { { 0, 0.0 }, { 120, 0.5 }, { 239, 239 / 240.0 }, { 240, 1.0 }, { 12800, 1.0 },
-                   { 25600 - 241, 1.0 }, { 25600 - 240, 239 / 240.0 }, { 25600 - 121, 0.5 }, { 25599, 0.0 } };
+    } points[] = { { 0, 0.0 },     { 120, 0.5 },         { 239, 239 / 240.0 },         { 240, 1.0 },
+                   { 12800, 1.0 }, { 25600 - 241, 1.0 }, { 25600 - 240, 239 / 240.0 }, { 25600 - 121, 0.5 },
+                   { 25599, 0.0 } };
     for (const auto& p : points)
     {
         EXPECT_NEAR(frames[p.frame].left, 0.5 * p.gain, 1e-5) << p.frame;
@@ -203,8 +204,8 @@ TEST_F(MasterTake, ATakeStoppedBeforeAnyBlockLeavesNoFile)
     EXPECT_EQ(result.file, juce::File());
     EXPECT_EQ(result.seconds, 0.0);
     EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
-    EXPECT_TRUE(corvel::diagnostics::readAll().contains(
-        "master record: 0.00 s" + kDot + "dropped 0.0 ms" + kDot + folder.getFullPathName() + "/Corvel master "));
+    EXPECT_TRUE(corvel::diagnostics::readAll().contains("master record: 0.00 s" + kDot + "dropped 0.0 ms" + kDot
+                                                        + folder.getFullPathName() + "/Corvel master "));
 }
 
 TEST_F(MasterTake, AFullRingDropsWholeBlocksAndCountsThem)
@@ -339,7 +340,8 @@ TEST_F(MasterTake, TheHeaderFollowsTheTakeWhileItRecords)
         const auto copy = folder.getChildFile("copy").withFileExtension("wav");
         if (files.size() != 1 || ! files[0].copyFileTo(copy))
             return -1;
-        const auto frames = corvel::test::runTool({ "sox", "--i", "-s", copy.getFullPathName() }).trim().getLargeIntValue();
+        const auto frames
+            = corvel::test::runTool({ "sox", "--i", "-s", copy.getFullPathName() }).trim().getLargeIntValue();
         copy.deleteFile();
         return frames;
     };
@@ -347,7 +349,8 @@ TEST_F(MasterTake, TheHeaderFollowsTheTakeWhileItRecords)
     {
         juce::uint32 advanceMs;
         juce::int64 frames;
-    } passes[] = { { 0, 0 }, { MasterTakeRecorder::kHeaderIntervalMs - 1, 0 },
+    } passes[] = { { 0, 0 },
+                   { MasterTakeRecorder::kHeaderIntervalMs - 1, 0 },
                    { 1, 7440 }, // 7680 captured, the newest fade's 240 held back
                    { MasterTakeRecorder::kHeaderIntervalMs, 10000 } };
     for (const auto& pass : passes)

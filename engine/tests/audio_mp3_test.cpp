@@ -40,7 +40,7 @@ protected:
 
 TEST(Mp3Rates, TakeRatesMapToTheRatesLameWrites)
 {
-    const int cases[][2] = { { 48000, 48000 }, { 44100, 44100 }, { 32000, 32000 }, { 96000, 48000 },
+    const int cases[][2] = { { 48000, 48000 }, { 44100, 44100 }, { 32000, 32000 },  { 96000, 48000 },
                              { 88200, 44100 }, { 22050, 44100 }, { 192000, 48000 }, { 16000, 48000 } };
     for (const auto& c : cases)
         EXPECT_EQ(corvel::mp3OutputRate(c[0]), c[1]) << c[0];
@@ -126,7 +126,8 @@ TEST_F(Mp3Files, FailuresNameTheirCause)
     ASSERT_TRUE(notWav.replaceWithText("not audio"));
     const auto noFolder = folder.getChildFile("missing").getChildFile("out.mp3");
 
-    EXPECT_EQ(encodeMp3(folder.getChildFile("gone.wav"), folder.getChildFile("a.mp3")), "Could not read the recording.");
+    EXPECT_EQ(encodeMp3(folder.getChildFile("gone.wav"), folder.getChildFile("a.mp3")),
+              "Could not read the recording.");
     EXPECT_EQ(encodeMp3(notWav, folder.getChildFile("b.mp3")), "Could not read the recording.");
     EXPECT_EQ(encodeMp3(wav, noFolder), "Could not write " + noFolder.getFullPathName());
     EXPECT_TRUE(wav.existsAsFile());

@@ -18,7 +18,8 @@ TEST(Mp3WithoutLame, AnIncompleteLibraryCountsAsNotInstalled)
 
     juce::TemporaryFile wav(".wav"), mp3(".mp3");
     ASSERT_TRUE(corvel::test::writeSineWav(wav.getFile(), 48000, 2, 4800));
-    EXPECT_EQ(corvel::encodeMp3(wav.getFile(), mp3.getFile()), "The MP3 encoder (LAME) is not installed with this copy.");
+    EXPECT_EQ(corvel::encodeMp3(wav.getFile(), mp3.getFile()),
+              "The MP3 encoder (LAME) is not installed with this copy.");
     EXPECT_FALSE(mp3.getFile().exists());
 }
 } // namespace

@@ -143,8 +143,8 @@ TEST(PatternCursor, StartAheadInsideTheBlockLandsOnItsFrame)
         std::vector<Onset> expected;
     };
     const int64_t blockStart = kBeat - 100;
-    for (const auto& c : { Case{ 0, { { kBeat, 0 }, { kBeat + 6000, 0 } } },
-                           Case{ 8000, { { blockStart, 0 }, { blockStart, 0 } } } })
+    for (const auto& c :
+         { Case{ 0, { { kBeat, 0 }, { kBeat + 6000, 0 } } }, Case{ 8000, { { blockStart, 0 }, { blockStart, 0 } } } })
     {
         SCOPED_TRACE(c.latency);
         Rig rig(1.0);

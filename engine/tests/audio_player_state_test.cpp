@@ -87,17 +87,22 @@ TEST(PlayerState, StretchParamsFollowTheTempoSourceAndPitch)
         double stretch, semitones;
     };
     for (const auto& c : {
-             Case{ "loop at its own tempo", 0, false, false, false, 120, 0, 0, 0, 124, 48000, 48000, 3, 120.0 / 124, 0 },
-             Case{ "loop converts the sample rate", 0, false, false, true, 124, 0, 0, 0, 124, 44100, 48000, 3, 48000 / 44100.0, 0 },
+             Case{ "loop at its own tempo", 0, false, false, false, 120, 0, 0, 0, 124, 48000, 48000, 3, 120.0 / 124,
+                   0 },
+             Case{ "loop converts the sample rate", 0, false, false, true, 124, 0, 0, 0, 124, 44100, 48000, 3,
+                   48000 / 44100.0, 0 },
              Case{ "one-shot follows the master", 1, false, false, false, 90, 0, 0, 0, 124, 48000, 48000, 3, 1, 0 },
              Case{ "one-shot with a set tempo", 1, false, false, true, 62, 0, 0, 0, 124, 48000, 48000, 3, 0.5, 0 },
-             Case{ "pitched slices follow and resample", 2, true, false, true, 90, 0, 0, 0, 124, 48000, 48000, 1, 1, 0 },
-             Case{ "poly loop keeps its tempo but resamples", 0, false, true, false, 62, 0, 0, 0, 124, 48000, 48000, 1, 0.5, 0 },
+             Case{ "pitched slices follow and resample", 2, true, false, true, 90, 0, 0, 0, 124, 48000, 48000, 1, 1,
+                   0 },
+             Case{ "poly loop keeps its tempo but resamples", 0, false, true, false, 62, 0, 0, 0, 124, 48000, 48000, 1,
+                   0.5, 0 },
              Case{ "tempi below 20 count as 20", 0, false, false, false, 5, 0, 0, 0, 10, 48000, 48000, 3, 1, 0 },
              Case{ "clamped to 20", 0, false, false, false, 300, 0, 0, 0, 40, 8000, 96000, 3, 20, 0 },
              Case{ "clamped to 0.05", 0, false, false, false, 20, 0, 0, 0, 300, 96000, 8000, 3, 0.05, 0 },
              Case{ "no sample rate: device rate", 0, false, false, false, 124, 0, 0, 0, 124, 0, 48000, 3, 1, 0 },
-             Case{ "semitones, cents and the note add up", 1, false, false, false, 124, -5, 50, 7, 124, 48000, 48000, 3, 1, 2.5 },
+             Case{ "semitones, cents and the note add up", 1, false, false, false, 124, -5, 50, 7, 124, 48000, 48000, 3,
+                   1, 2.5 },
          })
     {
         SCOPED_TRACE(c.name);
@@ -117,9 +122,14 @@ TEST(PlayerState, StretchParamsFollowTheTempoSourceAndPitch)
     }
 
     // Pitch 1 with a steady stretcher only while nothing transposes, the notes included.
-    struct Moving { float semis, cents, extra; bool notesTranspose, moves; };
-    for (const auto& c : { Moving{ 0, 0, 0, false, false }, Moving{ 0, 1, 0, false, true }, Moving{ -1, 0, 0, false, true },
-                           Moving{ 0, 0, 2, false, true }, Moving{ 0, 0, 0, true, true }, Moving{ 1, -100, 0, false, false } })
+    struct Moving
+    {
+        float semis, cents, extra;
+        bool notesTranspose, moves;
+    };
+    for (const auto& c :
+         { Moving{ 0, 0, 0, false, false }, Moving{ 0, 1, 0, false, true }, Moving{ -1, 0, 0, false, true },
+           Moving{ 0, 0, 2, false, true }, Moving{ 0, 0, 0, true, true }, Moving{ 1, -100, 0, false, false } })
     {
         PlayerState p;
         p.pitchSemitones = c.semis;

@@ -30,7 +30,8 @@ TEST(RigAllocations, ABusyBlockAllocatesAndFreesNothing)
     test::TempAppData appData;
     BusyRig rig;
     rig.prepareForDevice(48000.0, kBlock, 32, 64);
-    rig.setOnBlock([&rig](std::int64_t start, std::int32_t n, double rate) { rig.midiRouter.scheduleClockTicks(start, n, rate); });
+    rig.setOnBlock(
+        [&rig](std::int64_t start, std::int32_t n, double rate) { rig.midiRouter.scheduleClockTicks(start, n, rate); });
     rig.midiRouter.setSendClock(true);
 
     rig.inputMatrix.setChannelCount(2);

@@ -31,7 +31,8 @@ void callback(AudioHost& host, const float* input, int frames)
     std::vector<float> left((size_t) frames), right((size_t) frames);
     float* outs[] = { left.data(), right.data() };
     const float* ins[] = { input };
-    host.audioDeviceIOCallbackWithContext(input != nullptr ? ins : nullptr, input != nullptr ? 1 : 0, outs, 2, frames, {});
+    host.audioDeviceIOCallbackWithContext(input != nullptr ? ins : nullptr, input != nullptr ? 1 : 0, outs, 2, frames,
+                                          {});
 }
 
 TEST(RigDeviceStart, PreparesEveryPartForTheDeviceAndStartsTheFeederOnce)

@@ -47,13 +47,13 @@ void roundTrip()
         int expected = 0;
         while (expected < kItems)
         {
-            if (!in.pop(next))
+            if (! in.pop(next))
                 continue;
             misordered += next->value != expected;
             ++expected;
             ++received;
             std::swap(current, next);
-            if (next != nullptr && !out.push(std::move(next)))
+            if (next != nullptr && ! out.push(std::move(next)))
             {
                 ++releasedOnAudio;
                 next.reset();
@@ -67,7 +67,7 @@ void roundTrip()
     for (int i = 0; i < kItems;)
     {
         auto item = std::make_shared<const Tracked>(i, alive);
-        while (!in.push(std::move(item)))
+        while (! in.push(std::move(item)))
             while (out.pop(back))
                 back.reset();
         ++i;
@@ -103,7 +103,7 @@ TEST(HandoffQueueStress, UniquePointersCrossAndComeBack)
             {
                 EXPECT_EQ(*p, got);
                 ++got;
-                while (!out.push(std::move(p)))
+                while (! out.push(std::move(p)))
                     std::this_thread::yield();
             }
     });
@@ -112,7 +112,7 @@ TEST(HandoffQueueStress, UniquePointersCrossAndComeBack)
     for (int i = 0; i < kItems; ++i)
     {
         auto p = std::make_unique<int>(i);
-        while (!in.push(std::move(p)))
+        while (! in.push(std::move(p)))
             returned += out.pop(back);
         returned += out.pop(back);
     }
@@ -194,7 +194,7 @@ TEST(TransportStress, ReadersNeverSeeAHalfWrittenSegment)
     });
 
     int torn = 0;
-    while (!stop.load())
+    while (! stop.load())
     {
         const int64_t here = t.position.load();
         for (const int64_t s : { here, here / 2, int64_t(0) })
@@ -203,7 +203,7 @@ TEST(TransportStress, ReadersNeverSeeAHalfWrittenSegment)
             torn += seg.bpm != tempoAt(seg.startSample);
             reads.fetch_add(1);
         }
-        torn += !std::isfinite(t.beatAt(here));
+        torn += ! std::isfinite(t.beatAt(here));
     }
     audio.join();
     EXPECT_GE(reads.load(), 30000);

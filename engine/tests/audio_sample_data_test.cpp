@@ -34,8 +34,8 @@ protected:
     {
         const auto file = folder.getChildFile(name);
         file.getParentDirectory().createDirectory();
-        std::unique_ptr<juce::AudioFormatWriter> writer(format.createWriterFor(
-            new juce::FileOutputStream(file), rate, unsigned(channels), bits, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            format.createWriterFor(new juce::FileOutputStream(file), rate, unsigned(channels), bits, {}, 0));
         EXPECT_NE(writer, nullptr) << name;
         if (writer == nullptr)
             return file;
@@ -62,10 +62,11 @@ TEST_F(SampleFiles, DecodesEachFormatKeepingTheFirstTwoChannels)
         double rate;
         float tolerance;
     };
-    for (const auto& c : { Case{ "mono.wav", wav, 1, 32, 44100, 0.0f }, Case{ "stereo.wav", wav, 2, 32, 48000, 0.0f },
-                           Case{ "three.wav", wav, 3, 24, 96000, 1e-6f }, Case{ "stereo.aiff", aiff, 2, 24, 48000, 1e-6f },
-                           Case{ "three.aiff", aiff, 3, 16, 22050, 4e-5f }, Case{ "mono.flac", flac, 1, 16, 44100, 4e-5f },
-                           Case{ "three.flac", flac, 3, 24, 48000, 1e-6f } })
+    for (const auto& c :
+         { Case{ "mono.wav", wav, 1, 32, 44100, 0.0f }, Case{ "stereo.wav", wav, 2, 32, 48000, 0.0f },
+           Case{ "three.wav", wav, 3, 24, 96000, 1e-6f }, Case{ "stereo.aiff", aiff, 2, 24, 48000, 1e-6f },
+           Case{ "three.aiff", aiff, 3, 16, 22050, 4e-5f }, Case{ "mono.flac", flac, 1, 16, 44100, 4e-5f },
+           Case{ "three.flac", flac, 3, 24, 48000, 1e-6f } })
     {
         SCOPED_TRACE(c.name);
         constexpr int frames = 3000;
@@ -152,8 +153,7 @@ TEST_F(SampleFiles, UnreadableFilesFailWithAMessage)
     const auto blank = folder.getChildFile("blank.wav");
     ASSERT_TRUE(blank.create().wasOk());
     for (const auto& c : { Case{ empty, "\"empty.wav\" holds no audio" }, Case{ text, "could not open \"notes.wav\"" },
-                           Case{ noise, "could not open \"noise.flac\"" },
-                           Case{ blank, "\"blank.wav\" is empty" },
+                           Case{ noise, "could not open \"noise.flac\"" }, Case{ blank, "\"blank.wav\" is empty" },
                            Case{ folder.getChildFile("missing.wav"), "\"missing.wav\" is gone" },
                            Case{ folder, "\"samples\" is a folder" } })
     {

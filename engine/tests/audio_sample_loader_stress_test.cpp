@@ -36,10 +36,9 @@ SampleLoader::Decoded fakeDecode(const juce::File& file)
         decoded.failure = file.getFileName() + " does not decode";
         return decoded;
     }
-    decoded.sample = std::make_shared<const corvel::SampleData>(file.getFileNameWithoutExtension().toStdString(),
-                                                                file.getFullPathName().toStdString(),
-                                                                std::vector<float>((size_t) frames, 0.25f),
-                                                                std::vector<float>((size_t) frames, 0.25f), 48000.0f);
+    decoded.sample = std::make_shared<const corvel::SampleData>(
+        file.getFileNameWithoutExtension().toStdString(), file.getFullPathName().toStdString(),
+        std::vector<float>((size_t) frames, 0.25f), std::vector<float>((size_t) frames, 0.25f), 48000.0f);
     decoded.analyse = [sample = decoded.sample] {
         std::this_thread::yield();
         return std::any(sample->numFrames);
@@ -47,10 +46,7 @@ SampleLoader::Decoded fakeDecode(const juce::File& file)
     return decoded;
 }
 
-std::string pathOf(int n)
-{
-    return "/stress/loader/" + std::to_string(n) + ".wav";
-}
+std::string pathOf(int n) { return "/stress/loader/" + std::to_string(n) + ".wav"; }
 
 /** A result is consistent with its path, whatever the moment it was looked at. */
 void expectBelongs(const SampleLoader::Result& result, int n)
@@ -58,26 +54,26 @@ void expectBelongs(const SampleLoader::Result& result, int n)
     const int frames = n + 1;
     switch (result.state)
     {
-        case State::kLoaded:
-            ASSERT_NE(result.sample, nullptr);
-            EXPECT_EQ(result.sample->numFrames, frames);
-            if (result.analysis.has_value())
-            {
-                ASSERT_NE(std::any_cast<int32_t>(&result.analysis), nullptr);
-                EXPECT_EQ(std::any_cast<int32_t>(result.analysis), frames);
-                EXPECT_FALSE(result.analysisWaiting);
-            }
-            break;
-        case State::kFailed:
-            EXPECT_EQ(frames % 7, 0);
-            EXPECT_EQ(result.sample, nullptr);
-            EXPECT_TRUE(result.failure.contains(juce::String(n) + ".wav"));
-            break;
-        case State::kWaiting:
-        case State::kUnknown:
-            EXPECT_EQ(result.sample, nullptr);
-            EXPECT_FALSE(result.analysis.has_value());
-            break;
+    case State::kLoaded:
+        ASSERT_NE(result.sample, nullptr);
+        EXPECT_EQ(result.sample->numFrames, frames);
+        if (result.analysis.has_value())
+        {
+            ASSERT_NE(std::any_cast<int32_t>(&result.analysis), nullptr);
+            EXPECT_EQ(std::any_cast<int32_t>(result.analysis), frames);
+            EXPECT_FALSE(result.analysisWaiting);
+        }
+        break;
+    case State::kFailed:
+        EXPECT_EQ(frames % 7, 0);
+        EXPECT_EQ(result.sample, nullptr);
+        EXPECT_TRUE(result.failure.contains(juce::String(n) + ".wav"));
+        break;
+    case State::kWaiting:
+    case State::kUnknown:
+        EXPECT_EQ(result.sample, nullptr);
+        EXPECT_FALSE(result.analysis.has_value());
+        break;
     }
 }
 } // namespace

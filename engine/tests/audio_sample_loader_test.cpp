@@ -114,7 +114,8 @@ TEST(SampleLoader, AFileAskedForFirstGoesAheadOfTheOnesWaiting)
         EXPECT_TRUE(corvel::test::writeSineWav(file, 48000.0, 1, 480));
         return file.getFullPathName().toStdString();
     };
-    const auto under = path("under.wav"), ahead1 = path("ahead1.wav"), ahead2 = path("ahead2.wav"), fired = path("fired.wav");
+    const auto under = path("under.wav"), ahead1 = path("ahead1.wav"), ahead2 = path("ahead2.wav"),
+               fired = path("fired.wav");
     {
         Gate gate;
         SampleLoader loader(gate.decode());
@@ -193,8 +194,8 @@ TEST(SampleLoader, TheDecodersAnalysisRunsForThePathsAskedAfterTheDecodesWantedN
             };
             return decoded;
         });
-        loader.request(later);              // decoded ahead, not analysed
-        loader.request(cell);               // the same
+        loader.request(later); // decoded ahead, not analysed
+        loader.request(cell);  // the same
         loader.request(strip1, false, true);
         loader.request(strip2, false, true);
         EXPECT_TRUE(loader.result(strip1).analysisWaiting);
@@ -211,8 +212,9 @@ TEST(SampleLoader, TheDecodersAnalysisRunsForThePathsAskedAfterTheDecodesWantedN
             const std::lock_guard<std::mutex> hold(lock);
             // The first plain request may already be under way when the strips ask.
             const auto ran = order.joinIntoString(", ");
-            EXPECT_TRUE(ran == "strip1.wav, strip2.wav, analysed strip1.wav, analysed strip2.wav, later.wav, cell.wav"
-                        || ran == "later.wav, strip1.wav, strip2.wav, analysed strip1.wav, analysed strip2.wav, cell.wav")
+            EXPECT_TRUE(
+                ran == "strip1.wav, strip2.wav, analysed strip1.wav, analysed strip2.wav, later.wav, cell.wav"
+                || ran == "later.wav, strip1.wav, strip2.wav, analysed strip1.wav, analysed strip2.wav, cell.wav")
                 << ran;
         }
         const auto got = loader.result(strip2);

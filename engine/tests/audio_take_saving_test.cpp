@@ -6,8 +6,8 @@
 #include "ToolRun.h"
 
 #include "corvel/audio/Mp3Encoder.h"
-#include "corvel/rig/TakeSaving.h"
 #include "corvel/platform/Platform.h"
+#include "corvel/rig/TakeSaving.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,10 @@ protected:
     void TearDown() override { folder.deleteRecursively(); }
 
     /** Nothing but the target may be left in its folder: no half-written sibling. */
-    int filesBesideTarget() const { return target.getParentDirectory().getNumberOfChildFiles(juce::File::findFiles, "*"); }
+    int filesBesideTarget() const
+    {
+        return target.getParentDirectory().getNumberOfChildFiles(juce::File::findFiles, "*");
+    }
 
     juce::File folder, take, target;
 };
@@ -81,9 +84,9 @@ TEST(TakeNames, TheChosenExtensionPicksTheFormatWhenItCan)
         bool dialogMp3, available;
         const char* file;
         bool mp3;
-    } cases[] = { { "/m/a.mp3", false, true, "/m/a.mp3", true },   { "/m/a.MP3", false, true, "/m/a.mp3", true },
-                  { "/m/a.mp3", true, false, "/m/a.wav", false },  { "/m/a.wav", true, true, "/m/a.wav", false },
-                  { "/m/a", true, true, "/m/a.mp3", true },        { "/m/a", false, true, "/m/a.wav", false },
+    } cases[] = { { "/m/a.mp3", false, true, "/m/a.mp3", true },  { "/m/a.MP3", false, true, "/m/a.mp3", true },
+                  { "/m/a.mp3", true, false, "/m/a.wav", false }, { "/m/a.wav", true, true, "/m/a.wav", false },
+                  { "/m/a", true, true, "/m/a.mp3", true },       { "/m/a", false, true, "/m/a.wav", false },
                   { "/m/a.txt", false, true, "/m/a.wav", false } };
     for (const auto& c : cases)
     {

@@ -65,7 +65,17 @@ TEST(Transport, ConversionsAtFractionalAndWholeSamplesPerBeat)
 
 TEST(Transport, TempoRequestsTakeEffectAtBlockBoundaries)
 {
-    enum Kind { Tempo, Block, BlockStart, BlockEnd, Play, Stop, Prepare, Sync };
+    enum Kind
+    {
+        Tempo,
+        Block,
+        BlockStart,
+        BlockEnd,
+        Play,
+        Stop,
+        Prepare,
+        Sync
+    };
     struct Step
     {
         Kind kind;
@@ -84,20 +94,45 @@ TEST(Transport, TempoRequestsTakeEffectAtBlockBoundaries)
         { "clamps high", { { Tempo, 500 }, { Block, 256 } }, 300, 1, { 0, 0, 300 } },
         { "waits for the block", { { Tempo, 90 } }, 124, 1, { 0, 0, 124 } },
         { "two requests in one block: the later wins",
-          { { Play }, { Block, 480 }, { Tempo, 120 }, { Tempo, 130 }, { Block, 480 } }, 130, 2, { 480, 480 / (48000 * 60 / 124.0), 130 } },
+          { { Play }, { Block, 480 }, { Tempo, 120 }, { Tempo, 130 }, { Block, 480 } },
+          130,
+          2,
+          { 480, 480 / (48000 * 60 / 124.0), 130 } },
         { "two changes at one position make one segment",
-          { { Play }, { Block, 24000 }, { Tempo, 120 }, { Block, 0 }, { Tempo, 60 }, { Block, 0 } }, 60, 2, { 24000, 24000 / (48000 * 60 / 124.0), 60 } },
-        { "the same tempo adds nothing", { { Play }, { Block, 512 }, { Tempo, 124 }, { Block, 512 } }, 124, 1, { 0, 0, 124 } },
+          { { Play }, { Block, 24000 }, { Tempo, 120 }, { Block, 0 }, { Tempo, 60 }, { Block, 0 } },
+          60,
+          2,
+          { 24000, 24000 / (48000 * 60 / 124.0), 60 } },
+        { "the same tempo adds nothing",
+          { { Play }, { Block, 512 }, { Tempo, 124 }, { Block, 512 } },
+          124,
+          1,
+          { 0, 0, 124 } },
         { "changes while stopped append at the frozen position",
-          { { Play }, { Block, 24000 }, { Stop }, { Tempo, 100 }, { Block, 512 } }, 100, 2, { 24000, 24000 / (48000 * 60 / 124.0), 100 } },
+          { { Play }, { Block, 24000 }, { Stop }, { Tempo, 100 }, { Block, 512 } },
+          100,
+          2,
+          { 24000, 24000 / (48000 * 60 / 124.0), 100 } },
         { "starting play folds the map at the current tempo",
-          { { Play }, { Block, 512 }, { Tempo, 100 }, { Block, 512 }, { Stop }, { Play }, { Block, 0 } }, 100, 1, { 0, 0, 100 } },
+          { { Play }, { Block, 512 }, { Tempo, 100 }, { Block, 512 }, { Stop }, { Play }, { Block, 0 } },
+          100,
+          1,
+          { 0, 0, 100 } },
         { "play pressed in a block that began stopped starts the next block at the asked tempo",
-          { { BlockStart }, { Tempo, 240 }, { Play }, { BlockEnd, 256 }, { Block, 0 } }, 240, 1, { 0, 0, 240 } },
+          { { BlockStart }, { Tempo, 240 }, { Play }, { BlockEnd, 256 }, { Block, 0 } },
+          240,
+          1,
+          { 0, 0, 240 } },
         { "a device restart keeps the newest tempo",
-          { { Play }, { Block, 512 }, { Tempo, 100 }, { Block, 512 }, { Prepare, 44100 } }, 100, 1, { 0, 0, 100 } },
+          { { Play }, { Block, 512 }, { Tempo, 100 }, { Block, 512 }, { Prepare, 44100 } },
+          100,
+          1,
+          { 0, 0, 100 } },
         { "driven from outside ignores tempo, play and advance",
-          { { Sync, Transport::kSyncDriven }, { Tempo, 90 }, { Play }, { Block, 512 } }, 124, 1, { 0, 0, 124 } },
+          { { Sync, Transport::kSyncDriven }, { Tempo, 90 }, { Play }, { Block, 512 } },
+          124,
+          1,
+          { 0, 0, 124 } },
     };
     for (const auto& c : cases)
     {
@@ -107,14 +142,30 @@ TEST(Transport, TempoRequestsTakeEffectAtBlockBoundaries)
         {
             switch (s.kind)
             {
-                case Tempo: t.setTempo(s.arg); break;
-                case Block: runBlock(t, int(s.arg)); break;
-                case BlockStart: t.applyPendingTempo(); break;
-                case BlockEnd: t.advance(int(s.arg)); break;
-                case Play: t.setPlaying(true); break;
-                case Stop: t.setPlaying(false); break;
-                case Prepare: t.prepare(s.arg); break;
-                case Sync: t.syncMode = int32_t(s.arg); break;
+            case Tempo:
+                t.setTempo(s.arg);
+                break;
+            case Block:
+                runBlock(t, int(s.arg));
+                break;
+            case BlockStart:
+                t.applyPendingTempo();
+                break;
+            case BlockEnd:
+                t.advance(int(s.arg));
+                break;
+            case Play:
+                t.setPlaying(true);
+                break;
+            case Stop:
+                t.setPlaying(false);
+                break;
+            case Prepare:
+                t.prepare(s.arg);
+                break;
+            case Sync:
+                t.syncMode = int32_t(s.arg);
+                break;
             }
         }
         EXPECT_EQ(t.tempo(), c.tempo);
@@ -201,11 +252,11 @@ TEST(Transport, BeatsInBlockFindsEachBeatOnce)
         { 120, 192000, 512, 8, { { 0, 8, 2, true } } },
         { 120, 192000, 512, 0, {} },
         { 120, 192000, 0, 8, {} },
-        { 120, 192000 - 512, 512, 8, {} },                         // ends just before the beat
-        { 120, 192000 - 512, 513, 8, { { 512, 8, 2, true } } },    // last sample is the beat
-        { 120, 192001, 512, 8, {} },                               // starts just after it
-        { 124, 23000, 512, 8, { { 226, 1, 0, false } } },          // beat 1 rounds up to 23226
-        { 124, 23226, 512, 8, { { 0, 1, 0, false } } },            // so a block there starts a hair past beat 1
+        { 120, 192000 - 512, 512, 8, {} },                      // ends just before the beat
+        { 120, 192000 - 512, 513, 8, { { 512, 8, 2, true } } }, // last sample is the beat
+        { 120, 192001, 512, 8, {} },                            // starts just after it
+        { 124, 23000, 512, 8, { { 226, 1, 0, false } } },       // beat 1 rounds up to 23226
+        { 124, 23226, 512, 8, { { 0, 1, 0, false } } },         // so a block there starts a hair past beat 1
         { 120, 0, 100000, 3, { { 0, 0, 0, true }, { 24000, 1, 0, false }, { 48000, 2, 0, false } } },
     };
     for (const auto& c : cases)

@@ -109,7 +109,8 @@ TEST(Diagnostics, StartupHeader)
     const auto text = lines[0].substring(21);
     EXPECT_TRUE(text.startsWith("---- Corvel 0.1.17 (app, x86_64) on ")) << text;
     EXPECT_TRUE(text.endsWith(juce::String::fromUTF8(" \xc2\xb7 test hooks off"))) << text;
-    const auto os = text.fromFirstOccurrenceOf(") on ", false, false).upToLastOccurrenceOf(juce::String::fromUTF8(" \xc2\xb7"), false, false);
+    const auto os = text.fromFirstOccurrenceOf(") on ", false, false)
+                        .upToLastOccurrenceOf(juce::String::fromUTF8(" \xc2\xb7"), false, false);
     EXPECT_TRUE(os.isNotEmpty());
     EXPECT_NE(os, "Unknown OS");
 }

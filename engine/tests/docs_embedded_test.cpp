@@ -14,9 +14,9 @@ namespace
 {
 // The table order callers rely on.
 const char* const kExpectedPaths[] = {
-    "genres/disco.md",       "genres/drum-and-bass.md", "genres/funk.md",          "genres/hip-hop.md",
-    "genres/house.md",       "genres/hyperpop.md",      "genres/lo-fi.md",         "genres/psychedelic.md",
-    "genres/rock.md",        "genres/techno.md",        "prompts/roles/bass.md",   "prompts/roles/chords.md",
+    "genres/disco.md",        "genres/drum-and-bass.md", "genres/funk.md",         "genres/hip-hop.md",
+    "genres/house.md",        "genres/hyperpop.md",      "genres/lo-fi.md",        "genres/psychedelic.md",
+    "genres/rock.md",         "genres/techno.md",        "prompts/roles/bass.md",  "prompts/roles/chords.md",
     "prompts/roles/drums.md", "prompts/roles/melody.md", "prompts/roles/other.md", "prompts/producer.md",
     "prompts/writer.md",
 };
@@ -24,13 +24,10 @@ const char* const kExpectedPaths[] = {
 std::string readSourceFile(const std::string& relativePath)
 {
     std::ifstream in(std::string(CORVEL_DOCS_SOURCE_DIR) + "/" + relativePath, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
-std::string_view firstLine(std::string_view text)
-{
-    return text.substr(0, text.find("\r\n"));
-}
+std::string_view firstLine(std::string_view text) { return text.substr(0, text.find("\r\n")); }
 } // namespace
 
 TEST(EmbeddedDocs, TableHoldsEverySourceFileByteForByteInOrder)
@@ -64,23 +61,23 @@ TEST(EmbeddedDocs, EveryLineEndsInCrLf)
 TEST(EmbeddedDocs, TitleLines)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"genres/disco.md", "# Disco — genre sheet"},
-        {"genres/drum-and-bass.md", "# Drum and bass — genre sheet"},
-        {"genres/funk.md", "# Funk — genre sheet"},
-        {"genres/hip-hop.md", "# Hip-hop — genre sheet"},
-        {"genres/house.md", "# House — genre sheet"},
-        {"genres/hyperpop.md", "# Hyperpop — genre sheet"},
-        {"genres/lo-fi.md", "# Lo-fi — genre sheet"},
-        {"genres/psychedelic.md", "# Psychedelic — genre sheet (psytrance and goa)"},
-        {"genres/rock.md", "# Rock — genre sheet"},
-        {"genres/techno.md", "# Techno — genre sheet"},
-        {"prompts/roles/bass.md", "# The bass player — role file"},
-        {"prompts/roles/chords.md", "# The chords player — role file"},
-        {"prompts/roles/drums.md", "# The drum programmer — role file"},
-        {"prompts/roles/melody.md", "# The lead writer — role file"},
-        {"prompts/roles/other.md", "# The atmosphere player — role file"},
-        {"prompts/producer.md", "# The executive producer — system prompt, v2 (live since 2026-09-15)"},
-        {"prompts/writer.md", "# The writer — system prompt, v2 (live since 2026-09-15)"},
+        { "genres/disco.md", "# Disco — genre sheet" },
+        { "genres/drum-and-bass.md", "# Drum and bass — genre sheet" },
+        { "genres/funk.md", "# Funk — genre sheet" },
+        { "genres/hip-hop.md", "# Hip-hop — genre sheet" },
+        { "genres/house.md", "# House — genre sheet" },
+        { "genres/hyperpop.md", "# Hyperpop — genre sheet" },
+        { "genres/lo-fi.md", "# Lo-fi — genre sheet" },
+        { "genres/psychedelic.md", "# Psychedelic — genre sheet (psytrance and goa)" },
+        { "genres/rock.md", "# Rock — genre sheet" },
+        { "genres/techno.md", "# Techno — genre sheet" },
+        { "prompts/roles/bass.md", "# The bass player — role file" },
+        { "prompts/roles/chords.md", "# The chords player — role file" },
+        { "prompts/roles/drums.md", "# The drum programmer — role file" },
+        { "prompts/roles/melody.md", "# The lead writer — role file" },
+        { "prompts/roles/other.md", "# The atmosphere player — role file" },
+        { "prompts/producer.md", "# The executive producer — system prompt, v2 (live since 2026-09-15)" },
+        { "prompts/writer.md", "# The writer — system prompt, v2 (live since 2026-09-15)" },
     };
     for (const auto& [path, title] : cases)
         EXPECT_EQ(firstLine(findDoc(path)), title) << path;
@@ -92,8 +89,8 @@ TEST(EmbeddedDocs, FindDocMatchesPathsExactly)
     EXPECT_EQ(producer.data(), kEmbeddedDocs[15].text);
     EXPECT_EQ(producer.size(), kEmbeddedDocs[15].size);
 
-    for (const char* miss : {"prompts/producer", "/prompts/producer.md", "", "Prompts/producer.md",
-                             "prompts/producer.md ", "prompts\\producer.md", "genres/"})
+    for (const char* miss : { "prompts/producer", "/prompts/producer.md", "", "Prompts/producer.md",
+                              "prompts/producer.md ", "prompts\\producer.md", "genres/" })
     {
         const std::string_view found = findDoc(miss);
         EXPECT_EQ(found.data(), nullptr) << '"' << miss << '"';
@@ -105,16 +102,16 @@ TEST(EmbeddedDocs, GenreAndRoleLookups)
 {
     EXPECT_EQ(genreSheet("techno").data(), findDoc("genres/techno.md").data());
     EXPECT_EQ(roleFile("bass").data(), findDoc("prompts/roles/bass.md").data());
-    for (const char* miss : {"", "Techno", "techno ", "producer", "roles/bass"})
+    for (const char* miss : { "", "Techno", "techno ", "producer", "roles/bass" })
         EXPECT_EQ(genreSheet(miss).data(), nullptr) << miss;
-    for (const char* miss : {"", "Bass", "bass ", "../producer"})
+    for (const char* miss : { "", "Bass", "bass ", "../producer" })
         EXPECT_EQ(roleFile(miss).data(), nullptr) << miss;
 }
 
 TEST(EmbeddedDocs, GenreSheetNamesAreTheTenSheetsSorted)
 {
-    const std::vector<std::string> expected = {"disco",    "drum-and-bass", "funk",        "hip-hop", "house",
-                                               "hyperpop", "lo-fi",         "psychedelic", "rock",    "techno"};
+    const std::vector<std::string> expected = { "disco",    "drum-and-bass", "funk",        "hip-hop", "house",
+                                                "hyperpop", "lo-fi",         "psychedelic", "rock",    "techno" };
     EXPECT_EQ(genreSheetNames(), expected);
     std::set<std::string> paths;
     for (const EmbeddedDoc& doc : kEmbeddedDocs)

@@ -30,10 +30,9 @@ TEST(FencedBlocks, ReadsSheetAndPatternBlocksOnly)
     const std::vector<FencedBlock> blocks = parseFencedBlocks(text);
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(blocks[0].kind, "sheet");
-    EXPECT_EQ(blocks[0].entries, (Entries{{"genre", "disco"}, {"Tempo", "120"}}));
+    EXPECT_EQ(blocks[0].entries, (Entries{ { "genre", "disco" }, { "Tempo", "120" } }));
     EXPECT_EQ(blocks[1].kind, "pattern");
-    EXPECT_EQ(blocks[1].entries,
-              (Entries{{"name", "one"}, {"chords", "0:M7 - - - 5:M7"}, {"name", "again"}}));
+    EXPECT_EQ(blocks[1].entries, (Entries{ { "name", "one" }, { "chords", "0:M7 - - - 5:M7" }, { "name", "again" } }));
 }
 
 TEST(FencedBlocks, UnclosedFenceDropsTheRest)
@@ -43,7 +42,7 @@ TEST(FencedBlocks, UnclosedFenceDropsTheRest)
                              "more: lines\n";
     const std::vector<FencedBlock> blocks = parseFencedBlocks(text);
     ASSERT_EQ(blocks.size(), 1u);
-    EXPECT_EQ(blocks[0].entries, (Entries{{"name", "kept"}}));
+    EXPECT_EQ(blocks[0].entries, (Entries{ { "name", "kept" } }));
 
     EXPECT_TRUE(parseFencedBlocks("text ```pattern").empty()); // a fence with no line end
     EXPECT_TRUE(parseFencedBlocks("").empty());
@@ -52,15 +51,15 @@ TEST(FencedBlocks, UnclosedFenceDropsTheRest)
 
 TEST(FencedBlocks, IntValueUsesTheFirstEntryOfAKey)
 {
-    const FencedBlock block{"pattern",
-                            {{"bars", "2 bars"},
-                             {"bars", "4"},
-                             {"swing", ""},
-                             {"swing", "55"},
-                             {"tempo", "fast"},
-                             {"neg", " -3x"},
-                             {"plus", "+7"},
-                             {"huge", "99999999999999"}}};
+    const FencedBlock block{ "pattern",
+                             { { "bars", "2 bars" },
+                               { "bars", "4" },
+                               { "swing", "" },
+                               { "swing", "55" },
+                               { "tempo", "fast" },
+                               { "neg", " -3x" },
+                               { "plus", "+7" },
+                               { "huge", "99999999999999" } } };
     EXPECT_EQ(block.intValue("bars"), 2);
     EXPECT_EQ(block.intValue("swing"), std::nullopt); // the empty first entry decides
     EXPECT_EQ(block.intValue("tempo"), std::nullopt);
@@ -99,10 +98,10 @@ TEST(SheetBlock, DefaultsWhereTheBlockSaysNothingUsable)
         int swing;
     };
     const Case cases[] = {
-        {"no sheet block", "```pattern\ntempo: 120\n```\n", 0, 50},
-        {"tempo begins with a letter", "```sheet\ntempo: about 120\nswing: 56\n```\n", 0, 56},
-        {"empty values", "```sheet\ntempo:\nswing:\n```\n", 0, 50},
-        {"empty text", "", 0, 50},
+        { "no sheet block", "```pattern\ntempo: 120\n```\n", 0, 50 },
+        { "tempo begins with a letter", "```sheet\ntempo: about 120\nswing: 56\n```\n", 0, 56 },
+        { "empty values", "```sheet\ntempo:\nswing:\n```\n", 0, 50 },
+        { "empty text", "", 0, 50 },
     };
     for (const Case& c : cases)
     {
@@ -142,18 +141,18 @@ TEST(SheetPatterns, ReadsEveryPatternBlock)
     EXPECT_EQ(patterns[0].bars, 1);
     EXPECT_EQ(patterns[0].swing, std::nullopt);
     EXPECT_EQ(patterns[0].tempo, std::nullopt);
-    EXPECT_EQ(patterns[0].lanes, (Entries{{"kick", "x...x...x...x..."},
-                                          {"snare", "....x.......x..."},
-                                          {"chat", "x.x.x.x.x.x.x.x."},
-                                          {"ohat", "..x...x...x...x."}}));
+    EXPECT_EQ(patterns[0].lanes, (Entries{ { "kick", "x...x...x...x..." },
+                                           { "snare", "....x.......x..." },
+                                           { "chat", "x.x.x.x.x.x.x.x." },
+                                           { "ohat", "..x...x...x...x." } }));
 
     EXPECT_EQ(patterns[1].name, "renamed");
     EXPECT_EQ(patterns[1].bars, 2);
     EXPECT_EQ(patterns[1].tempo, 140);
     EXPECT_EQ(patterns[1].swing, 50);
-    EXPECT_EQ(patterns[1].lanes, (Entries{{"kick", "x...|x..."}, {"kick", "....|...."}}));
+    EXPECT_EQ(patterns[1].lanes, (Entries{ { "kick", "x...|x..." }, { "kick", "....|...." } }));
 
-    const std::pair<const char*, int> bars[] = {{"wordy", 1}, {"zero", 0}, {"negative", -2}, {"none", 1}};
+    const std::pair<const char*, int> bars[] = { { "wordy", 1 }, { "zero", 0 }, { "negative", -2 }, { "none", 1 } };
     for (size_t i = 0; i < std::size(bars); ++i)
     {
         EXPECT_EQ(patterns[i + 2].name, bars[i].first);

@@ -6,15 +6,9 @@ using namespace corvel::library;
 
 namespace
 {
-std::string block(const std::string& body)
-{
-    return "# Sheet\r\n\r\n```form\r\n" + body + "```\r\n";
-}
+std::string block(const std::string& body) { return "# Sheet\r\n\r\n```form\r\n" + body + "```\r\n"; }
 
-Form parse(const std::string& body)
-{
-    return parseFormBlock(block(body));
-}
+Form parse(const std::string& body) { return parseFormBlock(block(body)); }
 
 constexpr int kIntro = 0, kVerse = 1, kBuildUp = 2, kChorus = 3, kPostChorus = 4, kBridge = 5;
 } // namespace
@@ -72,14 +66,14 @@ TEST(FormBlock, SectionsLine)
 TEST(FormBlock, NoUsableSectionGivesTheEmptyForm)
 {
     for (const std::string& text :
-         {block("sections: intro 0, verse -4, chorus eight\r\norder: intro, verse\r\n"),
-          block("order: intro\r\ntransitions: intro->verse fill\r\n"), std::string("```form\r\n"),
-          std::string("sections: intro 8"), std::string("```form"), std::string("")})
+         { block("sections: intro 0, verse -4, chorus eight\r\norder: intro, verse\r\n"),
+           block("order: intro\r\ntransitions: intro->verse fill\r\n"), std::string("```form\r\n"),
+           std::string("sections: intro 8"), std::string("```form"), std::string("") })
         EXPECT_EQ(parseFormBlock(text), Form{}) << text;
 
     // A fence whose word only begins with "form" still opens the block.
     EXPECT_EQ(parseFormBlock("```formal\nsections: verse 8\n```").sections,
-              (std::vector<FormSection>{{kVerse, 8, ""}}));
+              (std::vector<FormSection>{ { kVerse, 8, "" } }));
 }
 
 TEST(FormBlock, OrderNamesAndTransitions)
@@ -89,11 +83,11 @@ TEST(FormBlock, OrderNamesAndTransitions)
                             "sections: intro 8, chorus 16\r\n"
                             "transitions: intro->verse fill, intro->chorus fill, intro→chorus Crash, "
                             "chorus→intro roll, chorus intro cut, chorus → intro cut, chorus-> fill, ->chorus cut\r\n");
-    EXPECT_EQ(form.order, (std::vector<int>{kIntro, kChorus, kChorus}));
-    EXPECT_EQ(form.sections, (std::vector<FormSection>{{kIntro, 8, ""}, {kChorus, 16, "big drop"}}));
-    EXPECT_EQ(form.transitions, (std::vector<FormTransition>{{kIntro, kChorus, kSeamFill},
-                                                             {kIntro, kChorus, kSeamCrash},
-                                                             {kChorus, kIntro, kSeamCut}}));
+    EXPECT_EQ(form.order, (std::vector<int>{ kIntro, kChorus, kChorus }));
+    EXPECT_EQ(form.sections, (std::vector<FormSection>{ { kIntro, 8, "" }, { kChorus, 16, "big drop" } }));
+    EXPECT_EQ(form.transitions,
+              (std::vector<FormTransition>{
+                  { kIntro, kChorus, kSeamFill }, { kIntro, kChorus, kSeamCrash }, { kChorus, kIntro, kSeamCut } }));
     EXPECT_EQ(form.transition(kIntro, kChorus), kSeamFill); // the first of a pair counts
     EXPECT_EQ(form.transition(kChorus, kIntro), kSeamCut);
     EXPECT_EQ(form.transition(kVerse, kChorus), std::nullopt);
@@ -101,22 +95,23 @@ TEST(FormBlock, OrderNamesAndTransitions)
 
 TEST(FormBlock, TransitionSpellings)
 {
-    const Form form = parse("sections: intro 8, verse 16, chorus 16\r\n"
-                            "transitions: intro->verse fill, verse→chorus Crash, chorus→verse roll, verse chorus cut\r\n");
+    const Form form
+        = parse("sections: intro 8, verse 16, chorus 16\r\n"
+                "transitions: intro->verse fill, verse→chorus Crash, chorus→verse roll, verse chorus cut\r\n");
     EXPECT_EQ(form.transitions,
-              (std::vector<FormTransition>{{kIntro, kVerse, kSeamFill}, {kVerse, kChorus, kSeamCrash}}));
+              (std::vector<FormTransition>{ { kIntro, kVerse, kSeamFill }, { kVerse, kChorus, kSeamCrash } }));
     EXPECT_EQ(parse("sections: intro 8, verse 16\r\ntransitions: intro → verse fill\r\n").transitions,
-              (std::vector<FormTransition>{{kIntro, kVerse, kSeamFill}}));
+              (std::vector<FormTransition>{ { kIntro, kVerse, kSeamFill } }));
 }
 
 TEST(FormBlock, BlockBoundaries)
 {
     // Read to the end of an unclosed block; only the first of two blocks counts.
     EXPECT_EQ(parseFormBlock("```form extra words\nsections: intro 8\nnames: intro=start").sections,
-              (std::vector<FormSection>{{kIntro, 8, "start"}}));
-    EXPECT_EQ(parseFormBlock("```form\nsections: intro 8\n```\nsections: verse 8\n```form\nsections: bridge 8\n```")
-                  .sections,
-              (std::vector<FormSection>{{kIntro, 8, ""}}));
+              (std::vector<FormSection>{ { kIntro, 8, "start" } }));
+    EXPECT_EQ(
+        parseFormBlock("```form\nsections: intro 8\n```\nsections: verse 8\n```form\nsections: bridge 8\n```").sections,
+        (std::vector<FormSection>{ { kIntro, 8, "" } }));
 }
 
 TEST(FormLookups, DefaultsAndOverrides)
@@ -131,14 +126,14 @@ TEST(FormLookups, DefaultsAndOverrides)
     EXPECT_EQ(empty.find(kIntro), nullptr);
     EXPECT_EQ(empty.transition(kVerse, kChorus), std::nullopt);
 
-    const int energies[] = {1, 2, 4, 5, 3, 2};
+    const int energies[] = { 1, 2, 4, 5, 3, 2 };
     for (int kind = 0; kind < kSectionKindCount; ++kind)
         EXPECT_EQ(defaultEnergy(kind), energies[kind]) << kind;
     EXPECT_EQ(defaultEnergy(-1), 3);
     EXPECT_EQ(defaultEnergy(6), 3);
 
     Form form;
-    form.sections = {{kVerse, 0, "the verse"}, {kChorus, 12, ""}, {kChorus, 4, "dup"}};
+    form.sections = { { kVerse, 0, "the verse" }, { kChorus, 12, "" }, { kChorus, 4, "dup" } };
     EXPECT_EQ(form.barsFor(kVerse), 16); // bars not above 0 fall back to the default
     EXPECT_EQ(form.barsFor(kChorus), 12);
     EXPECT_EQ(form.sectionName(kChorus), "chorus"); // the first section of a kind decides
@@ -149,16 +144,16 @@ TEST(FormLookups, DefaultsAndOverrides)
 TEST(FormRender, WritesTheGrammarTheReaderReads)
 {
     Form form;
-    form.sections = {{kIntro, 8, ""}, {kChorus, 16, ""}};
-    form.order = {kIntro, kChorus, kChorus};
-    form.transitions = {{kIntro, kChorus, kSeamCut}};
+    form.sections = { { kIntro, 8, "" }, { kChorus, 16, "" } };
+    form.order = { kIntro, kChorus, kChorus };
+    form.transitions = { { kIntro, kChorus, kSeamCut } };
     EXPECT_EQ(formatFormBlock(form),
               "sections: intro 8, chorus 16\norder: intro, chorus, chorus\ntransitions: intro→chorus cut");
     EXPECT_EQ(formatFormBlock(Form{}), "");
 
     Form odd;
-    odd.sections = {{7, -3, ""}};
-    odd.transitions = {{7, 7, 9}};
+    odd.sections = { { 7, -3, "" } };
+    odd.transitions = { { 7, 7, 9 } };
     EXPECT_EQ(formatFormBlock(odd), "sections: ? -3\ntransitions: ?→? crash");
 }
 

@@ -17,16 +17,16 @@ using namespace corvel::library;
 
 namespace
 {
-const char* const kSubsections[] = {"Drums", "Bass", "Melody", "Chords", "Other", "Fills"};
-const char* const kInstrumentOf[] = {"drums", "bass", "melody", "chords", "other"};
+const char* const kSubsections[] = { "Drums", "Bass", "Melody", "Chords", "Other", "Fills" };
+const char* const kInstrumentOf[] = { "drums", "bass", "melody", "chords", "other" };
 
 // Semitones from the root of the modes the sheets' scale words name.
-const std::set<int> kMajor = {0, 2, 4, 5, 7, 9, 11};
-const std::set<int> kMinor = {0, 2, 3, 5, 7, 8, 10};
-const std::set<int> kDorian = {0, 2, 3, 5, 7, 9, 10};
-const std::set<int> kMixolydian = {0, 2, 4, 5, 7, 9, 10};
-const std::set<int> kPhrygian = {0, 1, 3, 5, 7, 8, 10};
-const std::set<int> kHarmonicMinor = {0, 2, 3, 5, 7, 8, 11};
+const std::set<int> kMajor = { 0, 2, 4, 5, 7, 9, 11 };
+const std::set<int> kMinor = { 0, 2, 3, 5, 7, 8, 10 };
+const std::set<int> kDorian = { 0, 2, 3, 5, 7, 9, 10 };
+const std::set<int> kMixolydian = { 0, 2, 4, 5, 7, 9, 10 };
+const std::set<int> kPhrygian = { 0, 1, 3, 5, 7, 8, 10 };
+const std::set<int> kHarmonicMinor = { 0, 2, 3, 5, 7, 8, 11 };
 
 struct SheetCase
 {
@@ -38,16 +38,16 @@ struct SheetCase
 };
 
 const SheetCase kSheets[] = {
-    {"disco", {4, 6, 5, 3, 2}, 6, 2, {kMajor, kDorian, kMinor}},
-    {"drum-and-bass", {4, 6, 5, 3, 2}, 6, 2, {kMinor, kDorian}},
-    {"funk", {4, 6, 5, 3, 2}, 6, 2, {kDorian, kMixolydian}},
-    {"hip-hop", {4, 6, 5, 3, 2}, 6, 1, {kMinor, kDorian}},
-    {"house", {4, 6, 5, 3, 2}, 6, 1, {kMinor, kDorian, kMajor}},
-    {"hyperpop", {4, 6, 5, 3, 2}, 6, 1, {kMajor, kMinor}},
-    {"lo-fi", {4, 6, 5, 3, 2}, 5, 1, {kDorian, kMinor}},
-    {"psychedelic", {4, 6, 5, 3, 2}, 5, 0, {kPhrygian, kHarmonicMinor, kMinor}},
-    {"rock", {4, 6, 5, 3, 2}, 6, 1, {kMinor, kDorian, kMajor, kMixolydian}},
-    {"techno", {4, 6, 5, 3, 2}, 5, 0, {kMinor, kPhrygian}},
+    { "disco", { 4, 6, 5, 3, 2 }, 6, 2, { kMajor, kDorian, kMinor } },
+    { "drum-and-bass", { 4, 6, 5, 3, 2 }, 6, 2, { kMinor, kDorian } },
+    { "funk", { 4, 6, 5, 3, 2 }, 6, 2, { kDorian, kMixolydian } },
+    { "hip-hop", { 4, 6, 5, 3, 2 }, 6, 1, { kMinor, kDorian } },
+    { "house", { 4, 6, 5, 3, 2 }, 6, 1, { kMinor, kDorian, kMajor } },
+    { "hyperpop", { 4, 6, 5, 3, 2 }, 6, 1, { kMajor, kMinor } },
+    { "lo-fi", { 4, 6, 5, 3, 2 }, 5, 1, { kDorian, kMinor } },
+    { "psychedelic", { 4, 6, 5, 3, 2 }, 5, 0, { kPhrygian, kHarmonicMinor, kMinor } },
+    { "rock", { 4, 6, 5, 3, 2 }, 6, 1, { kMinor, kDorian, kMajor, kMixolydian } },
+    { "techno", { 4, 6, 5, 3, 2 }, 5, 0, { kMinor, kPhrygian } },
 };
 
 /** The text of the "### name" subsection, up to the next heading. */
@@ -62,10 +62,7 @@ std::string_view subsection(std::string_view sheet, std::string_view name)
     return sheet.substr(from, next == std::string_view::npos ? std::string_view::npos : next - from);
 }
 
-size_t barLines(std::string_view lane)
-{
-    return size_t(std::count(lane.begin(), lane.end(), '|'));
-}
+size_t barLines(std::string_view lane) { return size_t(std::count(lane.begin(), lane.end(), '|')); }
 
 /** Checks one pattern block's lanes against its instrument; returns its pitch classes. */
 std::set<int> checkLanes(const SheetPattern& block)
@@ -115,14 +112,14 @@ TEST(GenreSheets, LayoutInOrder)
     {
         SCOPED_TRACE(c.name);
         const std::string_view sheet = genreSheet(c.name);
-        std::vector<std::string> marks = {"```sheet", "## DNA", "- **Drums", "- **Bass:**", "- **Chords:**",
-                                          "- **Melody:**", "- **Other:**", "- **Don't:**", "## Form", "```form",
-                                          "## Patterns"};
+        std::vector<std::string> marks
+            = { "```sheet",     "## DNA",       "- **Drums", "- **Bass:**", "- **Chords:**", "- **Melody:**",
+                "- **Other:**", "- **Don't:**", "## Form",   "```form",     "## Patterns" };
         if (std::string_view(c.name) == "hip-hop")
             marks.insert(marks.begin() + 3, "- **Drums (trap):**");
-        marks.insert(marks.begin() + long(marks.size()) - 3,
-                     std::string_view(c.name) == "house" ? "- **Reference names the producer may translate:**"
-                                                         : "- **References:**");
+        marks.insert(marks.begin() + long(marks.size()) - 3, std::string_view(c.name) == "house"
+                                                                 ? "- **Reference names the producer may translate:**"
+                                                                 : "- **References:**");
         for (const char* sub : kSubsections)
             marks.push_back(std::string("### ") + sub + "\r\n");
         size_t at = 0;
@@ -151,13 +148,13 @@ TEST(GenreSheets, OneFormBulletPerSectionWithItsNameAndBars)
         {
             std::string kind = sectionKindName(section.kind);
             kind[0] = char(kind[0] - 'a' + 'A');
-            std::string bullet = "\r\n- **" + kind + (section.name.empty() ? "" : " (the " + section.name + ")") +
-                                 ", " + std::to_string(section.bars);
+            std::string bullet = "\r\n- **" + kind + (section.name.empty() ? "" : " (the " + section.name + ")") + ", "
+                                 + std::to_string(section.bars);
             const size_t found = sheet.find(bullet, at);
             ASSERT_NE(found, std::string_view::npos) << bullet;
             const std::string_view rest = sheet.substr(found + bullet.size(), 8);
             EXPECT_TRUE(rest.substr(0, 3) == ".**" || rest.substr(0, 8) == " bars.**") << bullet;
-            for (const char* part : {"Drums:", "Bass:", "Chords:", "Melody:", "Other:"})
+            for (const char* part : { "Drums:", "Bass:", "Chords:", "Melody:", "Other:" })
                 EXPECT_NE(sheet.substr(found, sheet.find("\r\n", found + 2) - found).find(part), std::string_view::npos)
                     << bullet << " says nothing of " << part;
             at = found + bullet.size();
@@ -213,7 +210,7 @@ TEST(GenreSheets, PatternsReadCleanlyAndStayInScale)
         EXPECT_EQ(parseSheetPatterns(sheet).size(), total + fills.size()) << "a pattern outside its subsection";
 
         // Played by a band holding one strip of each drum instrument, every drum fill gives notes.
-        const int band[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+        const int band[8] = { 0, 1, 2, 3, 4, 5, 6, 7 };
         EXPECT_EQ(int(sheetFills(sheet, band, 8).size()), c.drumFills);
     }
 }
@@ -231,7 +228,7 @@ TEST(GenreSheets, TheTwoNamedPatterns)
     EXPECT_EQ(disco.instrument, "drums");
     EXPECT_EQ(disco.bars, 1);
     ASSERT_FALSE(disco.lanes.empty());
-    EXPECT_EQ(disco.lanes[0], (std::pair<std::string, std::string>{"kick", "x...x...x...x..."}));
+    EXPECT_EQ(disco.lanes[0], (std::pair<std::string, std::string>{ "kick", "x...x...x...x..." }));
 
     const SheetPattern trap = find("hip-hop", "trap half time");
     EXPECT_EQ(trap.instrument, "drums");

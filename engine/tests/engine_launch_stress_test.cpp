@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iterator>
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <thread>
@@ -50,10 +50,7 @@ void releasePlayerReturns(Engine& engine)
     }
 }
 
-PatternPtr beat(int salt)
-{
-    return makePattern({ { 0.0, 0.5, salt % 7, 1.0f }, { 2.0, 0.5, 3, 0.7f } }, 4.0);
-}
+PatternPtr beat(int salt) { return makePattern({ { 0.0, 0.5, salt % 7, 1.0f }, { 2.0, 0.5, 3, 0.7f } }, 4.0); }
 } // namespace
 
 TEST(EngineThreads, LaunchesAndHandOversWhileRendering)
@@ -90,7 +87,7 @@ TEST(EngineThreads, LaunchesAndHandOversWhileRendering)
     });
 
     std::thread keys([&] {
-        for (int k = 0; !done; ++k)
+        for (int k = 0; ! done; ++k)
         {
             PlayerEvent on;
             on.type = PlayerEvent::kNoteOn;
@@ -108,7 +105,7 @@ TEST(EngineThreads, LaunchesAndHandOversWhileRendering)
     // Each launch carries its number in the session's tempo field, which the engine never reads.
     std::multiset<int> sent, back;
     int round = 0;
-    while (!done)
+    while (! done)
     {
         ++round;
         if (round % 3 == 0)

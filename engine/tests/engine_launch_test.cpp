@@ -29,10 +29,7 @@ std::unique_ptr<SceneLaunch> newLaunch(int64_t bar = -1)
     return launch;
 }
 
-void launchNow(EngineRun& run, int player)
-{
-    run.engine.player(player).command = PlayerState::kCommandLaunch;
-}
+void launchNow(EngineRun& run, int player) { run.engine.player(player).command = PlayerState::kCommandLaunch; }
 } // namespace
 
 TEST(EngineLaunch, SceneLaunchAppliesInTheBlockHoldingItsBar)

@@ -42,13 +42,13 @@ struct Hold
     static void hook(void* context, int player)
     {
         auto& h = *static_cast<Hold*>(context);
-        if (!h.armed.load())
+        if (! h.armed.load())
             return;
         if (std::this_thread::get_id() == h.audioThread)
         {
             if (player == kHeld)
                 h.armed = false;
-            while (h.armed.load() && !h.held.load())
+            while (h.armed.load() && ! h.held.load())
                 std::this_thread::yield();
             return;
         }
@@ -57,7 +57,7 @@ struct Hold
         h.heldAt = RenderPool::now();
         h.held = true;
         h.armed = false;
-        while (!h.release.load())
+        while (! h.release.load())
             std::this_thread::yield();
     }
 };
@@ -89,7 +89,7 @@ TEST(EngineRenderLatePlayer, APlayerAWorkerStillRendersIsLeftAloneUntilItIsDoneA
     engine.setPlayerHook(&Hold::hook, &hold);
     run.transport.setPlaying(true);
 
-    for (int attempt = 0; attempt < 100 && !hold.held.load(); ++attempt)
+    for (int attempt = 0; attempt < 100 && ! hold.held.load(); ++attempt)
     {
         hold.armed = true;
         giveWork(engine);
@@ -165,7 +165,7 @@ TEST(EngineRenderLatePlayer, TheWaitForAWorkerEndsAtAShareOfTheBlockCountedFromT
     // 0.7 ms into it, and the render must not wait for the held worker much beyond that.
     const int64_t blockNanos = int64_t(kBlock / 48000.0 * 1e9);
     int64_t deadline = 0, end = 0;
-    for (int attempt = 0; attempt < 100 && !hold.held.load(); ++attempt)
+    for (int attempt = 0; attempt < 100 && ! hold.held.load(); ++attempt)
     {
         hold.armed = true;
         giveWork(engine);
@@ -204,7 +204,7 @@ TEST(EngineRenderLatePlayer, AStoppedDeviceWaitsForAWorkerStillInsideAPlayer)
     host.engine.setPlayerHook(&Hold::hook, &hold);
     std::vector<float> left(kBlock), right(kBlock), input(kBlock, 0.1f);
     const float* inputs[1] = { input.data() };
-    for (int attempt = 0; attempt < 100 && !hold.held.load(); ++attempt)
+    for (int attempt = 0; attempt < 100 && ! hold.held.load(); ++attempt)
     {
         hold.armed = true;
         giveWork(host.engine);

@@ -28,8 +28,8 @@ constexpr int kTasks = 24;
 
 struct Work
 {
-    std::array<int64_t, kTasks> runs{};    // plain: the pool's hand-over orders them
-    std::array<uint32_t, kTasks> marks{};  // what the block that started the task wrote
+    std::array<int64_t, kTasks> runs{};     // plain: the pool's hand-over orders them
+    std::array<uint32_t, kTasks> marks{};   // what the block that started the task wrote
     std::array<uint32_t, kTasks> stamped{}; // what the task copied from it
     std::atomic<uint64_t> slow{ 0 };        // tasks to dawdle in, a bit each
 

@@ -225,7 +225,12 @@ TEST(EngineRender, NoteVoicesStaySilentWithoutPoly)
 
 TEST(EngineRender, APatternOfTransposedNotesAsksForAStretcherWithAMovingPitchBeforeItPlays)
 {
-    struct Case { int mode; corvel::NoteList notes; bool moving; };
+    struct Case
+    {
+        int mode;
+        corvel::NoteList notes;
+        bool moving;
+    };
     const Case cases[] = {
         { corvel::kOneShot, { { 0.0, 0.5, 0, 1.0f }, { 1.0, 0.5, 0, 1.0f } }, false },
         { corvel::kOneShot, { { 0.0, 0.5, 0, 1.0f }, { 1.0, 0.5, 7, 1.0f } }, true },

@@ -87,7 +87,7 @@ TEST(EngineRenderWorkersThreads, WorkersRenderWhileLaunchesSwapsAndStretcherHand
         done = true;
     });
 
-    for (int round = 1; !done; ++round)
+    for (int round = 1; ! done; ++round)
     {
         // Nothing is handed over while the transport rests, so its quiet blocks stay quiet.
         const bool handOver = run.transport.isPlaying();

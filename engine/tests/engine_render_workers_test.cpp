@@ -123,7 +123,8 @@ struct Rendering
         if (b % 4 == 0)
             feeder.pass();
         transport.applyPendingTempo();
-        engine->render(transport, outL.data(), outR.data(), kBlock, nullptr, nullptr, inputs, takeL.data(), takeR.data());
+        engine->render(transport, outL.data(), outR.data(), kBlock, nullptr, nullptr, inputs, takeL.data(),
+                       takeR.data());
         const double tempo = engine->pendingTempo.exchange(0.0);
         if (tempo > 0.0)
             transport.setTempo(tempo);
@@ -155,7 +156,7 @@ TEST(EngineRenderWorkers, OneThreeAndSevenWorkersRenderTenThousandBlocksToTheSam
     for (int b = 0; b < kBlocks; ++b)
     {
         const bool resting = b >= 5000 && b < 5600; // the live input rests too
-        const PlayerInputs* live = b % 3 == 0 && !resting ? &inputs : nullptr;
+        const PlayerInputs* live = b % 3 == 0 && ! resting ? &inputs : nullptr;
         serial.block(b, live);
         for (size_t k = 0; k < parallel.size(); ++k)
         {
@@ -200,7 +201,8 @@ std::vector<juce::StringArray> renderWorkerStats()
             return juce::String(std::string(std::istreambuf_iterator<char>(in), {}));
         };
         if (read("comm").trim() == "Corvel render")
-            stats.push_back(juce::StringArray::fromTokens(read("stat").fromLastOccurrenceOf(")", false, false).trim(), " ", ""));
+            stats.push_back(
+                juce::StringArray::fromTokens(read("stat").fromLastOccurrenceOf(")", false, false).trim(), " ", ""));
     }
     return stats;
 }
@@ -235,7 +237,11 @@ TEST(EngineRenderWorkers, AFreshPoolWakesOneWorkerPerTaskAndNoneForABlockWithout
 {
     Counted counted;
     RenderPool pool(3, 24, &Counted::task, &counted);
-    struct Case { uint32_t tasks; int64_t wakesAtMost; };
+    struct Case
+    {
+        uint32_t tasks;
+        int64_t wakesAtMost;
+    };
     // The first case is exact: nothing is left of an earlier wake.
     pool.stillRunning();
     pool.start(0b101);
@@ -301,13 +307,16 @@ TEST(EngineRenderWorkers, WorkersRunOneStepBelowTheAudioThreadsRealTimePriorityA
 {
     Counted counted;
     RenderPool pool(2, 4, &Counted::task, &counted);
-    struct Case { int audio, workers; };
+    struct Case
+    {
+        int audio, workers;
+    };
     // An audio thread without real-time scheduling last, as the test's own thread began.
     for (const auto& c : { Case{ 50, RenderPool::kWorkerPriority }, Case{ 6, 5 }, Case{ 1, 1 }, Case{ 0, 0 } })
     {
-        if (!corvel::platform::setCallingThreadRealtimePriority(c.audio))
+        if (! corvel::platform::setCallingThreadRealtimePriority(c.audio))
             GTEST_SKIP() << "this system refuses real-time scheduling";
-        pool.settle(); // as at a device start: the thread that renders may be another now
+        pool.settle();               // as at a device start: the thread that renders may be another now
         for (int b = 0; b < 50; ++b) // both workers woken, each at least once
         {
             pool.stillRunning();
@@ -328,7 +337,11 @@ TEST(EngineRenderWorkers, WorkersRunOneStepBelowTheAudioThreadsRealTimePriorityA
 
 TEST(EngineRenderWorkers, TheVariableSetsTheWorkerCountWithinZeroToSeven)
 {
-    struct Case { const char* value; int workers; };
+    struct Case
+    {
+        const char* value;
+        int workers;
+    };
     for (const auto& c : { Case{ "0", 0 }, Case{ "1", 1 }, Case{ "7", 7 }, Case{ "12", 7 }, Case{ "-3", 0 } })
     {
         setenv(RenderPool::kWorkersVariable, c.value, 1);

@@ -18,7 +18,7 @@ namespace
 juce::var nudged(const juce::var& v, int salt)
 {
     if (v.isBool())
-        return !(bool) v;
+        return ! (bool) v;
     if (v.isInt() || v.isInt64())
         return (int) v + 1 + salt % 2;
     if (v.isDouble())
@@ -85,8 +85,8 @@ TEST(EngineSetup, PrepareClampsTheBlockAndForgetsPendingStarts)
         EXPECT_EQ(engine.playerOutL.size(), size_t(c.blockSize) * 24);
         EXPECT_TRUE(std::all_of(engine.startAt.begin(), engine.startAt.end(), [](int64_t s) { return s == -1; }));
         ASSERT_EQ(engine.sidechainGain.size(), size_t(c.blockSize));
-        EXPECT_TRUE(std::all_of(engine.sidechainGain.begin(), engine.sidechainGain.end(),
-                                [](float g) { return g == 1.0f; }));
+        EXPECT_TRUE(
+            std::all_of(engine.sidechainGain.begin(), engine.sidechainGain.end(), [](float g) { return g == 1.0f; }));
     }
 }
 

@@ -85,7 +85,7 @@ TEST(MasterChain, OversamplingKernelsAreSymmetricHalfBands)
 {
     for (int n : { 8, 16 })
     {
-        float taps[16] {};
+        float taps[16]{};
         corvel::makeHalfBandKernel(taps, n);
         double sum = 0;
         for (int k = 0; k < n; ++k)
@@ -105,7 +105,7 @@ TEST(MasterChain, LatencyIsLookaheadPlusClipperAndTheClickLinesUp)
         double rate;
         int latency;
     };
-    for (const auto& c : { Case { 48000.0, 114 }, Case { 44100.0, 106 } })
+    for (const auto& c : { Case{ 48000.0, 114 }, Case{ 44100.0, 106 } })
     {
         for (bool clipOn : { false, true })
         {
@@ -230,17 +230,15 @@ TEST(MasterChain, SyncedAndFreeDelayTimes)
         double bpm, ms;
     };
     const Case cases[] = {
-        { 0.5f, true, 2, 120.0, 750.0 },   // a dotted quarter
-        { 0.5f, true, 0, 120.0, 500.0 },   // a quarter
+        { 0.5f, true, 2, 120.0, 750.0 },        // a dotted quarter
+        { 0.5f, true, 0, 120.0, 500.0 },        // a quarter
         { 0.5f, true, 1, 120.0, 1000.0 / 3.0 }, // a triplet quarter
-        { 1.0f, true, 0, 60.0, 4000.0 },   // two bars are 8000 ms, held at 4000
-        { 0.0f, true, 0, 120.0, 62.5 },    // a 32nd
-        { 0.09f, true, 0, 120.0, 125.0 },  // rounds to the 16th
-        { 0.5f, true, 9, 120.0, 750.0 },   // feel held at dotted
-        { 0.5f, true, 0, 0.0, 4000.0 },    // no tempo counts as 1 BPM
-        { 0.0f, false, 0, 120.0, 1.0 },
-        { 1.0f, false, 0, 120.0, 4000.0 },
-        { 0.5f, false, 2, 120.0, 63.245553 },
+        { 1.0f, true, 0, 60.0, 4000.0 },        // two bars are 8000 ms, held at 4000
+        { 0.0f, true, 0, 120.0, 62.5 },         // a 32nd
+        { 0.09f, true, 0, 120.0, 125.0 },       // rounds to the 16th
+        { 0.5f, true, 9, 120.0, 750.0 },        // feel held at dotted
+        { 0.5f, true, 0, 0.0, 4000.0 },         // no tempo counts as 1 BPM
+        { 0.0f, false, 0, 120.0, 1.0 },         { 1.0f, false, 0, 120.0, 4000.0 }, { 0.5f, false, 2, 120.0, 63.245553 },
     };
     for (const auto& c : cases)
         EXPECT_NEAR(StereoDelay::timeMs(c.norm, c.sync, c.feel, c.bpm), c.ms, 1e-4)
@@ -274,11 +272,8 @@ TEST(MasterChain, FilterPositionSweepsTheCutoffs)
         bool active;
     };
     const Case cases[] = {
-        { -1.0f, 0, 80.0f, true },
-        { -0.5f, 0, 1264.9111f, true },
-        { 1.0f, 8000.0f, 0, true },
-        { 0.5f, 400.0f, 0, true },
-        { 0.01f, 0, 0, false },
+        { -1.0f, 0, 80.0f, true }, { -0.5f, 0, 1264.9111f, true }, { 1.0f, 8000.0f, 0, true },
+        { 0.5f, 400.0f, 0, true }, { 0.01f, 0, 0, false },
     };
     for (const auto& c : cases)
     {
@@ -326,16 +321,11 @@ TEST(MasterChain, ClipperShapes)
     };
     const float half = std::pow(10.0f, -6.0f / 20.0f);
     const Case cases[] = {
-        { 0.0f, 0.0f, 0.5f, 0.5f },   // hard: straight up to the ceiling
-        { 0.0f, 0.0f, 1.0f, 1.0f },
-        { 0.0f, 0.0f, 1.5f, 1.0f },
-        { 0.0f, 0.0f, -3.0f, -1.0f },
-        { 0.0f, -6.0f, 0.9f, half },
-        { 1.0f, 0.0f, 0.0f, 0.0f },   // fully soft: bends from 0 ...
-        { 1.0f, 0.0f, 1.0f, 0.75f },
-        { 1.0f, 0.0f, 2.0f, 1.0f },   // ... up to twice the ceiling
-        { 1.0f, 0.0f, -5.0f, -1.0f },
-        { 0.35f, 0.0f, 0.65f, 0.65f }, // the knee
+        { 0.0f, 0.0f, 0.5f, 0.5f }, // hard: straight up to the ceiling
+        { 0.0f, 0.0f, 1.0f, 1.0f },   { 0.0f, 0.0f, 1.5f, 1.0f },    { 0.0f, 0.0f, -3.0f, -1.0f },
+        { 0.0f, -6.0f, 0.9f, half },  { 1.0f, 0.0f, 0.0f, 0.0f },    // fully soft: bends from 0 ...
+        { 1.0f, 0.0f, 1.0f, 0.75f },  { 1.0f, 0.0f, 2.0f, 1.0f },    // ... up to twice the ceiling
+        { 1.0f, 0.0f, -5.0f, -1.0f }, { 0.35f, 0.0f, 0.65f, 0.65f }, // the knee
         { 0.35f, 0.0f, 1.35f, 1.0f },
     };
     for (const auto& c : cases)
@@ -355,7 +345,7 @@ TEST(MasterChain, ClipperPassesQuietSignalAndClipsLoudOne)
     };
     // Quiet: the wet path is the dry path 18 frames late. Loud: held near the ceiling (the
     // band-limited clip rings a little above it).
-    for (const auto& c : { Case { 0.25f, 0.0f, 0.25, 0.002 }, Case { 0.5f, 12.0f, 1.0, 0.12 } })
+    for (const auto& c : { Case{ 0.25f, 0.0f, 0.25, 0.002 }, Case{ 0.5f, 12.0f, 1.0, 0.12 } })
     {
         Clipper clipper;
         clipper.configure(true, c.driveDb, 0.0f, 0.0f, 48000.0);
@@ -411,11 +401,9 @@ TEST(MasterChain, GainComputerReductionCurveAndRatioFloor)
         float ratio, thresholdDb, levelDb, settledDb;
     };
     const Case cases[] = {
-        { 2.0f, -20.0f, -10.0f, -5.0f },
-        { 2.0f, -20.0f, -20.0f, -0.375f }, // inside the 6 dB knee
-        { 2.0f, -20.0f, -24.0f, 0.0f },
-        { 1.0f, -40.0f, 0.0f, 0.0f },
-        { 0.5f, -40.0f, 0.0f, 0.0f }, // below 1 counts as 1
+        { 2.0f, -20.0f, -10.0f, -5.0f }, { 2.0f, -20.0f, -20.0f, -0.375f }, // inside the 6 dB knee
+        { 2.0f, -20.0f, -24.0f, 0.0f },  { 1.0f, -40.0f, 0.0f, 0.0f },
+        { 0.5f, -40.0f, 0.0f, 0.0f },    // below 1 counts as 1
         { 50.0f, -20.0f, 0.0f, -19.0f }, // held at 20:1
     };
     for (const auto& c : cases)
@@ -468,9 +456,9 @@ TEST(MasterChain, ReverbStopsOnceItsTailFallsSilentAndWakesOnSignal)
     for (size_t at = 0; at < frames; at += kBlock)
     {
         bus.chain->configure(*bus.state, kBlock, 120.0);
-        bus.chain->processSends(silence.data(), silence.data(), send.data() + at, send.data() + at,
-                                l.data() + at, r.data() + at, kBlock);
-        if (!sleptAt && bus.chain->reverbIdle())
+        bus.chain->processSends(silence.data(), silence.data(), send.data() + at, send.data() + at, l.data() + at,
+                                r.data() + at, kBlock);
+        if (! sleptAt && bus.chain->reverbIdle())
         {
             sleptAt = at;
             tailAtSleep = 0;
@@ -509,8 +497,8 @@ TEST(MasterChain, LoneHitStillEchoesWithSmallDeviceBlocks)
             const float* bus = block == 0 ? hit.data() : silence.data();
             chain->configure(*state, 32, 120.0);
             chain->processSends(toReverb ? silence.data() : bus, toReverb ? silence.data() : bus,
-                                toReverb ? bus : silence.data(), toReverb ? bus : silence.data(), l.data(),
-                                r.data(), 32);
+                                toReverb ? bus : silence.data(), toReverb ? bus : silence.data(), l.data(), r.data(),
+                                32);
             for (float v : l)
                 loudest = std::max(loudest, std::abs(v));
         }

@@ -18,8 +18,8 @@ TEST(MasterStateStress, SettingsAndMetersCrossThreadsWithoutLocks)
     auto state = std::make_unique<corvel::MasterState>();
     auto chain = std::make_unique<corvel::MasterChain>();
     chain->prepare(48000.0, 128);
-    std::atomic<bool> stop { false };
-    std::atomic<int> messageRounds { 0 };
+    std::atomic<bool> stop{ false };
+    std::atomic<int> messageRounds{ 0 };
 
     std::thread audio([&] {
         std::vector<float> l(128), r(128), send(128);
@@ -42,7 +42,7 @@ TEST(MasterStateStress, SettingsAndMetersCrossThreadsWithoutLocks)
     quiet.filterPos = -0.5f;
     float seen = 0.0f;
     bool reductionNeverPositive = true;
-    for (int i = 0; !stop; ++i)
+    for (int i = 0; ! stop; ++i)
     {
         corvel::applyMaster(i % 2 ? loud : quiet, *state, i % 3 == 0);
         state->reverbSize = (float) (i % 10) / 10.0f;

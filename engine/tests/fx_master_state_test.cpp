@@ -13,13 +13,38 @@ namespace
 // The 32 saved master settings as plain numbers, in the session record's order.
 std::vector<double> masterValues(const SessionData& s)
 {
-    return { s.masterVolume,   s.filterPos,       s.filterRes,      s.delayTimeNorm,  (double) s.delaySync,
-             (double) s.delayFeel, s.delayFeedback, (double) s.delayPingPong, s.delayReturn, s.reverbSize,
-             s.reverbDecay,    s.reverbDamp,      s.reverbReturn,   (double) s.sidechainOn, s.scThresholdDb,
-             s.scRatio,        s.scAttackMs,      s.scReleaseMs,    (double) s.clipOn, s.clipDriveDb,
-             s.clipCeilingDb,  s.clipSoft,        (double) s.compOn, s.compThresholdDb, s.compRatio,
-             s.compAttackMs,   s.compReleaseMs,   s.compMakeupDb,   s.compMix,        (double) s.limitOn,
-             s.limitCeilingDb, s.limitReleaseMs };
+    return { s.masterVolume,
+             s.filterPos,
+             s.filterRes,
+             s.delayTimeNorm,
+             (double) s.delaySync,
+             (double) s.delayFeel,
+             s.delayFeedback,
+             (double) s.delayPingPong,
+             s.delayReturn,
+             s.reverbSize,
+             s.reverbDecay,
+             s.reverbDamp,
+             s.reverbReturn,
+             (double) s.sidechainOn,
+             s.scThresholdDb,
+             s.scRatio,
+             s.scAttackMs,
+             s.scReleaseMs,
+             (double) s.clipOn,
+             s.clipDriveDb,
+             s.clipCeilingDb,
+             s.clipSoft,
+             (double) s.compOn,
+             s.compThresholdDb,
+             s.compRatio,
+             s.compAttackMs,
+             s.compReleaseMs,
+             s.compMakeupDb,
+             s.compMix,
+             (double) s.limitOn,
+             s.limitCeilingDb,
+             s.limitReleaseMs };
 }
 
 SessionData unusualMaster()
@@ -66,13 +91,13 @@ TEST(MasterState, FreshStateReadsBackAsTheSessionDefaults)
     auto state = std::make_unique<MasterState>();
     SessionData out = unusualMaster();
     corvel::snapshotMaster(*state, out);
-    EXPECT_EQ(masterValues(out), masterValues(SessionData {}));
+    EXPECT_EQ(masterValues(out), masterValues(SessionData{}));
 }
 
 TEST(MasterState, SessionRoundTripsThroughTheLiveState)
 {
     const SessionData in = unusualMaster();
-    ASSERT_NE(masterValues(in), masterValues(SessionData {})) << "every field differs from its default";
+    ASSERT_NE(masterValues(in), masterValues(SessionData{})) << "every field differs from its default";
     for (bool jump : { false, true })
     {
         auto state = std::make_unique<MasterState>();

@@ -12,8 +12,7 @@ namespace
 const float kDefaultDecayMs = 200.0f * std::pow(40.0f, 0.4f);
 
 // Mean energy of the impulse response in a window of the given seconds.
-double windowEnergy(const std::vector<float>& l, const std::vector<float>& r, double rate, double from,
-                    double to)
+double windowEnergy(const std::vector<float>& l, const std::vector<float>& r, double rate, double from, double to)
 {
     double sum = 0;
     const auto a = (size_t) (from * rate), b = (size_t) (to * rate);
@@ -33,11 +32,9 @@ TEST(PlateReverb, LinesScaleWithRateAndQuantisedSize)
         int tankA1;
     };
     const Case cases[] = {
-        { 29761.0, 1.0f, 1.3f, 5788 },
-        { 48000.0, 0.5f, 0.875f, 6284 },
-        { 48000.0, 0.49f, 0.875f, 6284 }, // same step of 32: nothing moves
-        { 48000.0, 0.0f, 0.45f, 3231 },
-        { 48000.0, 7.0f, 1.3f, 9336 }, // held at size 1
+        { 29761.0, 1.0f, 1.3f, 5788 },    { 48000.0, 0.5f, 0.875f, 6284 },
+        { 48000.0, 0.49f, 0.875f, 6284 },                                // same step of 32: nothing moves
+        { 48000.0, 0.0f, 0.45f, 3231 },   { 48000.0, 7.0f, 1.3f, 9336 }, // held at size 1
     };
     for (const auto& c : cases)
     {

@@ -46,8 +46,8 @@ TEST(GeneralSettings, DefaultsSaveAsFourKeysInOrderWithCrlf)
     EXPECT_TRUE(text.contains("\r\n"));
     EXPECT_FALSE(text.replace("\r\n", "").containsChar('\n'));
 
-    const int a = text.indexOf("\"editRowOpen\""), b = text.indexOf("\"gridIndex\""),
-              c = text.indexOf("\"bounceMp3\""), d = text.indexOf("\"bounceFolder\"");
+    const int a = text.indexOf("\"editRowOpen\""), b = text.indexOf("\"gridIndex\""), c = text.indexOf("\"bounceMp3\""),
+              d = text.indexOf("\"bounceFolder\"");
     EXPECT_TRUE(a >= 0 && a < b && b < c && c < d) << text;
 
     const auto parsed = juce::JSON::parse(text);
@@ -71,13 +71,13 @@ TEST(GeneralSettings, ReadRules)
         const char* bounceFolder;
     };
     const Case cases[] = {
-        {R"({"gridIndex": 9})", false, 5, false, ""},
-        {R"({"gridIndex": -3})", false, 0, false, ""},
-        {R"([1, 2, 3])", false, 2, false, ""},
-        {R"({not json)", false, 2, false, ""},
-        {R"("text")", false, 2, false, ""},
-        {R"({"editRowOpen": true, "bounceMp3": 1, "bounceFolder": "/music/takes", "other": 4})", true, 2, true,
-         "/music/takes"},
+        { R"({"gridIndex": 9})", false, 5, false, "" },
+        { R"({"gridIndex": -3})", false, 0, false, "" },
+        { R"([1, 2, 3])", false, 2, false, "" },
+        { R"({not json)", false, 2, false, "" },
+        { R"("text")", false, 2, false, "" },
+        { R"({"editRowOpen": true, "bounceMp3": 1, "bounceFolder": "/music/takes", "other": 4})", true, 2, true,
+          "/music/takes" },
     };
     for (const auto& c : cases)
     {
@@ -116,7 +116,9 @@ TEST(GeneralSettings, FailedReplaceKeepsTheOldFile)
     corvel::platform::testing::failNextReplaces(1);
     EXPECT_FALSE(s.save());
     EXPECT_EQ(GeneralSettings::file().loadFileAsString(), before);
-    EXPECT_EQ(dir.appData().getNumberOfChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ(
+        dir.appData().getNumberOfChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
+        1);
     EXPECT_EQ(dir.appData().getNumberOfChildFiles(juce::File::findFiles, "*"), 1) << "temporary file left behind";
 }
 
@@ -137,15 +139,15 @@ TEST(TextHelpers, PathKeyFolderPrefixAndPlatformWording)
     EXPECT_EQ(corvel::library::lastPathComponent("/"), "/");
 
     const std::pair<const char*, const char*> wording[] = {
-        {"  (not on this Mac right now)", "  (not on this PC right now)"},
-        {"Macs", "PCs"},
-        {"MACS", "PCS"},
-        {"MAC", "PC"},
-        {"Macro", "Macro"},
-        {"iMac", "iMac"},
-        {"mac MaC", "mac MaC"},
-        {"Mac-only, Macs.", "PC-only, PCs."},
-        {"Ma", "Ma"},
+        { "  (not on this Mac right now)", "  (not on this PC right now)" },
+        { "Macs", "PCs" },
+        { "MACS", "PCS" },
+        { "MAC", "PC" },
+        { "Macro", "Macro" },
+        { "iMac", "iMac" },
+        { "mac MaC", "mac MaC" },
+        { "Mac-only, Macs.", "PC-only, PCs." },
+        { "Ma", "Ma" },
     };
     for (auto [in, out] : wording)
         EXPECT_EQ(corvel::platformWording(in), juce::String(out)) << in;

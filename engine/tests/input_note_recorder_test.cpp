@@ -87,10 +87,9 @@ TEST(InputRecorder, NotesJustBeforeTheStartSnapToItAndEarlierOnesAreDropped)
         bool recorded;
     };
     for (const auto c : {
-             Case{ kBeat / 32, true },    // a 32nd note early: lands on beat 0
-             Case{ kBeat / 16, true },    // exactly a sixteenth: still kept
-             Case{ kBeat / 16 + 1, false },
-             Case{ kBeat / 2, false },    // half a beat early: dropped
+             Case{ kBeat / 32, true },                                // a 32nd note early: lands on beat 0
+             Case{ kBeat / 16, true },                                // exactly a sixteenth: still kept
+             Case{ kBeat / 16 + 1, false }, Case{ kBeat / 2, false }, // half a beat early: dropped
          })
     {
         SCOPED_TRACE(c.early);
@@ -178,7 +177,7 @@ TEST(InputRecorder, ArmedWhileStoppedStartsWithPlayAndCompensatesLatency)
         r.rec.noteOn(r.t, 7, 0.5f);
         r.t.setPosition(start + 2 * kBeat + 480);
         r.rec.noteOff(r.t, 7);
-        r.rec.noteOff(r.t, 8); // never pressed
+        r.rec.noteOff(r.t, 8);       // never pressed
         r.rec.noteOn(r.t, 37, 0.5f); // outside the recorded range
 
         std::vector<Note> seen;

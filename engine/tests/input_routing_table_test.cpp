@@ -43,7 +43,8 @@ TEST(InputMatrix, LinksResolveOnlyToChannelsTheDeviceHas)
              Case{ 0, { 0, false }, {}, 0 },
          })
     {
-        SCOPED_TRACE(::testing::Message() << c.channels << " inputs, link " << c.link.first << (c.link.stereo ? " stereo" : ""));
+        SCOPED_TRACE(::testing::Message()
+                     << c.channels << " inputs, link " << c.link.first << (c.link.stereo ? " stereo" : ""));
         InputMatrix m;
         m.setChannelCount(c.channels);
         m.setDefault({}); // only the glued player below may use a channel
@@ -106,7 +107,7 @@ TEST(InputMatrix, RebuildsOnlyOnRealChangesAndANewInputCountSilencesMonitoring)
     m.setHear(7, true);
     EXPECT_TRUE(m.anyHeard());
 
-    m.setChannelCount(2); // same count: nothing happens
+    m.setChannelCount(2);      // same count: nothing happens
     m.setDefault({ 0, true }); // the default it already has
     m.setFollowsDefault(3);    // already following
     m.setHear(30, true);       // outside the players
@@ -229,14 +230,22 @@ TEST(InputMatrix, LoadKeepsWhatABadFileCannotSay)
         ChannelPair player2;
         bool player2Follows;
     };
-    for (const auto c : {
-             Case{ "not json", false, {}, true },
-             Case{ "[1, 2]", false, {}, true },
-             Case{ R"({"links": [{"player": 2, "follows": false, "first": 1}, {"player": 2, "follows": false, "first": 3, "stereo": true}]})", true, { 3, true }, false },
-             Case{ R"({"links": [{"player": 24, "follows": false, "first": 1}, {"player": -1}, {"follows": false}, 7]})", true, {}, true },
-             Case{ R"({"links": {"player": 2, "follows": false}})", true, {}, true },
-             Case{ R"({"links": [{"player": 2}]})", true, {}, true },
-         })
+    for (
+        const auto c : {
+            Case{ "not json", false, {}, true },
+            Case{ "[1, 2]", false, {}, true },
+            Case{
+                R"({"links": [{"player": 2, "follows": false, "first": 1}, {"player": 2, "follows": false, "first": 3, "stereo": true}]})",
+                true,
+                { 3, true },
+                false },
+            Case{ R"({"links": [{"player": 24, "follows": false, "first": 1}, {"player": -1}, {"follows": false}, 7]})",
+                  true,
+                  {},
+                  true },
+            Case{ R"({"links": {"player": 2, "follows": false}})", true, {}, true },
+            Case{ R"({"links": [{"player": 2}]})", true, {}, true },
+        })
     {
         SCOPED_TRACE(c.text);
         writeTable(dir, c.text);

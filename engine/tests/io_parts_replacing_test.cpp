@@ -22,7 +22,9 @@ std::string bytesOf(const juce::File& file)
 
 int modeOf(const juce::File& file)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(file.getFullPathName().toRawUTF8(), &info) == 0 ? int(info.st_mode & 0777) : -1;
 }
 
@@ -42,8 +44,8 @@ TEST(PartsReplacing, ThePartsReachTheFileInOrderByteForByte)
     const auto target = folder.root.getChildFile("table.csv");
     ASSERT_TRUE(target.replaceWithText("old"));
     // Parts of every size, across the point where the system is asked to start writing out.
-    std::vector<std::string> parts = { std::string("head\r\n\0x", 8), std::string(5 << 20, 'a'), "",
-                                       std::string(3 << 20, '\r'), "\xc3\xa9 end" };
+    std::vector<std::string> parts
+        = { std::string("head\r\n\0x", 8), std::string(5 << 20, 'a'), "", std::string(3 << 20, '\r'), "\xc3\xa9 end" };
     const bool written = corvel::io::writePartsReplacing(target, [&](const PartWriter& write) {
         for (const auto& part : parts)
             if (! write(part))

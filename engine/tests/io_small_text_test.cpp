@@ -26,7 +26,9 @@ TEST_F(SmallText, FirstLineOnly)
     const std::pair<juce::String, juce::String> cases[] = {
         { "LIGHT", "LIGHT" },
         { "LIGHT\r\nDARK\r\n", "LIGHT" },
-        { juce::String::fromUTF8("\xef\xbb\xbf" "DARK\n"), "DARK" }, // a byte-order mark is no part of the line
+        { juce::String::fromUTF8("\xef\xbb\xbf"
+                                 "DARK\n"),
+          "DARK" }, // a byte-order mark is no part of the line
         { "\nLIGHT", "" },
         { "", "" },
     };
@@ -68,12 +70,12 @@ TEST_F(SmallText, TailKeepsOnlyWholeLinesInsideTheWindow)
         const char* tail;
     };
     const Case cases[] = {
-        { "a\nbb\ncc\n", 100, "a\nbb\ncc\n" },  // all of it fits
-        { "a\nbb\ncc\n", 8, "a\nbb\ncc\n" },    // exactly
-        { "a\nbb\ncc\n", 6, "bb\ncc\n" },       // the byte before the window is a line feed
-        { "a\nbb\ncc\n", 5, "cc\n" },           // "b\ncc\n" starts inside a line
-        { "a\nbb\ncc", 4, "cc" },               // no line feed at the end: the last line still counts
-        { "abcdefgh", 4, "" },                  // one line longer than the window
+        { "a\nbb\ncc\n", 100, "a\nbb\ncc\n" }, // all of it fits
+        { "a\nbb\ncc\n", 8, "a\nbb\ncc\n" },   // exactly
+        { "a\nbb\ncc\n", 6, "bb\ncc\n" },      // the byte before the window is a line feed
+        { "a\nbb\ncc\n", 5, "cc\n" },          // "b\ncc\n" starts inside a line
+        { "a\nbb\ncc", 4, "cc" },              // no line feed at the end: the last line still counts
+        { "abcdefgh", 4, "" },                 // one line longer than the window
         { "", 4, "" },
     };
     for (const Case& c : cases)

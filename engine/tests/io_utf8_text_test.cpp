@@ -13,10 +13,17 @@ TEST(Utf8Text, EachBadSequenceCostsOneReplacementAndNothingElse)
         std::string bytes, expected;
     };
     const Case cases[] = {
-        { "well formed, up to four bytes", "caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x8e\xb9", "caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x8e\xb9" },
+        { "well formed, up to four bytes", "caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x8e\xb9",
+          "caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x8e\xb9" },
         { "a stray byte", "na\xc3\xafve \xff!", "na\xc3\xafve " + fffd + "!" },
-        { "a lone continuation byte", "a\x80" "b", "a" + fffd + "b" },
-        { "a sequence cut short mid-text", "a\xe2\x80" "b", "a" + fffd + "b" },
+        { "a lone continuation byte",
+          "a\x80"
+          "b",
+          "a" + fffd + "b" },
+        { "a sequence cut short mid-text",
+          "a\xe2\x80"
+          "b",
+          "a" + fffd + "b" },
         { "a sequence cut short at the end", "ab\xf0\x9f\x8e", "ab" + fffd },
         { "an overlong slash", "\xc0\xaf", fffd + fffd },
         { "an overlong three-byte form", "\xe0\x80\xaf", fffd + fffd + fffd },

@@ -37,9 +37,9 @@ TEST(JuceFolderListing, NamesThatAreNotUtf8AreLeftOutAndTheRestListedWhole)
     ASSERT_TRUE(root.getChildFile("Drums").createDirectory());
     ASSERT_TRUE(root.getChildFile("kick.wav").create());
     ASSERT_TRUE(root.getChildFile("Drums/snare.wav").create());
-    touchRaw(root, "Musique \xe0 danser.wav");             // Latin-1, a lead byte before a blank
-    touchRaw(root, "Caf\xe9.wav");                          // Latin-1 at the end of the name
-    touchRaw(root.getChildFile("Drums"), "\xc0\x80.wav");   // an overlong NUL
+    touchRaw(root, "Musique \xe0 danser.wav");            // Latin-1, a lead byte before a blank
+    touchRaw(root, "Caf\xe9.wav");                        // Latin-1 at the end of the name
+    touchRaw(root.getChildFile("Drums"), "\xc0\x80.wav"); // an overlong NUL
     ASSERT_EQ(::mkdir((root.getFullPathName().toStdString() + "/Voix \xe0 part").c_str(), 0755), 0);
 
     std::set<juce::String> listed;

@@ -42,7 +42,8 @@ TEST(BatchFacts, ProtectedFieldsAreKnownTheRestGuessed)
         { "user kind, sure tempo, guessed bass and style", mixed, "{k:loop b:124}", "?{in:bass s:dark,warm}" },
         { "key from the root's field, keys/piano written with _", keyed, "{key:Am in:keys_piano}",
           "?{k:oneshot g:lo-fi}" },
-        { "a guessed user instrument goes with the guesses", own, "{in:keys_piano}", "?{k:oneshot key:C# in:rhodes g:lo-fi}" },
+        { "a guessed user instrument goes with the guesses", own, "{in:keys_piano}",
+          "?{k:oneshot key:C# in:rhodes g:lo-fi}" },
         { "nothing set", cleared, "", "" },
     };
     for (const Case& c : cases)

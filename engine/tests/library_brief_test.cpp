@@ -63,7 +63,8 @@ TEST(Brief, CaseTable)
     ASSERT_EQ(vocab.addWord(concept("sleepy", {}, {}, {}, {}, 90)), "");
     ASSERT_EQ(vocab.addWord(concept("clubby", {}, std::string("house"), {}, {}, {})), "");
     ASSERT_EQ(vocab.addWord(concept("neon", {}, std::string("disco"), { "bright", "synth" }, {}, {})), "");
-    ASSERT_EQ(vocab.addWord(concept("darkwave", std::string("rock"), {}, { "dark", "cold" }, {}, {}, { "coldwave" })), "");
+    ASSERT_EQ(vocab.addWord(concept("darkwave", std::string("rock"), {}, { "dark", "cold" }, {}, {}, { "coldwave" })),
+              "");
 
     const std::pair<const char*, const char*> cases[] = {
         { "", "" },

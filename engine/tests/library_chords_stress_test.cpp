@@ -14,7 +14,7 @@ using namespace corvel::library;
 TEST(ChordsStress, ThreadsReadTheTableTogetherFromTheFirstCall)
 {
     constexpr int kThreads = 8;
-    std::atomic<bool> go { false };
+    std::atomic<bool> go{ false };
     std::vector<std::vector<int>> intervals(kThreads);
     std::vector<size_t> notes(kThreads);
     std::vector<std::thread> threads;
@@ -32,8 +32,8 @@ TEST(ChordsStress, ThreadsReadTheTableTogetherFromTheFirstCall)
 
     for (int t = 0; t < kThreads; ++t)
     {
-        EXPECT_EQ(intervals[size_t(t)], t % 2 == 0 ? (std::vector<int> { 0, 3, 7, 10, 14 })
-                                                   : (std::vector<int> { 0, 3, 6, 10 }));
+        EXPECT_EQ(intervals[size_t(t)],
+                  t % 2 == 0 ? (std::vector<int>{ 0, 3, 7, 10, 14 }) : (std::vector<int>{ 0, 3, 6, 10 }));
         EXPECT_EQ(notes[size_t(t)], 12u);
     }
 }

@@ -94,9 +94,9 @@ TEST(Crates, WidenStepByStep)
 {
     // Two bass rows, no other instrument of the family but an 808; keys with a leads row beside.
     SampleIndex index;
-    index.upsert({ row("/b/bass1.wav", kBass), row("/b/bass2.wav", kBass), row("/b/808a.wav", 10), row("/b/808b.wav", 10),
-                   row("/k/keys.wav", kKeys), row("/k/chords.wav", 13), row("/v/vox.wav", kVocals),
-                   row("/v/lead.wav", kLeads), row("/b/far.wav", kBass) });
+    index.upsert({ row("/b/bass1.wav", kBass), row("/b/bass2.wav", kBass), row("/b/808a.wav", 10),
+                   row("/b/808b.wav", 10), row("/k/keys.wav", kKeys), row("/k/chords.wav", 13),
+                   row("/v/vox.wav", kVocals), row("/v/lead.wav", kLeads), row("/b/far.wav", kBass) });
     index.rows.back().bpm = tagField<int32_t>(300, 1.0f, TagSource::user);
     SheetHead sheet = sheetOf({ kBass, kKeys, kVocals, 40 });
     sheet.target.bpm = 120;
@@ -116,7 +116,8 @@ TEST(Crates, WidenStepByStep)
     EXPECT_TRUE(crates[4].empty());
 
     sheet.slots[0].exact = true;
-    EXPECT_EQ(crateForSlot(index, sheet, sheet.slots[0], 1, nullptr, 1).size(), 2u) << "an exact slot stays on its candidates";
+    EXPECT_EQ(crateForSlot(index, sheet, sheet.slots[0], 1, nullptr, 1).size(), 2u)
+        << "an exact slot stays on its candidates";
 }
 
 TEST(Crates, WhenNothingFitsTheBriefTheBestOfTheInstrumentStillFillsTheCrate)
@@ -143,7 +144,8 @@ TEST(Crates, WhenNothingFitsTheBriefTheBestOfTheInstrumentStillFillsTheCrate)
     EXPECT_TRUE(crates[2].empty()) << "keys never take the family's chords";
 
     sheet.slots[1].exact = true;
-    EXPECT_TRUE(crateForSlot(index, sheet, sheet.slots[1], 1, nullptr, 2).empty()) << "an exact slot stays on its instrument";
+    EXPECT_TRUE(crateForSlot(index, sheet, sheet.slots[1], 1, nullptr, 2).empty())
+        << "an exact slot stays on its instrument";
 }
 
 TEST(Crates, EntriesResolveAgainstTheRowsAsTheyStandNow)
@@ -170,11 +172,15 @@ TEST(PickRanked, KindQuotas)
         std::string picked;
     };
     const Case cases[] = {
-        { "ten one-shots then two loops", "oooooooooll", "ooo" "ll" },
+        { "ten one-shots then two loops", "oooooooooll",
+          "ooo"
+          "ll" },
         { "all loops: the top five", "lllllll", "lllll" },
         { "fewer than five: all", "ol?", "ol?" },
         { "unknown kinds pass over in the quota walk", "??????ol", "???ol" },
-        { "one loop among one-shots", "oooooool", "oooo" "l" },
+        { "one loop among one-shots", "oooooool",
+          "oooo"
+          "l" },
         { "empty", "", "" },
     };
     for (const Case& c : cases)
@@ -238,7 +244,9 @@ TEST(ServedHistory, RecordParseAndText)
     };
     const Case cases[] = {
         { "CR LF, empty line, repeat moves to the back", "a\r\nb\n\na\n", { "b", "a" } },
-        { "last line without LF, trailing blank kept", "C:/x.wav\n/home/m/y.wav \n/z", { "C:/x.wav", "/home/m/y.wav ", "/z" } },
+        { "last line without LF, trailing blank kept",
+          "C:/x.wav\n/home/m/y.wav \n/z",
+          { "C:/x.wav", "/home/m/y.wav ", "/z" } },
         { "only one CR dropped", "a\r\r\n", { "a\r" } },
         { "empty", "", {} },
     };
@@ -257,7 +265,7 @@ TEST(ServedHistory, RecordParseAndText)
     ServedHistory h = { "a", "b" };
     noteServed(h, "");
     noteServed(h, "a");
-    EXPECT_EQ(h, (ServedHistory { "b", "a" }));
+    EXPECT_EQ(h, (ServedHistory{ "b", "a" }));
     for (int i = 0; i < 98; ++i)
         noteServed(h, "n" + std::to_string(i));
     EXPECT_EQ(h.size(), 100u);

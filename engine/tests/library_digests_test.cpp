@@ -53,8 +53,8 @@ SampleIndex exampleLibrary()
     bass.root = tagField<std::string>("A", 0.8f, TagSource::filename);
     SampleTags chords = tagged("/s/c.wav", 13, 0, 120, "disco", nullptr, "warm rhodes");
     chords.root = tagField<std::string>("C", 0.8f, TagSource::filename);
-    return indexOf({ kick1, tagged("/s/k2.wav", 0, 1, std::nullopt, "house", "techno", "dark"), bass, chords,
-                     row("/s/x.wav") });
+    return indexOf(
+        { kick1, tagged("/s/k2.wav", 0, 1, std::nullopt, "house", "techno", "dark"), bass, chords, row("/s/x.wav") });
 }
 
 UserVocab exampleVocab()
@@ -79,10 +79,7 @@ std::string instrumentBlock(const std::vector<int>& counts)
     return out;
 }
 
-corvel::Note note(double start, double len, int semi, float vel)
-{
-    return corvel::Note { start, len, semi, vel };
-}
+corvel::Note note(double start, double len, int semi, float vel) { return corvel::Note{ start, len, semi, vel }; }
 } // namespace
 
 TEST(LibraryDigest, TheWorkedExampleByteForByte)
@@ -112,7 +109,7 @@ TEST(LibraryDigest, TheWorkedExampleByteForByte)
     EXPECT_EQ(crateSheet(index, { 0, 13, 17 }, {}), instrumentLines(index, { 0, 13, 17 }));
 
     // The producer's start reads all eighteen sheets in one pass: each as the sheet of its own.
-    for (const auto& vocab : { exampleVocab(), UserVocab {} })
+    for (const auto& vocab : { exampleVocab(), UserVocab{} })
     {
         const auto sheets = crateSheets(index, vocab);
         for (int i = 0; i < kInstrumentCount; ++i)
@@ -123,9 +120,10 @@ TEST(LibraryDigest, TheWorkedExampleByteForByte)
 TEST(LibraryDigest, EmptyLibraryAndCountingRules)
 {
     std::string empty = instrumentBlock(std::vector<int>(18, 0));
-    EXPECT_EQ(libraryDigest(SampleIndex {}), empty + "genres present:\nstyles present:\n"
-                                                     "tempo range: no sample states a tempo\n"
-                                                     "loops: 0, one-shots: 0, with a known key: 0, total: 0");
+    EXPECT_EQ(libraryDigest(SampleIndex{}), empty
+                                                + "genres present:\nstyles present:\n"
+                                                  "tempo range: no sample states a tempo\n"
+                                                  "loops: 0, one-shots: 0, with a known key: 0, total: 0");
 
     // Dark is not dark and "jazz" is no genre, but both rows count in the total; equal genres count twice.
     const SampleIndex odd = indexOf({ tagged("/a.wav", 2, 0, 90, "jazz", nullptr, "Dark"),
@@ -140,7 +138,7 @@ TEST(LibraryDigest, EmptyLibraryAndCountingRules)
     // An own instrument filed under another parent counts 0; a word setting nothing matches no row.
     UserVocab vocab;
     vocab.instruments.push_back({ "rimshot", 2, {} });
-    vocab.words.push_back(UserWord { "blank", 0, {}, {}, {}, {}, {}, {} });
+    vocab.words.push_back(UserWord{ "blank", 0, {}, {}, {}, {}, {}, {} });
     const std::string wide = wideDigest(exampleLibrary(), vocab);
     EXPECT_NE(wide.find("\n  rimshot: 0 (a kind of snare)\n"), std::string::npos);
     EXPECT_NE(wide.find(" (0 samples)"), std::string::npos);
@@ -155,10 +153,10 @@ TEST(LibraryDigest, InstrumentLinesAndTopCounts)
     const char* genres[] = { "house", "techno", "trance", "garage", "pop" };
     for (int i = 0; i < 5; ++i)
         for (int k = 0; k <= i; ++k)
-            rows.push_back(tagged("/g/" + std::to_string(i) + "-" + std::to_string(k), 14, std::nullopt,
-                                  std::nullopt, genres[i], nullptr, nullptr));
-    rows.push_back(tagged("/s.wav", 14, 1, std::nullopt, nullptr, nullptr,
-                          "dark bright warm cold hard soft deep acid dirty"));
+            rows.push_back(tagged("/g/" + std::to_string(i) + "-" + std::to_string(k), 14, std::nullopt, std::nullopt,
+                                  genres[i], nullptr, nullptr));
+    rows.push_back(
+        tagged("/s.wav", 14, 1, std::nullopt, nullptr, nullptr, "dark bright warm cold hard soft deep acid dirty"));
     const SampleIndex index = indexOf(rows);
     EXPECT_EQ(instrumentLines(index, { 14 }),
               "leads: 16 (1 one-shots, 0 loops, 15 unknown); styles: dark(1), bright(1), warm(1), cold(1), hard(1), "
@@ -169,7 +167,7 @@ TEST(LibraryDigest, InstrumentLinesAndTopCounts)
     EXPECT_EQ(instrumentLines(index, { -1, 18 }), "nothing indexed for this section");
     EXPECT_EQ(crateSheet(index, { 40 }, exampleVocab()), "nothing indexed for this section");
 
-    std::array<int, 19> genreCounts {};
+    std::array<int, 19> genreCounts{};
     std::string out = "x";
     appendTopCounts(genreCounts, kGenres, 4, "; genres:", out);
     EXPECT_EQ(out, "x") << "nothing counted appends not even the label";
@@ -184,12 +182,12 @@ TEST(LibraryDigest, BriefWords)
 {
     Target target;
     EXPECT_EQ(briefWords("Dark 808 bass at 124 bpm, dark and deep", target),
-              (std::vector<std::string> { "dark", "bass", "deep" }));
+              (std::vector<std::string>{ "dark", "bass", "deep" }));
     target.genre = "drum-and-bass";
     target.genre2 = "Afro House";
     EXPECT_EQ(briefWords("Dark 808 bass at 124 bpm, dark and deep", target),
-              (std::vector<std::string> { "dark", "bass", "deep", "drum", "afro", "house" }));
-    EXPECT_EQ(briefWords("dark! dark", {}), (std::vector<std::string> { "dark!", "dark" }));
+              (std::vector<std::string>{ "dark", "bass", "deep", "drum", "afro", "house" }));
+    EXPECT_EQ(briefWords("dark! dark", {}), (std::vector<std::string>{ "dark!", "dark" }));
     EXPECT_TRUE(briefWords("", {}).empty());
 }
 
@@ -241,7 +239,7 @@ TEST(FolderDigest, RankingCountsAndPacks)
     EXPECT_EQ(ranked[3].name, "n/Techno Kicks") << "same pack name in two folders: two entries";
 
     EXPECT_EQ(folderWordHits("DeepHouse Essentials", { "house", "deephouse", "deep" }),
-              (std::vector<bool> { true, false, true }));
+              (std::vector<bool>{ true, false, true }));
 }
 
 TEST(FolderDigest, NestedAndRepeatedFoldersEachCountTheirOwnRows)
@@ -250,8 +248,11 @@ TEST(FolderDigest, NestedAndRepeatedFoldersEachCountTheirOwnRows)
     // entry counts exactly the rows (and packs) whose paths begin with its prefix.
     std::vector<SampleTags> rows;
     for (int i = 0; i < 300; ++i)
-        rows.push_back(row("/lib/Packs/" + std::string(i % 3 == 0 ? "Deep" : i % 3 == 1 ? "Deeper" : "Dub") + "/"
-                           + (i % 2 ? "Kicks/" : "") + std::to_string(i) + ".wav"));
+        rows.push_back(row("/lib/Packs/"
+                           + std::string(i % 3 == 0   ? "Deep"
+                                         : i % 3 == 1 ? "Deeper"
+                                                      : "Dub")
+                           + "/" + (i % 2 ? "Kicks/" : "") + std::to_string(i) + ".wav"));
     rows.push_back(row("/lib/loose.wav"));
     rows.push_back(row("/lib/Packs/")); // a path that is the prefix itself
     rows.push_back(row("/libs/other.wav"));
@@ -295,20 +296,19 @@ TEST(FolderDigest, LabelsAndFolderTest)
     EXPECT_FALSE(isUnderFolder("/lib/Kicks", f));
     EXPECT_FALSE(isUnderFolder("/lib/Kicks/", f));
     EXPECT_FALSE(isUnderFolder("/lib/KicksMore/a.wav", f));
-    EXPECT_FALSE(isUnderFolder("/lib/a.wav", LibraryFolder {}));
+    EXPECT_FALSE(isUnderFolder("/lib/a.wav", LibraryFolder{}));
 }
 
 TEST(PartTexts, GridsAndNoteLists)
 {
-    const std::vector<corvel::Note> kicks = { note(0, 0.25, 36, 1.0f), note(1, 0.25, 36, 1.0f),
-                                              note(2, 0.25, 36, 1.0f), note(3, 0.25, 36, 1.0f),
-                                              note(3.5, 0.25, 36, 0.5f) };
-    const std::vector<corvel::Note> hats = { note(0.5, 0.1, 42, 0.8f), note(1.5, 0.1, 42, 0.8f),
-                                             note(2.5, 0.1, 42, 0.96f), note(3.5, 0.1, 42, 0.55f) };
-    const std::vector<corvel::Note> bassA = { note(0, 1, -3, 1.0f), note(1.5, 0.5, 0, 0.8f), note(2.5, 1, 2, 0.5f),
-                                              note(2.5, 1, 9, 0.7f) };
-    const std::vector<corvel::Note> chord = { note(0, 4, 0, 0.7f), note(0, 4, 3, 0.7f), note(0, 4, 7, 0.7f),
-                                              note(4, 4, 5, 0.9f) };
+    const std::vector<corvel::Note> kicks = { note(0, 0.25, 36, 1.0f), note(1, 0.25, 36, 1.0f), note(2, 0.25, 36, 1.0f),
+                                              note(3, 0.25, 36, 1.0f), note(3.5, 0.25, 36, 0.5f) };
+    const std::vector<corvel::Note> hats
+        = { note(0.5, 0.1, 42, 0.8f), note(1.5, 0.1, 42, 0.8f), note(2.5, 0.1, 42, 0.96f), note(3.5, 0.1, 42, 0.55f) };
+    const std::vector<corvel::Note> bassA
+        = { note(0, 1, -3, 1.0f), note(1.5, 0.5, 0, 0.8f), note(2.5, 1, 2, 0.5f), note(2.5, 1, 9, 0.7f) };
+    const std::vector<corvel::Note> chord
+        = { note(0, 4, 0, 0.7f), note(0, 4, 3, 0.7f), note(0, 4, 7, 0.7f), note(4, 4, 5, 0.9f) };
     struct Case
     {
         const char* name;
@@ -325,17 +325,17 @@ TEST(PartTexts, GridsAndNoteLists)
         { "empty grid", formatDrumGrid({}, 1), "................" },
         { "empty list, bars 0", formatNoteList({}, 0, 0), ". . . . . . . . . . . . . . . ." },
         { "bars below 0", formatDrumGrid(kicks, -3), "X...X...X...X.g." },
-        { "exact bounds", formatDrumGrid({ note(0, 1, 0, 0.95f), note(0.25, 1, 0, 0.55f), note(0.5, 1, 0, 0.0f),
-                                           note(0.75, 1, 0, 0.5501f) },
-                                         1),
+        { "exact bounds",
+          formatDrumGrid(
+              { note(0, 1, 0, 0.95f), note(0.25, 1, 0, 0.55f), note(0.5, 1, 0, 0.0f), note(0.75, 1, 0, 0.5501f) }, 1),
           "Xggx............" },
         { "tolerance and off-grid starts",
           formatDrumGrid({ note(0.2, 0.1, 0, 0.8f), note(0.5 - 0.0000005, 0.1, 0, 1.0f), note(0.8, 0.1, 0, 0.5f) }, 1),
           "x.Xg............" },
         { "before zero and past the end",
-          formatNoteList({ note(-0.5, 1.0, 4, 0.8f), note(4.0, 1, 7, 0.8f), note(3.75, 1, -5, 0.6f),
-                           note(3.75, 1, -2, 1.0f) },
-                         1, -1),
+          formatNoteList(
+              { note(-0.5, 1.0, 4, 0.8f), note(4.0, 1, 7, 0.8f), note(3.75, 1, -5, 0.6f), note(3.75, 1, -2, 1.0f) }, 1,
+              -1),
           "- - . . . . . . . . . . . . . -5+-2!" },
         { "root 7 folds down", formatNoteList({ note(0, 0.25, 7, 0.7f) }, 1, 7), "12 . . . . . . . . . . . . . . ." },
         { "root 12 is no key", formatNoteList({ note(0, 0.25, 7, 0.7f) }, 1, 12), "7 . . . . . . . . . . . . . . ." },

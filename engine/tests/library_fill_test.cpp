@@ -8,22 +8,22 @@ using namespace corvel::library;
 TEST(Fill, ButtonNames)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"fill — snare roll into the chorus", "SNARE ROLL"},
-        {"fill — tom run", "TOM RUN"},
-        {"fill — the cut, last two beats out", "THE CUT"},
-        {"fill — crash on the one", "CRASH"},
-        {"fill — the breakdown roll", "THE"},
-        {"", "FILL"},
-        {"  \t ", "FILL"},
-        {"fill —", "FILL"},
-        {"abcdefghijklmnopqrst", "ABCDEFGHIJKL"},
-        {"Crash in, then the drop", "CRASH"},
-        {"Drop out into the chorus", "DROP OUT"},
-        {"\tkick out \r", "KICK OUT"},
-        {"a — b — c", "B — C"},
-        {"into the", "INTO THE"},    // short enough: small words only go when a label is cut
-        {"the of and into it", "THE"}, // cut to "THE OF AND", then small words go while a blank is left
-        {"ÉÉÉÉÉÉÉÉ", "ÉÉÉÉÉÉ"},       // 16 bytes: never cut inside a character
+        { "fill — snare roll into the chorus", "SNARE ROLL" },
+        { "fill — tom run", "TOM RUN" },
+        { "fill — the cut, last two beats out", "THE CUT" },
+        { "fill — crash on the one", "CRASH" },
+        { "fill — the breakdown roll", "THE" },
+        { "", "FILL" },
+        { "  \t ", "FILL" },
+        { "fill —", "FILL" },
+        { "abcdefghijklmnopqrst", "ABCDEFGHIJKL" },
+        { "Crash in, then the drop", "CRASH" },
+        { "Drop out into the chorus", "DROP OUT" },
+        { "\tkick out \r", "KICK OUT" },
+        { "a — b — c", "B — C" },
+        { "into the", "INTO THE" },      // short enough: small words only go when a label is cut
+        { "the of and into it", "THE" }, // cut to "THE OF AND", then small words go while a blank is left
+        { "ÉÉÉÉÉÉÉÉ", "ÉÉÉÉÉÉ" },        // 16 bytes: never cut inside a character
     };
     for (const auto& [name, label] : cases)
         EXPECT_EQ(fillButtonName(name), label) << '"' << name << '"';
@@ -32,9 +32,9 @@ TEST(Fill, ButtonNames)
 TEST(Fill, DrumVoiceWords)
 {
     const std::pair<const char*, int> cases[] = {
-        {"kick", 0}, {"tom", 1},  {"htom", 1},  {"snare", 2}, {"rim", 2},    {"clap", 3},   {"perc", 4},
-        {"chat", 5}, {"ohat", 5}, {"shaker", 6}, {"crash", 7}, {"ride", 7},   {" Kick\r", 0}, {"notes", -1},
-        {"hat", -1}, {"", -1},    {"kicks", -1},
+        { "kick", 0 },    { "tom", 1 },    { "htom", 1 }, { "snare", 2 },  { "rim", 2 },    { "clap", 3 },
+        { "perc", 4 },    { "chat", 5 },   { "ohat", 5 }, { "shaker", 6 }, { "crash", 7 },  { "ride", 7 },
+        { " Kick\r", 0 }, { "notes", -1 }, { "hat", -1 }, { "", -1 },      { "kicks", -1 },
     };
     for (const auto& [word, instrument] : cases)
         EXPECT_EQ(drumVoiceInstrument(word), instrument) << '"' << word << '"';
@@ -51,11 +51,12 @@ TEST(Fill, GridsStayInsideTheirBar)
         double lastEnd;
     };
     const Case cases[] = {
-        {"two bars of kick keep the first", "x...x...x...x...|x...x...x...x...", 0, 4, 3.25},
-        {"a held note ends at the bar line", ". . . . . . . . . . . . 0 - - - | - - - - - - - - - - - - - - - -", 11, 1, 4.0},
-        {"pitched tokens on a drum strip", "0 . . . 0 . . . 0 . . . 0 . 0 .", 2, 5, 3.75},
-        {"twenty drum steps keep what they read", "x...x...x...x...x...", 0, 4, 3.25},
-        {"a lane on a bass strip", "x.......x.......", 11, 2, 2.25},
+        { "two bars of kick keep the first", "x...x...x...x...|x...x...x...x...", 0, 4, 3.25 },
+        { "a held note ends at the bar line", ". . . . . . . . . . . . 0 - - - | - - - - - - - - - - - - - - - -", 11,
+          1, 4.0 },
+        { "pitched tokens on a drum strip", "0 . . . 0 . . . 0 . . . 0 . 0 .", 2, 5, 3.75 },
+        { "twenty drum steps keep what they read", "x...x...x...x...x...", 0, 4, 3.25 },
+        { "a lane on a bass strip", "x.......x.......", 11, 2, 2.25 },
     };
     for (const Case& c : cases)
     {
@@ -71,15 +72,16 @@ TEST(Fill, GridsStayInsideTheirBar)
 
 TEST(Fill, SheetFillsGoToTheBandsDrumStrips)
 {
-    const std::string sheet = "```pattern\nname: classic\ninstrument: drums\nbars: 1\nkick: x...x...x...x...\n```\n"
-                              "```pattern\nname: fill — snare roll into the chorus\ninstrument: drums\nbars: 1\n"
-                              "snare: ........xxxxXXXX\nhtom: ....x...........\nchat: x.x.x.x.........\n```\n"
-                              "```pattern\nname: Fill — tom run\ninstrument: drums\nbars: 1\n"
-                              "tom: ........x.x.....\nhtom: ............xxxx\n```\n"
-                              "```pattern\nname: fill — bass run\ninstrument: bass\nbars: 1\n"
-                              "notes: 12 . 10 . 7 . 5 . 3 . 2 . 0 . . .\n```\n"
-                              "```pattern\nname: fill — kick out\ninstrument: drums\nbars: 1\nsnare: ....x.......x...\n```\n";
-    const int band[8] = {2, -1, 5, 1, -1, -1, -1, 11}; // snare, hihat, toms and a bass strip
+    const std::string sheet
+        = "```pattern\nname: classic\ninstrument: drums\nbars: 1\nkick: x...x...x...x...\n```\n"
+          "```pattern\nname: fill — snare roll into the chorus\ninstrument: drums\nbars: 1\n"
+          "snare: ........xxxxXXXX\nhtom: ....x...........\nchat: x.x.x.x.........\n```\n"
+          "```pattern\nname: Fill — tom run\ninstrument: drums\nbars: 1\n"
+          "tom: ........x.x.....\nhtom: ............xxxx\n```\n"
+          "```pattern\nname: fill — bass run\ninstrument: bass\nbars: 1\n"
+          "notes: 12 . 10 . 7 . 5 . 3 . 2 . 0 . . .\n```\n"
+          "```pattern\nname: fill — kick out\ninstrument: drums\nbars: 1\nsnare: ....x.......x...\n```\n";
+    const int band[8] = { 2, -1, 5, 1, -1, -1, -1, 11 }; // snare, hihat, toms and a bass strip
     const std::vector<Fill> fills = sheetFills(sheet, band, 6);
     ASSERT_EQ(fills.size(), 3u); // the bass fill gives no drum strip a note
     EXPECT_EQ(fills[0].name, "SNARE ROLL");
@@ -92,6 +94,6 @@ TEST(Fill, SheetFillsGoToTheBandsDrumStrips)
 
     EXPECT_EQ(sheetFills(sheet, band, 2).size(), 2u);
     EXPECT_TRUE(sheetFills(sheet, band, 0).empty());
-    const int noDrums[8] = {-1, -1, -1, -1, -1, -1, 11, 13};
+    const int noDrums[8] = { -1, -1, -1, -1, -1, -1, 11, 13 };
     EXPECT_TRUE(sheetFills(sheet, noDrums, 6).empty());
 }

@@ -37,15 +37,9 @@ juce::File writeWav(const juce::File& dir, const char* name, double seconds, int
     return file;
 }
 
-float sustained(double t)
-{
-    return 0.5f * float(std::sin(2.0 * juce::MathConstants<double>::pi * 220.0 * t));
-}
+float sustained(double t) { return 0.5f * float(std::sin(2.0 * juce::MathConstants<double>::pi * 220.0 * t)); }
 
-float decaying(double t)
-{
-    return float(std::exp(-t * 20.0)) * sustained(t) * 1.8f;
-}
+float decaying(double t) { return float(std::exp(-t * 20.0)) * sustained(t) * 1.8f; }
 
 class KindFromAudio : public ::testing::Test
 {
@@ -169,13 +163,11 @@ TEST(AudioMeasure, TailIsTheLastTenthButAtLeastTwentyMs)
         TagSource source;
     };
     const Case cases[] = {
-        { { 2.0, 1.0f, 0.0f }, 1, TagSource::audio }, // digital silence counts as 1e-9
+        { { 2.0, 1.0f, 0.0f }, 1, TagSource::audio },    // digital silence counts as 1e-9
         { { 2.0, 1.0f, 0.0317f }, 0, TagSource::audio }, // -29.98 dB
         { { 2.0, 1.0f, 0.0316f }, 1, TagSource::audio }, // -30.01 dB
-        { { 2.0, 0.00009f, 0.0f }, -1, TagSource::none },
-        { { 0.0, 1.0f, 0.0f }, -1, TagSource::none },
-        { { 0.99, 1.0f, 1.0f }, 1, TagSource::duration },
-        { { 4.01, 1.0f, 0.0f }, 0, TagSource::duration },
+        { { 2.0, 0.00009f, 0.0f }, -1, TagSource::none }, { { 0.0, 1.0f, 0.0f }, -1, TagSource::none },
+        { { 0.99, 1.0f, 1.0f }, 1, TagSource::duration }, { { 4.01, 1.0f, 0.0f }, 0, TagSource::duration },
     };
     for (const auto& c : cases)
     {

@@ -4,13 +4,13 @@
 
 #include "TempAppData.h"
 
-#include "corvel/library/Paths.h"
 #include "corvel/library/KindPass.h"
+#include "corvel/library/Paths.h"
 #include "corvel/library/TagLibrary.h"
 
+#include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
-#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -58,8 +58,8 @@ TEST(KindPassStress, PassesRunAndDieWhileTheLibraryChanges)
         for (int i = 0; i < 60; ++i)
         {
             library::SampleTags changed = rows[size_t(i)];
-            changed.notes = library::tagField<std::string>("edited " + std::to_string(round), 1.0f,
-                                                           library::TagSource::user);
+            changed.notes
+                = library::tagField<std::string>("edited " + std::to_string(round), 1.0f, library::TagSource::user);
             library.upsert({ changed });
         }
         if (round % 2 == 1)
@@ -73,6 +73,7 @@ TEST(KindPassStress, PassesRunAndDieWhileTheLibraryChanges)
             juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
         ASSERT_TRUE(finished) << round;
         EXPECT_EQ(library.find(rows[0].path)->kind.value, std::optional<int32_t>(1));
-        EXPECT_EQ(library.find(rows[0].path)->notes.value, std::optional<std::string>("edited " + std::to_string(round)));
+        EXPECT_EQ(library.find(rows[0].path)->notes.value,
+                  std::optional<std::string>("edited " + std::to_string(round)));
     }
 }

@@ -2,14 +2,14 @@
 #include "TempAppData.h"
 
 #include "corvel/app/Diagnostics.h"
-#include "corvel/library/Paths.h"
-#include "corvel/library/TagsCsv.h"
 #include "corvel/library/KindPass.h"
+#include "corvel/library/Paths.h"
 #include "corvel/library/TagLibrary.h"
+#include "corvel/library/TagsCsv.h"
 
+#include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
@@ -41,10 +41,7 @@ bool writeWav(const juce::File& file, double seconds, const std::function<float(
     return writer->writeFromAudioSampleBuffer(buffer, 0, frames);
 }
 
-float tone(double t)
-{
-    return 0.5f * float(std::sin(2.0 * M_PI * 220.0 * t));
-}
+float tone(double t) { return 0.5f * float(std::sin(2.0 * M_PI * 220.0 * t)); }
 
 SampleTags rowAt(const juce::File& file)
 {
@@ -201,6 +198,7 @@ TEST(KindPass, DestroyedMidRunLeavesTheTableAlone)
     EXPECT_FALSE(called);
     EXPECT_EQ(test::bytesOf(library.tagsFile()), before);
     EXPECT_EQ(countOf(diagnostics::readAll(), "kind pass: looked at"), 0);
-    EXPECT_EQ(countOf(diagnostics::readAll(), "kind pass: 400 rows have no kind yet"), 1) << "the refused start logs nothing";
+    EXPECT_EQ(countOf(diagnostics::readAll(), "kind pass: 400 rows have no kind yet"), 1)
+        << "the refused start logs nothing";
     EXPECT_FALSE(library.find(rows[0].path)->kind.value);
 }

@@ -20,7 +20,8 @@ void describe(std::string& out, const char* name, const TagField<T>& f)
         value = f.value ? *f.value : "-";
     else
         value = f.value ? std::to_string(*f.value) : "-";
-    out += (out.empty() ? "" : " ") + std::string(name) + "=" + value + "@" + conf + "/" + std::string(sourceName(f.source));
+    out += (out.empty() ? "" : " ") + std::string(name) + "=" + value + "@" + conf + "/"
+           + std::string(sourceName(f.source));
 }
 
 // Every field the parser can set, in one line, so that a case states all it expects.
@@ -56,10 +57,12 @@ TEST(NameParser, PathTable)
         { "Loop Hit 124bpm.wav", "kind=0@0.95/filename bpm=124@0.95/filename" },
         { "kick one shot.wav", "kind=1@0.95/filename instrument=0@0.95/filename" },
         { "Piano Chords in C.wav", "instrument=13@0.95/filename voicing=1@0.85/filename style=piano@0.85/filename" },
-        { "Bass 8A 174.wav", "bpm=174@0.60/filename root=A@0.95/filename scale=minor@0.95/filename instrument=11@0.95/filename" },
+        { "Bass 8A 174.wav",
+          "bpm=174@0.60/filename root=A@0.95/filename scale=minor@0.95/filename instrument=11@0.95/filename" },
         { "Am Em.wav", "" },
         { "Am Am.wav", "root=A@0.95/filename scale=minor@0.95/filename" },
-        { "F# Stab.wav", "kind=1@0.95/filename root=F#@0.60/filename instrument=13@0.95/filename voicing=1@0.85/filename" },
+        { "F# Stab.wav",
+          "kind=1@0.95/filename root=F#@0.60/filename instrument=13@0.95/filename voicing=1@0.85/filename" },
         { "190 Break.wav", "instrument=9@0.95/filename" },
         { "190 BPM Break.wav", "kind=0@0.95/filename bpm=190@0.95/filename instrument=9@0.95/filename" },
         { "Techno/Deep House Techno Kick.wav", "instrument=0@0.95/filename style=deep@0.85/filename" },
@@ -69,7 +72,8 @@ TEST(NameParser, PathTable)
         { "Kick Snare.wav", "instrument=0@0.95/filename" },
         { "Keys/Ebm7 Rhodes.wav", "root=Eb@0.95/filename scale=minor@0.95/filename instrument=12@0.95/filename "
                                   "voicing=0@0.70/filename style=rhodes@0.85/filename" },
-        { "Pads/Warm Stab.wav", "kind=1@0.95/filename instrument=13@0.95/filename voicing=1@0.85/filename style=warm@0.85/filename" },
+        { "Pads/Warm Stab.wav",
+          "kind=1@0.95/filename instrument=13@0.95/filename voicing=1@0.85/filename style=warm@0.85/filename" },
         { "Strings/Cmaj7 lush.wav", "root=C@0.95/filename scale=major@0.95/filename instrument=16@0.60/folder "
                                     "style=strings@0.70/folder" },
         { "Guitar Chords/riff_Dsus4.wav", "root=D@0.75/filename instrument=13@0.80/folder voicing=1@0.85/filename "
@@ -167,9 +171,9 @@ TEST(NameParser, GluedLettersOnlyAddToWholeWords)
     }
 
     const std::pair<const char*, const char*> tokens[] = {
-        { "Kick01", "Kick" }, { "808Kick", "Kick" }, { "808kick01", "kick" }, { "SD1", "SD" },
-        { "kick", nullptr },  { "01", nullptr },      { "808s", nullptr },    { "tb303", nullptr },
-        { "2step", nullptr }, { "kick808snare", nullptr }, { "hat2x", nullptr }, { "", nullptr },
+        { "Kick01", "Kick" }, { "808Kick", "Kick" },       { "808kick01", "kick" }, { "SD1", "SD" },
+        { "kick", nullptr },  { "01", nullptr },           { "808s", nullptr },     { "tb303", nullptr },
+        { "2step", nullptr }, { "kick808snare", nullptr }, { "hat2x", nullptr },    { "", nullptr },
     };
     for (const auto& [written, letters] : tokens)
     {
@@ -199,11 +203,11 @@ TEST(NameParser, WordTests)
         float confidence;
     };
     const Case notes[] = {
-        { "Am", "A", "minor", 0.95f },  { "amin", "A", "minor", 0.95f }, { "Dm7", "D", "minor", 0.95f },
+        { "Am", "A", "minor", 0.95f },   { "amin", "A", "minor", 0.95f },  { "Dm7", "D", "minor", 0.95f },
         { "Ebm", "Eb", "minor", 0.95f }, { "Cmaj7", "C", "major", 0.95f }, { "F#", "F#", "", 0.6f },
-        { "Bb", "Bb", "", 0.6f },        { "Gsus4", "G", "", 0.75f },    { "C#dim", "C#", "", 0.75f },
-        { "Bass", nullptr, nullptr, 0 }, { "C", nullptr, nullptr, 0 },   { "f#", nullptr, nullptr, 0 },
-        { "A7", nullptr, nullptr, 0 },   { "Hm", nullptr, nullptr, 0 },  { "", nullptr, nullptr, 0 },
+        { "Bb", "Bb", "", 0.6f },        { "Gsus4", "G", "", 0.75f },      { "C#dim", "C#", "", 0.75f },
+        { "Bass", nullptr, nullptr, 0 }, { "C", nullptr, nullptr, 0 },     { "f#", nullptr, nullptr, 0 },
+        { "A7", nullptr, nullptr, 0 },   { "Hm", nullptr, nullptr, 0 },    { "", nullptr, nullptr, 0 },
     };
     for (const auto& c : notes)
     {

@@ -29,10 +29,7 @@ SampleData clicks(int frames, const std::vector<std::pair<int, float>>& hits)
     return sampleOf(std::move(mono));
 }
 
-std::vector<float> points(std::initializer_list<float> values)
-{
-    return values;
-}
+std::vector<float> points(std::initializer_list<float> values) { return values; }
 } // namespace
 
 TEST(Fft, AgreesWithANaiveDft)
@@ -76,7 +73,10 @@ TEST(Onsets, PeakPickingOnTheDetectionValues)
         { "one peak", { { 100, 9.0f } }, { 100 }, { 1.0f } },
         { "four hops apart: the stronger stays at its own place", { { 100, 5.0f }, { 104, 9.0f } }, { 104 }, { 1.0f } },
         { "four hops apart, the first stronger", { { 100, 9.0f }, { 104, 5.0f } }, { 100 }, { 1.0f } },
-        { "five hops apart: both", { { 100, 9.0f }, { 105, 5.0f } }, { 100, 105 }, { 1.0f, (6.0f - 1.1f) / (10.0f - 1.1f) } },
+        { "five hops apart: both",
+          { { 100, 9.0f }, { 105, 5.0f } },
+          { 100, 105 },
+          { 1.0f, (6.0f - 1.1f) / (10.0f - 1.1f) } },
         { "a plateau counts once, at its start", { { 100, 5.0f }, { 101, 5.0f } }, { 100 }, { 1.0f } },
         { "edges are never peaks", { { 0, 9.0f }, { 199, 9.0f } }, {}, {} },
     };
@@ -99,7 +99,8 @@ TEST(Onsets, PeakPickingOnTheDetectionValues)
 
 TEST(Onsets, ClicksFoundAtHopPositionsStrongestAtOne)
 {
-    const std::vector<std::pair<int, float>> hits = { { 12000, 0.5f }, { 36000, 1.0f }, { 60000, 0.25f }, { 84000, 0.6f } };
+    const std::vector<std::pair<int, float>> hits
+        = { { 12000, 0.5f }, { 36000, 1.0f }, { 60000, 0.25f }, { 84000, 0.6f } };
     const SampleData sample = clicks(96000, hits);
     const OnsetMap map = analyseOnsets(sample);
     EXPECT_EQ(map.numFrames, 96000);
@@ -175,7 +176,8 @@ TEST(Slices, TransientsManualAndTypes)
     EXPECT_TRUE(transientSlices(map, 0, 0.0f, 1.0f).empty());
 
     EXPECT_EQ(slicePoints(sample, 0, 0.0, 0, 0.0f, { 0.2f, 0.1f, 0.6f, 0.05f }, 0.1f, 0.6f, nullptr),
-              points({ 0.2f, 0.1f })) << "manual: start kept, end left out, stored order";
+              points({ 0.2f, 0.1f }))
+        << "manual: start kept, end left out, stored order";
     std::vector<float> many(150, 0.3f);
     EXPECT_EQ(slicePoints(sample, 0, 0.0, 0, 0.0f, many, 0.0f, 1.0f, nullptr).size(), 100u);
 
@@ -185,7 +187,7 @@ TEST(Slices, TransientsManualAndTypes)
         float position;
         int32_t index;
     };
-    const Add adds[] = { { 0.5f, 0 }, { 0.2f, 0 }, { 0.5f, -1 }, { 0.5005f, -1 }, { 0.4995f, -1 },
+    const Add adds[] = { { 0.5f, 0 },  { 0.2f, 0 }, { 0.5f, -1 }, { 0.5005f, -1 }, { 0.4995f, -1 },
                          { 0.51f, 2 }, { 1.3f, 3 }, { -1.0f, 0 }, { 0.0f, -1 } };
     for (const Add& a : adds)
         EXPECT_EQ(addManualSlice(manual, a.position, 0.001f), a.index) << a.position;

@@ -15,15 +15,20 @@ using namespace corvel::library;
 TEST(ParserStress, ThreadsParseTogetherFromTheFirstCall)
 {
     const std::vector<std::string> paths = {
-        "House/Loops/Am Chord Loop 120bpm.wav", "Drums/Kicks/Kick_Hard_01.wav", "Lo Fi/Dusty Keys 8A 85.wav",
-        "Techno/Deep House Techno Kick.wav", "Vocals/12b/Chant Shot.wav", "Guitar Chords/riff_Dsus4.wav",
-        "Kit/808Kick01_Dirty2.wav", "Loop03_Lofi1.wav",
+        "House/Loops/Am Chord Loop 120bpm.wav",
+        "Drums/Kicks/Kick_Hard_01.wav",
+        "Lo Fi/Dusty Keys 8A 85.wav",
+        "Techno/Deep House Techno Kick.wav",
+        "Vocals/12b/Chant Shot.wav",
+        "Guitar Chords/riff_Dsus4.wav",
+        "Kit/808Kick01_Dirty2.wav",
+        "Loop03_Lofi1.wav",
     };
     UserVocab vocab;
     ASSERT_EQ(vocab.addInstrument({ "juno", 13, {} }), "");
 
     constexpr int kThreads = 8;
-    std::atomic<bool> go { false };
+    std::atomic<bool> go{ false };
     std::vector<std::vector<SampleTags>> results(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)

@@ -71,9 +71,15 @@ TEST(SampleScore, Terms)
         float score;
     };
     const Target at120 = targetWith([](Target& t) { t.bpm = 120; });
-    const Target aMinor = targetWith([](Target& t) { t.root = "A"; t.scale = "minor"; });
+    const Target aMinor = targetWith([](Target& t) {
+        t.root = "A";
+        t.scale = "minor";
+    });
     const Target house = targetWith([](Target& t) { t.genre = "house"; });
-    const Target houseThenTechno = targetWith([](Target& t) { t.genre = "disco"; t.genre2 = "techno"; });
+    const Target houseThenTechno = targetWith([](Target& t) {
+        t.genre = "disco";
+        t.genre2 = "techno";
+    });
     SlotAsk oneShot;
     oneShot.oneShot = true;
     SlotAsk slotWords;
@@ -162,7 +168,8 @@ TEST(RankCandidates, OrderIsSeededPenalisedAndStable)
     EXPECT_EQ(first.size(), 40u) << "the excluded row is left out";
     EXPECT_EQ(rankCandidates(all, target, {}, 7, 100, nullptr), first);
     EXPECT_NE(rankCandidates(all, target, {}, 8, 100, nullptr), first) << "another seed, another order";
-    EXPECT_EQ(rankCandidates(all, target, {}, 7, 3, nullptr), std::vector<const SampleTags*>(first.begin(), first.begin() + 3));
+    EXPECT_EQ(rankCandidates(all, target, {}, 7, 3, nullptr),
+              std::vector<const SampleTags*>(first.begin(), first.begin() + 3));
     EXPECT_TRUE(rankCandidates(all, target, {}, 7, 0, nullptr).empty());
 
     // Equal scores: the jitter alone orders them, so serving the top row moves it down exactly
@@ -222,7 +229,8 @@ TEST(RankCandidates, KeyIsScorePlusSeededJitterAndTiesGoByPath)
 TEST(BestPerFamily, TopOfEachFamilyOrNull)
 {
     SampleIndex index;
-    index.upsert({ row("/k1.wav", kKick), row("/k2.wav", 1), row("/v.wav", kVocals), row("/far.wav", kBass, withBpm(200)) });
+    index.upsert(
+        { row("/k1.wav", kKick), row("/k2.wav", 1), row("/v.wav", kVocals), row("/far.wav", kBass, withBpm(200)) });
     const Target target = targetWith([](Target& t) { t.bpm = 120; });
     const auto best = bestPerFamily(index, target, 3, nullptr);
     const auto drums = rankCandidates(index.rowsInFamily(0), target, {}, 3, 1, nullptr);
@@ -240,8 +248,8 @@ TEST(StylesOfInstrument, MostUsedFirstTiesInTableOrder)
                    row("/3.wav", kBass, withText(&SampleTags::style, "gritty")),
                    row("/4.wav", kKick, withText(&SampleTags::style, "dark dark")) });
     // dark and gritty both count once: the style table's order decides.
-    EXPECT_EQ(stylesOfInstrument(index, kBass), (std::vector<std::string> { "warm", "dark", "gritty" }));
-    EXPECT_EQ(stylesOfInstrument(index, kKick), std::vector<std::string> { "dark" });
+    EXPECT_EQ(stylesOfInstrument(index, kBass), (std::vector<std::string>{ "warm", "dark", "gritty" }));
+    EXPECT_EQ(stylesOfInstrument(index, kKick), std::vector<std::string>{ "dark" });
     EXPECT_TRUE(stylesOfInstrument(index, 18).empty());
     EXPECT_TRUE(stylesOfInstrument(index, -1).empty());
     const auto all = stylesOfInstruments(index);

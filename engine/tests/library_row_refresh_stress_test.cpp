@@ -48,7 +48,7 @@ TEST(RowRefresh, InPlaceAndOnThreadsItEndsAsTheUpsertOfRefreshedCopies)
 {
     const auto vocab = vocabulary();
     std::vector<SampleTags> rows;
-    const char* names[] = { "Juno Chords/Sunday Keys 01.wav", "Kicks/Kick01.wav", "Loops/Drum_Loop_120bpm.wav",
+    const char* names[] = { "Juno Chords/Sunday Keys 01.wav", "Kicks/Kick01.wav",  "Loops/Drum_Loop_120bpm.wav",
                             "Sunday/junochords_Am.wav",       "Pads/Warm Pad.wav", "x/y.wav" };
     for (int i = 0; i < 9000; ++i) // enough for the threads to share the rows out
     {
@@ -59,7 +59,8 @@ TEST(RowRefresh, InPlaceAndOnThreadsItEndsAsTheUpsertOfRefreshedCopies)
         if (i % 11 == 0) // an own instrument the vocabulary no longer has: kept only when set by hand
         {
             row.instrument = tagField<int32_t>(11, 0.9f, TagSource::ai);
-            row.userInstrument = tagField<std::string>("reese", i % 2 ? 1.0f : 0.8f, i % 2 ? TagSource::user : TagSource::ai);
+            row.userInstrument
+                = tagField<std::string>("reese", i % 2 ? 1.0f : 0.8f, i % 2 ? TagSource::user : TagSource::ai);
         }
         rows.push_back(row);
     }

@@ -90,25 +90,31 @@ TEST(TagFilter, BandsWidenWithinAndNarrowAcross)
     };
     const Case cases[] = {
         { "empty passes all", {}, paths(filterRows({}, index)) },
-        { "kick or snare, and house", filterOf([](TagFilter& f) {
+        { "kick or snare, and house",
+          filterOf([](TagFilter& f) {
               f.toggleInstrument(kKick);
               f.toggleInstrument(kSnare);
               f.toggleGenre("house");
           }),
           { "/lib/a/snare.wav" } },
-        { "user instrument passes without its instrument chosen", filterOf([](TagFilter& f) {
+        { "user instrument passes without its instrument chosen",
+          filterOf([](TagFilter& f) {
               f.toggleInstrument(kKick);
               f.toggleUserInstrument("reese");
           }),
           { "/lib/a/kick techno.wav", "/lib/b/reese.wav", "/other/kick.wav" } },
         { "style band", filterOf([](TagFilter& f) { f.toggleStyle("warm"); }), { "/lib/a/snare.wav" } },
-        { "folder prefix", filterOf([](TagFilter& f) { f.folder = "/lib/b/"; }), { "/lib/b/reese.wav", "/lib/b/plain.wav" } },
+        { "folder prefix",
+          filterOf([](TagFilter& f) { f.folder = "/lib/b/"; }),
+          { "/lib/b/reese.wav", "/lib/b/plain.wav" } },
         { "a word that sets nothing passes no row",
-          filterOf([](TagFilter& f) { f.toggleUserWord(word("empty", 1, {})); }), {} },
+          filterOf([](TagFilter& f) { f.toggleUserWord(word("empty", 1, {})); }),
+          {} },
         { "a genre word with a tempo floor",
           filterOf([](TagFilter& f) { f.toggleUserWord(word("fast house", 0, "house", {}, 100)); }),
           { "/lib/a/snare.wav" } },
-        { "a style word next to a chosen style", filterOf([](TagFilter& f) {
+        { "a style word next to a chosen style",
+          filterOf([](TagFilter& f) {
               f.toggleStyle("warm");
               f.toggleUserWord(word("darkhouse", 1, "house", { "dark" }));
           }),
@@ -125,7 +131,7 @@ TEST(TagFilter, Toggles)
     f.toggleGenre("house");
     f.toggleGenre("techno");
     f.toggleGenre("house");
-    EXPECT_EQ(f.genres, std::vector<std::string> { "techno" });
+    EXPECT_EQ(f.genres, std::vector<std::string>{ "techno" });
     f.toggleGenre("techno");
     EXPECT_TRUE(f.genres.empty());
     f.toggleInstrument(3);
@@ -154,11 +160,12 @@ TEST(TagFilter, BandCountsShowWhatEachChipAloneWouldShow)
     const BandCriteria all = countBands(index.rows, {}, vocab);
     EXPECT_EQ(all.instruments[kKick], 2);
     EXPECT_EQ(all.instruments[kBass], 2);
-    EXPECT_EQ(all.genres, (std::map<std::string, int> { { "disco", 2 }, { "house", 2 }, { "techno", 1 } }))
+    EXPECT_EQ(all.genres, (std::map<std::string, int>{ { "disco", 2 }, { "house", 2 }, { "techno", 1 } }))
         << "disco twice on one row counts once";
-    EXPECT_EQ(all.styles, (std::map<std::string, int> { { "dark", 4 }, { "warm", 1 } })) << "dark twice in one style counts twice";
-    EXPECT_EQ(all.userInstruments, (std::map<std::string, int> { { "juno", 0 }, { "reese", 1 } }));
-    EXPECT_EQ(all.words, (std::map<std::string, int> { { "discoish", 2 }, { "murky", 3 } }));
+    EXPECT_EQ(all.styles, (std::map<std::string, int>{ { "dark", 4 }, { "warm", 1 } }))
+        << "dark twice in one style counts twice";
+    EXPECT_EQ(all.userInstruments, (std::map<std::string, int>{ { "juno", 0 }, { "reese", 1 } }));
+    EXPECT_EQ(all.words, (std::map<std::string, int>{ { "discoish", 2 }, { "murky", 3 } }));
 
     TagFilter house;
     house.toggleGenre("house");
@@ -225,8 +232,8 @@ TEST(SortRows, ColumnsDirectionsAndMissingValuesLast)
     EXPECT_EQ(lowerAscii("AbC\xC3\x89"), "abc\xC3\x89");
 
     // Equal texts keep their order in both directions.
-    std::vector<SampleTags> same = { make({ "/1.wav", kKick, "house", {}, {}, {}, {} }),
-                                     make({ "/2.wav", kKick, "house", {}, {}, {}, {} }) };
+    std::vector<SampleTags> same
+        = { make({ "/1.wav", kKick, "house", {}, {}, {}, {} }), make({ "/2.wav", kKick, "house", {}, {}, {}, {} }) };
     for (const bool up : { true, false })
     {
         sortRows(same, 6, up);
@@ -278,7 +285,8 @@ TEST(SortRows, ALargeTableOfManyTextsSortsAsTheTextsCompare)
             ASSERT_EQ(sorted.size(), expected.size());
             for (size_t i = 0; i < expected.size(); ++i)
             {
-                ASSERT_EQ(sorted[i].path, expected[i].path) << "column " << column << (up ? " up" : " down") << " at " << i;
+                ASSERT_EQ(sorted[i].path, expected[i].path)
+                    << "column " << column << (up ? " up" : " down") << " at " << i;
                 ASSERT_EQ(viaPointers[i]->path, expected[i].path) << "column " << column << " at " << i;
             }
         }

@@ -9,12 +9,12 @@
 #include "corvel/library/KindPass.h"
 #include "corvel/library/NameParser.h"
 #include "corvel/library/Paths.h"
+#include "corvel/library/TagLibrary.h"
 #include "corvel/library/TagsCsv.h"
 #include "corvel/platform/Platform.h"
-#include "corvel/library/TagLibrary.h"
 
-#include <juce_events/juce_events.h>
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <functional>
@@ -45,7 +45,8 @@ bool isCrlf(const juce::File& file)
 juce::StringArray filesIn(const juce::File& folder)
 {
     juce::StringArray names;
-    for (const auto& f : folder.findChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false))
+    for (const auto& f :
+         folder.findChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false))
         names.add(f.getFileName());
     for (const auto& f : folder.findChildFiles(juce::File::findFilesAndDirectories, false, ".*"))
         names.addIfNotAlreadyThere(f.getFileName());
@@ -53,10 +54,7 @@ juce::StringArray filesIn(const juce::File& folder)
     return names;
 }
 
-std::string key(const juce::File& f)
-{
-    return pathKey(f.getFullPathName());
-}
+std::string key(const juce::File& f) { return pathKey(f.getFullPathName()); }
 
 /** Runs the message loop until `done` or about `ms` milliseconds have passed. */
 bool pumpUntil(const std::function<bool()>& done, int ms = 10000)
@@ -103,7 +101,8 @@ TEST(TagLibrary, LoadReadsEveryFileAndAdoptsFolders)
     const std::string table = writeTagsCsv(fx.rows()); // LF line ends: a rewrite would show as CR LF
     write(fx.file("tags.csv"), table);
     write(fx.file("tags.csv.writing"), "leftover,from,a,crash\n");
-    write(fx.file("library-folders.txt"), "\n   \r\n  " + fx.kits.getFullPathName().toStdString() + "  \rnot/absolute\n");
+    write(fx.file("library-folders.txt"),
+          "\n   \r\n  " + fx.kits.getFullPathName().toStdString() + "  \rnot/absolute\n");
 
     TagLibrary library;
     library.load();
@@ -117,7 +116,7 @@ TEST(TagLibrary, LoadReadsEveryFileAndAdoptsFolders)
 
     // The kits folder is listed (trimmed); the loops were adopted: inside the profile, two levels
     // below it, they group as Music/Loops.
-    ASSERT_EQ(library.folderList(), (std::vector<std::string> { key(fx.kits), key(fx.loops) }));
+    ASSERT_EQ(library.folderList(), (std::vector<std::string>{ key(fx.kits), key(fx.loops) }));
     EXPECT_EQ(bytesOf(fx.file("library-folders.txt")),
               fx.kits.getFullPathName() + "\r\n" + fx.loops.getFullPathName() + "\r\n");
     EXPECT_EQ(library.countRowsUnderFolder(fx.loops), 2);
@@ -172,8 +171,8 @@ TEST(TagLibrary, TheTableReadOnItsOwnThreadIsWaitedForByWhateverNeedsItsRows)
     // Large enough that the reading is still going when the first call comes.
     auto rows = fx.rows();
     for (int i = 0; i < 20000; ++i)
-        rows.push_back(parseSampleName(key(fx.loops.getChildFile("Pack " + juce::String(i % 40) + "/Kick "
-                                                                 + juce::String(i) + ".wav"))));
+        rows.push_back(parseSampleName(
+            key(fx.loops.getChildFile("Pack " + juce::String(i % 40) + "/Kick " + juce::String(i) + ".wav"))));
     const std::string table = writeTagsCsv(rows);
     const std::string snare = key(fx.loops.getChildFile("Drums/Snare Loop.wav"));
     auto tempo = parseSampleName(snare);
@@ -190,7 +189,11 @@ TEST(TagLibrary, TheTableReadOnItsOwnThreadIsWaitedForByWhateverNeedsItsRows)
         { "a look at the rows", [](TagLibrary& l) { EXPECT_NE(l.find(l.index().rows.back().path), nullptr); },
           rows.size() },
         { "a save", [](TagLibrary& l) { EXPECT_TRUE(l.saveTags()); }, rows.size() },
-        { "a tempo saved and a new row", [&](TagLibrary& l) { l.upsert({ tempo, fresh }); EXPECT_TRUE(l.saveTags()); },
+        { "a tempo saved and a new row",
+          [&](TagLibrary& l) {
+              l.upsert({ tempo, fresh });
+              EXPECT_TRUE(l.saveTags());
+          },
           rows.size() + 1 },
     };
     for (const Case& c : cases)
@@ -210,14 +213,15 @@ TEST(TagLibrary, TheTableReadOnItsOwnThreadIsWaitedForByWhateverNeedsItsRows)
         EXPECT_EQ(told, 1);
         auto adopted = library.folderList();
         std::sort(adopted.begin(), adopted.end());
-        EXPECT_EQ(adopted, (std::vector<std::string> { key(fx.loops), key(fx.kits) }));
+        EXPECT_EQ(adopted, (std::vector<std::string>{ key(fx.loops), key(fx.kits) }));
 
         // What reached the disk is the whole table, with whatever came in meanwhile merged.
         TagLibrary reread;
         reread.load();
         EXPECT_EQ(reread.index().count(), c.rowsAfter);
         EXPECT_EQ(reread.find(snare)->bpm.value, library.find(snare)->bpm.value);
-        EXPECT_TRUE(diagnostics::readAll().contains("library: " + juce::String(int(rows.size())) + " rows in from tags.csv"));
+        EXPECT_TRUE(
+            diagnostics::readAll().contains("library: " + juce::String(int(rows.size())) + " rows in from tags.csv"));
     }
 }
 
@@ -347,7 +351,7 @@ TEST(TagLibrary, FolderListChanges)
         EXPECT_EQ(library.folders.size(), c.folders) << c.name;
         EXPECT_EQ(list.existsAsFile(), c.written) << c.name;
     }
-    EXPECT_EQ(library.folderList(), (std::vector<std::string> { key(fx.kits), key(fx.loops) }));
+    EXPECT_EQ(library.folderList(), (std::vector<std::string>{ key(fx.kits), key(fx.loops) }));
 }
 
 TEST(TagLibrary, ImportAdoptsOnlyFoldersThatExistHere)
@@ -366,8 +370,8 @@ TEST(TagLibrary, ImportAdoptsOnlyFoldersThatExistHere)
     write(foreign, writeTagsCsv(rows));
 
     EXPECT_EQ(library.importTags(foreign), 5);
-    EXPECT_EQ(library.folderList(), (std::vector<std::string> { key(fx.home.getChildFile("Music/Loops")),
-                                                                 key(fx.home.getChildFile("Samples/Kits")) }));
+    EXPECT_EQ(library.folderList(), (std::vector<std::string>{ key(fx.home.getChildFile("Music/Loops")),
+                                                               key(fx.home.getChildFile("Samples/Kits")) }));
     EXPECT_TRUE(isCrlf(fx.file("tags.csv")));
     EXPECT_EQ(library.importTags(foreign), 0) << "known paths merge";
     EXPECT_EQ(library.folders.size(), 2u);
@@ -416,7 +420,10 @@ TEST(TagLibrary, OversizedFilesAreRefusedAndKeptThroughTheNextSave)
         { "library-folders.txt", fx.kits.getFullPathName().toStdString() + "\n", kFiftyMb,
           [&fx](TagLibrary& l) { l.addFolder(fx.loops); } },
         { "tags.csv", writeTagsCsv(fx.rows()), ui::kMaxTagsBytes + 1,
-          [&fx](TagLibrary& l) { l.upsert(fx.rows()); EXPECT_TRUE(l.saveTags()); } },
+          [&fx](TagLibrary& l) {
+              l.upsert(fx.rows());
+              EXPECT_TRUE(l.saveTags());
+          } },
     };
     for (const Case& c : cases)
     {
@@ -501,7 +508,7 @@ TEST(TagLibrary, FilesThatCannotBeOpenedAreRefusedAndKeptThroughTheNextSave)
             library.load();
             const auto said = diagnostics::readAll().substring(logBefore.length());
             EXPECT_EQ(corvel::test::occurrences(said, juce::String("library: ") + c.name
-                                            + " not read: unreadable for this user; kept as it is\n"),
+                                                          + " not read: unreadable for this user; kept as it is\n"),
                       1)
                 << said;
             EXPECT_EQ(library.refusalNote(), juce::String("could not read ") + c.name + ": unreadable for this user"
@@ -528,7 +535,9 @@ TEST(TagLibrary, RowsWhosePathsAreNotUtf8AreKeptAsWrittenAndOfferedToNothingThat
     // unsized conversion, which sizes "\xe0 ..." as ending at the \xe0 and then copies every byte.
     constexpr int kVocals = 15; // none of the fixture's rows
     Fixture fx;
-    const std::string folder = key(fx.home) + "/\xe0 danser toute la nuit, les sons de la soir\xe9" "e, volume un";
+    const std::string folder = key(fx.home)
+                               + "/\xe0 danser toute la nuit, les sons de la soir\xe9"
+                                 "e, volume un";
     const std::string sample = folder + "/Son \xe9.wav";
     corvel::test::ForeignNames foreign; // goes before the fixture's folder, which JUCE removes
     ASSERT_TRUE(foreign.folder(folder));
@@ -545,14 +554,14 @@ TEST(TagLibrary, RowsWhosePathsAreNotUtf8AreKeptAsWrittenAndOfferedToNothingThat
     library.load();
     ASSERT_EQ(library.index().count(), 4u);
     ASSERT_NE(library.find(sample), nullptr) << "kept, under its own bytes";
-    EXPECT_EQ(library.folderList(), (std::vector<std::string> { key(fx.loops), key(fx.kits) }));
+    EXPECT_EQ(library.folderList(), (std::vector<std::string>{ key(fx.loops), key(fx.kits) }));
     EXPECT_TRUE(diagnostics::readAll().contains(
         "library: 1 row of tags.csv names a path that is not valid UTF-8: kept as written, left out of folders, "
         "the kind pass, picks and loads\n"));
 
     const auto unsettled = ui::KindPass::rowsToSettle(library.index());
-    EXPECT_TRUE(std::none_of(unsettled.begin(), unsettled.end(),
-                             [&](const SampleTags& r) { return r.path == sample; }));
+    EXPECT_TRUE(
+        std::none_of(unsettled.begin(), unsettled.end(), [&](const SampleTags& r) { return r.path == sample; }));
     EXPECT_TRUE(library.rowsForInstrument(kVocals).empty()) << "no pick offers it";
     SheetHead sheet;
     sheet.slots[0].instrument = kVocals;

@@ -90,8 +90,8 @@ TEST(JsonReader, NumbersLiteralsAndStructure)
         const char* text;
         double value;
     };
-    for (const Num& n : { Num { "0", 0.0 }, Num { "-12.5", -12.5 }, Num { "+3", 3.0 }, Num { "1e3", 1000.0 },
-                          Num { "2.5E-1", 0.25 }, Num { ".5", 0.5 } })
+    for (const Num& n : { Num{ "0", 0.0 }, Num{ "-12.5", -12.5 }, Num{ "+3", 3.0 }, Num{ "1e3", 1000.0 },
+                          Num{ "2.5E-1", 0.25 }, Num{ ".5", 0.5 } })
     {
         JsonValue v;
         ASSERT_TRUE(parses(n.text, v)) << n.text;
@@ -207,17 +207,18 @@ TEST(TagReply, FlatteningKeepsOrderTextsAndTruncatedNumbers)
 {
     JsonValue item;
     ASSERT_TRUE(parses(R"({"S":["  dark ", "", 3.7, true, null, {"x":1}], "g":"  ", "b":-0.5, "t":false,
-                          "s":"warm", "b":1e300, "n":"9"})", item));
+                          "s":"warm", "b":1e300, "n":"9"})",
+                       item));
     const AnswerItem flat = flattenItem(item, 4);
     EXPECT_EQ(flat.n, 9);
     ASSERT_EQ(flat.fields.size(), 4u);
     EXPECT_EQ(flat.fields[0].first, "s");
-    EXPECT_EQ(flat.fields[0].second, (std::vector<std::string> { "dark", "3" }));
-    EXPECT_EQ(flat.fields[1].second, (std::vector<std::string> { "0" }));
+    EXPECT_EQ(flat.fields[0].second, (std::vector<std::string>{ "dark", "3" }));
+    EXPECT_EQ(flat.fields[1].second, (std::vector<std::string>{ "0" }));
     EXPECT_EQ(flat.fields[2].first, "s");
     EXPECT_EQ(flat.fields[3].first, "b");
-    EXPECT_EQ(flattenItem(JsonValue {}, 3).n, 3);
-    EXPECT_TRUE(flattenItem(JsonValue {}, 3).fields.empty());
+    EXPECT_EQ(flattenItem(JsonValue{}, 3).n, 3);
+    EXPECT_TRUE(flattenItem(JsonValue{}, 3).fields.empty());
 }
 
 TEST(TagReply, FieldTable)
@@ -228,8 +229,16 @@ TEST(TagReply, FieldTable)
         const char* item;
         TagAnswer expected;
     };
-    auto kind = [](int k) { TagAnswer a; a.kind = k; return a; };
-    auto bpm = [](int b) { TagAnswer a; a.bpm = b; return a; };
+    auto kind = [](int k) {
+        TagAnswer a;
+        a.kind = k;
+        return a;
+    };
+    auto bpm = [](int b) {
+        TagAnswer a;
+        a.bpm = b;
+        return a;
+    };
     auto key = [](const char* root, const char* scale) {
         TagAnswer a;
         a.root = root;
@@ -244,8 +253,16 @@ TEST(TagReply, FieldTable)
             a.userInstrument = own;
         return a;
     };
-    auto genre = [](const char* g) { TagAnswer a; a.genre = g; return a; };
-    auto styles = [](std::vector<std::string> s) { TagAnswer a; a.style = std::move(s); return a; };
+    auto genre = [](const char* g) {
+        TagAnswer a;
+        a.genre = g;
+        return a;
+    };
+    auto styles = [](std::vector<std::string> s) {
+        TagAnswer a;
+        a.style = std::move(s);
+        return a;
+    };
     const TagAnswer none;
     // clang-format off
     const Case cases[] = {

@@ -65,10 +65,7 @@ std::vector<SampleTags> trickyRows()
     return rows;
 }
 
-std::string header()
-{
-    return std::string(kTagsCsvHeader) + "\n";
-}
+std::string header() { return std::string(kTagsCsvHeader) + "\n"; }
 
 SampleTags readOne(const std::string& line)
 {
@@ -94,8 +91,9 @@ TEST(TagsCsv, WritesTheDocumentedLine)
     r.voicing = tagField<int32_t>(0, 1.0f, TagSource::user);
     r.root = text("A", 0.5f, TagSource::none);
     r.asked = 2;
-    EXPECT_EQ(writeTagsCsv({ r }), header() + "loop.wav,Loop,0.80,A,,0.50,120,0.80,,0.00,,0.00,C:/S/loop.wav,Mono,,"
-                                              "0.00,,,kind:filename bpm:filename voicing:user asked:2,\n");
+    EXPECT_EQ(writeTagsCsv({ r }), header()
+                                       + "loop.wav,Loop,0.80,A,,0.50,120,0.80,,0.00,,0.00,C:/S/loop.wav,Mono,,"
+                                         "0.00,,,kind:filename bpm:filename voicing:user asked:2,\n");
 }
 
 TEST(TagsCsv, TrickyRowsRoundTripThroughTheSavedForm)
@@ -208,8 +206,8 @@ TEST(TagsCsv, ReaderKeepsRowsAroundOddLines)
     EXPECT_EQ(readTagsCsv("\xef\xbb\xbf" + header() + row + "\n").size(), 1u);
 
     // A stray quote in one line must not swallow the rows after it.
-    const auto rows = readTagsCsv(header() + "n,,,,,,,,,,,,a.wav,,,,,5\" snare,,\n" + row + "\n" +
-                                  "\"x,y\",,,,,,,,,,,,\"c,d.wav\",,,,,,,\n");
+    const auto rows = readTagsCsv(header() + "n,,,,,,,,,,,,a.wav,,,,,5\" snare,,\n" + row + "\n"
+                                  + "\"x,y\",,,,,,,,,,,,\"c,d.wav\",,,,,,,\n");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1].path, "p.wav");
     EXPECT_EQ(rows[2].path, "c,d.wav");
@@ -229,9 +227,9 @@ TEST(SampleTags, KeysAndTransposition)
         const char* key;
     };
     const Case cases[] = {
-        { 12, "F#", "dorian", -6, "F#maj" }, { 11, "G", "minor", 5, "Gm" },  { 0, "A", "minor", 0, "Am" },
+        { 12, "F#", "dorian", -6, "F#maj" }, { 11, "G", "minor", 5, "Gm" },     { 0, "A", "minor", 0, "Am" },
         { 16, "A", nullptr, 3, "A" },        { 14, "Bb", "major", 2, "Bbmaj" }, { 14, "c", "major", 0, "cmaj" },
-        { 14, "Ab", "major", 4, "Abmaj" },   { 14, "Cx", nullptr, 0, "Cx" }, { 14, "H", nullptr, 0, "H" },
+        { 14, "Ab", "major", 4, "Abmaj" },   { 14, "Cx", nullptr, 0, "Cx" },    { 14, "H", nullptr, 0, "H" },
         { -1, "E", nullptr, -4, "E" },
     };
     for (const auto& c : cases)

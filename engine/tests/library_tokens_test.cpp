@@ -46,9 +46,9 @@ TEST(Tokenizer, CaseTable)
 TEST(Tokenizer, ExtensionsAndComponents)
 {
     const std::pair<const char*, const char*> names[] = {
-        { "loop.wav", "loop" },   { "x.WAV", "x" },     { "take.flac", "take" },  { "song.final", "song" },
-        { "Vol.2", "Vol" },       { ".hidden", ".hidden" }, { "name.", "name." }, { "song.master", "song.master" },
-        { "a.b-c", "a.b-c" },     { "noext", "noext" }, { "a.b.aiff", "a.b" },
+        { "loop.wav", "loop" }, { "x.WAV", "x" },         { "take.flac", "take" }, { "song.final", "song" },
+        { "Vol.2", "Vol" },     { ".hidden", ".hidden" }, { "name.", "name." },    { "song.master", "song.master" },
+        { "a.b-c", "a.b-c" },   { "noext", "noext" },     { "a.b.aiff", "a.b" },
     };
     for (const auto& [name, expected] : names)
         EXPECT_EQ(stripExtension(name), expected) << name;
@@ -82,8 +82,8 @@ TEST(Tokenizer, ContainsJoinsAtMostTwoTokens)
 {
     const auto t = tokenize("open hiHat");
     const std::pair<const char*, bool> cases[] = {
-        { "hihat", true }, { "openhi", true }, { "open", true }, { "Hat", false },
-        { "openhihat", false }, { "", false }, { "hiha", false }, { "hat", true },
+        { "hihat", true },      { "openhi", true }, { "open", true },  { "Hat", false },
+        { "openhihat", false }, { "", false },      { "hiha", false }, { "hat", true },
     };
     for (const auto& [word, expected] : cases)
         EXPECT_EQ(tokensContain(t, word), expected) << word;

@@ -66,9 +66,15 @@ TEST(UserVocab, RefusalsInCheckOrder)
         { false, {}, word("alpha-juno", std::string("house")), "that word is already yours" },
         { true, instrument("vinyl", -1), {}, "an instrument of yours sits under one of the eighteen" },
         { true, instrument("bigsub", 18), {}, "an instrument of yours sits under one of the eighteen" },
-        { false, {}, word("nothing", std::nullopt), "a word of yours is made of at least one genre, style word or tempo" },
+        { false,
+          {},
+          word("nothing", std::nullopt),
+          "a word of yours is made of at least one genre, style word or tempo" },
         { false, {}, word("juno", std::nullopt), "that word is already yours" }, // the name is checked first
-        { false, {}, word("zero", std::nullopt, { "xyz" }, 0, -4), "a word of yours is made of at least one genre, style word or tempo" },
+        { false,
+          {},
+          word("zero", std::nullopt, { "xyz" }, 0, -4),
+          "a word of yours is made of at least one genre, style word or tempo" },
     };
     for (const auto& c : cases)
     {
@@ -85,7 +91,8 @@ TEST(UserVocab, RefusalsInCheckOrder)
 TEST(UserVocab, AddedEntriesAreCanonical)
 {
     UserVocab v;
-    EXPECT_EQ(v.addInstrument(instrument("Juno-106", 13, { "Juno 106", "juno106", "kick", "", "juno106", "Alpha" })), "");
+    EXPECT_EQ(v.addInstrument(instrument("Juno-106", 13, { "Juno 106", "juno106", "kick", "", "juno106", "Alpha" })),
+              "");
     EXPECT_EQ(v.instruments[0], instrument("juno106", 13, { "alpha" }));
 
     EXPECT_EQ(v.addInstrument(instrument("vinyl", 16, { "vinylpad" })), "") << "style words may name instruments";
@@ -257,15 +264,15 @@ TEST(VocabularyFile, WritesHeaderAndExampleLines)
     ASSERT_EQ(v.addWord(nightdrive), "");
     ASSERT_EQ(v.addWord(word("fast", std::nullopt, {}, 90)), "");
 
-    const std::string expected =
-        "# Corvel \xe2\x80\x94 your own words. One per line; the app rewrites this file.\n"
-        "# instrument <name> parent=<one of the eighteen> aliases=a,b\n"
-        "# concept <name> band=genre|style genre=<word> genre2=<word> style=a,b bpm=<lo>-<hi> aliases=a,b\n"
-        "instrument juno parent=chords aliases=juno106,alphajuno\n"
-        "instrument bigsub parent=808\n"
-        "concept festival band=genre genre=house genre2=techno style=euphoric,bright bpm=124-130 aliases=mainstage\n"
-        "concept nightdrive band=style style=dark,driving bpm=-118\n"
-        "concept fast band=genre bpm=90-\n";
+    const std::string expected
+        = "# Corvel \xe2\x80\x94 your own words. One per line; the app rewrites this file.\n"
+          "# instrument <name> parent=<one of the eighteen> aliases=a,b\n"
+          "# concept <name> band=genre|style genre=<word> genre2=<word> style=a,b bpm=<lo>-<hi> aliases=a,b\n"
+          "instrument juno parent=chords aliases=juno106,alphajuno\n"
+          "instrument bigsub parent=808\n"
+          "concept festival band=genre genre=house genre2=techno style=euphoric,bright bpm=124-130 aliases=mainstage\n"
+          "concept nightdrive band=style style=dark,driving bpm=-118\n"
+          "concept fast band=genre bpm=90-\n";
     EXPECT_EQ(formatVocabulary(v), expected);
     EXPECT_EQ(parseVocabulary(expected), v);
     EXPECT_EQ(formatVocabulary(UserVocab{}), expected.substr(0, expected.find("instrument juno")));

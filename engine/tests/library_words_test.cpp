@@ -10,10 +10,7 @@ using namespace corvel::library;
 
 namespace
 {
-std::string optText(const std::optional<int32_t>& v)
-{
-    return v ? std::to_string(*v) : "none";
-}
+std::string optText(const std::optional<int32_t>& v) { return v ? std::to_string(*v) : "none"; }
 
 // Each operation turns its text into a text, so every case fits one table.
 const std::map<std::string, std::function<std::string(const std::string&)>> kOps = {

@@ -117,8 +117,8 @@ TEST(MidiClockSend, TicksOfEachBlockLeaveAtTheirDueTimesBetweenStartAndStop)
     ASSERT_EQ(sent.size(), 6u);
     EXPECT_EQ(sent[0].message.isMidiStart(), true);
     EXPECT_EQ(sent[0].dueMs, -1.0);
-    const double due[] = { 5000.0, 5000.0 + 1000.0 / 48.0, 5000.0 + 2000.0 / 48.0, 5000.0 + 500.0 / 48.0,
-                           5000.0 + 1500.0 / 48.0 };
+    const double due[]
+        = { 5000.0, 5000.0 + 1000.0 / 48.0, 5000.0 + 2000.0 / 48.0, 5000.0 + 500.0 / 48.0, 5000.0 + 1500.0 / 48.0 };
     for (int i = 0; i < 5; ++i)
     {
         EXPECT_TRUE(sent[size_t(i + 1)].message.isMidiClock());

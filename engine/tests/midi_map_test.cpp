@@ -30,7 +30,8 @@ struct OneBinding
     std::map<std::string, float> values{ { "x", 0.0f } };
     std::vector<MidiMap::Action> out;
 
-    explicit OneBinding(const std::function<void(MidiMap::Binding&)>& shape, MidiMapType type = MidiMapType::Cc, int number = 7)
+    explicit OneBinding(const std::function<void(MidiMap::Binding&)>& shape, MidiMapType type = MidiMapType::Cc,
+                        int number = 7)
     {
         MidiMap::Binding partial;
         partial.type = type;
@@ -42,7 +43,8 @@ struct OneBinding
     /** The action's value, applied to "x" as the window would, or none. */
     std::optional<float> send(const Event& e)
     {
-        map.handle(e, [&](const std::string& id) { return values[id]; }, out);
+        map.handle(
+            e, [&](const std::string& id) { return values[id]; }, out);
         if (out.empty())
             return std::nullopt;
         EXPECT_EQ(out.size(), 1u);
@@ -145,12 +147,12 @@ TEST(MidiMap, MatchingChecksChannelAndTheNamedInput)
         Event e;
         std::vector<std::string> targets;
     };
-    for (const auto& c : { Case{ { 0, 3, Event::kController, 10, 5, false }, { "on ch3" } },
-                           Case{ { 1, 3, Event::kController, 10, 5, false }, { "on ch3", "on Pads" } },
-                           Case{ { 1, 4, Event::kController, 10, 5, false }, { "on Pads" } },
-                           Case{ { -1, 4, Event::kController, 10, 5, false }, {} },
-                           Case{ { 1, 4, Event::kController, 11, 5, false }, {} },
-                           Case{ { 1, 4, Event::kNote, 10, 5, false }, {} } })
+    for (const auto& c :
+         { Case{ { 0, 3, Event::kController, 10, 5, false }, { "on ch3" } },
+           Case{ { 1, 3, Event::kController, 10, 5, false }, { "on ch3", "on Pads" } },
+           Case{ { 1, 4, Event::kController, 10, 5, false }, { "on Pads" } },
+           Case{ { -1, 4, Event::kController, 10, 5, false }, {} },
+           Case{ { 1, 4, Event::kController, 11, 5, false }, {} }, Case{ { 1, 4, Event::kNote, 10, 5, false }, {} } })
     {
         std::vector<MidiMap::Action> out;
         EXPECT_EQ(map.handle(c.e, nullptr, out), ! c.targets.empty());
@@ -276,15 +278,16 @@ TEST(MidiMap, TheFileRoundTripsByteForByte)
     const auto text = bytesOf(file);
     EXPECT_TRUE(text.contains("\r\n"));
     EXPECT_FALSE(text.replace("\r\n", "").containsAnyOf("\r\n"));
-    const auto jq = juce::String("jq -e '(keys_unsorted == [\"takeover\", \"padRows\", \"padCols\", \"bindings\"])"
-                                 " and .takeover == \"jump\" and .padRows == 2 and .padCols == 8"
-                                 " and (.bindings[0] | keys_unsorted) == [\"target\", \"device\", \"channel\", \"type\","
-                                 " \"number\", \"min\", \"max\", \"invert\", \"encoding\", \"press\", \"step\"]"
-                                 " and .bindings[0].device == \"Keys \\u00e9\" and .bindings[0].type == \"cc\""
-                                 " and .bindings[0].press == \"toggle\" and .bindings[0].step == 0.0078125"
-                                 " and .bindings[1].type == \"note\" and .bindings[1].encoding == \"signed-bit\""
-                                 " and .bindings[1].press == \"momentary\" and .bindings[1].invert'")
-                    + " " + file.getFullPathName().quoted('\'') + " > /dev/null";
+    const auto jq
+        = juce::String("jq -e '(keys_unsorted == [\"takeover\", \"padRows\", \"padCols\", \"bindings\"])"
+                       " and .takeover == \"jump\" and .padRows == 2 and .padCols == 8"
+                       " and (.bindings[0] | keys_unsorted) == [\"target\", \"device\", \"channel\", \"type\","
+                       " \"number\", \"min\", \"max\", \"invert\", \"encoding\", \"press\", \"step\"]"
+                       " and .bindings[0].device == \"Keys \\u00e9\" and .bindings[0].type == \"cc\""
+                       " and .bindings[0].press == \"toggle\" and .bindings[0].step == 0.0078125"
+                       " and .bindings[1].type == \"note\" and .bindings[1].encoding == \"signed-bit\""
+                       " and .bindings[1].press == \"momentary\" and .bindings[1].invert'")
+          + " " + file.getFullPathName().quoted('\'') + " > /dev/null";
     EXPECT_EQ(std::system(jq.toRawUTF8()), 0) << jq << "\n" << text;
 
     MidiMap b;

@@ -48,8 +48,9 @@ TEST(MidiRouterStress, InputThreadAgainstMessageAndAudioThreads)
             const int device = i % 2;
             const int note = 40 + i % 40;
             const int controller = i % 120;
-            r.router->handleMessage(device, MidiMessage::noteOn(1 + i % 16, note, (juce::uint8) (1 + i % 127)));
-            r.router->handleMessage(device, MidiMessage::controllerEvent(1 + controller % 16, controller, (controller * 7) % 128));
+            r.router->handleMessage(device, MidiMessage::noteOn(1 + i % 16, note, (juce::uint8)(1 + i % 127)));
+            r.router->handleMessage(
+                device, MidiMessage::controllerEvent(1 + controller % 16, controller, (controller * 7) % 128));
             r.router->handleMessage(device, MidiMessage::noteOff(1 + i % 16, note));
             r.clock->store(r.clock->load() + 1000.0 / 48.0);
             r.router->handleMessage(device, MidiMessage::midiClock());

@@ -21,9 +21,10 @@ std::vector<juce::String> notesSent(RouterRig& r)
     std::vector<juce::String> out;
     for (const auto& s : r.log->takeSent())
         if (s.message.isNoteOnOrOff())
-            out.push_back((s.message.isNoteOn() ? "on " : "off ") + juce::String(s.message.getNoteNumber())
-                          + (s.message.isNoteOn() ? " " + juce::String(s.message.getVelocity()) : juce::String())
-                          + (s.message.getChannel() != 1 ? " ch" + juce::String(s.message.getChannel()) : juce::String()));
+            out.push_back(
+                (s.message.isNoteOn() ? "on " : "off ") + juce::String(s.message.getNoteNumber())
+                + (s.message.isNoteOn() ? " " + juce::String(s.message.getVelocity()) : juce::String())
+                + (s.message.getChannel() != 1 ? " ch" + juce::String(s.message.getChannel()) : juce::String()));
     return out;
 }
 } // namespace
@@ -44,10 +45,7 @@ TEST(MidiRouter, NotesReachExactlyThePlayersRoutedToTheirDeviceAndChannel)
         Players played;
     };
     for (const auto& c : {
-             Case{ 0, 3, { 2, 5 } },
-             Case{ 0, 4, { 2 } },
-             Case{ 1, 3, { 7 } },
-             Case{ 1, 9, {} },
+             Case{ 0, 3, { 2, 5 } }, Case{ 0, 4, { 2 } }, Case{ 1, 3, { 7 } }, Case{ 1, 9, {} },
              Case{ -1, 3, {} }, // not one of the open inputs
          })
     {
@@ -92,13 +90,8 @@ TEST(MidiRouter, TheKeyboardTargetPlaysFromTheDefaultDeviceOnly)
         Players played;
     };
     for (const auto& c : {
-             Case{ nullptr, 0, { 4 } },
-             Case{ nullptr, 1, {} },
-             Case{ "", 0, { 4 } },
-             Case{ "Pads", 1, { 4 } },
-             Case{ "Pads", 0, {} },
-             Case{ "pads", 1, {} },
-             Case{ nullptr, 2, {} }, // no third input is open
+             Case{ nullptr, 0, { 4 } }, Case{ nullptr, 1, {} }, Case{ "", 0, { 4 } }, Case{ "Pads", 1, { 4 } },
+             Case{ "Pads", 0, {} }, Case{ "pads", 1, {} }, Case{ nullptr, 2, {} }, // no third input is open
          })
     {
         SCOPED_TRACE(::testing::Message() << (c.defaultName ? c.defaultName : "(no table)") << " device " << c.device);

@@ -38,12 +38,13 @@ TEST(MidiMatrix, LinksResolveAgainstTheOpenInputsByExactName)
              Case{ "Pads", -3, "", { 1, 0 }, 0 },
              Case{ "", 4, "Pads", { 1, 4 }, 4 }, // an empty name means the default device
              Case{ "", 4, "", {}, 4 },
-             Case{ "keys", 1, "", {}, 1 },     // letter case counts
-             Case{ "Ninth", 1, "", {}, 1 },    // open, but after the eighth
+             Case{ "keys", 1, "", {}, 1 },  // letter case counts
+             Case{ "Ninth", 1, "", {}, 1 }, // open, but after the eighth
              Case{ "Unplugged", 1, "", {}, 1 },
          })
     {
-        SCOPED_TRACE(::testing::Message() << "'" << c.device << "' channel " << c.channel << " default '" << c.defaultDevice << "'");
+        SCOPED_TRACE(::testing::Message()
+                     << "'" << c.device << "' channel " << c.channel << " default '" << c.defaultDevice << "'");
         MidiMatrix m;
         m.setDefaultDevice(c.defaultDevice);
         m.setOpenDevices({ "Keys", "Pads", "3", "4", "5", "6", "7", "8", "Ninth" });
@@ -139,9 +140,10 @@ TEST(MidiMatrix, TableRoundTripsWithCrlfThroughAReplacedSibling)
     const auto text = bytesOf(file);
     EXPECT_TRUE(text.contains("\r\n"));
     EXPECT_FALSE(text.replace("\r\n", "").containsAnyOf("\r\n"));
-    const auto jq = "jq -e '.defaultDevice == \"Pads\" and (.devices | length) == 8 and .devices[2] == \"Drums \\u00e9\""
-                    " and .links == [{player: 2, device: \"Keys\", channel: 3}, {player: 20, device: \"\", channel: 0}]' "
-                    + file.getFullPathName().quoted('\'') + " > /dev/null";
+    const auto jq
+        = "jq -e '.defaultDevice == \"Pads\" and (.devices | length) == 8 and .devices[2] == \"Drums \\u00e9\""
+          " and .links == [{player: 2, device: \"Keys\", channel: 3}, {player: 20, device: \"\", channel: 0}]' "
+          + file.getFullPathName().quoted('\'') + " > /dev/null";
     EXPECT_EQ(std::system(jq.toRawUTF8()), 0) << jq;
 
     MidiMatrix b;

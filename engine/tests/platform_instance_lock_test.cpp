@@ -23,7 +23,9 @@ TEST(InstanceLock, OneHolderPerFolderAndEveryFolderOnItsOwn)
         InstanceLock first(mine); // creates the folder it needs
         ASSERT_EQ(first.state(), State::held) << first.problem();
         EXPECT_TRUE(mine.getChildFile(InstanceLock::kFileName).existsAsFile());
-        struct stat info {};
+        struct stat info
+        {
+        };
         ASSERT_EQ(::stat(mine.getChildFile(InstanceLock::kFileName).getFullPathName().toRawUTF8(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
 

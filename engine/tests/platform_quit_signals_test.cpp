@@ -18,10 +18,7 @@ namespace
 using corvel::platform::QuitSignals;
 
 int previousCalls = 0;
-void previousHandler(int)
-{
-    ++previousCalls;
-}
+void previousHandler(int) { ++previousCalls; }
 
 TEST(QuitSignals, EachSignalBecomesOneCallOnTheMessageThread)
 {

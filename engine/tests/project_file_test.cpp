@@ -49,7 +49,8 @@ struct Randomiser
     float number() { return (float) real(-30000.0, 30000.0) / (float) integer(1, 1000); }
     std::string text()
     {
-        static const char* const kPieces[] = { "a", "Kick ", "\"", "\\", "/", "\xc3\xb6", "\xe2\x80\x94", "\t", "{}", "7" };
+        static const char* const kPieces[]
+            = { "a", "Kick ", "\"", "\\", "/", "\xc3\xb6", "\xe2\x80\x94", "\t", "{}", "7" };
         std::string s;
         for (int i = integer(0, 6); i > 0; --i)
             s += kPieces[integer(0, 9)];
@@ -68,18 +69,19 @@ struct Randomiser
         PlayerSettings p;
         p.samplePath = text();
         p.mode = integer(0, 2);
-        for (float* f : { &p.markerL, &p.markerS, &p.markerE, &p.transientAmount, &p.sampleBpm, &p.pitchSemitones,
-                          &p.detuneCents, &p.fadeInMs, &p.fadeOutMs, &p.gateReleaseMs, &p.volume, &p.delaySend,
-                          &p.reverbSend, &p.sidechainAmount, &p.eqHpFreq, &p.eqHpRes, &p.eqLpFreq, &p.eqLpRes,
-                          &p.eqMidFreq, &p.eqMidGainDb, &p.eqLowGainDb, &p.eqHighGainDb, &p.drive, &p.sigTonality,
-                          &p.sigFormant, &p.sigFormantBase, &p.rbFormantScale })
+        for (float* f : { &p.markerL,        &p.markerS,       &p.markerE,    &p.transientAmount, &p.sampleBpm,
+                          &p.pitchSemitones, &p.detuneCents,   &p.fadeInMs,   &p.fadeOutMs,       &p.gateReleaseMs,
+                          &p.volume,         &p.delaySend,     &p.reverbSend, &p.sidechainAmount, &p.eqHpFreq,
+                          &p.eqHpRes,        &p.eqLpFreq,      &p.eqLpRes,    &p.eqMidFreq,       &p.eqMidGainDb,
+                          &p.eqLowGainDb,    &p.eqHighGainDb,  &p.drive,      &p.sigTonality,     &p.sigFormant,
+                          &p.sigFormantBase, &p.rbFormantScale })
             *f = number();
         for (bool* b : { &p.linkSL, &p.loopFollowsRoll, &p.bpmManual, &p.gateOn, &p.isSidechainSource, &p.pitchMode,
                          &p.poly, &p.sigFormantComp, &p.rbSmoothing, &p.rbStereoTog, &p.rbFormantOn })
             *b = flag();
-        for (int* i : { &p.loopLengthBarsX100, &p.seqLengthBarsX100, &p.loopStartBarsX100, &p.sliceGridDiv32,
-                        &p.bungeeHop, &p.rbEngine, &p.rbWindow, &p.rbTransients, &p.rbDetector, &p.rbPhase,
-                        &p.rbPitchQuality })
+        for (int* i :
+             { &p.loopLengthBarsX100, &p.seqLengthBarsX100, &p.loopStartBarsX100, &p.sliceGridDiv32, &p.bungeeHop,
+               &p.rbEngine, &p.rbWindow, &p.rbTransients, &p.rbDetector, &p.rbPhase, &p.rbPitchQuality })
             *i = integer(-100000, 100000);
         p.sliceType = integer(0, 2);
         p.engine = integer(0, 3);
@@ -104,11 +106,11 @@ struct Randomiser
         s.minor = flag();
         s.mode = integer(0, 4);
         s.delayFeel = integer(0, 2);
-        for (float* f : { &s.masterVolume, &s.filterPos, &s.filterRes, &s.delayTimeNorm, &s.delayFeedback, &s.delayReturn,
-                          &s.reverbSize, &s.reverbDecay, &s.reverbDamp, &s.reverbReturn, &s.scThresholdDb, &s.scRatio,
-                          &s.scAttackMs, &s.scReleaseMs, &s.clipDriveDb, &s.clipCeilingDb, &s.clipSoft,
-                          &s.compThresholdDb, &s.compRatio, &s.compAttackMs, &s.compReleaseMs, &s.compMakeupDb,
-                          &s.compMix, &s.limitCeilingDb, &s.limitReleaseMs })
+        for (float* f : { &s.masterVolume,  &s.filterPos,    &s.filterRes,       &s.delayTimeNorm,  &s.delayFeedback,
+                          &s.delayReturn,   &s.reverbSize,   &s.reverbDecay,     &s.reverbDamp,     &s.reverbReturn,
+                          &s.scThresholdDb, &s.scRatio,      &s.scAttackMs,      &s.scReleaseMs,    &s.clipDriveDb,
+                          &s.clipCeilingDb, &s.clipSoft,     &s.compThresholdDb, &s.compRatio,      &s.compAttackMs,
+                          &s.compReleaseMs, &s.compMakeupDb, &s.compMix,         &s.limitCeilingDb, &s.limitReleaseMs })
             *f = number();
         for (bool* b : { &s.delaySync, &s.delayPingPong, &s.sidechainOn, &s.clipOn, &s.compOn, &s.limitOn })
             *b = flag();
@@ -196,7 +198,7 @@ TEST(ProjectText, RandomProjectsRoundTripToTheSameText)
         ASSERT_TRUE(project::fromJson(text, readSession, error, &readGrid)) << error;
         ASSERT_EQ(project::toJson(readSession, &readGrid), text) << "round " << round;
         ASSERT_EQ(readSession.players.size(), session.players.size());
-        if (!session.players.empty())
+        if (! session.players.empty())
         {
             EXPECT_EQ(readSession.players[0].volume, session.players[0].volume); // float narrows back exactly
         }
@@ -209,7 +211,7 @@ TEST(ProjectText, TheTextIsWhatJucePrintsForTheDocumentsTree)
     // projects would change on their first save in this version.
     const auto juceText = [](const SessionData& session, const SceneGrid* grid) {
         auto root = project::sessionToJson(session);
-        if (grid != nullptr && !project::isFreshGrid(*grid))
+        if (grid != nullptr && ! project::isFreshGrid(*grid))
             root.getDynamicObject()->setProperty("scenes", project::scenesToJson(*grid));
         return juce::JSON::toString(root);
     };
@@ -218,7 +220,7 @@ TEST(ProjectText, TheTextIsWhatJucePrintsForTheDocumentsTree)
     {
         auto session = random.session(24);
         auto grid = random.grid();
-        if (round == 0 && !session.players.empty())
+        if (round == 0 && ! session.players.empty())
         {
             // Numbers JSON has no word for, and bytes that are no UTF-8.
             session.bpm = std::numeric_limits<double>::infinity();
@@ -281,7 +283,11 @@ TEST(ProjectText, ScenesOnlyWhenTheGridHoldsSomething)
 
 TEST(ProjectText, RefusalsLeaveTheOpenProjectAlone)
 {
-    struct Case { juce::String text; juce::String error; };
+    struct Case
+    {
+        juce::String text;
+        juce::String error;
+    };
     const Case cases[] = {
         { "", "not a project file: it is empty" },
         { "[ ]", "not a project file: it holds a list, not a JSON object" },
@@ -477,8 +483,8 @@ TEST(ProjectFile, WhatAKilledSaveLeftIsRemovedAtTheNextSaveOrOpen)
     ASSERT_TRUE(project::save(file, sessionOfSize(1, 100.0), error, nullptr));
     const char* leftovers[] = { ".Song.corvel.saving-3fa9", ".Song.corvel.bak.saving-c0ffee",
                                 ".Song_temp1a2b3c4d.corvel", ".Song_temp9f.corvel" };
-    const char* others[] = { ".Song.corvel2.saving-1", ".Songs_temp12.corvel", ".Song_tempo.corvel", ".hidden",
-                             "Song.corvel.saving-1" };
+    const char* others[]
+        = { ".Song.corvel2.saving-1", ".Songs_temp12.corvel", ".Song_tempo.corvel", ".hidden", "Song.corvel.saving-1" };
     for (int round = 0; round < 2; ++round)
     {
         for (const char* name : leftovers)
@@ -500,7 +506,8 @@ TEST(ProjectFile, WhatAKilledSaveLeftIsRemovedAtTheNextSaveOrOpen)
     // wrote past the end of the heap on it. The sweep passes it over and still finds its own.
     {
         const std::string name = temp.dir.getFullPathName().toStdString()
-                                 + "/.\xe0 danser toute la nuit, les sons de la soir\xe9" "e.corvel";
+                                 + "/.\xe0 danser toute la nuit, les sons de la soir\xe9"
+                                   "e.corvel";
         corvel::test::ForeignNames foreign;
         ASSERT_TRUE(foreign.file(name));
         ASSERT_TRUE(temp.dir.getChildFile(leftovers[0]).replaceWithText("cut sho"));
@@ -570,7 +577,6 @@ TEST(ProjectFile, UnwritableFolderFailsTheSave)
     EXPECT_EQ(contentOf(file), before);
 }
 
-
 TEST(ProjectFile, TheLargestProjectTheWindowMakesIsOneCorvelOpens)
 {
     // 24 players at the note cap in the session and in every cell of the grid: its text's
@@ -603,7 +609,11 @@ TEST(ProjectFile, LoadNeedsAnExistingFile)
     brackets.replaceWithText("[ ]");
     const auto missing = temp.dir.getChildFile("missing.corvel");
 
-    struct Case { juce::File file; juce::String error; };
+    struct Case
+    {
+        juce::File file;
+        juce::String error;
+    };
     const Case cases[] = {
         { juce::File(), "no such project: " },
         { missing, "no such project: " + missing.getFullPathName() },

@@ -83,7 +83,8 @@ TEST(JsonNumber, StepsAsJucesWriterAndReaderDo)
         ASSERT_TRUE(got == expected || (std::isnan(got) && std::isnan(expected))) << std::hexfloat << d;
         std::string text;
         project::appendJsonNumber(text, d);
-        ASSERT_EQ(juce::String(text), std::isfinite(expected) ? juce::var(expected).toString() : juce::String("null")) << std::hexfloat << d;
+        ASSERT_EQ(juce::String(text), std::isfinite(expected) ? juce::var(expected).toString() : juce::String("null"))
+            << std::hexfloat << d;
     }
     std::string text;
     project::appendJsonNumber(text, std::numeric_limits<double>::infinity());

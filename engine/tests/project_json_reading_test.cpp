@@ -37,8 +37,8 @@ TEST(JsonReading, RefusesNestingDeeperThanTheLimitBeforeJuceRecurses)
     EXPECT_TRUE(v.isArray());
 
     // About 52 KB of "[" used to end the process in JUCE's parser.
-    for (const auto& deep : { nested(project::kMaxJsonDepth + 1), repeated("[", 200000),
-                              "{\"a\":" + repeated("{\"b\":[", 200) + "1" })
+    for (const auto& deep :
+         { nested(project::kMaxJsonDepth + 1), repeated("[", 200000), "{\"a\":" + repeated("{\"b\":[", 200) + "1" })
     {
         const auto r = project::parseJson(deep, v, project::kMaxTableBytes);
         EXPECT_TRUE(r.failed());
@@ -64,8 +64,8 @@ TEST(JsonReading, EscapedSurrogatePairsBecomeOneCharacter)
     const Case cases[] = {
         { R"({"n":"\ud83c\udfb5"})", note },
         { R"({"n":"a\uD83C\uDFB5b"})", "a" + note + "b" },
-        { R"({"n":"\ud83c"})", replacement },          // high half alone
-        { R"({"n":"\udfb5x"})", replacement + "x" },    // low half alone
+        { R"({"n":"\ud83c"})", replacement },             // high half alone
+        { R"({"n":"\udfb5x"})", replacement + "x" },      // low half alone
         { R"({"n":"\ud83c\u0041"})", replacement + "A" }, // high half before a plain escape
         { R"({"n":"\u00e9\\ud83c"})", juce::String::fromUTF8("\xc3\xa9") + "\\ud83c" }, // an escaped backslash
     };
@@ -93,7 +93,7 @@ TEST(JsonReading, NumbersTooLargeForJuceReadClamped)
     const Case cases[] = {
         { "12", 12, 12.0 },
         { "- 12", -12, -12.0 },
-        { "4294967297", kMax, 4294967297.0 },                   // an int64 var: no wrap to 1
+        { "4294967297", kMax, 4294967297.0 }, // an int64 var: no wrap to 1
         { "-4294967297", kMin, -4294967297.0 },
         { "123456789012345678901234567890", kMax, 1.2345678901234568e29 },
         { "-123456789012345678901234567890.5e-10", kMin, -1.2345678901234568e19 },

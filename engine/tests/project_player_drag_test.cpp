@@ -29,7 +29,8 @@ TEST(PlayerDrag, OtherDescriptionsAreNoPlayerDrag)
     auto* other = new juce::DynamicObject();
     other->setProperty("kind", "corvel.sample");
     other->setProperty("player", 2);
-    const juce::var cases[] = { juce::var(other), juce::var(juce::Array<juce::var> { "corvel.player" }), juce::var("corvel.player"), juce::var(7), juce::var() };
+    const juce::var cases[] = { juce::var(other), juce::var(juce::Array<juce::var>{ "corvel.player" }),
+                                juce::var("corvel.player"), juce::var(7), juce::var() };
     for (const auto& d : cases)
     {
         EXPECT_FALSE(project::isPlayerDrag(d));

@@ -107,9 +107,13 @@ TEST(ScenesJson, LenientReads)
           [](auto& g) {
               EXPECT_EQ(g.rows(), 1);
               EXPECT_EQ(g.rowNames[0], "");
-              EXPECT_EQ(g.columnNames, (std::vector<std::string> { "a", "2" }));
+              EXPECT_EQ(g.columnNames, (std::vector<std::string>{ "a", "2" }));
           } },
-        { R"({"rows": "x", "cols": 3})", [](auto& g) { EXPECT_EQ(g.rows(), 5); EXPECT_EQ(g.columns(), 5); } },
+        { R"({"rows": "x", "cols": 3})",
+          [](auto& g) {
+              EXPECT_EQ(g.rows(), 5);
+              EXPECT_EQ(g.columns(), 5);
+          } },
         { R"({"cells": [{"row": 9, "col": -2, "name": "edge"}]})",
           [](auto& g) {
               EXPECT_EQ(g.cellAt(4, 0)->name, "edge");

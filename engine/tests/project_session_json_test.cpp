@@ -42,7 +42,7 @@ TEST(JsonGetters, FallBackOnlyWhenMissingOrVoid)
     EXPECT_EQ(project::getFloat(o, "i", 0.0f), 3.0f);
     EXPECT_TRUE(project::getBool(o, "t", false));
     EXPECT_FALSE(project::getBool(o, "missing", false));
-    EXPECT_EQ(project::getInt(juce::var(5), "i", 9), 9);      // not an object
+    EXPECT_EQ(project::getInt(juce::var(5), "i", 9), 9); // not an object
     EXPECT_EQ(project::getInt(parse("[1]"), "i", 9), 9);
 }
 
@@ -59,12 +59,15 @@ TEST(SessionJson, EmptyObjectReadsAsDefaultsOfAnOldFile)
 
 TEST(SessionJson, VersionRule)
 {
-    struct Case { const char* json; bool reads; int version; };
+    struct Case
+    {
+        const char* json;
+        bool reads;
+        int version;
+    };
     const Case cases[] = {
-        { R"({"version": 0})", true, 0 },
-        { R"({"version": 1})", true, 1 },
-        { R"({"version": 1.9})", true, 1 },
-        { R"({"version": 2, "bpm": 90})", false, 0 },
+        { R"({"version": 0})", true, 0 },     { R"({"version": 1})", true, 1 },
+        { R"({"version": 1.9})", true, 1 },   { R"({"version": 2, "bpm": 90})", false, 0 },
         { R"({"version": 1e12})", false, 0 },
     };
     for (const auto& c : cases)
@@ -94,8 +97,16 @@ TEST(SessionJson, LenientReads)
     const std::pair<const char*, Check> cases[] = {
         { R"({"minor": true})", [](auto& s) { EXPECT_EQ(s.mode, 0); } },
         { R"({"minor": false})", [](auto& s) { EXPECT_EQ(s.mode, 1); } },
-        { R"({"minor": true, "mode": 3})", [](auto& s) { EXPECT_TRUE(s.minor); EXPECT_EQ(s.mode, 3); } },
-        { R"({"bpm": "96.5", "delaySync": 0})", [](auto& s) { EXPECT_EQ(s.bpm, 96.5); EXPECT_FALSE(s.delaySync); } },
+        { R"({"minor": true, "mode": 3})",
+          [](auto& s) {
+              EXPECT_TRUE(s.minor);
+              EXPECT_EQ(s.mode, 3);
+          } },
+        { R"({"bpm": "96.5", "delaySync": 0})",
+          [](auto& s) {
+              EXPECT_EQ(s.bpm, 96.5);
+              EXPECT_FALSE(s.delaySync);
+          } },
         { R"({"players": 5})", [](auto& s) { EXPECT_TRUE(s.players.empty()); } },
         { R"({"players": [{}, 7, {"volume": 0.5}]})",
           [](auto& s) {
@@ -111,10 +122,13 @@ TEST(SessionJson, LenientReads)
               EXPECT_EQ(s.players[2].seqLengthBarsX100, 50);
           } },
         { R"({"players": [{"sliceManual": [0.5, "x", true, 1.5, -3, 4000000000, [1], {}]}]})",
-          [](auto& s) { EXPECT_EQ(s.players[0].sliceManual, (std::vector<float> { 0.5f, 1.0f, 0.0f })); } },
+          [](auto& s) {
+              EXPECT_EQ(s.players[0].sliceManual, (std::vector<float>{ 0.5f, 1.0f, 0.0f }));
+          } },
         { R"({"players": [{"notes": [{}, {"start": 2, "len": 1, "semi": 7, "vel": 0.25}], "fill": "no"}]})",
           [](auto& s) {
-              EXPECT_TRUE(corvel::notes::sameNotes(s.players[0].notes, { { 0.0, 0.25, 0, 0.8f }, { 2.0, 1.0, 7, 0.25f } }));
+              EXPECT_TRUE(
+                  corvel::notes::sameNotes(s.players[0].notes, { { 0.0, 0.25, 0, 0.8f }, { 2.0, 1.0, 7, 0.25f } }));
               EXPECT_TRUE(s.players[0].fill.empty());
           } },
         { R"({"players": [{"samplePath": "C:\\Loops\\K\u00f6ln.wav"}, {"samplePath": 12}]})",

@@ -48,10 +48,8 @@ std::vector<uint8_t> fileBytes(const juce::File& f)
 /** A drum roll at 124 BPM: a note on beat 0, and two starting together on beat 1. */
 MidiRoll threeNoteRoll()
 {
-    return corvel::renderMidiRoll(sessionWith(playerWith({ { 0.0, 1.0, 0, 1.0f },
-                                                           { 1.0, 0.5, 2, 0.5f },
-                                                           { 1.0, 1.0, 4, 0.0f } })),
-                                  0);
+    return corvel::renderMidiRoll(
+        sessionWith(playerWith({ { 0.0, 1.0, 0, 1.0f }, { 1.0, 0.5, 2, 0.5f }, { 1.0, 1.0, 4, 0.0f } })), 0);
 }
 
 class RenderMidiFile : public ::testing::Test
@@ -120,8 +118,8 @@ TEST(RenderMidiRoll, NotesBecomeEventsInsideTheLoop)
 
 TEST(RenderMidiRoll, LoopLengthAndFailures)
 {
-    const MidiRoll toBeatNine = corvel::renderMidiRoll(
-        sessionWith(playerWith({ { 8.0, 1.0, 0, 1.0f }, { 2.0, 1.0, 1, 1.0f } })), 0);
+    const MidiRoll toBeatNine
+        = corvel::renderMidiRoll(sessionWith(playerWith({ { 8.0, 1.0, 0, 1.0f }, { 2.0, 1.0, 1, 1.0f } })), 0);
     ASSERT_TRUE(toBeatNine.ok);
     EXPECT_DOUBLE_EQ(toBeatNine.bars, 4.0); // 16 beats, from beat 0
     ASSERT_EQ(toBeatNine.events.size(), 2u);
@@ -169,23 +167,24 @@ TEST_F(RenderMidiFile, BytesAreExactWithRunningStatus)
     ASSERT_TRUE(corvel::ui::writeRenderMidi(file, roll, "Kick", error)) << error;
 
     const std::vector<uint8_t> expected = {
-        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0x03, 0xC0, //
-        'M', 'T', 'r', 'k', 0, 0, 0, 53,                        //
-        0x00, 0xFF, 0x03, 0x04, 'K', 'i', 'c', 'k',             // track name
-        0x00, 0xFF, 0x51, 0x03, 0x07, 0x62, 0x1F,               // 483871 us a quarter
-        0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x01, 0x60,         // 4/4
-        0x00, 0x90, 0x3C, 0x7F,                                 // on 60 at 0
-        0x87, 0x40, 0x80, 0x3C, 0x00,                           // off 60 at 960
-        0x00, 0x90, 0x3E, 0x40,                                 // on 62 at 960
-        0x00, 0x40, 0x01,                                       // on 64, running status
-        0x83, 0x60, 0x80, 0x3E, 0x00,                           // off 62 at 1440
-        0x83, 0x60, 0x40, 0x00,                                 // off 64 at 1920, running status
-        0x8F, 0x00, 0xFF, 0x2F, 0x00,                           // end of track at 3840
+        'M',  'T',  'h',  'd',  0,    0,    0,    6,    0, 1, 0, 1, 0x03, 0xC0, //
+        'M',  'T',  'r',  'k',  0,    0,    0,    53,                           //
+        0x00, 0xFF, 0x03, 0x04, 'K',  'i',  'c',  'k',                          // track name
+        0x00, 0xFF, 0x51, 0x03, 0x07, 0x62, 0x1F,                               // 483871 us a quarter
+        0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x01, 0x60,                         // 4/4
+        0x00, 0x90, 0x3C, 0x7F,                                                 // on 60 at 0
+        0x87, 0x40, 0x80, 0x3C, 0x00,                                           // off 60 at 960
+        0x00, 0x90, 0x3E, 0x40,                                                 // on 62 at 960
+        0x00, 0x40, 0x01,                                                       // on 64, running status
+        0x83, 0x60, 0x80, 0x3E, 0x00,                                           // off 62 at 1440
+        0x83, 0x60, 0x40, 0x00,                                                 // off 64 at 1920, running status
+        0x8F, 0x00, 0xFF, 0x2F, 0x00,                                           // end of track at 3840
     };
     EXPECT_EQ(fileBytes(file), expected);
 
     // Nothing but the file is left in the folder: the hidden sibling was renamed over it.
-    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
+              1);
     EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories, "*"), 1);
 
     const juce::File unnamed = folder.getChildFile("unnamed.mid");
@@ -197,26 +196,27 @@ TEST_F(RenderMidiFile, BytesAreExactWithRunningStatus)
 
 TEST_F(RenderMidiFile, MidicsvAndMidoReadTheSameNotes)
 {
-    if (!corvel::test::toolExists("midicsv") || !juce::File("/usr/bin/python3").existsAsFile())
+    if (! corvel::test::toolExists("midicsv") || ! juce::File("/usr/bin/python3").existsAsFile())
         GTEST_SKIP() << "needs midicsv and /usr/bin/python3";
     const juce::File file = folder.getChildFile("roll.mid");
     juce::String error;
     ASSERT_TRUE(corvel::ui::writeRenderMidi(file, threeNoteRoll(), "Kick", error)) << error;
 
     const juce::String csv = corvel::test::runTool({ "midicsv", file.getFullPathName() });
-    for (const char* line : { "0, 0, Header, 1, 1, 960", "1, 0, Tempo, 483871", "1, 0, Note_on_c, 0, 60, 127",
-                              "1, 960, Note_off_c, 0, 60, 0", "1, 960, Note_on_c, 0, 62, 64",
-                              "1, 960, Note_on_c, 0, 64, 1", "1, 1440, Note_off_c, 0, 62, 0",
-                              "1, 1920, Note_off_c, 0, 64, 0", "1, 3840, End_track" })
+    for (const char* line :
+         { "0, 0, Header, 1, 1, 960", "1, 0, Tempo, 483871", "1, 0, Note_on_c, 0, 60, 127",
+           "1, 960, Note_off_c, 0, 60, 0", "1, 960, Note_on_c, 0, 62, 64", "1, 960, Note_on_c, 0, 64, 1",
+           "1, 1440, Note_off_c, 0, 62, 0", "1, 1920, Note_off_c, 0, 64, 0", "1, 3840, End_track" })
         EXPECT_TRUE(csv.contains(line)) << line << "\n" << csv;
 
-    const juce::String script = "import mido,sys\n"
-                                "m=mido.MidiFile(sys.argv[1]);t=0;out=[m.type,m.ticks_per_beat]\n"
-                                "for msg in m.tracks[0]:\n"
-                                "  t+=msg.time\n"
-                                "  if msg.type=='set_tempo': out.append(msg.tempo)\n"
-                                "  if msg.type in('note_on','note_off'): out.append((msg.type,t,msg.note,msg.velocity))\n"
-                                "print(out)\n";
+    const juce::String script
+        = "import mido,sys\n"
+          "m=mido.MidiFile(sys.argv[1]);t=0;out=[m.type,m.ticks_per_beat]\n"
+          "for msg in m.tracks[0]:\n"
+          "  t+=msg.time\n"
+          "  if msg.type=='set_tempo': out.append(msg.tempo)\n"
+          "  if msg.type in('note_on','note_off'): out.append((msg.type,t,msg.note,msg.velocity))\n"
+          "print(out)\n";
     const juce::String mido
         = corvel::test::runTool({ "/usr/bin/python3", "-c", script, file.getFullPathName() }).trim();
     EXPECT_EQ(mido, "[1, 960, 483871, ('note_on', 0, 60, 127), ('note_off', 960, 60, 0), ('note_on', 960, 62, 64), "

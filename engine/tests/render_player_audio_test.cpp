@@ -120,9 +120,9 @@ TEST(RenderPlayerAudio, OneShotWithoutNotesIsItsPlayRangeFromTheBarLine)
     EXPECT_NEAR(r.bars, 0.25, 1e-12);
     EXPECT_EQ(loudestFrame(r.left, 0, r.left.size()), 6000u);
     // Sounding from the start (past the few frames of attack), nothing of the silence before it.
-    EXPECT_NEAR(corvel::test::amplitudeAt(std::vector<float>(r.left.begin(), r.left.begin() + 4800), 1000.0,
-                                          48000.0, 48),
-                0.25, 0.01);
+    EXPECT_NEAR(
+        corvel::test::amplitudeAt(std::vector<float>(r.left.begin(), r.left.begin() + 4800), 1000.0, 48000.0, 48), 0.25,
+        0.01);
 }
 
 TEST(RenderPlayerAudio, OnlyThePlayerAndItsSendsReachTheOutput)
@@ -271,7 +271,7 @@ TEST(RenderPlayerAudio, SettleTimeIsWholePassesOfAtLeastTwoBars)
 
 TEST(RenderPlayerAudio, WrittenAsWavItReadsBackAtTheRenderRateAndLength)
 {
-    if (!corvel::test::toolExists("soxi"))
+    if (! corvel::test::toolExists("soxi"))
         GTEST_SKIP() << "needs soxi";
     RenderOptions options;
     options.sampleRate = 44100.0;

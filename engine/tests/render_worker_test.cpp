@@ -85,7 +85,10 @@ protected:
         return worker;
     }
 
-    RenderJob bounceJob(const juce::String& name = "kick.wav") const { return { 2, RenderKind::Audio, kick, kickFile, name }; }
+    RenderJob bounceJob(const juce::String& name = "kick.wav") const
+    {
+        return { 2, RenderKind::Audio, kick, kickFile, name };
+    }
     RenderJob copyJob(const juce::File& source, const juce::String& name = "kick.wav") const
     {
         return { 2, RenderKind::Copies, nullptr, source, name };
@@ -102,13 +105,23 @@ TEST_F(RenderWorkerTest, BouncesCopiesAndMidiGetTheirNamesWithoutOverwriting)
     const auto dotted = root.getChildFile("my.samples").getChildFile("snare");
     ASSERT_TRUE(dotted.getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE(kickFile.copyFileTo(dotted));
-    const auto worker = run({ bounceJob(), bounceJob(), copyJob(kickFile), { 4, RenderKind::Midi, nullptr, {}, "" },
-                              bounceJob("sn:are?.wav"), copyJob(kickFile, "hat (7).wav"),
-                              copyJob(kickFile, "hat (7).wav"), copyJob(dotted, "snare") });
+    const auto worker = run({ bounceJob(),
+                              bounceJob(),
+                              copyJob(kickFile),
+                              { 4, RenderKind::Midi, nullptr, {}, "" },
+                              bounceJob("sn:are?.wav"),
+                              copyJob(kickFile, "hat (7).wav"),
+                              copyJob(kickFile, "hat (7).wav"),
+                              copyJob(dotted, "snare") });
     EXPECT_EQ(worker->status(), "8 files written");
-    const juce::StringArray names{ "03 kick 124bpm 2bar.wav", "03 kick 124bpm 2bar (2).wav", "03 kick.wav",
-                                   "05  124bpm 4bar.mid", "03 snare 124bpm 2bar.wav", "03 hat (7).wav",
-                                   "03 hat (8).wav", "03 snare" };
+    const juce::StringArray names{ "03 kick 124bpm 2bar.wav",
+                                   "03 kick 124bpm 2bar (2).wav",
+                                   "03 kick.wav",
+                                   "05  124bpm 4bar.mid",
+                                   "03 snare 124bpm 2bar.wav",
+                                   "03 hat (7).wav",
+                                   "03 hat (8).wav",
+                                   "03 snare" };
     const auto written = worker->written();
     ASSERT_EQ(written.size(), names.size());
     for (int i = 0; i < names.size(); ++i)
@@ -118,7 +131,7 @@ TEST_F(RenderWorkerTest, BouncesCopiesAndMidiGetTheirNamesWithoutOverwriting)
 
     EXPECT_TRUE(bytesOf(out.getChildFile("03 kick.wav")) == bytesOf(kickFile));
 
-    if (!corvel::test::toolExists("soxi"))
+    if (! corvel::test::toolExists("soxi"))
         GTEST_SKIP() << "needs soxi";
     for (const char* name : { "03 kick 124bpm 2bar.wav", "03 kick 124bpm 2bar (2).wav" })
     {
@@ -142,12 +155,12 @@ TEST_F(RenderWorkerTest, FinalStatusCountsFailuresClipsAndStops)
     EXPECT_EQ(gone->status(), juce::String::fromUTF8("2 written \xc2\xb7 kick.wav: the file is gone"));
     EXPECT_EQ(gone->written().size(), 2);
 
-    const auto stopped = run({ copyJob(kickFile), { 4, RenderKind::Midi, nullptr, {}, "" },
-                               { 2, RenderKind::Audio, louder, {}, "kick" } },
-                             session(1.0f), [](RenderWorker& w, int job) {
-                                 if (job == 2)
-                                     w.signalThreadShouldExit(); // during the last job, which still finishes
-                             });
+    const auto stopped = run(
+        { copyJob(kickFile), { 4, RenderKind::Midi, nullptr, {}, "" }, { 2, RenderKind::Audio, louder, {}, "kick" } },
+        session(1.0f), [](RenderWorker& w, int job) {
+            if (job == 2)
+                w.signalThreadShouldExit(); // during the last job, which still finishes
+        });
     EXPECT_EQ(stopped->status(), "stopped after 3 of 3");
     EXPECT_EQ(stopped->jobsDone(), 3);
 }
@@ -159,9 +172,9 @@ TEST_F(RenderWorkerTest, FileSuffixRoundsTheTempoAndTrimsTheBars)
         double bpm, bars;
         const char* text;
     };
-    for (const Case c : { Case{ 92.5, 2.0, "x 92bpm 2bar" }, Case{ 93.5, 2.0, "x 94bpm 2bar" },
-                          Case{ 124.0, 1.5, "x 124bpm 1.5bar" }, Case{ 124.0, 0.25, "x 124bpm 0.25bar" },
-                          Case{ 124.0, 10.0, "x 124bpm 10bar" } })
+    for (const Case c :
+         { Case{ 92.5, 2.0, "x 92bpm 2bar" }, Case{ 93.5, 2.0, "x 94bpm 2bar" }, Case{ 124.0, 1.5, "x 124bpm 1.5bar" },
+           Case{ 124.0, 0.25, "x 124bpm 0.25bar" }, Case{ 124.0, 10.0, "x 124bpm 10bar" } })
     {
         SessionData s;
         s.bpm = c.bpm;
@@ -178,7 +191,7 @@ TEST_F(RenderWorkerTest, DestroyingAWorkerAbortsItsBounceAndWritesNothing)
         std::atomic<bool> started{ false };
         worker.onJobStarting = [&](int) { started.store(true); };
         worker.startThread();
-        while (!started.load())
+        while (! started.load())
             juce::Thread::yield();
     } // the destructor aborts the bounce in hand and waits for the thread
     EXPECT_EQ(out.findChildFiles(juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), 0);
@@ -189,7 +202,7 @@ TEST(RenderWav, FailuresNameTheFile)
     juce::String error;
     EXPECT_FALSE(corvel::ui::writeRenderWav(juce::File("/tmp/x.wav"), {}, {}, kRate, error));
     EXPECT_EQ(error, "nothing to write");
-    EXPECT_FALSE(corvel::ui::writeRenderWav(juce::File("/proc/no such folder/y.wav"), { 0.1f }, { 0.1f }, kRate,
-                                            error));
+    EXPECT_FALSE(
+        corvel::ui::writeRenderWav(juce::File("/proc/no such folder/y.wav"), { 0.1f }, { 0.1f }, kRate, error));
     EXPECT_EQ(error, "could not open y.wav");
 }

@@ -150,5 +150,5 @@ TEST(SessionData, PairedPlayerCountNeverPassesTwentyFour)
     EXPECT_EQ(corvel::pairedPlayerCount(a, b), 24);
     b.players.resize(10);
     EXPECT_EQ(corvel::pairedPlayerCount(a, b), 10);
-    EXPECT_EQ(corvel::pairedPlayerCount(SessionData {}, a), 0);
+    EXPECT_EQ(corvel::pairedPlayerCount(SessionData{}, a), 0);
 }

@@ -44,7 +44,7 @@ TEST(MoveSelected, ClampsTheWholeBlockAtTheEdges)
     // clang-format on
     for (const auto& c : cases)
     {
-        NoteList list { at(1.0, 1.0, 60), at(6.0, 1.0, 50), at(3.0, 2.0, 70) };
+        NoteList list{ at(1.0, 1.0, 60), at(6.0, 1.0, 50), at(3.0, 2.0, 70) };
         EXPECT_EQ(notes::moveSelected(list, { 0, 2 }, c.dt, c.dp, 8.0, 48, 72), c.moved) << c.what;
         EXPECT_DOUBLE_EQ(list[0].start, c.firstStart) << c.what;
         EXPECT_DOUBLE_EQ(list[2].start, c.secondStart) << c.what;
@@ -56,8 +56,13 @@ TEST(MoveSelected, ClampsTheWholeBlockAtTheEdges)
 
 TEST(MoveSelected, NothingToMoveReportsFalseAndLeavesTheList)
 {
-    const NoteList original { at(0.0, 8.0, 72) }; // fills the loop, already at the top
-    struct Case { Selection sel; double dt; int dp; };
+    const NoteList original{ at(0.0, 8.0, 72) }; // fills the loop, already at the top
+    struct Case
+    {
+        Selection sel;
+        double dt;
+        int dp;
+    };
     const Case cases[] = { { {}, 1.0, 1 }, { { 0 }, 1.0, 1 }, { { -1, 5 }, -1.0, -1 } };
     for (const auto& c : cases)
     {
@@ -69,7 +74,10 @@ TEST(MoveSelected, NothingToMoveReportsFalseAndLeavesTheList)
 
 TEST(ResizeSelected, KeepsHalfAStepAndStopsAtTheLoopEnd)
 {
-    struct Case { double start, len, change, expected; };
+    struct Case
+    {
+        double start, len, change, expected;
+    };
     // clang-format off
     const Case cases[] = {
         { 0.0, 1.0, -10.0, 0.125 }, // never below half a step
@@ -80,7 +88,7 @@ TEST(ResizeSelected, KeepsHalfAStepAndStopsAtTheLoopEnd)
     // clang-format on
     for (const auto& c : cases)
     {
-        NoteList list { at(c.start, c.len), at(0.0, 1.0) };
+        NoteList list{ at(c.start, c.len), at(0.0, 1.0) };
         notes::resizeSelected(list, { 0, 7, -2 }, c.change, 0.25, 16.0);
         EXPECT_DOUBLE_EQ(list[0].len, c.expected) << c.start;
         EXPECT_EQ(list[1].len, 1.0);
@@ -89,10 +97,10 @@ TEST(ResizeSelected, KeepsHalfAStepAndStopsAtTheLoopEnd)
 
 TEST(DuplicateSelected, AppendsCopiesAfterTheSelectionAndSelectsThem)
 {
-    NoteList list { at(0.0, 2.0, 60), at(9.0, 1.0, 61), at(2.0, 2.0, 62) };
-    Selection sel { 0, 2, 9 };
+    NoteList list{ at(0.0, 2.0, 60), at(9.0, 1.0, 61), at(2.0, 2.0, 62) };
+    Selection sel{ 0, 2, 9 };
     ASSERT_TRUE(notes::duplicateSelected(list, sel, 16.0, 16.0));
-    EXPECT_EQ(sel, (Selection { 3, 4 }));
+    EXPECT_EQ(sel, (Selection{ 3, 4 }));
     ASSERT_EQ(list.size(), 5u);
     EXPECT_EQ(list[3].start, 4.0);
     EXPECT_EQ(list[3].semi, 60);
@@ -100,19 +108,23 @@ TEST(DuplicateSelected, AppendsCopiesAfterTheSelectionAndSelectsThem)
     EXPECT_EQ(list[4].semi, 62);
 
     // Room smaller than the span: copies shift only by the room.
-    NoteList tight { at(0.0, 4.0) };
-    Selection one { 0 };
+    NoteList tight{ at(0.0, 4.0) };
+    Selection one{ 0 };
     ASSERT_TRUE(notes::duplicateSelected(tight, one, 6.0, 16.0));
     EXPECT_EQ(tight[1].start, 2.0);
 }
 
 TEST(DuplicateSelected, NoRoomOrNoValidNoteChangesNothing)
 {
-    struct Case { Selection sel; double limit; };
+    struct Case
+    {
+        Selection sel;
+        double limit;
+    };
     const Case cases[] = { { {}, 16.0 }, { { 0, 1 }, 4.0 }, { { 0, 1 }, 4.0 + 1e-10 }, { { -1, 2, 30 }, 16.0 } };
     for (const auto& c : cases)
     {
-        NoteList list { at(0.0, 2.0), at(2.0, 2.0) };
+        NoteList list{ at(0.0, 2.0), at(2.0, 2.0) };
         auto sel = c.sel;
         EXPECT_FALSE(notes::duplicateSelected(list, sel, c.limit, 16.0));
         EXPECT_EQ(list.size(), 2u);
@@ -122,10 +134,10 @@ TEST(DuplicateSelected, NoRoomOrNoValidNoteChangesNothing)
 
 TEST(DeleteSelected, ErasesFromTheTopDownAndClearsTheSelection)
 {
-    NoteList list { at(0), at(1), at(2), at(3), at(4) };
-    Selection sel { -4, 1, 3, 12 };
+    NoteList list{ at(0), at(1), at(2), at(3), at(4) };
+    Selection sel{ -4, 1, 3, 12 };
     ASSERT_TRUE(notes::deleteSelected(list, sel));
-    EXPECT_EQ(starts(list), (std::vector<double> { 0, 2, 4 }));
+    EXPECT_EQ(starts(list), (std::vector<double>{ 0, 2, 4 }));
     EXPECT_TRUE(sel.empty());
 
     EXPECT_FALSE(notes::deleteSelected(list, sel));
@@ -134,7 +146,12 @@ TEST(DeleteSelected, ErasesFromTheTopDownAndClearsTheSelection)
 
 TEST(QuantizeFrom, StartsFromRememberedStartsAndCutsStrength)
 {
-    struct Case { double remembered, len; float strength; double grid, expected; };
+    struct Case
+    {
+        double remembered, len;
+        float strength;
+        double grid, expected;
+    };
     // clang-format off
     const Case cases[] = {
         { 0.3, 0.25, 0.5f, 0.25, 0.275 },
@@ -149,14 +166,14 @@ TEST(QuantizeFrom, StartsFromRememberedStartsAndCutsStrength)
     // clang-format on
     for (const auto& c : cases)
     {
-        NoteList list { at(9.0, c.len) };
+        NoteList list{ at(9.0, c.len) };
         notes::quantizeFrom(list, { { 0, c.remembered }, { 4, 1.0 }, { -1, 1.0 } }, c.strength, c.grid, 16.0);
         EXPECT_NEAR(list[0].start, c.expected, 1e-12) << c.remembered << " " << c.strength;
     }
 
     // Moving the strength back and forth never accumulates.
-    NoteList list { at(0.3, 0.25) };
-    const std::vector<notes::QuantizeEntry> gesture { { 0, 0.3 } };
+    NoteList list{ at(0.3, 0.25) };
+    const std::vector<notes::QuantizeEntry> gesture{ { 0, 0.3 } };
     for (float s : { 0.2f, 0.9f, 0.4f, 1.0f, 0.0f })
         notes::quantizeFrom(list, gesture, s, 0.25, 16.0);
     EXPECT_EQ(list[0].start, 0.3);

@@ -10,13 +10,18 @@ namespace lib = corvel::library;
 TEST(PlanText, WritesSingleSpacedStepsWithBarsCut)
 {
     EXPECT_EQ(lib::formatPlan({}), "");
-    EXPECT_EQ(lib::formatPlan({ { 0, 8, -1, false }, { 3, 200, 3, true }, { 1, 0, -1, true } }), "0:8 3:128:3:1 1:1::1");
+    EXPECT_EQ(lib::formatPlan({ { 0, 8, -1, false }, { 3, 200, 3, true }, { 1, 0, -1, true } }),
+              "0:8 3:128:3:1 1:1::1");
     EXPECT_EQ(lib::formatPlan({ { 2, 16, 0, false } }), "2:16:0");
 }
 
 TEST(PlanText, ReadsOnlyWellFormedSteps)
 {
-    struct Case { const char* text; SongPlan expected; };
+    struct Case
+    {
+        const char* text;
+        SongPlan expected;
+    };
     const Case cases[] = {
         { "", {} },
         { " \t\r\n ", {} },
@@ -57,7 +62,7 @@ TEST(PlanText, RoundTripsAnyPlanOfValidColumnsAndKinds)
 
 TEST(PlanStepping, BarWithinStepWrapsBothWays)
 {
-    const SongPlan plan { { 0, 8, -1, false }, { 1, 0, -1, false } };
+    const SongPlan plan{ { 0, 8, -1, false }, { 1, 0, -1, false } };
     const std::pair<std::int64_t, int> counts[] = { { 0, 0 }, { 7, 7 }, { 8, 0 }, { 17, 1 }, { -1, 7 }, { -17, 7 } };
     for (const auto& [count, bar] : counts)
         EXPECT_EQ(lib::stepBar(plan, 0, count), bar) << count;
@@ -70,7 +75,7 @@ TEST(PlanStepping, BarWithinStepWrapsBothWays)
 
 TEST(PlanStepping, NextStepLoopsAndFindStepSearchesCyclically)
 {
-    const SongPlan three { { 2, 8, -1, false }, { 0, 8, -1, false }, { 2, 4, -1, false } };
+    const SongPlan three{ { 2, 8, -1, false }, { 0, 8, -1, false }, { 2, 4, -1, false } };
     EXPECT_EQ(lib::nextStep({}, 0), -1);
     EXPECT_EQ(lib::nextStep(three, 0), 1);
     EXPECT_EQ(lib::nextStep(three, 1), 2);
@@ -78,8 +83,12 @@ TEST(PlanStepping, NextStepLoopsAndFindStepSearchesCyclically)
     EXPECT_EQ(lib::nextStep(three, -5), 0);
     EXPECT_EQ(lib::nextStep(three, 9), 0);
 
-    struct Case { int column, after, expected; };
-    const Case cases[] = { { 2, 0, 2 }, { 2, 2, 0 }, { 2, -1, 0 }, { 2, 7, 0 }, { 0, 1, 1 }, { 0, 2, 1 }, { 5, 0, -1 } };
+    struct Case
+    {
+        int column, after, expected;
+    };
+    const Case cases[]
+        = { { 2, 0, 2 }, { 2, 2, 0 }, { 2, -1, 0 }, { 2, 7, 0 }, { 0, 1, 1 }, { 0, 2, 1 }, { 5, 0, -1 } };
     for (const auto& c : cases)
         EXPECT_EQ(lib::findStep(three, c.column, c.after), c.expected) << c.column << " after " << c.after;
     EXPECT_EQ(lib::findStep({}, 0, -1), -1);

@@ -16,7 +16,7 @@ SceneCell usedCell(const std::string& name = "x", bool fill = false)
     cell.used = true;
     cell.name = name;
     cell.fill = fill;
-    cell.knobs = !fill;
+    cell.knobs = ! fill;
     return cell;
 }
 
@@ -76,7 +76,7 @@ TEST(SceneGrid, AddColumnKeepsCellsInPlace)
     grid.rowNames.resize(2);
     grid.columnNames.resize(2);
     grid.plans.resize(2);
-    grid.cells.assign(4, SceneCell {});
+    grid.cells.assign(4, SceneCell{});
     store(grid, 1, 1);
     store(grid, 0, 1);
     grid.addColumn();
@@ -159,7 +159,7 @@ SceneGrid filledGrid(int rows, int columns)
     grid.rowNames.assign((size_t) rows, {});
     grid.columnNames.assign((size_t) columns, {});
     grid.plans.assign((size_t) rows, {});
-    grid.cells.assign((size_t) (rows * columns), SceneCell {});
+    grid.cells.assign((size_t) (rows * columns), SceneCell{});
     for (int r = 0; r < rows; ++r)
     {
         grid.rowNames[(size_t) r] = "R" + std::to_string(r);
@@ -233,14 +233,14 @@ TEST(SceneGrid, MoveColumnRenumbersEveryPlanStep)
     grid.plans[1] = lib::parsePlan("2:8 9:8");
     grid.moveColumn(0, 2);
     expectShape(grid, "moved");
-    EXPECT_EQ(grid.columnNames, (std::vector<std::string> { "C1", "C2", "C0", "C3" }));
+    EXPECT_EQ(grid.columnNames, (std::vector<std::string>{ "C1", "C2", "C0", "C3" }));
     EXPECT_EQ(grid.cellAt(1, 2)->name, "1,0");
     EXPECT_EQ(grid.cellAt(0, 0)->name, "0,1");
     EXPECT_EQ(lib::formatPlan(grid.plans[0]), "2:4 0:8 1:16 3:2 2:1");
     EXPECT_EQ(lib::formatPlan(grid.plans[1]), "1:8 9:8"); // a step of no column is left as it was
 
     grid.moveColumn(3, 0);
-    EXPECT_EQ(grid.columnNames, (std::vector<std::string> { "C3", "C1", "C2", "C0" }));
+    EXPECT_EQ(grid.columnNames, (std::vector<std::string>{ "C3", "C1", "C2", "C0" }));
     EXPECT_EQ(lib::formatPlan(grid.plans[0]), "3:4 1:8 2:16 0:2 3:1");
     for (int c = 0; c < 4; ++c) // the step still plays the cell it played before
         EXPECT_EQ(grid.cellAt(0, c)->name, "0," + grid.columnNames[(size_t) c].substr(1));
@@ -248,7 +248,7 @@ TEST(SceneGrid, MoveColumnRenumbersEveryPlanStep)
     grid.moveColumn(1, 1);
     grid.moveColumn(1, 4);
     grid.moveColumn(-1, 0);
-    EXPECT_EQ(grid.columnNames, (std::vector<std::string> { "C3", "C1", "C2", "C0" }));
+    EXPECT_EQ(grid.columnNames, (std::vector<std::string>{ "C3", "C1", "C2", "C0" }));
 }
 
 TEST(SceneGrid, RemovingDropsStepsAndKeepsTheLastRowAndColumn)
@@ -257,13 +257,13 @@ TEST(SceneGrid, RemovingDropsStepsAndKeepsTheLastRowAndColumn)
     grid.plans[0] = lib::parsePlan("0:4 1:8 2:16 1:2");
     EXPECT_TRUE(grid.removeColumn(1));
     expectShape(grid, "column gone");
-    EXPECT_EQ(grid.columnNames, (std::vector<std::string> { "C0", "C2" }));
+    EXPECT_EQ(grid.columnNames, (std::vector<std::string>{ "C0", "C2" }));
     EXPECT_EQ(grid.cellAt(1, 1)->name, "1,2");
     EXPECT_EQ(lib::formatPlan(grid.plans[0]), "0:4 1:16");
 
     EXPECT_TRUE(grid.removeRow(0));
     expectShape(grid, "row gone");
-    EXPECT_EQ(grid.rowNames, (std::vector<std::string> { "R1" }));
+    EXPECT_EQ(grid.rowNames, (std::vector<std::string>{ "R1" }));
     EXPECT_EQ(grid.cellAt(0, 0)->name, "1,0");
 
     EXPECT_FALSE(grid.removeRow(0));
@@ -286,40 +286,69 @@ TEST(SceneGrid, RandomEditsKeepTheShape)
         std::string what;
         switch (rng() % 13)
         {
-            case 9: grid.moveRow(r, c); what = "move row"; break;
-            case 10: grid.moveColumn(r, c); what = "move column"; break;
-            case 11: grid.removeRow(r); what = "remove row"; break;
-            case 12: grid.removeColumn(c); what = "remove column"; break;
-            case 0: grid.insertRow(r * 4); what = "insert " + std::to_string(r * 4); break;
-            case 1: if (grid.rows() < 30) grid.appendRow(); what = "append"; break;
-            case 2: if (grid.columns() < 30) grid.addColumn(); what = "column"; break;
-            case 3:
-                for (int k = 0; k < grid.columns(); ++k)
-                    grid.clearCell(r, k);
-                what = "clear row";
-                break;
-            case 4:
-                for (int k = 0; k < grid.rows(); ++k)
-                    grid.clearCell(k, c);
-                what = "clear column";
-                break;
-            case 5: grid.setStepBars(r, c, (int) (rng() % 300) - 50); what = "bars"; break;
-            case 6: grid.syncPlan(r); what = "sync"; break;
-            default:
-                if (auto* cell = grid.cellAt(r, c))
-                {
-                    *cell = usedCell("r", rng() % 7 == 0);
-                    grid.syncPlan(r);
-                }
-                what = "store";
-                break;
+        case 9:
+            grid.moveRow(r, c);
+            what = "move row";
+            break;
+        case 10:
+            grid.moveColumn(r, c);
+            what = "move column";
+            break;
+        case 11:
+            grid.removeRow(r);
+            what = "remove row";
+            break;
+        case 12:
+            grid.removeColumn(c);
+            what = "remove column";
+            break;
+        case 0:
+            grid.insertRow(r * 4);
+            what = "insert " + std::to_string(r * 4);
+            break;
+        case 1:
+            if (grid.rows() < 30)
+                grid.appendRow();
+            what = "append";
+            break;
+        case 2:
+            if (grid.columns() < 30)
+                grid.addColumn();
+            what = "column";
+            break;
+        case 3:
+            for (int k = 0; k < grid.columns(); ++k)
+                grid.clearCell(r, k);
+            what = "clear row";
+            break;
+        case 4:
+            for (int k = 0; k < grid.rows(); ++k)
+                grid.clearCell(k, c);
+            what = "clear column";
+            break;
+        case 5:
+            grid.setStepBars(r, c, (int) (rng() % 300) - 50);
+            what = "bars";
+            break;
+        case 6:
+            grid.syncPlan(r);
+            what = "sync";
+            break;
+        default:
+            if (auto* cell = grid.cellAt(r, c))
+            {
+                *cell = usedCell("r", rng() % 7 == 0);
+                grid.syncPlan(r);
+            }
+            what = "store";
+            break;
         }
         expectShape(grid, std::to_string(step) + " " + what);
         for (int row = 0; row < grid.rows(); ++row)
             for (const auto& s : grid.planFor(row))
             {
                 ASSERT_TRUE(s.bars >= 1 && s.bars <= 128) << step;
-                if (!grid.plans[(size_t) row].empty())
+                if (! grid.plans[(size_t) row].empty())
                     continue; // stored plans are brought in line only by sync
                 ASSERT_TRUE(grid.cellAt(row, s.column) && grid.cellAt(row, s.column)->used) << step;
             }

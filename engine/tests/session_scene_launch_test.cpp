@@ -22,7 +22,8 @@ std::array<corvel::SampleDataPtr, corvel::kPlayerCount> samples()
     static const auto owner = std::make_shared<std::array<int, corvel::kPlayerCount>>();
     std::array<corvel::SampleDataPtr, corvel::kPlayerCount> out;
     for (int i = 0; i < corvel::kPlayerCount; ++i)
-        out[(size_t) i] = corvel::SampleDataPtr(owner, reinterpret_cast<const corvel::SampleData*>(&(*owner)[(size_t) i]));
+        out[(size_t) i]
+            = corvel::SampleDataPtr(owner, reinterpret_cast<const corvel::SampleData*>(&(*owner)[(size_t) i]));
     return out;
 }
 } // namespace

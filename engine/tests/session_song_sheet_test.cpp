@@ -12,7 +12,7 @@ constexpr int kIntro = 0, kVerse = 1, kBuildUp = 2, kChorus = 3, kPostChorus = 4
 
 SectionSwitches lit(std::initializer_list<int> kinds)
 {
-    SectionSwitches switches {};
+    SectionSwitches switches{};
     for (const int kind : kinds)
         switches[size_t(kind)] = true;
     return switches;
@@ -20,7 +20,7 @@ SectionSwitches lit(std::initializer_list<int> kinds)
 
 StripFlags stripsOf(std::initializer_list<int> strips)
 {
-    StripFlags flags {};
+    StripFlags flags{};
     for (const int strip : strips)
         flags[size_t(strip)] = true;
     return flags;
@@ -158,15 +158,16 @@ TEST(SongSheet, OrderRepeatsAndPlanSteps)
         sheet.sections.push_back({ kind, "", kind == kVerse ? 300 : 8, 3, {}, {}, {}, false });
     sheet.order = { 1, 0, 0, 2, 7, -1, 1 };
 
-    EXPECT_EQ(sheet.sectionsInOrder(), (std::vector<int> { 1, 0, 2 }));
+    EXPECT_EQ(sheet.sectionsInOrder(), (std::vector<int>{ 1, 0, 2 }));
     const bool repeats[] = { false, false, true, false, false, false, true };
     for (int position = -1; position <= 7; ++position)
         EXPECT_EQ(sheet.repeatsEarlier(position), position >= 0 && position < 7 && repeats[position]) << position;
 
-    EXPECT_EQ(sheet.planSteps({ 0, 1, -1 }),
-              (SongPlan { { 1, 128, kVerse, false }, { 0, 8, kChorus, false }, { 0, 8, kChorus, true },
-                          { 1, 128, kVerse, true } }));
-    EXPECT_EQ(sheet.planSteps({ 4 }), (SongPlan { { 4, 8, kChorus, false }, { 4, 8, kChorus, true } }))
+    EXPECT_EQ(
+        sheet.planSteps({ 0, 1, -1 }),
+        (SongPlan{
+            { 1, 128, kVerse, false }, { 0, 8, kChorus, false }, { 0, 8, kChorus, true }, { 1, 128, kVerse, true } }));
+    EXPECT_EQ(sheet.planSteps({ 4 }), (SongPlan{ { 4, 8, kChorus, false }, { 4, 8, kChorus, true } }))
         << "sections beyond the column list are skipped";
     sheet.order.clear();
     EXPECT_TRUE(sheet.planSteps({ 0, 1, 2 }).empty());
@@ -174,12 +175,12 @@ TEST(SongSheet, OrderRepeatsAndPlanSteps)
 
 TEST(SongSheet, EnergyScalesVelocities)
 {
-    const std::pair<int, float> scales[] = { { -3, 0.6f }, { 1, 0.6f }, { 2, 0.7f }, { 3, 0.8f },
-                                             { 4, 0.9f },  { 5, 1.0f }, { 9, 1.0f } };
+    const std::pair<int, float> scales[]
+        = { { -3, 0.6f }, { 1, 0.6f }, { 2, 0.7f }, { 3, 0.8f }, { 4, 0.9f }, { 5, 1.0f }, { 9, 1.0f } };
     for (const auto& [energy, factor] : scales)
         EXPECT_FLOAT_EQ(energyVelocityScale(energy), factor) << energy;
 
-    NoteList notes { { 0.0, 0.25, 0, 0.9f }, { 0.25, 0.25, 0, 0.9f } };
+    NoteList notes{ { 0.0, 0.25, 0, 0.9f }, { 0.25, 0.25, 0, 0.9f } };
     notes::scaleVelocities(notes, energyVelocityScale(5));
     EXPECT_FLOAT_EQ(notes[0].vel, 0.9f);
     notes::scaleVelocities(notes, energyVelocityScale(1));

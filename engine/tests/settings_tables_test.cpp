@@ -52,11 +52,27 @@ struct Table
 std::vector<Table> tables()
 {
     return {
-        { "general.json", [] { GeneralSettings s; s.load(); } },
+        { "general.json",
+          [] {
+              GeneralSettings s;
+              s.load();
+          } },
         { "ai.json", [] { ui::AiSettings s; } },
-        { "inputs.json", [] { ui::InputMatrix m; m.load(); } },
-        { "midi-routing.json", [] { ui::MidiMatrix m; m.load(); } },
-        { "midi-map.json", [] { ui::MidiMap m; m.load(); } },
+        { "inputs.json",
+          [] {
+              ui::InputMatrix m;
+              m.load();
+          } },
+        { "midi-routing.json",
+          [] {
+              ui::MidiMatrix m;
+              m.load();
+          } },
+        { "midi-map.json",
+          [] {
+              ui::MidiMap m;
+              m.load();
+          } },
     };
 }
 } // namespace
@@ -113,8 +129,10 @@ TEST_F(SettingsTables, ARefusedTableLeavesOneLineNamingItAndTheReason)
 
 TEST_F(SettingsTables, WrongTypesAreIgnoredWithALineAndNeverKeptAsText)
 {
-    dir.appData().getChildFile("general.json")
-        .replaceWithText(R"({ "editRowOpen": "yes", "gridIndex": [ 4 ], "bounceMp3": true, "bounceFolder": { "a": 1 } })");
+    dir.appData()
+        .getChildFile("general.json")
+        .replaceWithText(
+            R"({ "editRowOpen": "yes", "gridIndex": [ 4 ], "bounceMp3": true, "bounceFolder": { "a": 1 } })");
     GeneralSettings general;
     general.load();
     EXPECT_FALSE(general.editRowOpen);
@@ -148,8 +166,10 @@ TEST_F(SettingsTables, WrongTypesAreIgnoredWithALineAndNeverKeptAsText)
     EXPECT_FALSE(log().contains("Object 0x")) << log();
     setenv("CORVEL_NO_KEYCHAIN", "1", 1);
 
-    dir.appData().getChildFile("midi-routing.json").replaceWithText(
-        R"({ "defaultDevice": { "x": 1 }, "devices": [ "Keys", [ 1 ], 5 ],
+    dir.appData()
+        .getChildFile("midi-routing.json")
+        .replaceWithText(
+            R"({ "defaultDevice": { "x": 1 }, "devices": [ "Keys", [ 1 ], 5 ],
              "links": [ { "player": 2, "device": [ "Pads" ], "channel": "10" } ] })");
     ui::MidiMatrix midi;
     midi.load();
@@ -165,8 +185,10 @@ TEST_F(SettingsTables, WrongTypesAreIgnoredWithALineAndNeverKeptAsText)
               1)
         << log();
 
-    dir.appData().getChildFile("inputs.json").replaceWithText(
-        R"({ "defaultFirst": "3", "defaultStereo": true, "links": [ { "player": 1, "follows": false, "first": [ 2 ] } ] })");
+    dir.appData()
+        .getChildFile("inputs.json")
+        .replaceWithText(
+            R"({ "defaultFirst": "3", "defaultStereo": true, "links": [ { "player": 1, "follows": false, "first": [ 2 ] } ] })");
     ui::InputMatrix inputs;
     inputs.load();
     EXPECT_EQ(inputs.link(1).first, -1);
@@ -177,8 +199,10 @@ TEST_F(SettingsTables, WrongTypesAreIgnoredWithALineAndNeverKeptAsText)
               1)
         << log();
 
-    dir.appData().getChildFile("midi-map.json").replaceWithText(
-        R"({ "takeover": [ "jump" ], "padRows": "6", "bindings": [ { "target": { "id": 1 } },
+    dir.appData()
+        .getChildFile("midi-map.json")
+        .replaceWithText(
+            R"({ "takeover": [ "jump" ], "padRows": "6", "bindings": [ { "target": { "id": 1 } },
              { "target": "master.volume", "type": 1, "number": 7, "step": "big" } ] })");
     ui::MidiMap map;
     map.load();

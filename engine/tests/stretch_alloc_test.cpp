@@ -25,7 +25,7 @@ struct Case
     const char* name;
     int changeEvery; // blocks between changes of stretch; 0 keeps it
     bool pitchToo;
-    int maxPush; // the voice pushes up to 4096; loop ends push less
+    int maxPush;    // the voice pushes up to 4096; loop ends push less
     int resetEvery; // the voice resets on a loop start or retrigger without a primed stretcher
 };
 
@@ -45,50 +45,50 @@ TEST(StretchAllocations, TenThousandBlocksThroughAPrimedStretcherAllocateNothing
 
     // WINDOW's standard and long window each grow their own buffers.
     for (const int window : { 4096, 16384 })
-    for (const auto& c : cases)
-    for (const bool pitchMoves : { false, true })
-    {
-        SCOPED_TRACE(window);
-        StretchParams p;
-        p.engine = 3;
-        p.sigBlock = window;
-        p.pitchMoves = pitchMoves;
-        p.stretch = 1.2;
-        auto s = corvel::makeStretcher(kRate, p);
-        std::vector<float> work[2] = { std::vector<float>(4096), std::vector<float>(4096) };
-        corvel::primeStretcher(*s, work[0].data(), work[1].data(), 4096);
-        std::vector<float> l(kBlock), r(kBlock);
-
-        size_t pos = 0;
-        int64_t allocations = 0, frees = 0;
-        {
-            CountAllocations count;
-            for (int b = 1; b <= kBlocks; ++b)
+        for (const auto& c : cases)
+            for (const bool pitchMoves : { false, true })
             {
-                if (c.changeEvery > 0 && b % c.changeEvery == 0)
+                SCOPED_TRACE(window);
+                StretchParams p;
+                p.engine = 3;
+                p.sigBlock = window;
+                p.pitchMoves = pitchMoves;
+                p.stretch = 1.2;
+                auto s = corvel::makeStretcher(kRate, p);
+                std::vector<float> work[2] = { std::vector<float>(4096), std::vector<float>(4096) };
+                corvel::primeStretcher(*s, work[0].data(), work[1].data(), 4096);
+                std::vector<float> l(kBlock), r(kBlock);
+
+                size_t pos = 0;
+                int64_t allocations = 0, frees = 0;
                 {
-                    const int step = b / c.changeEvery;
-                    p.stretch = stretches[size_t(step) % std::size(stretches)];
-                    if (c.pitchToo) // up to an octave each way, as held notes and transposes give
-                        p.pitch = std::pow(2.0, double(step % 25 - 12) / 12.0);
+                    CountAllocations count;
+                    for (int b = 1; b <= kBlocks; ++b)
+                    {
+                        if (c.changeEvery > 0 && b % c.changeEvery == 0)
+                        {
+                            const int step = b / c.changeEvery;
+                            p.stretch = stretches[size_t(step) % std::size(stretches)];
+                            if (c.pitchToo) // up to an octave each way, as held notes and transposes give
+                                p.pitch = std::pow(2.0, double(step % 25 - 12) / 12.0);
+                        }
+                        if (c.resetEvery > 0 && b % c.resetEvery == 0)
+                            s->reset();
+                        s->setParams(p);
+                        while (s->outputAvailable() < kBlock)
+                        {
+                            const int n = std::min(s->inputWanted(), c.maxPush);
+                            if (pos + size_t(n) > source.size())
+                                pos = 0;
+                            pos += size_t(s->push(source.data() + pos, source.data() + pos, n));
+                        }
+                        s->pull(l.data(), r.data(), kBlock);
+                    }
+                    allocations = count.allocations();
+                    frees = count.frees();
                 }
-                if (c.resetEvery > 0 && b % c.resetEvery == 0)
-                    s->reset();
-                s->setParams(p);
-                while (s->outputAvailable() < kBlock)
-                {
-                    const int n = std::min(s->inputWanted(), c.maxPush);
-                    if (pos + size_t(n) > source.size())
-                        pos = 0;
-                    pos += size_t(s->push(source.data() + pos, source.data() + pos, n));
-                }
-                s->pull(l.data(), r.data(), kBlock);
+                EXPECT_EQ(allocations, 0) << c.name << (pitchMoves ? ", moving pitch" : ", steady pitch");
+                EXPECT_EQ(frees, 0) << c.name << (pitchMoves ? ", moving pitch" : ", steady pitch");
             }
-            allocations = count.allocations();
-            frees = count.frees();
-        }
-        EXPECT_EQ(allocations, 0) << c.name << (pitchMoves ? ", moving pitch" : ", steady pitch");
-        EXPECT_EQ(frees, 0) << c.name << (pitchMoves ? ", moving pitch" : ", steady pitch");
-    }
 }
 } // namespace

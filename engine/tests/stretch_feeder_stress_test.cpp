@@ -47,24 +47,25 @@ TEST(StretchFeederStress, OnePrimedStretcherPerPlayerWhileTheVoicesTakeAndReturn
         feeder.addPlayer(p);
     feeder.start(48000);
 
-    std::atomic<bool> done { false };
-    std::atomic<int> takes { 0 };
-    std::atomic<int> lastTakenBlock { 0 }; // player 1's
+    std::atomic<bool> done{ false };
+    std::atomic<int> takes{ 0 };
+    std::atomic<int> lastTakenBlock{ 0 }; // player 1's
     std::thread voices([&] {
         Ptr current[3];
         std::vector<float> l(256, 0.1f), r(256, 0.1f);
-        while (!done.load())
+        while (! done.load())
         {
             for (int i = 0; i < 3; ++i)
             {
                 Ptr fresh;
                 if (i == 2)
                 {
-                    fresh = std::make_unique<corvel::ResampleStretcher>(48000, players[2].stretchParams(120, 48000, 48000, 0));
+                    fresh = std::make_unique<corvel::ResampleStretcher>(48000,
+                                                                        players[2].stretchParams(120, 48000, 48000, 0));
                     players[2].stretcherOut.push(std::move(fresh)); // nothing to return but trying
                     continue;
                 }
-                if (!players[i].stretcherIn.pop(fresh))
+                if (! players[i].stretcherIn.pop(fresh))
                     continue;
                 ++players[i].stretchersTaken;
                 ++takes;
@@ -96,7 +97,7 @@ TEST(StretchFeederStress, OnePrimedStretcherPerPlayerWhileTheVoicesTakeAndReturn
     // The voices are gone; once the feeder has settled, each time-stretch player has exactly one
     // stretcher with its current settings waiting, behind at most one stale one. A sweep after
     // the thread has stopped finds nothing more to build.
-    ASSERT_TRUE(waitUntil([&] { return !players[0].stretcherIn.empty() && !players[1].stretcherIn.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return ! players[0].stretcherIn.empty() && ! players[1].stretcherIn.empty(); }));
     feeder.stop();
     feeder.pass();
     auto waiting0 = popAll(players[0]);
@@ -114,7 +115,7 @@ TEST(StretchFeederStress, OnePrimedStretcherPerPlayerWhileTheVoicesTakeAndReturn
     for (auto* list : { &waiting0, &waiting1 })
         players[list == &waiting0 ? 0 : 1].stretchersTaken += static_cast<int>(list->size());
     feeder.start(48000);
-    ASSERT_TRUE(waitUntil([&] { return !players[1].stretcherIn.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return ! players[1].stretcherIn.empty(); }));
     players[1].sigBlock = 1024;
     std::vector<Ptr> after;
     const auto collect = [&] {
@@ -123,7 +124,7 @@ TEST(StretchFeederStress, OnePrimedStretcherPerPlayerWhileTheVoicesTakeAndReturn
     };
     waitUntil([&] {
         collect();
-        return !after.empty() && after.back()->settings().p1 == 1024;
+        return ! after.empty() && after.back()->settings().p1 == 1024;
     });
     feeder.stop();
     feeder.pass();

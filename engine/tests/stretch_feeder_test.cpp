@@ -78,7 +78,7 @@ TEST(StretchFeeder, KeepsOnePrimedStretcherWaitingAndReplacesATakenOne)
     feeder.pass();
     auto first = takeAll(player);
     ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(first[0]->settings(), (StretchSettings { 48000, 0, 4096, 1024, -1 }));
+    EXPECT_EQ(first[0]->settings(), (StretchSettings{ 48000, 0, 4096, 1024, -1 }));
     EXPECT_EQ(first[0]->outputAvailable(), 0);
 
     feeder.pass();
@@ -140,7 +140,7 @@ TEST(StretchFeeder, ASweepSaysWhetherItWorkedAndAFeederAtRestStillAnswersAChange
     takeAll(player); // the one that replaced the taken one
     player.notesTranspose = true;
     bool moving = false;
-    for (int i = 0; i < 4000 && !moving; ++i)
+    for (int i = 0; i < 4000 && ! moving; ++i)
     {
         for (auto& s : takeAll(player))
             moving = moving || s->settings().pitchMoves;
@@ -152,8 +152,12 @@ TEST(StretchFeeder, ASweepSaysWhetherItWorkedAndAFeederAtRestStillAnswersAChange
 
 TEST(StretchFeeder, ResamplingPlayersGetNoneAndTheirReturnsAreDestroyed)
 {
-    struct Case { bool pitchMode, poly; int engine; };
-    for (const Case c : { Case { true, false, 3 }, Case { false, true, 0 }, Case { false, false, 1 } })
+    struct Case
+    {
+        bool pitchMode, poly;
+        int engine;
+    };
+    for (const Case c : { Case{ true, false, 3 }, Case{ false, true, 0 }, Case{ false, false, 1 } })
     {
         PlayerState player;
         player.pitchMode = c.pitchMode;

@@ -42,8 +42,7 @@ double cubicAt(const std::vector<float>& x, double pos)
 
 // Feeds the whole input the way a voice does (push what is wanted, pull a block) and returns
 // the left output.
-std::vector<float> run(ResampleStretcher& r, const std::vector<float>& left, const std::vector<float>& right,
-                       int block)
+std::vector<float> run(ResampleStretcher& r, const std::vector<float>& left, const std::vector<float>& right, int block)
 {
     std::vector<float> out, l(static_cast<size_t>(block)), rr(static_cast<size_t>(block));
     size_t fed = 0;
@@ -107,7 +106,10 @@ TEST(ResampleStretcher, OutputIsUnchangedAcrossTheCounterWrap)
 
 TEST(ResampleStretcher, RatioIsHeldBetweenOneSixtyFourthAndSixtyFour)
 {
-    struct Case { double stretch, pitch, ratio; };
+    struct Case
+    {
+        double stretch, pitch, ratio;
+    };
     const Case cases[] = { { 0.05, 4.0, 64.0 }, { 20.0, 0.25, 1.0 / 64.0 }, { 2.0, 3.0, 1.5 }, { 0.0, 2.0, 2.0 } };
     for (const auto& c : cases)
     {
@@ -136,7 +138,7 @@ TEST(ResampleStretcher, PushAndPullLimits)
 TEST(ResampleStretcher, FirstFramesAfterResetUseTheFirstSampleTwice)
 {
     ResampleStretcher r(48000, pitchParams(2.0, 1.0)); // ratio 0.5
-    const std::vector<float> in { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    const std::vector<float> in{ 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
     r.push(in.data(), in.data(), 6);
     float l[2], rr[2];
     ASSERT_EQ(r.pull(l, rr, 2), 2);
@@ -151,7 +153,7 @@ TEST(ResampleStretcher, HasNoLatencyAndPrimingPushesNothing)
     corvel::primeStretcher(r, l.data(), rr.data(), 4096);
     EXPECT_EQ(r.totalLatency(), 0);
     EXPECT_EQ(r.framesBuffered(), 0);
-    EXPECT_EQ(r.settings(), (corvel::StretchSettings { 44100, 1, -1, -1, -1 }));
+    EXPECT_EQ(r.settings(), (corvel::StretchSettings{ 44100, 1, -1, -1, -1 }));
     EXPECT_EQ(r.inputWanted(), 4096);
 }
 } // namespace

@@ -34,7 +34,6 @@ constexpr Window kWindows[] = { { 4096, 1024, 64 }, { 16384, 2048, 192 } };
 constexpr int kRate = 48000;
 constexpr int kBlock = 256;
 
-
 constexpr double kPi = 3.14159265358979323846;
 
 struct Heard
@@ -152,30 +151,30 @@ TEST(RubberBandStretch, TransposingAnOctaveKeepsTheLengthAndASteadyStretcherIgno
 TEST(RubberBandStretch, AfterPrimeTheSoundArrivesOnTimeWithoutGapOrClick)
 {
     for (const auto& window : kWindows)
-    for (const auto kind : kBothKinds)
-    for (const double stretch : { 0.5, 1.0, 2.0 })
-    {
-        SCOPED_TRACE(kindName(kind));
-        SCOPED_TRACE(window.block);
-        // The faster engine loses some level on a held tone sped up after silence, hence the low threshold.
-        const auto h = play(kind, stretch, 0.0, 0.1f, window.block);
-        EXPECT_EQ(h.underruns, 0) << stretch;
-        EXPECT_NEAR(h.start, h.latency, window.fadeSmear) << stretch; // the fade-in smears over the window
-        // Up to where the tone ends; the fade-out after it may dip as it dies away.
-        const int toneEnd = std::min(h.end, h.latency + static_cast<int>(kRate * stretch));
-        float worstStep = 0.0f;
-        int quietRun = 0, longestQuiet = 0;
-        for (size_t i = 1; i < h.left.size(); ++i)
-        {
-            worstStep = std::max(worstStep, std::abs(h.left[i] - h.left[i - 1]));
-            const bool inside = static_cast<int>(i) > h.start && static_cast<int>(i) < toneEnd;
-            quietRun = inside && std::abs(h.left[i]) < 1e-3f ? quietRun + 1 : 0;
-            longestQuiet = std::max(longestQuiet, quietRun);
-        }
-        // A 0.5 sine at 440 Hz moves at most 0.029 per frame; silence then a jump would not.
-        EXPECT_LT(worstStep, 0.08f) << stretch;
-        EXPECT_LT(longestQuiet, 8) << stretch;
-    }
+        for (const auto kind : kBothKinds)
+            for (const double stretch : { 0.5, 1.0, 2.0 })
+            {
+                SCOPED_TRACE(kindName(kind));
+                SCOPED_TRACE(window.block);
+                // The faster engine loses some level on a held tone sped up after silence, hence the low threshold.
+                const auto h = play(kind, stretch, 0.0, 0.1f, window.block);
+                EXPECT_EQ(h.underruns, 0) << stretch;
+                EXPECT_NEAR(h.start, h.latency, window.fadeSmear) << stretch; // the fade-in smears over the window
+                // Up to where the tone ends; the fade-out after it may dip as it dies away.
+                const int toneEnd = std::min(h.end, h.latency + static_cast<int>(kRate * stretch));
+                float worstStep = 0.0f;
+                int quietRun = 0, longestQuiet = 0;
+                for (size_t i = 1; i < h.left.size(); ++i)
+                {
+                    worstStep = std::max(worstStep, std::abs(h.left[i] - h.left[i - 1]));
+                    const bool inside = static_cast<int>(i) > h.start && static_cast<int>(i) < toneEnd;
+                    quietRun = inside && std::abs(h.left[i]) < 1e-3f ? quietRun + 1 : 0;
+                    longestQuiet = std::max(longestQuiet, quietRun);
+                }
+                // A 0.5 sine at 440 Hz moves at most 0.029 per frame; silence then a jump would not.
+                EXPECT_LT(worstStep, 0.08f) << stretch;
+                EXPECT_LT(longestQuiet, 8) << stretch;
+            }
 }
 } // namespace
 
@@ -243,7 +242,8 @@ double meanCentreError(SignalsmithStretcher& s, double stretch)
     const int period = 9000, count = 12, latency = s.totalLatency();
     std::vector<float> heard, in(4096), l(kBlock), r(kBlock);
     long long fed = 0;
-    while (static_cast<long long>(heard.size()) < static_cast<long long>(period * count * stretch) + latency + 4 * kBlock)
+    while (static_cast<long long>(heard.size())
+           < static_cast<long long>(period * count * stretch) + latency + 4 * kBlock)
     {
         while (s.outputAvailable() < kBlock)
         {
@@ -281,27 +281,31 @@ TEST(RubberBandStretch, TheFirstSoundAfterAResetArrivesAtTheLatencyWithoutAPrime
 {
     // The voice resets its stretcher on a loop start or retrigger when no primed one waits: the
     // attack pushed first must not be lost in Rubber Band's start-up.
-    struct Case { double stretch; bool usedBefore; };
+    struct Case
+    {
+        double stretch;
+        bool usedBefore;
+    };
     const Case cases[] = { { 1.0, false }, { 0.5, true }, { 1.0, true }, { 1.2, true }, { 2.0, true } };
     for (const auto& window : kWindows)
-    for (const auto kind : kBothKinds)
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(kindName(kind));
-        SCOPED_TRACE(window.block);
-        auto s = makePlayerStretcher(c.stretch, kind, window.block);
-        if (c.usedBefore)
-        {
-            std::vector<float> work[2] = { std::vector<float>(4096), std::vector<float>(4096) };
-            corvel::primeStretcher(s, work[0].data(), work[1].data(), 4096);
-            playClicks(s, c.stretch, 5000, 3, { 4096 });
-            s.reset();
-        }
-        const auto clicks = playClicks(s, c.stretch, 48000, 2, { 4096 });
-        EXPECT_NEAR(clicks.errors[0], 0, window.clickTolerance) << c.stretch << " " << c.usedBefore;
-        EXPECT_GT(clicks.peaks[0], 0.3f) << c.stretch << " " << c.usedBefore;
-        EXPECT_EQ(rubberBand(s).underrunFrames(), 0) << c.stretch;
-    }
+        for (const auto kind : kBothKinds)
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE(kindName(kind));
+                SCOPED_TRACE(window.block);
+                auto s = makePlayerStretcher(c.stretch, kind, window.block);
+                if (c.usedBefore)
+                {
+                    std::vector<float> work[2] = { std::vector<float>(4096), std::vector<float>(4096) };
+                    corvel::primeStretcher(s, work[0].data(), work[1].data(), 4096);
+                    playClicks(s, c.stretch, 5000, 3, { 4096 });
+                    s.reset();
+                }
+                const auto clicks = playClicks(s, c.stretch, 48000, 2, { 4096 });
+                EXPECT_NEAR(clicks.errors[0], 0, window.clickTolerance) << c.stretch << " " << c.usedBefore;
+                EXPECT_GT(clicks.peaks[0], 0.3f) << c.stretch << " " << c.usedBefore;
+                EXPECT_EQ(rubberBand(s).underrunFrames(), 0) << c.stretch;
+            }
 }
 
 TEST(RubberBandStretch, ASteadyStretchKeepsItsDelayWithoutRetuningRubberBandOnEveryPush)
@@ -309,18 +313,18 @@ TEST(RubberBandStretch, ASteadyStretchKeepsItsDelayWithoutRetuningRubberBandOnEv
     // The per-push rounding carry, with pushes of every size, must neither move Rubber Band's
     // ratio on each push nor let the output drift from the reported latency over a minute.
     for (const auto kind : kBothKinds)
-    for (const double stretch : { 0.8333, 1.2 })
-    {
-        SCOPED_TRACE(kindName(kind));
-        auto s = makePlayerStretcher(stretch, kind);
-        std::vector<float> work[2] = { std::vector<float>(4096), std::vector<float>(4096) };
-        corvel::primeStretcher(s, work[0].data(), work[1].data(), 4096);
-        const auto clicks = playClicks(s, stretch, 48000, 60, { 4096, 37, 1000, 513, 4096, 250 });
-        for (size_t k = 0; k < clicks.errors.size(); ++k)
-            ASSERT_NEAR(clicks.errors[k], 0, 240) << stretch << " click " << k;
-        EXPECT_LE(rubberBand(s).ratioChanges(), 30) << stretch; // thousands of pushes
-        EXPECT_EQ(rubberBand(s).underrunFrames(), 0) << stretch;
-    }
+        for (const double stretch : { 0.8333, 1.2 })
+        {
+            SCOPED_TRACE(kindName(kind));
+            auto s = makePlayerStretcher(stretch, kind);
+            std::vector<float> work[2] = { std::vector<float>(4096), std::vector<float>(4096) };
+            corvel::primeStretcher(s, work[0].data(), work[1].data(), 4096);
+            const auto clicks = playClicks(s, stretch, 48000, 60, { 4096, 37, 1000, 513, 4096, 250 });
+            for (size_t k = 0; k < clicks.errors.size(); ++k)
+                ASSERT_NEAR(clicks.errors[k], 0, 240) << stretch << " click " << k;
+            EXPECT_LE(rubberBand(s).ratioChanges(), 30) << stretch; // thousands of pushes
+            EXPECT_EQ(rubberBand(s).underrunFrames(), 0) << stretch;
+        }
 }
 
 TEST(RubberBandStretch, BothKindsSoundAtTheSameDelayAtPitchOne)
@@ -328,23 +332,28 @@ TEST(RubberBandStretch, BothKindsSoundAtTheSameDelayAtPitchOne)
     // Only the moving kind runs the resampler with its own delay: the compensation for it must
     // not be applied to the steady kind, or a swap between them would move the loop.
     for (const auto& window : kWindows)
-    for (const double stretch : { 0.5, 1.0, 1.2 })
-    {
-        auto steady = makePlayerStretcher(stretch, RubberBandPitch::steady, window.block);
-        auto moving = makePlayerStretcher(stretch, RubberBandPitch::moving, window.block);
-        EXPECT_EQ(steady.totalLatency(), moving.totalLatency()) << stretch;
-        EXPECT_NEAR(meanCentreError(steady, stretch), meanCentreError(moving, stretch), 16.0) << stretch << " window " << window.block; // the resampler: 62
-    }
+        for (const double stretch : { 0.5, 1.0, 1.2 })
+        {
+            auto steady = makePlayerStretcher(stretch, RubberBandPitch::steady, window.block);
+            auto moving = makePlayerStretcher(stretch, RubberBandPitch::moving, window.block);
+            EXPECT_EQ(steady.totalLatency(), moving.totalLatency()) << stretch;
+            EXPECT_NEAR(meanCentreError(steady, stretch), meanCentreError(moving, stretch), 16.0)
+                << stretch << " window " << window.block; // the resampler: 62
+        }
 }
 
 TEST(RubberBandStretch, WindowPicksRubberBandsWindowByAThresholdAndMovesTheLatency)
 {
     using corvel::RubberBandWindow;
-    struct Case { int block; RubberBandWindow window; };
+    struct Case
+    {
+        int block;
+        RubberBandWindow window;
+    };
     const Case cases[] = {
-        { 512, RubberBandWindow::standard },  { 4096, RubberBandWindow::standard },
-        { 5760, RubberBandWindow::standard }, { 0, RubberBandWindow::standard }, // 0: the automatic block
-        { 8064, RubberBandWindow::standard }, { 8192, RubberBandWindow::longWindow },
+        { 512, RubberBandWindow::standard },     { 4096, RubberBandWindow::standard },
+        { 5760, RubberBandWindow::standard },    { 0, RubberBandWindow::standard }, // 0: the automatic block
+        { 8064, RubberBandWindow::standard },    { 8192, RubberBandWindow::longWindow },
         { 16384, RubberBandWindow::longWindow },
     };
     for (const auto& c : cases)

@@ -22,21 +22,28 @@ StretchParams paramsWith(int engine, int block, int interval)
 
 TEST(StretchSettings, OnlyTheTimeStretchEngineCarriesBlockIntervalAndMovingPitch)
 {
-    struct Case { int engine, block, interval; bool pitchMoves; int p1, p2; bool carried; };
-    const Case cases[] = { { 0, 2048, 512, false, 2048, 512, false }, { 0, 0, 0, true, 0, 0, true },
+    struct Case
+    {
+        int engine, block, interval;
+        bool pitchMoves;
+        int p1, p2;
+        bool carried;
+    };
+    const Case cases[] = { { 0, 2048, 512, false, 2048, 512, false },
+                           { 0, 0, 0, true, 0, 0, true },
                            { 1, 2048, 512, true, -1, -1, false } };
     for (const auto& c : cases)
     {
         StretchParams p = paramsWith(c.engine, c.block, c.interval);
         p.pitchMoves = c.pitchMoves;
         const auto s = corvel::stretchSettingsFor(44100, p);
-        EXPECT_EQ(s, (StretchSettings { 44100, c.engine, c.p1, c.p2, -1, c.carried })) << "engine " << c.engine;
+        EXPECT_EQ(s, (StretchSettings{ 44100, c.engine, c.p1, c.p2, -1, c.carried })) << "engine " << c.engine;
     }
 }
 
 TEST(StretchSettings, DifferInAnyFieldMeansNotInterchangeable)
 {
-    const StretchSettings base { 48000, 0, 4096, 1024, -1 };
+    const StretchSettings base{ 48000, 0, 4096, 1024, -1 };
     StretchSettings variants[6] = { base, base, base, base, base, base };
     variants[0].sampleRate = 44100;
     variants[1].engine = 1;
@@ -46,14 +53,18 @@ TEST(StretchSettings, DifferInAnyFieldMeansNotInterchangeable)
     variants[5].pitchMoves = true;
     for (const auto& v : variants)
         EXPECT_NE(v, base);
-    EXPECT_EQ(base, (StretchSettings { 48000, 0, 4096, 1024, -1 }));
+    EXPECT_EQ(base, (StretchSettings{ 48000, 0, 4096, 1024, -1 }));
 }
 
 TEST(StretchSettings, RatioIsInputFramesPerOutputFrame)
 {
-    struct Case { int engine; double stretch, pitch, ratio; };
+    struct Case
+    {
+        int engine;
+        double stretch, pitch, ratio;
+    };
     const Case cases[] = {
-        { 1, 2.0, 2.0, 1.0 }, { 1, 0.5, 1.0, 2.0 }, { 0, 2.0, 2.0, 0.5 },
+        { 1, 2.0, 2.0, 1.0 },  { 1, 0.5, 1.0, 2.0 }, { 0, 2.0, 2.0, 0.5 },
         { 3, 0.25, 4.0, 4.0 }, { 1, 0.0, 1.5, 1.5 }, { 0, 1e-10, 1.0, 1.0 },
     };
     for (const auto& c : cases)

@@ -85,8 +85,12 @@ std::unique_ptr<SignalsmithStretcher> make(ProcessorLog& log, const StretchParam
 
 TEST(SignalsmithStretcher, ConfiguresTwoChannelsWithBlockAndInterval)
 {
-    struct Case { int sigBlock, sigInterval, block, interval; };
-    const Case cases[] = { { 0, 0, 5760, 1440 }, { 32, 8, 64, 16 }, { 4096, 1024, 4096, 1024 }, { 2048, 0, 5760, 1440 } };
+    struct Case
+    {
+        int sigBlock, sigInterval, block, interval;
+    };
+    const Case cases[]
+        = { { 0, 0, 5760, 1440 }, { 32, 8, 64, 16 }, { 4096, 1024, 4096, 1024 }, { 2048, 0, 5760, 1440 } };
     for (const auto& c : cases)
     {
         ProcessorLog log;
@@ -95,7 +99,7 @@ TEST(SignalsmithStretcher, ConfiguresTwoChannelsWithBlockAndInterval)
         EXPECT_FALSE(log.split);
         EXPECT_EQ(log.block, c.block) << c.sigBlock;
         EXPECT_EQ(log.interval, c.interval) << c.sigInterval;
-        EXPECT_EQ(s->settings(), (corvel::StretchSettings { 48000, 0, c.sigBlock, c.sigInterval, -1 }));
+        EXPECT_EQ(s->settings(), (corvel::StretchSettings{ 48000, 0, c.sigBlock, c.sigInterval, -1 }));
     }
 }
 
@@ -115,7 +119,13 @@ TEST(SignalsmithStretcher, FirstParamsApplyEverythingThenOnlyBeyondTolerance)
     EXPECT_EQ(log.baseCalls, 1);
     EXPECT_FLOAT_EQ(log.base, 0.0f);
 
-    struct Step { double pitch; float tonality, formant, base; bool comp; int transposes, formants, bases; };
+    struct Step
+    {
+        double pitch;
+        float tonality, formant, base;
+        bool comp;
+        int transposes, formants, bases;
+    };
     // clang-format off
     const Step steps[] = {
         { 1.5 + 5e-7, 0.0f, 12.0f, 0.0f, true, 1, 1, 1 },      // all within tolerance
@@ -147,7 +157,7 @@ TEST(SignalsmithStretcher, CarryKeepsTheLongRunRatio)
     std::vector<float> l(10), r(10);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(s->push(l.data(), r.data(), 10), 10);
-    EXPECT_EQ(log.outputs, (std::vector<int> { 2, 3, 2, 3, 2, 3 }));
+    EXPECT_EQ(log.outputs, (std::vector<int>{ 2, 3, 2, 3, 2, 3 }));
     EXPECT_EQ(s->outputAvailable(), 15);
 
     ProcessorLog half;
@@ -184,7 +194,15 @@ TEST(SignalsmithStretcher, AFullRingRefusesInputWithoutDriftingTheRatio)
 
 TEST(SignalsmithStretcher, QueriesFollowTheStretch)
 {
-    struct Case { double stretch; int wanted; int inToOut1000; int outToIn1000; double ratio; int buffered; };
+    struct Case
+    {
+        double stretch;
+        int wanted;
+        int inToOut1000;
+        int outToIn1000;
+        double ratio;
+        int buffered;
+    };
     // latencies 100 in, 60 out; buffered = 100 + (60 + 0) / stretch
     // clang-format off
     const Case cases[] = {
@@ -237,13 +255,13 @@ TEST(StretcherFactory, PitchResamplesAndEveryOtherEngineStretchesAsEngineZero)
         p.engine = engine;
         auto s = corvel::makeStretcher(44100, p);
         ASSERT_NE(dynamic_cast<SignalsmithStretcher*>(s.get()), nullptr) << engine;
-        EXPECT_EQ(s->settings(), (corvel::StretchSettings { 44100, 0, 2048, 512, -1 }));
+        EXPECT_EQ(s->settings(), (corvel::StretchSettings{ 44100, 0, 2048, 512, -1 }));
         EXPECT_EQ(corvel::wantedStretchSettings(44100, p), s->settings());
     }
     auto p = params(1.0, 2048, 512);
     p.engine = 1;
     auto s = corvel::makeStretcher(44100, p);
     EXPECT_NE(dynamic_cast<corvel::ResampleStretcher*>(s.get()), nullptr);
-    EXPECT_EQ(s->settings(), (corvel::StretchSettings { 44100, 1, -1, -1, -1 }));
+    EXPECT_EQ(s->settings(), (corvel::StretchSettings{ 44100, 1, -1, -1, -1 }));
 }
 } // namespace

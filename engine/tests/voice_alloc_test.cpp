@@ -43,7 +43,7 @@ namespace
     one the players use, so its processing is measured along with the voice's own path. */
 void feed(VoiceHarness& h)
 {
-    if (h.player.engine.load() == kPitch || !h.player.stretcherIn.empty())
+    if (h.player.engine.load() == kPitch || ! h.player.stretcherIn.empty())
         return;
     auto s = makeStretcher(48000, h.player.stretchParams(120.0, 48000.0, 48000.0, 0.0f));
     std::vector<float> work[2] = { std::vector<float>(4096), std::vector<float>(4096) };
@@ -98,8 +98,8 @@ TEST(VoiceAllocations, TenThousandBlocksOfSwitchingPlayAllocateAndFreeNothing)
         {
             h.notes.setBaseRatio(1.0 + 0.01 * (b % 3));
             h.notes.setGate(h.player.gateOn.load(), 960);
-            h.notes.sync(h.player, h.voice, h.voice.playRangeStart(), h.voice.playRangeEnd(), h.voice.playsLoop(),
-                         0.7f, h.voice.playingKey(), h.player.mode.load() == kSlice ? slices.get() : nullptr);
+            h.notes.sync(h.player, h.voice, h.voice.playRangeStart(), h.voice.playRangeEnd(), h.voice.playsLoop(), 0.7f,
+                         h.voice.playingKey(), h.player.mode.load() == kSlice ? slices.get() : nullptr);
             h.notes.render(h.left.data(), h.right.data(), VoiceHarness::kBlock);
         }
         else if (h.notes.anyActive())

@@ -28,7 +28,7 @@ TEST(VoiceRingsStress, StretchersAndSamplesCrossThreadsWhileTheVoicePlays)
     std::atomic<int> handedOver{ 0 };
     std::thread messageThread([&] {
         const SamplePtr samples[2] = { corvel::test::rampSample(24000), corvel::test::constantSample(12000, 0.5f) };
-        for (int i = 0; !done.load(); ++i)
+        for (int i = 0; ! done.load(); ++i)
         {
             if (h.player.sampleIn.push(SamplePtr(samples[i % 2])))
                 handedOver.fetch_add(1);
@@ -43,7 +43,7 @@ TEST(VoiceRingsStress, StretchersAndSamplesCrossThreadsWhileTheVoicePlays)
     // Plays on past 3000 blocks until the feeder and the message thread have both been busy
     // alongside, however late they get going (with a cap, so a fault fails instead of hanging).
     const auto othersBusy = [&] { return h.player.stretchersTaken.load() > 3 && handedOver.load() > 2; };
-    for (int b = 0; b < 3000 || (!othersBusy() && b < 300000); ++b)
+    for (int b = 0; b < 3000 || (! othersBusy() && b < 300000); ++b)
     {
         // Engine and block-size changes make the feeder build, and the voice send back, stretchers.
         const bool stretching = (b / 300) % 3 != 2;

@@ -170,9 +170,9 @@ TEST(MainVoice, LoopResyncActsOnlyBeyondItsTolerances)
     };
     // With a latency of 2000 the tolerance is 2000 / 4 + 240 = 740 and shifts go up to 4000.
     const Case cases[] = {
-        { -1, 12, kNothing }, { -1, 40, kShift },     { -1, -40, kShift },       { 2000, 700, kNothing },
-        { 2000, -700, kNothing }, { 2000, 1500, kShift }, { 2000, -1500, kShift }, { 2000, 6000, kRestart },
-        { 2000, -6000, kTakeFresh },
+        { -1, 12, kNothing },    { -1, 40, kShift },       { -1, -40, kShift },
+        { 2000, 700, kNothing }, { 2000, -700, kNothing }, { 2000, 1500, kShift },
+        { 2000, -1500, kShift }, { 2000, 6000, kRestart }, { 2000, -6000, kTakeFresh },
     };
     for (const Case& c : cases)
     {
@@ -201,24 +201,25 @@ TEST(MainVoice, LoopResyncActsOnlyBeyondItsTolerances)
         steady.block();
         drifted.block();
 
-        const int moved = ((drifted.voice.inputPosition() - steady.voice.inputPosition()) % 96000 + 96000 + 48000) % 96000 - 48000;
+        const int moved
+            = ((drifted.voice.inputPosition() - steady.voice.inputPosition()) % 96000 + 96000 + 48000) % 96000 - 48000;
         switch (c.action)
         {
-            case kNothing:
-                EXPECT_EQ(moved, 0);
-                EXPECT_EQ(resets[1], resetsBefore);
-                break;
-            case kShift:
-                EXPECT_NEAR(moved, c.drift, 1);
-                EXPECT_EQ(resets[1], resetsBefore);
-                break;
-            case kRestart:
-                EXPECT_EQ(resets[1], resetsBefore + 1);
-                break;
-            case kTakeFresh:
-                EXPECT_EQ(resets[1], resetsBefore);
-                EXPECT_EQ(drifted.player.stretchersTaken.load(), takenBefore + 1);
-                break;
+        case kNothing:
+            EXPECT_EQ(moved, 0);
+            EXPECT_EQ(resets[1], resetsBefore);
+            break;
+        case kShift:
+            EXPECT_NEAR(moved, c.drift, 1);
+            EXPECT_EQ(resets[1], resetsBefore);
+            break;
+        case kRestart:
+            EXPECT_EQ(resets[1], resetsBefore + 1);
+            break;
+        case kTakeFresh:
+            EXPECT_EQ(resets[1], resetsBefore);
+            EXPECT_EQ(drifted.player.stretchersTaken.load(), takenBefore + 1);
+            break;
         }
     }
 }

@@ -61,8 +61,9 @@ TEST(StretchedVoice, ALaunchedLoopsClickLandsOnEveryBarLine)
         std::vector<float> ll(static_cast<size_t>(frames)), rr(static_cast<size_t>(frames));
         for (size_t i = 0; i < ll.size(); ++i)
             ll[i] = rr[i] = l[size_t(double(i) * 120.0 / sampleBpm) % size_t(bar)];
-        launchStretchedLoop(h, feeder, sampleBpm,
-                            std::make_shared<const SampleData>("click", "/click.wav", std::move(ll), std::move(rr), 48000.0f));
+        launchStretchedLoop(
+            h, feeder, sampleBpm,
+            std::make_shared<const SampleData>("click", "/click.wav", std::move(ll), std::move(rr), 48000.0f));
         for (int b = 0; b < 4 * bar / VoiceHarness::kBlock; ++b)
         {
             feeder.pass();
@@ -117,8 +118,9 @@ TEST(StretchedVoice, APitchThatStartsMovingSwapsTheStretcherInPlayWithoutAJumpOr
     // Nor does the tone dip: every 10 ms reaches near its level.
     float quietest = 1.0f;
     for (int from = bar + 4000; from + 480 < 3 * bar; from += 480)
-        quietest = std::min(quietest, std::abs(*std::max_element(h.heard.begin() + from, h.heard.begin() + from + 480,
-                                                                 [](float a, float b) { return std::abs(a) < std::abs(b); })));
+        quietest = std::min(quietest,
+                            std::abs(*std::max_element(h.heard.begin() + from, h.heard.begin() + from + 480,
+                                                       [](float a, float b) { return std::abs(a) < std::abs(b); })));
     EXPECT_GT(quietest, 0.2f);
 }
 
@@ -136,8 +138,9 @@ TEST(StretchedVoice, AWindowChangeInPlayRebuildsTheStretcherAndTheLoopKeepsItsBa
         VoiceHarness h;
         StretchFeeder feeder;
         h.player.sigBlock = to == 4096 ? 16384 : 4096;
-        launchStretchedLoop(h, feeder, 120.0f,
-                            std::make_shared<const SampleData>("click", "/click.wav", std::move(l), std::move(r), 48000.0f));
+        launchStretchedLoop(
+            h, feeder, 120.0f,
+            std::make_shared<const SampleData>("click", "/click.wav", std::move(l), std::move(r), 48000.0f));
         const int latencyBefore = h.voice.stretcher()->totalLatency();
         for (int b = 0; b < 6 * bar / VoiceHarness::kBlock; ++b)
         {

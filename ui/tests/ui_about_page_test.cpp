@@ -50,15 +50,17 @@ TEST_F(AboutPageTest, ARefusedKeyNeverReachesTheCopiedLog)
     corvel::test::FakeModelServer server([](const corvel::test::RecordedRequest&, int) {
         corvel::test::ScriptedReply r;
         r.status = 401;
-        r.body = R"({"error":{"code":"invalid_api_key","message":"Incorrect API key provided: sk-proj-Q7wErTyUiOpAsDfGhJkLzXcVbNm1234567890"}})";
+        r.body
+            = R"({"error":{"code":"invalid_api_key","message":"Incorrect API key provided: sk-proj-Q7wErTyUiOpAsDfGhJkLzXcVbNm1234567890"}})";
         return r;
     });
-    corvel::test::ModelCallHooks hooks(juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("about-dump.txt"));
+    corvel::test::ModelCallHooks hooks(
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("about-dump.txt"));
     ASSERT_TRUE(hooks.pointAt(server.baseAddress()));
     juce::String reply, error;
     corvel::ui::AiCallResult result;
-    EXPECT_FALSE(corvel::ui::callModel(corvel::ui::AiProvider::openAI, key, "gpt-4.1", "S", "U", reply, error, result,
-                                       nullptr));
+    EXPECT_FALSE(
+        corvel::ui::callModel(corvel::ui::AiProvider::openAI, key, "gpt-4.1", "S", "U", reply, error, result, nullptr));
     EXPECT_TRUE(result.keyRejected);
 
     click(page.copyButton);
@@ -109,10 +111,10 @@ TEST_F(AboutPageTest, TheNoticesNameThisBuildsSoftwareAndThePrivacyPromise)
     const auto text = page.aboutText.getText();
     EXPECT_EQ(text, AboutPage::noticesText());
     EXPECT_TRUE(text.startsWith("CORVEL\n  Copyright (c) the Corvel authors."));
-    for (const char* part : { "JUCE 7.0.5", "GNU General Public License, version 3", "RUBBER BAND LIBRARY",
-                              "LAME  --  the MP3 encoder", "GNU Library General Public License, version 2 or later",
-                              "LIBSODIUM", "libcurl", "YOUR SAMPLES AND YOUR MUSIC ARE YOURS.",
-                              "Licence agreement, privacy policy and how to reach us:" })
+    for (const char* part :
+         { "JUCE 7.0.5", "GNU General Public License, version 3", "RUBBER BAND LIBRARY", "LAME  --  the MP3 encoder",
+           "GNU Library General Public License, version 2 or later", "LIBSODIUM", "libcurl",
+           "YOUR SAMPLES AND YOUR MUSIC ARE YOURS.", "Licence agreement, privacy policy and how to reach us:" })
         EXPECT_TRUE(text.contains(part)) << part;
     for (const char* absent : { "JUCE 8", "SIGNALSMITH", "APPLE", "SPARKLE", "Bungee", ".dylib", ".dll" })
         EXPECT_FALSE(text.contains(absent)) << absent;

@@ -1,5 +1,5 @@
-#include "support/PanelRows.h"
 #include "TempAppData.h"
+#include "support/PanelRows.h"
 #include "support/WidgetTesting.h"
 
 #include "corvel/app/Diagnostics.h"
@@ -16,10 +16,7 @@ using corvel::ui::AiPanel;
 
 namespace
 {
-juce::String utf8(const char* text)
-{
-    return juce::String::fromUTF8(text);
-}
+juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
 
 const juce::Colour kGreen(0xFF5AE3AE), kAmber(0xFFF3AC49);
 

@@ -4,8 +4,8 @@
 
 #include "TempAppData.h"
 #include "corvel/ui/ai/AiPanel.h"
-#include "corvel/ui/widgets/Theme.h"
 #include "corvel/ui/ai/VocabEditor.h"
+#include "corvel/ui/widgets/Theme.h"
 
 #include <gtest/gtest.h>
 
@@ -105,8 +105,8 @@ TEST_F(PanelDialogs, AClickOnAnotherTempoCellOnScreenOpensThatCell)
 
     panel->table.grabKeyboardFocus(); // the mouse goes down on b.wav's row
     const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), { 10, 10 }, juce::ModifierKeys(),
-                             1.0f, 0, 0, 0, 0, &panel->table, &panel->table, now, { 10, 10 }, now, 1, false);
+    const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), { 10, 10 }, juce::ModifierKeys(), 1.0f,
+                             0, 0, 0, 0, &panel->table, &panel->table, now, { 10, 10 }, now, 1, false);
     panel->cellClicked(1, ui::kColumnBpm, e);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
     EXPECT_EQ(library.find("/lib/a.wav")->bpm.value, 150);

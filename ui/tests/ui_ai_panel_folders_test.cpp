@@ -1,6 +1,6 @@
+#include "TaggerFixture.h"
 #include "support/PanelRows.h"
 #include "support/RecordingSystem.h"
-#include "TaggerFixture.h"
 
 #include "corvel/library/Paths.h"
 #include "corvel/ui/ai/AiPanel.h"
@@ -15,17 +15,11 @@ using corvel::ui::AiPanel;
 
 namespace
 {
-juce::String utf8(const char* text)
-{
-    return juce::String::fromUTF8(text);
-}
+juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
 
 const juce::Colour kGreen(0xFF5AE3AE), kAmber(0xFFF3AC49), kRed(0xFFED5A6D);
 
-std::string keyOf(const juce::File& f)
-{
-    return library::pathKey(f.getFullPathName());
-}
+std::string keyOf(const juce::File& f) { return library::pathKey(f.getFullPathName()); }
 
 /** A 40-row library: 12 under Loops (present), 3 under Old (gone), 5 under the sibling Loops2, 20 elsewhere. */
 class PanelFolders : public TaggerFixture
@@ -81,11 +75,11 @@ struct Choosers
             asked.add(title + " | " + patterns);
             done(answer);
         });
-        ui::dialogs::setFolderHandler([this](const juce::String& title, const juce::File&, const juce::String&,
-                                             ui::dialogs::FileCallback done) {
-            asked.add(title);
-            done(answer);
-        });
+        ui::dialogs::setFolderHandler(
+            [this](const juce::String& title, const juce::File&, const juce::String&, ui::dialogs::FileCallback done) {
+                asked.add(title);
+                done(answer);
+            });
     }
     ~Choosers()
     {
@@ -192,8 +186,8 @@ TEST_F(PanelFolders, ChoosingAFolderAndImportingATable)
     panel->setFolderFilter(loops.getFullPathName());
     choosers.answer = csv;
     panel->importButton->onClick();
-    EXPECT_EQ(choosers.asked, juce::StringArray("A folder of samples", "A folder of samples",
-                                                "A tags.csv from another build | *.csv"));
+    EXPECT_EQ(choosers.asked,
+              juce::StringArray("A folder of samples", "A folder of samples", "A tags.csv from another build | *.csv"));
     EXPECT_EQ(panel->statusText(), "5 new, 45 in total");
     EXPECT_EQ(panel->statusColourNow(), kGreen);
     EXPECT_TRUE(panel->allChip->isLit());

@@ -1,5 +1,5 @@
-#include "support/PanelRows.h"
 #include "TaggerFixture.h"
+#include "support/PanelRows.h"
 
 #include "corvel/library/Paths.h"
 #include "corvel/library/TagsCsv.h"
@@ -15,10 +15,7 @@ using corvel::ui::AiTagger;
 
 namespace
 {
-juce::String utf8(const char* text)
-{
-    return juce::String::fromUTF8(text);
-}
+juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
 
 const juce::String kDot = utf8(" \xc2\xb7 ");
 const juce::Colour kGreen(0xFF5AE3AE), kAmber(0xFFF3AC49), kRed(0xFFED5A6D), kLabel(0xFF938AAD), kBright(0xFFEDE9F3);
@@ -83,11 +80,11 @@ library::SampleTags keyed(const char* root, const char* scale)
 
 TEST(SampleCells, CellTextsFollowTheColumns)
 {
-    for (const auto& [path, text] : std::vector<std::pair<std::string, const char*>>{
-             { "a.wav", "a.wav" },
-             { "Pack/a.wav", "a.wav" },
-             { "D:/Drums/Pack/Kicks/k1.wav", "Kicks/k1.wav" },
-             { "/home/m/Pack/Kicks/k1.wav", "Kicks/k1.wav" } })
+    for (const auto& [path, text] :
+         std::vector<std::pair<std::string, const char*>>{ { "a.wav", "a.wav" },
+                                                           { "Pack/a.wav", "a.wav" },
+                                                           { "D:/Drums/Pack/Kicks/k1.wav", "Kicks/k1.wav" },
+                                                           { "/home/m/Pack/Kicks/k1.wav", "Kicks/k1.wav" } })
         EXPECT_EQ(ui::sampleFileText(path), text) << path;
 
     struct Case
@@ -321,8 +318,7 @@ TEST(RunTexts, TheFinishSummaryNamesHowTheRunEnded)
               + "press ANALYZE to continue with the rest",
           kAmber },
         { gaveUp, "answered 0 of 120 by the model" + kDot + "gave up at 180 after 3 failures in a row", kRed },
-        { done,
-          "PACK ANALYZED SUCCESSFULLY" + kDot + "240 tagged in 83 s" + kDot + "genre 75%" + kDot + "style 50%",
+        { done, "PACK ANALYZED SUCCESSFULLY" + kDot + "240 tagged in 83 s" + kDot + "genre 75%" + kDot + "style 50%",
           kGreen },
         { doneSome,
           "PACK ANALYZED SUCCESSFULLY" + kDot + "240 tagged in 83 s" + kDot + "genre 75%" + kDot + "style 50%" + kDot
@@ -449,8 +445,8 @@ TEST_F(PanelTable, ARunWithAKeyEndsAnalyzedAndAltSendsAnsweredRowsAgain)
     panel->taggerPacing().waitScale = 0.01;
 
     const auto run = [&](bool alt) {
-        juce::ModifierKeys::currentModifiers =
-            alt ? juce::ModifierKeys(juce::ModifierKeys::altModifier) : juce::ModifierKeys();
+        juce::ModifierKeys::currentModifiers
+            = alt ? juce::ModifierKeys(juce::ModifierKeys::altModifier) : juce::ModifierKeys();
         panel->analyzeButton->onClick();
         juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
         EXPECT_FALSE(panel->analyzeButton->enabled);

@@ -1,6 +1,6 @@
 #include "AudioTestEnv.h"
-#include "support/PanelRows.h"
 #include "TaggerFixture.h"
+#include "support/PanelRows.h"
 
 #include "corvel/ui/ai/AiPanel.h"
 #include "corvel/ui/strip/InstrumentMenu.h"
@@ -14,10 +14,7 @@ using corvel::ui::AiPanel;
 
 namespace
 {
-juce::String utf8(const char* text)
-{
-    return juce::String::fromUTF8(text);
-}
+juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
 
 const juce::String kSaved = utf8(" \xe2\x80\x94 saved to tags.csv");
 const juce::String kUnknown = utf8("\xe2\x80\x94  (unknown)");
@@ -90,7 +87,7 @@ protected:
     {
         const auto index = readTagsCsv(library.tagsFile());
         const auto* found = index.find(path);
-        return found != nullptr ? *found : library::SampleTags {};
+        return found != nullptr ? *found : library::SampleTags{};
     }
 
     ui::TagLibrary library{ dir.appData() };
@@ -159,10 +156,10 @@ TEST_F(TagMenus, AnswersAreStoredAsTheMusiciansAndAnUnchangedPickWritesNothing)
     const auto bytes = library.tagsFile().loadFileAsString();
     ASSERT_TRUE(library.tagsFile().setLastModificationTime(juce::Time(2000, 1, 1, 0, 0)));
     const auto& keyed = *library.find(keyedPath);
-    panel->keyPicked(keyed, 11);                        // A# on Bb
-    panel->kindPicked(*library.find(plainPath), 1);     // LOOP again
-    panel->genrePicked(keyed, 1);                       // house again
-    panel->keyPicked(keyed, 101);                       // MINOR again
+    panel->keyPicked(keyed, 11);                    // A# on Bb
+    panel->kindPicked(*library.find(plainPath), 1); // LOOP again
+    panel->genrePicked(keyed, 1);                   // house again
+    panel->keyPicked(keyed, 101);                   // MINOR again
     EXPECT_EQ(panel->statusText(), "before");
     EXPECT_EQ(library.tagsFile().getLastModificationTime(), juce::Time(2000, 1, 1, 0, 0)) << "nothing written";
     EXPECT_EQ(library.tagsFile().loadFileAsString(), bytes);
@@ -231,15 +228,16 @@ TEST_F(TagMenus, TheTempoFieldChecksItsRangeAndSitsOverTheCell)
         panel->beginBpmEdit(r);
         ASSERT_EQ(panel->bpmEditingRow(), r);
         ASSERT_TRUE(panel->bpmEditor.isVisible());
-        const auto cell = panel->samples().getLocalArea(&panel->table,
-                                                        panel->table.getCellPosition(ui::kColumnBpm, r, true));
+        const auto cell
+            = panel->samples().getLocalArea(&panel->table, panel->table.getCellPosition(ui::kColumnBpm, r, true));
         EXPECT_EQ(panel->bpmEditor.getBounds(), cell.reduced(1));
         panel->bpmEditor.setText(c.typed, false);
         panel->finishBpmEdit(c.keep);
         EXPECT_EQ(panel->bpmEditingRow(), -1);
         EXPECT_FALSE(panel->bpmEditor.isVisible());
         EXPECT_EQ(library.find(keyedPath)->bpm.value, c.bpm) << c.typed;
-        const juce::String expected = juce::String(c.status) + (juce::String(c.status).startsWith("BPM is") ? "" : kSaved);
+        const juce::String expected
+            = juce::String(c.status) + (juce::String(c.status).startsWith("BPM is") ? "" : kSaved);
         EXPECT_EQ(panel->statusText(), expected) << c.typed;
     }
     panel->bpmEditor.setText("", false);
@@ -249,10 +247,9 @@ TEST_F(TagMenus, TheTempoFieldChecksItsRangeAndSitsOverTheCell)
     // A scroll and a click on another cell both keep the edit; the field follows a new layout.
     panel->beginBpmEdit(1);
     panel->samples().setSize(1000, 600);
-    EXPECT_EQ(panel->bpmEditor.getBounds(),
-              panel->samples()
-                  .getLocalArea(&panel->table, panel->table.getCellPosition(ui::kColumnBpm, 1, true))
-                  .reduced(1));
+    EXPECT_EQ(
+        panel->bpmEditor.getBounds(),
+        panel->samples().getLocalArea(&panel->table, panel->table.getCellPosition(ui::kColumnBpm, 1, true)).reduced(1));
     panel->bpmEditor.setText("128", false);
     panel->openCell(0, ui::kColumnGenre);
     EXPECT_EQ(library.find(keyedPath)->bpm.value, 128);
@@ -340,10 +337,9 @@ TEST_F(TagMenus, TheTempoFieldFollowsItsSampleThroughARefresh)
     panel->refreshRows();
     ASSERT_EQ(row(2).path, plainPath);
     EXPECT_EQ(panel->bpmEditingRow(), 2) << "the field stays on plain.wav";
-    EXPECT_EQ(panel->bpmEditor.getBounds(),
-              panel->samples()
-                  .getLocalArea(&panel->table, panel->table.getCellPosition(ui::kColumnBpm, 2, true))
-                  .reduced(1));
+    EXPECT_EQ(
+        panel->bpmEditor.getBounds(),
+        panel->samples().getLocalArea(&panel->table, panel->table.getCellPosition(ui::kColumnBpm, 2, true)).reduced(1));
     panel->finishBpmEdit(true);
     EXPECT_EQ(library.find(plainPath)->bpm.value, 150);
     EXPECT_FALSE(library.find("/lib/Pack/a.wav")->bpm.value.has_value());

@@ -16,10 +16,7 @@ using corvel::ui::Job;
 
 namespace
 {
-juce::String utf8(const char* text)
-{
-    return juce::String::fromUTF8(text);
-}
+juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
 
 class AiPanelTest : public ::testing::Test
 {
@@ -95,9 +92,10 @@ TEST_F(AiPanelTest, TheTabOpensAfterOneUnlockAndTheSetupFolds)
     click(*panel->setupButton);
     EXPECT_FALSE(panel->isSetupOpen());
     EXPECT_EQ(panel->setupButton->getText(), utf8("AI SETUP  \xe2\x96\xb8"));
-    for (juce::Component* c : { (juce::Component*) panel->providerButtons[0].get(),
-                                (juce::Component*) panel->getKeyButton.get(), (juce::Component*) panel->tagModelPick.get(),
-                                (juce::Component*) &panel->keyField, (juce::Component*) &panel->aiModelField })
+    for (juce::Component* c :
+         { (juce::Component*) panel->providerButtons[0].get(), (juce::Component*) panel->getKeyButton.get(),
+           (juce::Component*) panel->tagModelPick.get(), (juce::Component*) &panel->keyField,
+           (juce::Component*) &panel->aiModelField })
         EXPECT_FALSE(c->isVisible());
     EXPECT_EQ(panel->setupSummary(), utf8("OpenAI  \xc2\xb7  gpt-4.1-mini  \xc2\xb7  no key"));
     EXPECT_EQ(panel->chooseFolderButton->getBounds(), juce::Rectangle<int>(86, 48, 110, 24));
@@ -163,8 +161,9 @@ TEST_F(AiPanelTest, AKeyTypedIntoAModelFieldIsRefusedAndReturnInTheKeyFieldStore
         bool byReturn;
         juce::String shownAfter;
     };
-    const Case cases[] = { { panel->tagModelField, true, "gpt-4.1" },
-                           { panel->aiModelField, false, corvel::ui::defaultModel(corvel::ui::AiProvider::openAI, Job::producer) } };
+    const Case cases[]
+        = { { panel->tagModelField, true, "gpt-4.1" },
+            { panel->aiModelField, false, corvel::ui::defaultModel(corvel::ui::AiProvider::openAI, Job::producer) } };
     for (const auto& c : cases)
     {
         c.field.setText(" " + gemini + " ", false);
@@ -315,10 +314,10 @@ TEST_F(AiPanelTest, TheUnlockedTabShowsTheLitProviderAndAHiddenKey)
     juce::Image shot = host.component().createComponentSnapshot(panel->getBounds(), true);
     corvel::test::savePng(shot, "ai_panel_unlocked");
     const auto pill = panel->providerButtons[0]->getBounds();
-    corvel::test::expectPixel(shot, pill.getX() + 3, pill.getY() + 3,
-                              corvel::test::blend(theme::colours().window,
-                                                  corvel::test::alpha(theme::colours().accent, 0x4C)),
-                              "lit OpenAI pill", 4);
+    corvel::test::expectPixel(
+        shot, pill.getX() + 3, pill.getY() + 3,
+        corvel::test::blend(theme::colours().window, corvel::test::alpha(theme::colours().accent, 0x4C)),
+        "lit OpenAI pill", 4);
     EXPECT_EQ(panel->keyField.getPasswordCharacter(), (juce::juce_wchar) 0x2022);
 }
 
@@ -326,8 +325,7 @@ TEST_F(AiPanelTest, TheSamplesPageHidesTheBandChipsThatDoNotFit)
 {
     auto& band = panel->bands[0];
     for (const char* word : { "kick", "snare", "hat", "clap", "percussion loops", "shaker", "tambourine", "vocal chops",
-                              "bass", "lead synth", "pads",
-                              "field recordings", "risers and impacts", "foley" })
+                              "bass", "lead synth", "pads", "field recordings", "risers and impacts", "foley" })
     {
         band.entries.push_back({ word, 1, false, false, std::make_unique<AiPanel::Chip>(word, theme::colours().blue) });
         panel->samples().addAndMakeVisible(*band.entries.back().chip);

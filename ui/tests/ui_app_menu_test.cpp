@@ -1,8 +1,8 @@
 #include "AudioTestEnv.h"
 #include "TempAppData.h"
 
-#include "corvel/rig/Rig.h"
 #include "corvel/io/TextFiles.h"
+#include "corvel/rig/Rig.h"
 #include "corvel/ui/menu/AppMenu.h"
 #include "corvel/ui/widgets/ShortcutSafeEditor.h"
 
@@ -248,8 +248,9 @@ TEST_F(AppMenuTest, SettingsMenuEndsWithTheRigStatus)
     juce::StringArray shape;
     for (const auto& item : items)
         shape.add(item.separator ? "-" : item.text);
-    EXPECT_EQ(shape.joinIntoString("|"), "Settings...|-|General|AI|Samples|I/O|Audio|MIDI|Mapping|Time-Stretch|Projects|"
-                                         "Render|About|-|no audio device: the card went away");
+    EXPECT_EQ(shape.joinIntoString("|"),
+              "Settings...|-|General|AI|Samples|I/O|Audio|MIDI|Mapping|Time-Stretch|Projects|"
+              "Render|About|-|no audio device: the card went away");
     EXPECT_TRUE(items.back().header);
     EXPECT_EQ(menu->getMenuBarNames().joinIntoString(","), "File,Settings");
 }

@@ -6,9 +6,9 @@
 
 #include "corvel/midi/InputMatrix.h"
 #include "corvel/ui/settings/AudioPage.h"
+#include "corvel/ui/settings/SettingsWindow.h"
 #include "corvel/ui/widgets/Painters.h"
 #include "support/SettingsRig.h"
-#include "corvel/ui/settings/SettingsWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -165,8 +165,8 @@ TEST_F(AudioPageTest, TheLookWithTwoPlayersRoutedAndOneHeard)
     auto page = makePage({ "Mic", "2" });
     for (int p = 0; p < InputMatrix::kPlayers; ++p)
         page->playerChoices[(size_t) p]->onChange(1); // none
-    page->playerChoices[0]->onChange(2);  // IN 1
-    page->playerChoices[12]->onChange(4); // IN 1+2
+    page->playerChoices[0]->onChange(2);              // IN 1
+    page->playerChoices[12]->onChange(4);             // IN 1+2
     page->hearButtons[12]->onClick();
 
     // One block of input: channel 1 at 0.5, channel 2 at 0.99.

@@ -2,15 +2,15 @@
 #include "support/WidgetTesting.h"
 
 #include "corvel/ui/edit/DrawerTab.h"
+#include "corvel/ui/master/TransportButton.h"
+#include "corvel/ui/settings/PanelButton.h"
+#include "corvel/ui/strip/InstrumentButton.h"
+#include "corvel/ui/strip/ViewSwitch.h"
 #include "corvel/ui/widgets/IconButton.h"
 #include "corvel/ui/widgets/Icons.h"
-#include "corvel/ui/strip/InstrumentButton.h"
 #include "corvel/ui/widgets/Painters.h"
-#include "corvel/ui/settings/PanelButton.h"
 #include "corvel/ui/widgets/Pill.h"
-#include "corvel/ui/master/TransportButton.h"
 #include "corvel/ui/widgets/ViewChip.h"
-#include "corvel/ui/strip/ViewSwitch.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +24,7 @@ using corvel::test::faded;
 using corvel::test::paintOnWindow;
 
 // Widgets are built with the DARK member; adapt shows the LIGHT one in LIGHT.
-juce::Colour playerColour()
-{
-    return theme::darkPalette().players[0];
-}
+juce::Colour playerColour() { return theme::darkPalette().players[0]; }
 
 struct Probe
 {
@@ -97,7 +94,9 @@ std::vector<Look> looks()
               return std::vector<Probe>{ { 3, 3, p.raised }, { 0, 10, blend(p.raised, p.line) } };
           } },
         { "solid icon button", [] { return icon([](IconButton& b) { b.solid = true; }); },
-          [](const theme::Palette&, juce::Colour c) { return std::vector<Probe>{ { 3, 3, c }, { 0, 10, c } }; } },
+          [](const theme::Palette&, juce::Colour c) {
+              return std::vector<Probe>{ { 3, 3, c }, { 0, 10, c } };
+          } },
         { "solid and lit icon button",
           [] {
               return icon([](IconButton& b) {
@@ -133,45 +132,74 @@ std::vector<Look> looks()
               return std::vector<Probe>{ { 0, 0, p.window }, { 1, 15, p.green }, { 4, 4, p.green } };
           } },
         { "playing transport",
-          [] { return sized(std::make_unique<TransportButton>(), 40, 30, std::function<void(TransportButton&)>([](TransportButton& b) { b.playing = true; })); },
+          [] {
+              return sized(std::make_unique<TransportButton>(), 40, 30,
+                           std::function<void(TransportButton&)>([](TransportButton& b) { b.playing = true; }));
+          },
           [](const theme::Palette& p, juce::Colour) {
               return std::vector<Probe>{ { 1, 15, p.amber }, { 4, 4, blend(p.window, alpha(p.amber, 38)) } };
           } },
         { "dimmed transport",
-          [] { return sized(std::make_unique<TransportButton>(), 40, 30, std::function<void(TransportButton&)>([](TransportButton& b) { b.dimmed = true; })); },
-          [](const theme::Palette& p, juce::Colour) { return std::vector<Probe>{ { 4, 4, faded(p.window, p.green) } }; } },
+          [] {
+              return sized(std::make_unique<TransportButton>(), 40, 30,
+                           std::function<void(TransportButton&)>([](TransportButton& b) { b.dimmed = true; }));
+          },
+          [](const theme::Palette& p, juce::Colour) {
+              return std::vector<Probe>{ { 4, 4, faded(p.window, p.green) } };
+          } },
         { "primary panel button", [] { return sized(std::make_unique<PanelButton>("", true), 80, 24); },
-          [](const theme::Palette& p, juce::Colour) { return std::vector<Probe>{ { 0, 0, p.accent }, { 3, 3, p.accent } }; } },
+          [](const theme::Palette& p, juce::Colour) {
+              return std::vector<Probe>{ { 0, 0, p.accent }, { 3, 3, p.accent } };
+          } },
         { "panel button", [] { return sized(std::make_unique<PanelButton>("", false), 80, 24); },
-          [](const theme::Palette& p, juce::Colour) { return std::vector<Probe>{ { 0, 0, p.raised } }; } },
+          [](const theme::Palette& p, juce::Colour) {
+              return std::vector<Probe>{ { 0, 0, p.raised } };
+          } },
         { "closed drawer tab", [] { return sized(std::make_unique<DrawerTab>(), 60, 16); },
-          [](const theme::Palette& p, juce::Colour) { return std::vector<Probe>{ { 1, 1, p.panel } }; } },
+          [](const theme::Palette& p, juce::Colour) {
+              return std::vector<Probe>{ { 1, 1, p.panel } };
+          } },
         { "open drawer tab",
-          [] { return sized(std::make_unique<DrawerTab>(), 60, 16, std::function<void(DrawerTab&)>([](DrawerTab& t) { t.open = true; })); },
-          [](const theme::Palette& p, juce::Colour) { return std::vector<Probe>{ { 1, 1, p.blue } }; } },
+          [] {
+              return sized(std::make_unique<DrawerTab>(), 60, 16,
+                           std::function<void(DrawerTab&)>([](DrawerTab& t) { t.open = true; }));
+          },
+          [](const theme::Palette& p, juce::Colour) {
+              return std::vector<Probe>{ { 1, 1, p.blue } };
+          } },
         { "view chip", [] { return sized(std::make_unique<ViewChip>("", playerColour()), 40, 18); },
           [](const theme::Palette& p, juce::Colour) {
               const auto fill = blend(p.window, alpha(p.backdrop, 140));
               return std::vector<Probe>{ { 3, 3, fill }, { 0, 9, blend(fill, p.line) } };
           } },
         { "view chip on",
-          [] { return sized(std::make_unique<ViewChip>("", playerColour()), 40, 18, std::function<void(ViewChip&)>([](ViewChip& v) { v.on = true; })); },
+          [] {
+              return sized(std::make_unique<ViewChip>("", playerColour()), 40, 18,
+                           std::function<void(ViewChip&)>([](ViewChip& v) { v.on = true; }));
+          },
           [](const theme::Palette& p, juce::Colour c) {
               return std::vector<Probe>{ { 3, 3, blend(p.window, alpha(c, 0x4A)) }, { 0, 9, c } };
           } },
         { "instrument button",
           [] {
-              return sized(std::make_unique<InstrumentButton>(), 90, 30, std::function<void(InstrumentButton&)>([](InstrumentButton& b) { b.colour = playerColour(); }));
+              return sized(
+                  std::make_unique<InstrumentButton>(), 90, 30,
+                  std::function<void(InstrumentButton&)>([](InstrumentButton& b) { b.colour = playerColour(); }));
           },
-          [](const theme::Palette& p, juce::Colour c) { return std::vector<Probe>{ { 3, 3, p.panel }, { 0, 15, c } }; } },
+          [](const theme::Palette& p, juce::Colour c) {
+              return std::vector<Probe>{ { 3, 3, p.panel }, { 0, 15, c } };
+          } },
         { "open instrument button",
           [] {
-              return sized(std::make_unique<InstrumentButton>(), 90, 30, std::function<void(InstrumentButton&)>([](InstrumentButton& b) {
+              return sized(std::make_unique<InstrumentButton>(), 90, 30,
+                           std::function<void(InstrumentButton&)>([](InstrumentButton& b) {
                                b.colour = playerColour();
                                b.open = true;
                            }));
           },
-          [](const theme::Palette&, juce::Colour c) { return std::vector<Probe>{ { 3, 3, c }, { 0, 15, c } }; } },
+          [](const theme::Palette&, juce::Colour c) {
+              return std::vector<Probe>{ { 3, 3, c }, { 0, 15, c } };
+          } },
         { "view switch on the wave, roll available",
           [] {
               return sized(std::make_unique<ViewSwitch>(), 50, 20, std::function<void(ViewSwitch&)>([](ViewSwitch& s) {
@@ -309,8 +337,7 @@ TEST(ButtonLooks, HoverLooksFollowThePointer)
                 return true;
             host.component().toFront(false);
             return std::system(command.toRawUTF8()) == 0 && false;
-        }))
-            << hover.widget->getScreenBounds().toString();
+        })) << hover.widget->getScreenBounds().toString();
         const auto hovered = paintOnWindow(*hover.widget).getPixelAt(hover.probe.x, hover.probe.y);
         EXPECT_TRUE(colourNear(hovered, hover.expected)) << hover.widget->getScreenBounds().toString();
         EXPECT_NE(hovered, idle);
@@ -326,7 +353,7 @@ public:
     {
         const auto c = playerColour();
         addRow("PILL", list(make<Pill>("LOOP", c), make<Pill>("ONE", c), make<Pill>("SLICE", c), make<Pill>("", c),
-                         make<Pill>("MUTE", c), make<Pill>("OFF", c)));
+                            make<Pill>("MUTE", c), make<Pill>("OFF", c)));
         pill(1).setLit(true);
         pill(2).outlined = true;
         pill(3).glyph = 1;
@@ -347,7 +374,8 @@ public:
         static_cast<IconButton&>(*solid).solid = true;
         static_cast<IconButton&>(*dim).dimmed = true;
         static_cast<IconButton&>(*dim).badge = true;
-        addRow("ICON", list(std::move(gear), std::move(square), std::move(note), std::move(solid), std::move(dim)), 26, 26);
+        addRow("ICON", list(std::move(gear), std::move(square), std::move(note), std::move(solid), std::move(dim)), 26,
+               26);
         captions.add(juce::String::fromUTF8("gear · tinted square · lit note · solid · dimmed with badge"));
 
         auto stopped = make<TransportButton>();

@@ -2,13 +2,13 @@
 #include "support/WidgetTesting.h"
 
 #include "corvel/ui/edit/DrawerTab.h"
-#include "corvel/ui/widgets/IconButton.h"
-#include "corvel/ui/strip/InstrumentButton.h"
-#include "corvel/ui/settings/PanelButton.h"
-#include "corvel/ui/widgets/Pill.h"
 #include "corvel/ui/master/TransportButton.h"
-#include "corvel/ui/widgets/ViewChip.h"
+#include "corvel/ui/settings/PanelButton.h"
+#include "corvel/ui/strip/InstrumentButton.h"
 #include "corvel/ui/strip/ViewSwitch.h"
+#include "corvel/ui/widgets/IconButton.h"
+#include "corvel/ui/widgets/Pill.h"
+#include "corvel/ui/widgets/ViewChip.h"
 
 #include <gtest/gtest.h>
 
@@ -40,10 +40,17 @@ std::vector<Clickable> everyWidget()
 {
     return {
         { "Pill", [](int& n) { return wired<Pill>(n, {}, juce::String("LOOP"), kColour); } },
-        { "lit Pill", [](int& n) { return wired<Pill>(n, [](Pill& p) { p.setLit(true); }, juce::String("ON"), kColour); } },
+        { "lit Pill",
+          [](int& n) {
+              return wired<Pill>(
+                  n, [](Pill& p) { p.setLit(true); }, juce::String("ON"), kColour);
+          } },
         { "IconButton", [](int& n) { return wired<IconButton>(n, {}, juce::String("+"), 12.0f, kColour); } },
         { "dimmed IconButton",
-          [](int& n) { return wired<IconButton>(n, [](IconButton& b) { b.dimmed = true; }, juce::String("+"), 12.0f, kColour); } },
+          [](int& n) {
+              return wired<IconButton>(
+                  n, [](IconButton& b) { b.dimmed = true; }, juce::String("+"), 12.0f, kColour);
+          } },
         { "TransportButton", [](int& n) { return wired<TransportButton>(n, {}); } },
         { "dimmed TransportButton",
           [](int& n) { return wired<TransportButton>(n, [](TransportButton& b) { b.dimmed = true; }); } },
@@ -115,8 +122,8 @@ TEST(Buttons, ViewSwitchAsksOnlyForTheOtherAvailableSide)
         int calls;
         bool roll;
     } cases[] = {
-        { true, false, 45, 1, true },  { true, true, 5, 1, false },  { true, false, 5, 0, false },
-        { true, true, 45, 0, false },  { false, false, 45, 0, false }, { false, false, 5, 0, false },
+        { true, false, 45, 1, true },    { true, true, 5, 1, false },    { true, false, 5, 0, false },
+        { true, true, 45, 0, false },    { false, false, 45, 0, false }, { false, false, 5, 0, false },
         { true, false, 24.5f, 1, true }, // (w - 1) / 2 = 24: the middle pixel belongs to the roll
     };
     for (const auto& c : cases)

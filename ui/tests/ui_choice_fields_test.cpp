@@ -1,9 +1,9 @@
 #include "AudioTestEnv.h"
 #include "support/WidgetTesting.h"
 
+#include "corvel/ui/strip/Stepper.h"
 #include "corvel/ui/widgets/LengthLabels.h"
 #include "corvel/ui/widgets/SelectField.h"
-#include "corvel/ui/strip/Stepper.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ TEST(SelectField, DragRangeAndDragSteps)
     {
         int items, dragMin, dragMax, lo, hi;
     } ranges[] = {
-        { 0, 0, -1, 0, 0 }, { 1, 0, -1, 0, 0 },  { 10, 0, -1, 0, 9 }, { 10, 0, 5, 0, 5 },
+        { 0, 0, -1, 0, 0 }, { 1, 0, -1, 0, 0 }, { 10, 0, -1, 0, 9 },  { 10, 0, 5, 0, 5 },
         { 10, 3, 5, 3, 5 }, { 10, 7, 5, 7, 7 }, { 10, 20, -1, 9, 9 }, { 4, -2, 40, 0, 3 },
     };
     for (const auto& r : ranges)
@@ -157,21 +157,20 @@ TEST(SelectField, AReleaseOpensTheMenuOnScreen)
 
 TEST(LengthLabels, TextsOfLengthsStepsAndTheChoiceLists)
 {
-    const std::pair<int, const char*> lengths[] = { { 100, "1 bar" }, { 200, "2 bars" },   { 150, "1.50 bar" },
-                                                    { 25, "0.25 bar" }, { 0, "Free" },    { -1, "All" },
-                                                    { -400, "All" },    { 800, "8 bars" }, { 1, "0.01 bar" } };
+    const std::pair<int, const char*> lengths[]
+        = { { 100, "1 bar" }, { 200, "2 bars" }, { 150, "1.50 bar" }, { 25, "0.25 bar" }, { 0, "Free" },
+            { -1, "All" },    { -400, "All" },   { 800, "8 bars" },   { 1, "0.01 bar" } };
     for (const auto& [v, text] : lengths)
         EXPECT_EQ(lengthLabel(v), text) << v;
 
-    const std::pair<int, const char*> shorts[] = { { 75, "3/4" }, { 400, "4" },  { 150, "1.5" },  { 25, "1/4" },
-                                                   { 50, "1/2" }, { 0, "FREE" }, { -1, "ALL" },   { 130, "1.3" } };
+    const std::pair<int, const char*> shorts[] = { { 75, "3/4" }, { 400, "4" },  { 150, "1.5" }, { 25, "1/4" },
+                                                   { 50, "1/2" }, { 0, "FREE" }, { -1, "ALL" },  { 130, "1.3" } };
     for (const auto& [v, text] : shorts)
         EXPECT_EQ(lengthShort(v), text) << v;
 
-    const std::pair<int, const char*> steps[] = { { 2, "1/16" },     { 32, "1 bar" },  { 64, "2 bars" },
-                                                  { 1, "1/32" },     { 16, "1/2" },    { 3, "1/10" },
-                                                  { 0, "1/32" },     { -5, "1/32" },   { 48, "1.50 bar" },
-                                                  { 1024, "32 bars" }, { 33, "1.03 bar" } };
+    const std::pair<int, const char*> steps[]
+        = { { 2, "1/16" }, { 32, "1 bar" }, { 64, "2 bars" },   { 1, "1/32" },       { 16, "1/2" },     { 3, "1/10" },
+            { 0, "1/32" }, { -5, "1/32" },  { 48, "1.50 bar" }, { 1024, "32 bars" }, { 33, "1.03 bar" } };
     for (const auto& [v, text] : steps)
         EXPECT_EQ(stepLabel(v), text) << v;
     EXPECT_TRUE(stepLabel(std::numeric_limits<int>::max()).endsWith("bar"));

@@ -19,10 +19,7 @@ using corvel::test::colourNear;
 
 const juce::String kDown = juce::String::fromUTF8(" \xe2\x96\xbe");
 
-juce::String utf8(const char* text)
-{
-    return juce::String::fromUTF8(text);
-}
+juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
 
 struct MenuCall
 {
@@ -49,12 +46,12 @@ protected:
         panel->setSettings(&settings);
         panel->onChange = [this] { ++changes; };
         panel->onClose = [this] { ++closes; };
-        panel->openMenu = [this](juce::Component&, juce::Rectangle<int>, int family, int instrument,
-                                 const std::string& name, MenuTop top, const corvel::library::UserVocab*,
-                                 InstrumentPick pick, int strip) {
-            menus.push_back({ family, instrument, name, top, strip });
-            answer = std::move(pick);
-        };
+        panel->openMenu
+            = [this](juce::Component&, juce::Rectangle<int>, int family, int instrument, const std::string& name,
+                     MenuTop top, const corvel::library::UserVocab*, InstrumentPick pick, int strip) {
+                  menus.push_back({ family, instrument, name, top, strip });
+                  answer = std::move(pick);
+              };
         panel->onRender = [this](std::vector<int> slots, int kind, CreatePanel::RenderDone done) {
             renders.push_back({ std::move(slots), kind, std::move(done) });
         };
@@ -82,9 +79,9 @@ protected:
     std::vector<MenuCall> menus;
     InstrumentPick answer;
     std::vector<RenderCall> renders;
-    std::array<int, 8> stripInstrument { 0, 10, -1, -1, 2, 2, 2, 2 };
-    std::array<int, 8> stripFamily { 0, 4, 5, -1, 1, 1, 1, 1 };
-    std::array<std::string, 8> stripOwnName { "", "Wobble", "", "", "", "", "", "" };
+    std::array<int, 8> stripInstrument{ 0, 10, -1, -1, 2, 2, 2, 2 };
+    std::array<int, 8> stripFamily{ 0, 4, 5, -1, 1, 1, 1, 1 };
+    std::array<std::string, 8> stripOwnName{ "", "Wobble", "", "", "", "", "", "" };
 };
 
 TEST_F(CreatePanelTest, DefaultsShowEveryPlayerOnInAiWithTempoAndKeyKeptInALoop)
@@ -127,7 +124,7 @@ TEST_F(CreatePanelTest, EveryEditChangesTheSettingsForgetsTheFilesAndTellsTheOwn
         std::function<void(CreatePanel&)> press;
         std::function<bool(const CreateSettings&)> holds;
     };
-    const std::vector<Case> cases {
+    const std::vector<Case> cases{
         { "ALL OFF", [this](CreatePanel& p) { click(p.allOffPill()); },
           [](const CreateSettings& s) { return ! s.slots[0].on && ! s.slots[7].on; } },
         { "ALL ON", [this](CreatePanel& p) { click(p.allOnPill()); },
@@ -148,7 +145,10 @@ TEST_F(CreatePanelTest, EveryEditChangesTheSettingsForgetsTheFilesAndTellsTheOwn
           [](const CreateSettings& s) { return ! s.sections[3]; } },
         { "fill 5", [this](CreatePanel& p) { click(p.fillPill(5)); },
           [](const CreateSettings& s) { return s.fills == 5; } },
-        { "energy", [](CreatePanel& p) { corvel::test::clickAt(p.energyBars(), { 14.0f, 0.0f }); },
+        { "energy",
+          [](CreatePanel& p) {
+              corvel::test::clickAt(p.energyBars(), { 14.0f, 0.0f });
+          },
           [](const CreateSettings& s) { return s.energies[1] == 5; } },
         { "switch 3", [this](CreatePanel& p) { click(p.switchPill(2)); },
           [](const CreateSettings& s) { return ! s.slots[2].on && s.slots[1].on; } },
@@ -178,9 +178,9 @@ TEST_F(CreatePanelTest, EveryEditChangesTheSettingsForgetsTheFilesAndTellsTheOwn
     // The output pills only choose what the next RENDER makes.
     renderFiles(3);
     changes = 0;
-    const std::vector<std::pair<int, const char*>> outputs { { RenderKind::Copies, "SAMPLES" },
-                                                             { RenderKind::Midi, "MIDI" },
-                                                             { RenderKind::Audio, "CORVEL" } };
+    const std::vector<std::pair<int, const char*>> outputs{ { RenderKind::Copies, "SAMPLES" },
+                                                            { RenderKind::Midi, "MIDI" },
+                                                            { RenderKind::Audio, "CORVEL" } };
     for (const auto& [kind, caption] : outputs)
     {
         SCOPED_TRACE(caption);
@@ -238,7 +238,7 @@ TEST_F(CreatePanelTest, SectionsAndFillsAnswerOnlyInASong)
     click(panel->songPill());
     EXPECT_TRUE(settings.song);
     EXPECT_FALSE(panel->loopPill().isLit());
-    const std::array<bool, 6> lit { false, true, true, true, false, false };
+    const std::array<bool, 6> lit{ false, true, true, true, false, false };
     for (int i = 0; i < 6; ++i)
     {
         EXPECT_EQ(panel->sectionPill(i).isLit(), lit[(size_t) i]) << i;
@@ -341,14 +341,14 @@ TEST_F(CreatePanelTest, EnergyColumnsReadTheirLevelFromTheHeight)
         int x, y, column, level;
     };
     // level = ((h - y) * 5 - 5) / h + 1 between the bottom 2 px (0) and the top (5)
-    const std::vector<Case> cases {
-        { 1, -8, 0, 5 }, { 1, 21, 0, 0 }, { 14, 11, 1, 3 }, { 30, 17, 2, 1 }, { 40, 5, 3, 4 },
-        { 66, 0, 5, 5 }, { 200, 14, 5, 2 }, { 66, 20, 5, 0 },
+    const std::vector<Case> cases{
+        { 1, -8, 0, 5 }, { 1, 21, 0, 0 }, { 14, 11, 1, 3 },  { 30, 17, 2, 1 },
+        { 40, 5, 3, 4 }, { 66, 0, 5, 5 }, { 200, 14, 5, 2 }, { 66, 20, 5, 0 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "x " << c.x << " y " << c.y);
-        const juce::Point<float> at { (float) c.x, (float) c.y };
+        const juce::Point<float> at{ (float) c.x, (float) c.y };
         corvel::test::pressDragRelease(bars, { 5.0f, 100.0f }, at, at); // press off the bars, drag on
         EXPECT_EQ(settings.energies[(size_t) c.column], c.level);
         EXPECT_EQ(bars.values[(size_t) c.column], c.level);
@@ -362,17 +362,17 @@ TEST_F(CreatePanelTest, RenderHandsOverTheOnPlayersAndShowsWhatCameBack)
 {
     click(panel->switchPill(1));
     click(panel->switchPill(6));
-    const std::vector<std::pair<int, const char*>> kinds { { RenderKind::Copies, "copying\xe2\x80\xa6" },
-                                                           { RenderKind::Midi, "writing the parts\xe2\x80\xa6" },
-                                                           { RenderKind::Audio,
-                                                             "rendering at the project tempo\xe2\x80\xa6" } };
+    const std::vector<std::pair<int, const char*>> kinds{ { RenderKind::Copies, "copying\xe2\x80\xa6" },
+                                                          { RenderKind::Midi, "writing the parts\xe2\x80\xa6" },
+                                                          { RenderKind::Audio,
+                                                            "rendering at the project tempo\xe2\x80\xa6" } };
     for (const auto& [kind, busyText] : kinds)
     {
         SCOPED_TRACE(busyText);
         click(panel->outputPill(kind));
         click(panel->renderPill());
         ASSERT_FALSE(renders.empty());
-        EXPECT_EQ(renders.back().slots, (std::vector<int> { 0, 2, 3, 4, 5, 7 }));
+        EXPECT_EQ(renders.back().slots, (std::vector<int>{ 0, 2, 3, 4, 5, 7 }));
         EXPECT_EQ(renders.back().kind, kind);
         EXPECT_EQ(panel->status(), utf8(busyText));
         EXPECT_TRUE(panel->isRenderBusy());
@@ -418,7 +418,7 @@ TEST_F(CreatePanelTest, GrabDragsTheFilesOutOncePerPressAfterSixPixels)
     renderFiles(3);
     auto& grab = panel->grabButton();
     const auto mods = juce::ModifierKeys::leftButtonModifier;
-    const juce::Point<float> from { 40.0f, 10.0f };
+    const juce::Point<float> from{ 40.0f, 10.0f };
     grab.mouseDown(corvel::test::mouseAt(grab, from, from, mods));
     grab.mouseDrag(corvel::test::mouseAt(grab, { 45.0f, 10.0f }, from, mods, 1, true)); // 5 px
     EXPECT_TRUE(desktop.dragged.empty());
@@ -441,7 +441,7 @@ TEST_F(CreatePanelTest, GrabDragsTheFilesOutOncePerPressAfterSixPixels)
 
 TEST_F(CreatePanelTest, EscClosesOnlyWithoutShiftCtrlOrAlt)
 {
-    const std::vector<std::pair<juce::ModifierKeys, bool>> cases {
+    const std::vector<std::pair<juce::ModifierKeys, bool>> cases{
         { {}, true },
         { juce::ModifierKeys::shiftModifier, false },
         { juce::ModifierKeys::ctrlModifier, false },
@@ -511,7 +511,8 @@ TEST_P(CreatePanelLook, RowsOffAnRndRowAndASongShowTheirSurfaces)
     for (int k = 0; k < 8; ++k)
     {
         const auto& cell = a.cells[(size_t) k];
-        EXPECT_TRUE(colourNear(at(cell.getX() + 85, cell.getY() + 2), settings.slots[(size_t) k].on ? p.panel : p.field))
+        EXPECT_TRUE(
+            colourNear(at(cell.getX() + 85, cell.getY() + 2), settings.slots[(size_t) k].on ? p.panel : p.field))
             << k;
     }
     // The 1-pixel gaps show the divider: under the header, between and under the cells.

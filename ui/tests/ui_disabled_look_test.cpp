@@ -101,8 +101,8 @@ int offFaded(const juce::Image& image, const juce::Image& live, juce::Colour bac
         {
             const auto want = corvel::test::faded(backdrop, live.getPixelAt(x, y), theme::kFadedOpacity);
             const auto got = image.getPixelAt(x, y);
-            worst = std::max({ worst, std::abs(got.getRed() - want.getRed()), std::abs(got.getGreen() - want.getGreen()),
-                               std::abs(got.getBlue() - want.getBlue()) });
+            worst = std::max({ worst, std::abs(got.getRed() - want.getRed()),
+                               std::abs(got.getGreen() - want.getGreen()), std::abs(got.getBlue() - want.getBlue()) });
         }
     return worst;
 }
@@ -143,7 +143,8 @@ TEST_P(DisabledLook, EveryValueControlFadesWhenItOrItsParentIsDisabled)
 
         c->setEnabled(true);
         parent.setEnabled(false);
-        EXPECT_LE(offFaded(corvel::test::paintOnWindow(*c), live, backdrop), 3) << control.name << " in a disabled parent";
+        EXPECT_LE(offFaded(corvel::test::paintOnWindow(*c), live, backdrop), 3)
+            << control.name << " in a disabled parent";
 
         parent.setEnabled(true);
         const auto again = corvel::test::paintOnWindow(*c);

@@ -135,7 +135,7 @@ TEST_P(EditLooks, AShortNoteIsThreePixelsAndAWholeTimelineShowsOnlyBeats)
     EXPECT_FALSE(colourNear(image.getPixelAt(x1 + 2, y), p.panelHover, 6)) << "third pixel of the note";
     expectPixel(image, x1 + 3, y, p.panelHover, "past the note");
 
-    window.setSize(1040, 420); // a 600-px roll
+    window.setSize(1040, 420);        // a 600-px roll
     bind({ { 12.0, 4.0, 0, 1.0f } }); // a 16-beat part: a 64-beat timeline
     window.setZoom(window.minZoom());
     ASSERT_EQ(window.rollWidth(), 600);
@@ -182,6 +182,5 @@ TEST_P(EditLooks, TheSampleViewWithoutAPlayerSaysSo)
     EXPECT_TRUE(marked(image, cx - 40, cx + 40, cy - 6, cy + 6)) << "\"no player\"";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothThemes, EditLooks, ::testing::Values(theme::kDark, theme::kLight),
-                         corvel::test::modeName);
+INSTANTIATE_TEST_SUITE_P(BothThemes, EditLooks, ::testing::Values(theme::kDark, theme::kLight), corvel::test::modeName);
 } // namespace

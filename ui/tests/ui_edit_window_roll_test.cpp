@@ -45,7 +45,10 @@ struct Roll : public ::testing::Test
         };
     }
 
-    void bind(std::vector<Note> part = {}) { window.bind(&player, 0, theme::colours().players[0], "1", std::move(part), {}); }
+    void bind(std::vector<Note> part = {})
+    {
+        window.bind(&player, 0, theme::colours().players[0], "1", std::move(part), {});
+    }
 
     juce::Point<float> at(double beat, int row, int dx = 0) const
     {
@@ -64,7 +67,10 @@ struct Roll : public ::testing::Test
     {
         window.mouseDrag(mouseAt(window, p, down, juce::ModifierKeys(mods | kLeft), 1, true));
     }
-    void release(juce::Point<float> p, int mods = 0) { window.mouseUp(mouseAt(window, p, down, juce::ModifierKeys(mods))); }
+    void release(juce::Point<float> p, int mods = 0)
+    {
+        window.mouseUp(mouseAt(window, p, down, juce::ModifierKeys(mods)));
+    }
     void click(juce::Point<float> p, int mods = 0)
     {
         press(p, mods);
@@ -96,8 +102,8 @@ TEST_F(Roll, ADoubleClickWritesThenDeletesAndARightClickDeletesOnlyANote)
 {
     bind();
     const auto p = at(1.0, 3, 10);
-    click(p);                 // the first click writes
-    press(p, 0, 2);           // the second lands on the new note
+    click(p);       // the first click writes
+    press(p, 0, 2); // the second lands on the new note
     release(p);
     window.mouseDoubleClick(mouseAt(window, p, p, juce::ModifierKeys(kLeft), 2));
     EXPECT_TRUE(window.editedNotes().empty());
@@ -281,10 +287,7 @@ struct KeyCase
     std::function<void(EditWindow&)> expect;
 };
 
-juce::KeyPress key(int code, int mods = 0)
-{
-    return juce::KeyPress(code, juce::ModifierKeys(mods), 0);
-}
+juce::KeyPress key(int code, int mods = 0) { return juce::KeyPress(code, juce::ModifierKeys(mods), 0); }
 
 TEST_F(Roll, EveryKeyOfTheRollDoesItsJob)
 {

@@ -123,7 +123,7 @@ TEST_F(Edit, AFullRingKeepsOnlyTheNewestEditAndItsLoopValues)
     parts.clear();
     fillRing();
 
-    window.setLoop(0.0, 8.0); // the first edit, refused
+    window.setLoop(0.0, 8.0);                                               // the first edit, refused
     window.writeNoteAt({ window.xForBeat(2.0) + 2, window.rowTop(5) + 2 }); // the second, refused
     EXPECT_EQ(parts.size(), 2u);
     EXPECT_EQ(player.seqLengthBarsX100.load(), 0) << "the loop waits for its part";
@@ -377,7 +377,8 @@ TEST_F(Edit, TheLayoutFollowsItsStepsInBothViewsAndSizes)
             for (juce::Component* c : { (juce::Component*) &window.viewFader, (juce::Component*) &window.clearPill,
                                         (juce::Component*) &window.partPill })
                 EXPECT_EQ(c->isVisible(), roll);
-            for (juce::Component* c : { (juce::Component*) &window.zoomInChip, (juce::Component*) &window.gridSelector })
+            for (juce::Component* c :
+                 { (juce::Component*) &window.zoomInChip, (juce::Component*) &window.gridSelector })
                 EXPECT_EQ(c->isVisible(), ! roll);
         }
     player.mode = corvel::kSlice;

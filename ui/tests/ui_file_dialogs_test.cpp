@@ -46,8 +46,9 @@ TEST(SystemBoxes, EscapePicksCancelWhereThereIsOneAndReturnTheFirstButton)
     for (const auto& c : cases)
     {
         std::optional<int> answered;
-        corvel::ui::systemSeam().showMessage(juce::MessageBoxIconType::QuestionIcon, "Exit", "Save the current project first?",
-                                             c.buttons, [&answered](int button) { answered = button; });
+        corvel::ui::systemSeam().showMessage(juce::MessageBoxIconType::QuestionIcon, "Exit",
+                                             "Save the current project first?", c.buttons,
+                                             [&answered](int button) { answered = button; });
         auto* box = openModal();
         ASSERT_NE(box, nullptr);
         box->keyPressed(juce::KeyPress(c.key));

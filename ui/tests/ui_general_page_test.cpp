@@ -3,11 +3,11 @@
 #include "support/WidgetTesting.h"
 
 #include "corvel/app/GeneralSettings.h"
-#include "corvel/ui/settings/GeneralPage.h"
-#include "corvel/ui/widgets/Painters.h"
 #include "corvel/ui/settings/AboutPage.h"
-#include "support/SettingsRig.h"
+#include "corvel/ui/settings/GeneralPage.h"
 #include "corvel/ui/settings/SettingsWindow.h"
+#include "corvel/ui/widgets/Painters.h"
+#include "support/SettingsRig.h"
 
 #include <gtest/gtest.h>
 
@@ -156,7 +156,8 @@ TEST_F(GeneralPageTest, TheLookInBothModes)
                 << "player cell " << i;
             EXPECT_TRUE(colourNear(image.getPixelAt(x, playerTop), p.players[i])) << "player cell edge " << i;
         }
-        const juce::Colour effects[7] = { p.fxSidechain, p.fxFilter, p.fxDelay, p.fxReverb, p.fxDrive, p.fxComp, p.fxLimit };
+        const juce::Colour effects[7]
+            = { p.fxSidechain, p.fxFilter, p.fxDelay, p.fxReverb, p.fxDrive, p.fxComp, p.fxLimit };
         for (int i = 0; i < 7; ++i)
         {
             const int x = 16 + (int) (width / 7.0f * (i + 0.15f));
@@ -165,8 +166,8 @@ TEST_F(GeneralPageTest, TheLookInBothModes)
                 << "effect cell " << i;
         }
         // The preview panel.
-        EXPECT_TRUE(colourNear(image.getPixelAt(page.previewBounds().getRight() - 3, page.previewBounds().getBottom() - 3),
-                               p.panel));
+        EXPECT_TRUE(colourNear(
+            image.getPixelAt(page.previewBounds().getRight() - 3, page.previewBounds().getBottom() - 3), p.panel));
     }
 }
 

@@ -9,9 +9,14 @@ using corvel::ui::instrumentLabel;
 TEST(InstrumentMenu, LabelsNameTheInstrumentWithItsVoicing)
 {
     const std::tuple<int, const char*, const char*> cases[] = {
-        { 0, "", "Kick" },           { 12, "", "Keys/piano - mono" }, { 13, "", "Chords - poly" },
-        { 10, "", "808" },           { 12, "rhodes", "rhodes - mono" }, { 11, "reese", "reese" },
-        { 18, "", "" },              { -1, "mine", "" },
+        { 0, "", "Kick" },
+        { 12, "", "Keys/piano - mono" },
+        { 13, "", "Chords - poly" },
+        { 10, "", "808" },
+        { 12, "rhodes", "rhodes - mono" },
+        { 11, "reese", "reese" },
+        { 18, "", "" },
+        { -1, "mine", "" },
     };
     for (const auto& [instrument, name, label] : cases)
         EXPECT_EQ(instrumentLabel(instrument, name), juce::String(label)) << instrument;

@@ -4,11 +4,11 @@
 #include "support/WidgetTesting.h"
 
 #include "corvel/midi/MidiMap.h"
+#include "corvel/ui/mapping/MapOverlay.h"
+#include "corvel/ui/mapping/MapRegistry.h"
 #include "corvel/ui/widgets/Fader.h"
 #include "corvel/ui/widgets/HFader.h"
 #include "corvel/ui/widgets/Knob.h"
-#include "corvel/ui/mapping/MapOverlay.h"
-#include "corvel/ui/mapping/MapRegistry.h"
 #include "corvel/ui/widgets/Pill.h"
 
 #include <gtest/gtest.h>
@@ -132,14 +132,14 @@ TEST_F(MapOverlayTest, ThePickIsTheSmallestShowingControlUnderThePointer)
         const char* id;
     };
     for (const auto c : {
-             Case{ { 50, 50 }, "knob" },    // inside the bigger fader too
-             Case{ { 30, 25 }, "big" },     // the fader alone
-             Case{ { 130, 40 }, "big" },    // a hidden knob lies above it
-             Case{ { 255, 25 }, "pillA" },  // equal areas: the earlier
-             Case{ { 309, 39 }, "pillA" },  // right and bottom edges are outside...
+             Case{ { 50, 50 }, "knob" },   // inside the bigger fader too
+             Case{ { 30, 25 }, "big" },    // the fader alone
+             Case{ { 130, 40 }, "big" },   // a hidden knob lies above it
+             Case{ { 255, 25 }, "pillA" }, // equal areas: the earlier
+             Case{ { 309, 39 }, "pillA" }, // right and bottom edges are outside...
              Case{ { 310, 25 }, "" },
-             Case{ { 250, 20 }, "pillA" },  // ...left and top inside
-             Case{ { 510, 30 }, "" },       // a knob whose parent is hidden
+             Case{ { 250, 20 }, "pillA" }, // ...left and top inside
+             Case{ { 510, 30 }, "" },      // a knob whose parent is hidden
              Case{ { 590, 290 }, "" },
          })
         EXPECT_EQ(overlay.targetAt(c.at), c.id) << c.at.toString();
@@ -227,7 +227,8 @@ TEST_F(MapOverlayTest, LabelsOnlyOnControlsBigEnoughAndTheBannerAtTheBottom)
     EXPECT_EQ(banner.getX(), (600 - banner.getWidth()) / 2);
     EXPECT_EQ(overlay.bannerText(), juce::String::fromUTF8("MOVE A KNOB OR PRESS A PAD  \xe2\x86\x92  CUTOFF"));
     EXPECT_TRUE(colourNear(image.getPixelAt(banner.getX() + 3, banner.getY() + 3), p.panel));
-    EXPECT_TRUE(colourNear(image.getPixelAt(590, 10), p.window.overlaidWith(juce::Colours::black.withAlpha(juce::uint8(107)))));
+    EXPECT_TRUE(
+        colourNear(image.getPixelAt(590, 10), p.window.overlaidWith(juce::Colours::black.withAlpha(juce::uint8(107)))));
 
     // Lower than the banner's band: placed by the same rule, above the top.
     for (auto [h, y] : { std::pair{ 34, 0 }, { 20, -7 }, { 5, -13 } })

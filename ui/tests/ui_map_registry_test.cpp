@@ -2,11 +2,11 @@
 
 #include "support/WidgetTesting.h"
 
+#include "corvel/ui/mapping/MapRegistry.h"
 #include "corvel/ui/widgets/Fader.h"
 #include "corvel/ui/widgets/HFader.h"
 #include "corvel/ui/widgets/IconButton.h"
 #include "corvel/ui/widgets/Knob.h"
-#include "corvel/ui/mapping/MapRegistry.h"
 #include "corvel/ui/widgets/NumField.h"
 #include "corvel/ui/widgets/Pill.h"
 #include "corvel/ui/widgets/SelectField.h"

@@ -19,8 +19,8 @@
 
 #include <algorithm>
 #include <array>
-#include <set>
 #include <cstdlib>
+#include <set>
 
 namespace
 {
@@ -58,8 +58,9 @@ struct MappingPageTest : public ::testing::Test
     MappingPageTest()
     {
         auto add = [this](const char* id, const char* name, const char* group, int slot) {
-            registry.add(id, name, group, MapTargetKind::Continuous, [this, slot](float v) { values[slot] = v; },
-                         [this, slot] { return values[slot]; }, nullptr);
+            registry.add(
+                id, name, group, MapTargetKind::Continuous, [this, slot](float v) { values[slot] = v; },
+                [this, slot] { return values[slot]; }, nullptr);
         };
         add("t.bpm", "MASTER BPM", "TRANSPORT", 0);
         add("t.swing", "SWING", "TRANSPORT", 1);
@@ -73,7 +74,8 @@ struct MappingPageTest : public ::testing::Test
 
     bool fileSays(const char* query) const
     {
-        const auto command = juce::String("jq -e '") + query + "' " + MidiMap::file().getFullPathName().quoted() + " > /dev/null";
+        const auto command
+            = juce::String("jq -e '") + query + "' " + MidiMap::file().getFullPathName().quoted() + " > /dev/null";
         return std::system(command.toRawUTF8()) == 0;
     }
 
@@ -240,8 +242,10 @@ TEST_F(MappingPageTest, EveryChangeRewritesTheFileAtOnce)
         { "min", [](MappingPage& p) { p.minField.setValue(25.0f, true); }, R"(.bindings[1].min == 0.25)" },
         { "max", [](MappingPage& p) { p.maxField.setValue(75.0f, true); }, R"(.bindings[1].max == 0.75)" },
         { "INVERT", [](MappingPage& p) { p.invertPill.onClick(); }, R"(.bindings[1].invert == true)" },
-        { "encoding", [](MappingPage& p) { p.encodingField.menuResultHandler()(2); }, R"(.bindings[1].encoding == "signed-bit")" },
-        { "press", [](MappingPage& p) { p.pressField.menuResultHandler()(2); }, R"(.bindings[1].press == "momentary")" },
+        { "encoding", [](MappingPage& p) { p.encodingField.menuResultHandler()(2); },
+          R"(.bindings[1].encoding == "signed-bit")" },
+        { "press", [](MappingPage& p) { p.pressField.menuResultHandler()(2); },
+          R"(.bindings[1].press == "momentary")" },
         { "UNMAP", [](MappingPage& p) { p.unmapPill.onClick(); }, R"(.bindings | map(.target) == ["t.bpm"])" },
         { "CLEAR ALL", [](MappingPage& p) { p.clearAllPill.onClick(); }, R"(.bindings == [])" },
     };

@@ -210,7 +210,8 @@ TEST_F(MasterBarTest, ALongPathIsShortenedInTheMiddleSoTheHintAfterItStays)
             EXPECT_TRUE(shown.startsWith("could not decode /home")) << shown;
             EXPECT_TRUE(shown.endsWith(hint.substring(2))) << shown; // the hint whole, at the end
             if (file == folder)
-                corvel::test::savePng(corvel::test::paintOnWindow(bar), "master_bar_long_path_" + juce::String(barWidth));
+                corvel::test::savePng(corvel::test::paintOnWindow(bar),
+                                      "master_bar_long_path_" + juce::String(barWidth));
             if (barWidth < 1900) // too long for two lines there: the path gives up its middle
             {
                 EXPECT_TRUE(shown.contains(juce::String::fromUTF8("\xe2\x80\xa6")) && shown.contains("_01.wav: the"))

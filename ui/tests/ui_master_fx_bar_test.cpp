@@ -26,14 +26,14 @@ protected:
 
 TEST_F(FxBar, MapTargetsComeSectionBySectionThenTheMasterColumn)
 {
-    const std::vector<std::string> sectionIds{
-        "m.sc.on",         "m.sc.thr",       "m.sc.ratio",     "m.sc.atk",       "m.sc.rel",        "m.filter.cutoff",
-        "m.filter.res",    "m.delay.sync",   "m.delay.feel",   "m.delay.ping",   "m.delay.time",    "m.delay.fdbk",
-        "m.delay.rtn",     "m.reverb.size",  "m.reverb.decay", "m.reverb.damp",  "m.reverb.mix",    "m.clip.on",
-        "m.clip.drive",    "m.clip.ceil",    "m.clip.soft",    "m.comp.on",      "m.comp.thresh",   "m.comp.ratio",
-        "m.comp.attack",   "m.comp.release", "m.comp.makeup",  "m.comp.mix",     "m.limit.on",      "m.limit.ceil",
-        "m.limit.rel",     "m.volume"
-    };
+    const std::vector<std::string> sectionIds{ "m.sc.on",       "m.sc.thr",        "m.sc.ratio",     "m.sc.atk",
+                                               "m.sc.rel",      "m.filter.cutoff", "m.filter.res",   "m.delay.sync",
+                                               "m.delay.feel",  "m.delay.ping",    "m.delay.time",   "m.delay.fdbk",
+                                               "m.delay.rtn",   "m.reverb.size",   "m.reverb.decay", "m.reverb.damp",
+                                               "m.reverb.mix",  "m.clip.on",       "m.clip.drive",   "m.clip.ceil",
+                                               "m.clip.soft",   "m.comp.on",       "m.comp.thresh",  "m.comp.ratio",
+                                               "m.comp.attack", "m.comp.release",  "m.comp.makeup",  "m.comp.mix",
+                                               "m.limit.on",    "m.limit.ceil",    "m.limit.rel",    "m.volume" };
     const auto idsOf = [](const MapRegistry& r) {
         std::vector<std::string> ids;
         for (const auto& t : r.targets())
@@ -85,28 +85,17 @@ TEST_F(FxBar, MapTargetsComeSectionBySectionThenTheMasterColumn)
 TEST(FxTexts, ValueTextsAsTheKnobsShowThem)
 {
     const std::pair<juce::String, juce::String> cases[] = {
-        { fxtext::decibels(-20.0f), "-20.0dB" },
-        { fxtext::ratio(6.0f), "6.0:1" },
-        { fxtext::milliseconds(180.7f), "180ms" },
-        { fxtext::percent(0.35f), "35%" },
-        { fxtext::twoDecimals(1.0f), "1.00" },
-        { fxtext::filterPosition(0.01f), "off" },
-        { fxtext::filterPosition(-0.5f), "LP0.50" },
-        { fxtext::filterPosition(0.25f), "HP0.25" },
-        { fxtext::decaySeconds(0.0f), "0.20s" },
-        { fxtext::decaySeconds(0.4f), "0.87s" },
-        { fxtext::decaySeconds(1.0f), "8.00s" },
-        { fxtext::delayTime(0.0f, false, 0), "1ms" },
-        { fxtext::delayTime(0.5f, false, 2), "63ms" },
-        { fxtext::delayTime(1.0f, false, 0), "4000ms" },
-        { fxtext::delayTime(0.5f, true, 0), "1/4" },
-        { fxtext::delayTime(0.5f, true, 1), "1/4T" },
-        { fxtext::delayTime(0.5f, true, 2), "1/4." },
-        { fxtext::delayTime(1.0f, true, 0), "2 bars" },
-        { fxtext::elapsed(3725, true), "1:02:05" },
-        { fxtext::elapsed(59, true), "0:59" },
-        { fxtext::elapsed(750, true), "12:30" },
-        { fxtext::elapsed(59, false), "REC" },
+        { fxtext::decibels(-20.0f), "-20.0dB" },       { fxtext::ratio(6.0f), "6.0:1" },
+        { fxtext::milliseconds(180.7f), "180ms" },     { fxtext::percent(0.35f), "35%" },
+        { fxtext::twoDecimals(1.0f), "1.00" },         { fxtext::filterPosition(0.01f), "off" },
+        { fxtext::filterPosition(-0.5f), "LP0.50" },   { fxtext::filterPosition(0.25f), "HP0.25" },
+        { fxtext::decaySeconds(0.0f), "0.20s" },       { fxtext::decaySeconds(0.4f), "0.87s" },
+        { fxtext::decaySeconds(1.0f), "8.00s" },       { fxtext::delayTime(0.0f, false, 0), "1ms" },
+        { fxtext::delayTime(0.5f, false, 2), "63ms" }, { fxtext::delayTime(1.0f, false, 0), "4000ms" },
+        { fxtext::delayTime(0.5f, true, 0), "1/4" },   { fxtext::delayTime(0.5f, true, 1), "1/4T" },
+        { fxtext::delayTime(0.5f, true, 2), "1/4." },  { fxtext::delayTime(1.0f, true, 0), "2 bars" },
+        { fxtext::elapsed(3725, true), "1:02:05" },    { fxtext::elapsed(59, true), "0:59" },
+        { fxtext::elapsed(750, true), "12:30" },       { fxtext::elapsed(59, false), "REC" },
     };
     for (const auto& [shown, expected] : cases)
         EXPECT_EQ(shown, expected);
@@ -283,7 +272,8 @@ float symbolWidth(const juce::Image& image, juce::Colour face, juce::Colour symb
     float width = 0.0f;
     const float span = static_cast<float>(symbol.getGreen() - face.getGreen());
     for (int x = 3; x < image.getWidth() - 3; ++x)
-        width += juce::jlimit(0.0f, 1.0f, static_cast<float>(image.getPixelAt(x, y).getGreen() - face.getGreen()) / span);
+        width
+            += juce::jlimit(0.0f, 1.0f, static_cast<float>(image.getPixelAt(x, y).getGreen() - face.getGreen()) / span);
     return width;
 }
 

@@ -34,8 +34,9 @@ TEST(MessageBoxes, EscapeAnswersWhatEachBoxSays)
     for (const auto& c : cases)
     {
         std::optional<int> answered;
-        corvel::ui::systemSeam().showMessage(juce::MessageBoxIconType::InfoIcon, "A box", "Its text.", c.buttons,
-                                             [&answered](int answer) { answered = answer; }, c.escape);
+        corvel::ui::systemSeam().showMessage(
+            juce::MessageBoxIconType::InfoIcon, "A box", "Its text.", c.buttons,
+            [&answered](int answer) { answered = answer; }, c.escape);
         auto* box = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
         ASSERT_NE(box, nullptr) << c.buttons.joinIntoString(", ");
         EXPECT_TRUE(static_cast<juce::Component*>(box)->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));

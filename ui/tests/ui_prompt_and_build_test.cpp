@@ -35,7 +35,7 @@ TEST(BuildButton, ReleasesGoToTheZoneUnderThemAndBusyStopsOnlyCreate)
         float x, y;
         int create, settings;
     };
-    const std::vector<Case> cases {
+    const std::vector<Case> cases{
         { 120, false, 10.0f, 10.0f, 1, 0 },  { 120, false, 95.0f, 10.0f, 1, 0 }, // left of w - 24
         { 120, false, 96.0f, 10.0f, 0, 1 },  { 120, false, 119.0f, 10.0f, 0, 1 },
         { 120, true, 10.0f, 10.0f, 0, 0 },   { 120, true, 100.0f, 10.0f, 0, 1 }, // busy: settings still work
@@ -145,7 +145,7 @@ TEST(PromptBar, ReturnHandsOverTheWholeTextAndKeysStayInTheField)
     EXPECT_TRUE(colourNear(outline().getPixelAt(0, 20), p.accentHover));
     EXPECT_TRUE(colourNear(outline().getPixelAt(1, 20), p.accentHover));
 
-    peer->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey)); // empty field: still handed over
+    peer->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));          // empty field: still handed over
     ASSERT_TRUE(corvel::test::pumpUntil([&] { return briefs.size() == 1; })); // the editor posts Return
     bar.editor.insertTextAtCaret("dark disco with a bass that leads");
     peer->handleKeyUpOrDown(true);

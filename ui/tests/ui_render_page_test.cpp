@@ -6,8 +6,8 @@
 #include "corvel/audio/Engine.h"
 #include "corvel/audio/PlayerState.h"
 #include "corvel/audio/Transport.h"
-#include "corvel/ui/widgets/FileDialogs.h"
 #include "corvel/ui/settings/RenderPage.h"
+#include "corvel/ui/widgets/FileDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -294,18 +294,19 @@ TEST_F(RenderPageTest, AShotShowsWhatGoesWhere)
     for (const int i : { 0, 1, 4 })
     {
         const auto inBox = at(page->row(i), 3, 5); // inside the number box, clear of the digits
-        corvel::test::expectPixel(image, inBox.x, inBox.y, corvel::test::blend(p.window, corvel::test::alpha(p.players[i], 0x4C)),
+        corvel::test::expectPixel(image, inBox.x, inBox.y,
+                                  corvel::test::blend(p.window, corvel::test::alpha(p.players[i], 0x4C)),
                                   "loaded number box");
     }
     const auto empty = at(page->row(2), 3, 5);
     corvel::test::expectPixel(image, empty.x, empty.y, p.raised, "empty number box");
 
     const auto renderLit = at(page->row(0).renderPill, 3, 4);
-    corvel::test::expectPixel(image, renderLit.x, renderLit.y, corvel::test::blend(p.window, corvel::test::alpha(p.green, 0x4C)),
-                              "lit RENDER pill");
+    corvel::test::expectPixel(image, renderLit.x, renderLit.y,
+                              corvel::test::blend(p.window, corvel::test::alpha(p.green, 0x4C)), "lit RENDER pill");
     const auto copyLit = at(page->row(1).copyPill, 3, 4);
-    corvel::test::expectPixel(image, copyLit.x, copyLit.y, corvel::test::blend(p.window, corvel::test::alpha(p.blue, 0x4C)),
-                              "lit COPY pill");
+    corvel::test::expectPixel(image, copyLit.x, copyLit.y,
+                              corvel::test::blend(p.window, corvel::test::alpha(p.blue, 0x4C)), "lit COPY pill");
     const auto idle = at(page->row(4).renderPill, 3, 4);
     corvel::test::expectPixel(image, idle.x, idle.y, p.raised, "idle RENDER pill");
 }
@@ -316,7 +317,7 @@ TEST_F(RenderPageTest, ARequestStartedBeforeThePollStillReportsTheOneBefore)
     auto page = makePage();
     Result first, second;
     ASSERT_TRUE(page->startRender({ 2 }, RenderKind::Copies, first.callback()));
-    while (!page->worker()->isFinished()) // finished, but the page's poll has not run yet
+    while (! page->worker()->isFinished()) // finished, but the page's poll has not run yet
         juce::Thread::yield();
     ASSERT_TRUE(page->startRender({ 2 }, RenderKind::Copies, second.callback()));
     EXPECT_EQ(first.calls, 1);

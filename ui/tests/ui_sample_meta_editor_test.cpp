@@ -54,7 +54,12 @@ TEST(SampleMetaEditor, OnlyTheControlsTheMusicianChangedBecomeTheirs)
         { "no change keeps every field, a dorian scale and a flat root too", [](auto&) {}, [](auto&) {} },
         { "D chosen", [](auto& e) { e.root.setSelected(corvel::ui::rootIndex("D")); },
           [](auto& r) { r.root = byUser<std::string>("D"); } },
-        { "C# chosen away and back", [](auto& e) { e.root.setSelected(3); e.root.setSelected(2); }, [](auto&) {} },
+        { "C# chosen away and back",
+          [](auto& e) {
+              e.root.setSelected(3);
+              e.root.setSelected(2);
+          },
+          [](auto&) {} },
         { "KIND cleared", [](auto& e) { e.kind.setSelected(0); }, [](auto& r) { r.kind = byUser<int32_t>({}); } },
         { "ONE-SHOT", [](auto& e) { e.kind.setSelected(2); }, [](auto& r) { r.kind = byUser<int32_t>(1); } },
         { "only the tempo touched", [](auto& e) { e.setBpmText("128"); },
@@ -66,8 +71,7 @@ TEST(SampleMetaEditor, OnlyTheControlsTheMusicianChangedBecomeTheirs)
         { "BPM 300", [](auto& e) { e.setBpmText("300"); }, [](auto& r) { r.bpm = byUser<int32_t>(300); } },
         { "scale major", [](auto& e) { e.scale.setSelected(2); },
           [](auto& r) { r.scale = byUser<std::string>("major"); } },
-        { "GENRE and GENRE 2 both house",
-          [](auto& e) { e.genre2.setSelected(corvel::ui::genreIndex("house")); },
+        { "GENRE and GENRE 2 both house", [](auto& e) { e.genre2.setSelected(corvel::ui::genreIndex("house")); },
           [](auto& r) { r.genre2 = byUser<std::string>({}); } },
         { "GENRE by name", [](auto& e) { e.setGenreByName("disco"); },
           [](auto& r) { r.genre = byUser<std::string>("disco"); } },
@@ -134,8 +138,8 @@ TEST(SampleMetaEditor, TheDialogSavesOnReturnAndEscapeOrCancelGiveNoAnswer)
     theme::setMode(theme::kDark);
     std::vector<SampleTags> answers;
     auto open = [&] {
-        auto* editor = SampleMetaEditor::show(storedRow(), [&](const SampleTags& r) { answers.push_back(r); },
-                                              nullptr, nullptr);
+        auto* editor = SampleMetaEditor::show(
+            storedRow(), [&](const SampleTags& r) { answers.push_back(r); }, nullptr, nullptr);
         return juce::Component::SafePointer<SampleMetaEditor>(editor);
     };
 

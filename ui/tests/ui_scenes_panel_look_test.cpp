@@ -19,10 +19,7 @@ using corvel::test::colourNear;
 using corvel::test::pumpUntil;
 using corvel::ui::ScenesPanel;
 
-juce::Colour thirty(juce::Colour c)
-{
-    return c.withAlpha((juce::uint8) 0x4c);
-}
+juce::Colour thirty(juce::Colour c) { return c.withAlpha((juce::uint8) 0x4c); }
 
 /** Somewhere in r, text in `ink` over the plain `ground`: a pixel at least halfway from the
     ground towards the ink and near the line between them (thin glyphs never reach the ink). */
@@ -52,7 +49,7 @@ void fillGrid(SceneGrid& grid)
     grid.rowNames = { "", "", "breaks" };
     grid.columnNames = { "intro", "", "drop", "" };
     grid.plans.assign(3, {});
-    grid.cells.assign(12, SceneCell {});
+    grid.cells.assign(12, SceneCell{});
     for (int c = 0; c < 3; ++c)
     {
         auto& cell = *grid.cellAt(0, c);
@@ -151,14 +148,17 @@ TEST(ScenesPanelLook, APlayingGridInAFocusedWindow)
         EXPECT_TRUE(colourNear(image.getPixelAt(cursor.getX() + 84, cursor.getY() + 32), p.text));
         EXPECT_TRUE(colourNear(image.getPixelAt(cursor.getX() + 40, cursor.getY() + 17), p.field));
         const auto hold = panel.holdBox();
-        EXPECT_TRUE(colourNear(image.getPixelAt(hold.getX() + 2, hold.getY() + 2), p.panel.overlaidWith(thirty(p.amber))));
+        EXPECT_TRUE(
+            colourNear(image.getPixelAt(hold.getX() + 2, hold.getY() + 2), p.panel.overlaidWith(thirty(p.amber))));
         // The pad window's outline, 2 px outside its cells.
-        EXPECT_TRUE(colourNear(image.getPixelAt(94, 60), p.raised.overlaidWith(p.blue.withAlpha((juce::uint8) 0xd9)), 4));
+        EXPECT_TRUE(
+            colourNear(image.getPixelAt(94, 60), p.raised.overlaidWith(p.blue.withAlpha((juce::uint8) 0xd9)), 4));
 
         // A held active fill blinks with the running cell.
         panel.setFillHeld(true);
         const auto held = panel.createComponentSnapshot(panel.getLocalBounds());
-        EXPECT_TRUE(colourNear(held.getPixelAt(fill.getX() + 80, fill.getY() + 8), p.divider.overlaidWith(thirty(p.amber))));
+        EXPECT_TRUE(
+            colourNear(held.getPixelAt(fill.getX() + 80, fill.getY() + 8), p.divider.overlaidWith(thirty(p.amber))));
         EXPECT_TRUE(colourNear(held.getPixelAt(fill.getX() + 1, fill.getY() + 17), p.amber));
     }
 }

@@ -24,10 +24,7 @@ namespace lib = corvel::library;
 
 const juce::String kDot = juce::String::fromUTF8(" \xc2\xb7 ");
 
-juce::Point<float> centre(juce::Rectangle<int> r)
-{
-    return r.getCentre().toFloat();
-}
+juce::Point<float> centre(juce::Rectangle<int> r) { return r.getCentre().toFloat(); }
 
 // Columns' cells centred in their left (FULL) or right (MIDI) half.
 juce::Point<float> half(int row, int col, bool right)
@@ -52,7 +49,7 @@ protected:
         grid.rowNames.assign(3, {});
         grid.columnNames.assign(4, {});
         grid.plans.assign(3, {});
-        grid.cells.assign(12, SceneCell {});
+        grid.cells.assign(12, SceneCell{});
         for (int c = 0; c < 3; ++c)
             use(0, c);
         grid.cellAt(0, 1)->running[2] = true;
@@ -92,14 +89,11 @@ protected:
         press(at);
         release(at, at);
     }
-    bool key(int code, juce::ModifierKeys mods = {})
-    {
-        return panel.keyPressed(juce::KeyPress(code, mods, 0));
-    }
+    bool key(int code, juce::ModifierKeys mods = {}) { return panel.keyPressed(juce::KeyPress(code, mods, 0)); }
     juce::DragAndDropTarget::SourceDetails playerAt(int player, juce::Point<float> at)
     {
-        return juce::DragAndDropTarget::SourceDetails(corvel::project::playerDragDescription(player, 0xffe878c2u), nullptr,
-                                                      at.roundToInt());
+        return juce::DragAndDropTarget::SourceDetails(corvel::project::playerDragDescription(player, 0xffe878c2u),
+                                                      nullptr, at.roundToInt());
     }
 
     SceneGrid grid;
@@ -118,30 +112,20 @@ TEST_F(ScenesPanelTest, HitAtFollowsTheGeometry)
         bool right;
     };
     const Case cases[] = {
-        { 96, 30, Hit::Cell, 0, 0, false },
-        { 138, 63, Hit::Cell, 0, 0, false },
-        { 139, 30, Hit::Cell, 0, 0, true },
-        { 96 + 87 * 3 + 85, 30 + 35 * 2 + 33, Hit::Cell, 2, 3, true },
+        { 96, 30, Hit::Cell, 0, 0, false },        { 138, 63, Hit::Cell, 0, 0, false },
+        { 139, 30, Hit::Cell, 0, 0, true },        { 96 + 87 * 3 + 85, 30 + 35 * 2 + 33, Hit::Cell, 2, 3, true },
         { 182, 40, Hit::None, -1, -1, false }, // the 1 px line between columns
         { 120, 64, Hit::None, -1, -1, false }, // and between rows
-        { 9, 40, Hit::RowPlay, 0, -1, false },
-        { 26, 63, Hit::RowPlay, 0, -1, false },
-        { 27, 40, Hit::RowName, 0, -1, false },
-        { 94, 40, Hit::RowName, 0, -1, false },
-        { 95, 40, Hit::None, -1, -1, false },
-        { 8, 40, Hit::None, -1, -1, false },
+        { 9, 40, Hit::RowPlay, 0, -1, false },     { 26, 63, Hit::RowPlay, 0, -1, false },
+        { 27, 40, Hit::RowName, 0, -1, false },    { 94, 40, Hit::RowName, 0, -1, false },
+        { 95, 40, Hit::None, -1, -1, false },      { 8, 40, Hit::None, -1, -1, false },
         { 12, 80, Hit::RowName, 1, -1, false },  // no used cells: no play button
         { 12, 110, Hit::RowName, 2, -1, false }, // a fill row has none either
-        { 96, 9, Hit::ColumnName, -1, 0, false },
-        { 96 + 87 * 3 + 85, 28, Hit::ColumnName, -1, 3, false },
-        { 120, 29, Hit::None, -1, -1, false },
-        { 9, 9, Hit::All, -1, -1, false },
-        { 94, 28, Hit::All, -1, -1, false },
-        { 9, 135, Hit::AddRow, -1, -1, false },
-        { 94, 154, Hit::AddRow, -1, -1, false },
-        { 50, 155, Hit::None, -1, -1, false },
-        { 444, 9, Hit::AddColumn, -1, -1, false },
-        { 463, 28, Hit::AddColumn, -1, -1, false },
+        { 96, 9, Hit::ColumnName, -1, 0, false },  { 96 + 87 * 3 + 85, 28, Hit::ColumnName, -1, 3, false },
+        { 120, 29, Hit::None, -1, -1, false },     { 9, 9, Hit::All, -1, -1, false },
+        { 94, 28, Hit::All, -1, -1, false },       { 9, 135, Hit::AddRow, -1, -1, false },
+        { 94, 154, Hit::AddRow, -1, -1, false },   { 50, 155, Hit::None, -1, -1, false },
+        { 444, 9, Hit::AddColumn, -1, -1, false }, { 463, 28, Hit::AddColumn, -1, -1, false },
         { 464, 9, Hit::None, -1, -1, false },
     };
     for (const auto& k : cases)
@@ -208,7 +192,8 @@ TEST_F(ScenesPanelTest, LabelsShowNamesOrTheirDefaults)
     EXPECT_EQ(panel.rowLabel(2), "BREAK"); // fill rows: the stored name, upper case
     EXPECT_EQ(panel.columnLabel(0), "PART 1");
     EXPECT_EQ(panel.columnLabel(1), "DROP");
-    EXPECT_EQ(panel.cellLabel(1, 2), juce::String::fromUTF8("2\xc2\xb7" "3"));
+    EXPECT_EQ(panel.cellLabel(1, 2), juce::String::fromUTF8("2\xc2\xb7"
+                                                            "3"));
     EXPECT_EQ(panel.cellLabel(0, 2), "peak");
     EXPECT_EQ(panel.rowLabel(7), "");
 }
@@ -468,10 +453,10 @@ TEST_F(ScenesPanelTest, DropTargetsLabelTheirPlayerAndScope)
         { half(0, 1, true), 2, DropOn::Cell, 0, 1, 1, "3" + kDot + "MIDI" },
         { half(0, 1, false), 2, DropOn::Cell, 0, 1, 0, "3" + kDot + "FULL" },
         { half(1, 2, false), 0, DropOn::Cell, 1, 2, 0, "ADD 1" }, // empty cells take players too
-        { half(2, 0, false), 2, DropOn::Cell, -1, -1, 0, "" },   // fill cells do not
+        { half(2, 0, false), 2, DropOn::Cell, -1, -1, 0, "" },    // fill cells do not
         { centre(ScenesPanel::columnNameBox(1)), 2, DropOn::Column, -1, 1, 0, "3" + kDot + "PLAYER" },
         { centre(ScenesPanel::columnNameBox(3)), 2, DropOn::Cell, -1, -1, 0, "" }, // no used cell
-        { { 15, 45 }, 23, DropOn::Row, 0, -1, 0, "24" + kDot + "PLAYER" },          // over ▶ too
+        { { 15, 45 }, 23, DropOn::Row, 0, -1, 0, "24" + kDot + "PLAYER" },         // over ▶ too
         { centre(ScenesPanel::rowNameBox(1)), 2, DropOn::Cell, -1, -1, 0, "" },
         { centre(ScenesPanel::rowNameBox(2)), 2, DropOn::Cell, -1, -1, 0, "" }, // fills only
         { centre(ScenesPanel::allBox()), 2, DropOn::All, -1, -1, 0, "3" + kDot + "PLAYER" },
@@ -706,11 +691,16 @@ TEST_F(ScenesPanelTest, SettersRepaintOnlyOnChangeAndTheRunningCellBlinks)
 {
     corvel::test::RepaintCounter repaints(panel);
     const std::function<void()> setters[] = {
-        [&] { panel.setQueued(0, 1); },          [&] { panel.setSongRow(0); },
-        [&] { panel.setSongPosition(0, 1, 3, 8, 0); }, [&] { panel.setHold(true); },
-        [&] { panel.setFillHeld(true); },        [&] { panel.setFillAvailable(true); },
-        [&] { panel.setActiveFill(2, 0); },      [&] { panel.setBank(1); },
-        [&] { panel.setPadWindow(0, 0, 2, 2); }, [&] { panel.setDragActive(true); },
+        [&] { panel.setQueued(0, 1); },
+        [&] { panel.setSongRow(0); },
+        [&] { panel.setSongPosition(0, 1, 3, 8, 0); },
+        [&] { panel.setHold(true); },
+        [&] { panel.setFillHeld(true); },
+        [&] { panel.setFillAvailable(true); },
+        [&] { panel.setActiveFill(2, 0); },
+        [&] { panel.setBank(1); },
+        [&] { panel.setPadWindow(0, 0, 2, 2); },
+        [&] { panel.setDragActive(true); },
     };
     for (const auto& set : setters)
     {

@@ -19,10 +19,7 @@ using corvel::ui::SettingsWindow;
 
 namespace
 {
-juce::StringArray tabNames(SettingsWindow& window)
-{
-    return window.tabbed().getTabNames();
-}
+juce::StringArray tabNames(SettingsWindow& window) { return window.tabbed().getTabNames(); }
 
 struct Settings : public ::testing::Test
 {
@@ -53,8 +50,11 @@ TEST_F(Settings, WithoutADeviceSevenTabsAndTheDevicePagesOpenGeneral)
     {
         int page;
         int tab;
-    } opens[] = { { SettingsWindow::kMapping, 0 }, { SettingsWindow::kIo, 0 }, { SettingsWindow::kSamples, 2 },
-                  { SettingsWindow::kTimeStretch, 3 }, { SettingsWindow::kAbout, 6 } };
+    } opens[] = { { SettingsWindow::kMapping, 0 },
+                  { SettingsWindow::kIo, 0 },
+                  { SettingsWindow::kSamples, 2 },
+                  { SettingsWindow::kTimeStretch, 3 },
+                  { SettingsWindow::kAbout, 6 } };
     for (const auto& o : opens)
     {
         window->showPage(o.page);
@@ -113,8 +113,8 @@ TEST_F(Settings, WithADeviceElevenTabsWithGeneralFirst)
     const auto image = tabs.createComponentSnapshot(tabs.getLocalBounds());
     corvel::test::savePng(image, "settings_window_eleven_tabs");
     // The current tab's page is painted below the bar on the window's background.
-    EXPECT_TRUE(corvel::test::colourNear(image.getPixelAt(tabs.getWidth() - 4, tabs.getHeight() - 4),
-                                         theme::colours().window));
+    EXPECT_TRUE(
+        corvel::test::colourNear(image.getPixelAt(tabs.getWidth() - 4, tabs.getHeight() - 4), theme::colours().window));
     for (const int page : { SettingsWindow::kTimeStretch, SettingsWindow::kProjects })
     {
         window->showPage(page);
@@ -127,8 +127,9 @@ TEST_F(Settings, TheMappingTabIsCurrentWheneverItIsShown)
 {
     juce::AudioDeviceManager devices;
     corvel::test::openFakeDevice(devices, { "Mic", "2" });
-    rig.registry.add("t.bpm", "MASTER BPM", "TRANSPORT", corvel::ui::MapTargetKind::Continuous, [](float) {},
-                     [] { return 0.0f; }, nullptr);
+    rig.registry.add(
+        "t.bpm", "MASTER BPM", "TRANSPORT", corvel::ui::MapTargetKind::Continuous, [](float) {}, [] { return 0.0f; },
+        nullptr);
     corvel::ui::MidiMap::Binding cc2;
     cc2.type = corvel::ui::MidiMapType::Cc;
     cc2.number = 2;

@@ -18,12 +18,12 @@ const juce::Colour kColour(0xff8b7cff);
 
 TEST(StripMaps, GainFilterAndFrequencyMaps)
 {
-    const std::pair<float, float> gains[] = { { 0.25f, -20.0f }, { 0.75f, 3.0f }, { 0.5f, 0.0f },
-                                              { 0.0f, -40.0f },  { 1.0f, 6.0f },  { -3.0f, -40.0f }, { 9.0f, 6.0f } };
+    const std::pair<float, float> gains[] = { { 0.25f, -20.0f }, { 0.75f, 3.0f },   { 0.5f, 0.0f }, { 0.0f, -40.0f },
+                                              { 1.0f, 6.0f },    { -3.0f, -40.0f }, { 9.0f, 6.0f } };
     for (const auto& [position, dB] : gains)
         EXPECT_NEAR(eqGainDb(position), dB, 1.0e-5f) << position;
-    const std::pair<float, float> positions[] = { { -20.0f, 0.25f }, { 3.0f, 0.75f }, { 0.0f, 0.5f },
-                                                  { -90.0f, 0.0f },  { 12.0f, 1.0f } };
+    const std::pair<float, float> positions[]
+        = { { -20.0f, 0.25f }, { 3.0f, 0.75f }, { 0.0f, 0.5f }, { -90.0f, 0.0f }, { 12.0f, 1.0f } };
     for (const auto& [dB, position] : positions)
         EXPECT_NEAR(eqGainPosition(dB), position, 1.0e-6f) << dB;
 
@@ -54,8 +54,8 @@ TEST(StripMaps, GainFilterAndFrequencyMaps)
     for (const auto& l : logs)
         EXPECT_NEAR(logPosition(l.min, l.max, l.value), l.position, 1.0e-6f) << l.value;
 
-    const std::pair<float, const char*> texts[] = { { 1265.0f, "1.3k" }, { 8000.0f, "8.0k" }, { 999.0f, "999" },
-                                                    { 80.0f, "80" },     { 1000.0f, "1.0k" } };
+    const std::pair<float, const char*> texts[]
+        = { { 1265.0f, "1.3k" }, { 8000.0f, "8.0k" }, { 999.0f, "999" }, { 80.0f, "80" }, { 1000.0f, "1.0k" } };
     for (const auto& [hz, text] : texts)
         EXPECT_EQ(frequencyText(hz), text) << hz;
 }
@@ -87,9 +87,9 @@ TEST(StripMaps, EffectiveTempoAndTheFilesAStripTakes)
     EXPECT_EQ(slow.effectiveBpm(124.0), 20.0);
 
     const std::pair<const char*, bool> files[] = {
-        { "/music/kick.wav", true },  { "/music/KICK.WAV", true },    { "/music/pad.aiff", true },
-        { "/music/pad.Aif", true },   { "/music/loop.flac", true },   { "/music/loop.OGG", true },
-        { "/music/notes.txt", false }, { "/music/wav", false },       { "/music/kick.wav.txt", false },
+        { "/music/kick.wav", true },   { "/music/KICK.WAV", true },  { "/music/pad.aiff", true },
+        { "/music/pad.Aif", true },    { "/music/loop.flac", true }, { "/music/loop.OGG", true },
+        { "/music/notes.txt", false }, { "/music/wav", false },      { "/music/kick.wav.txt", false },
     };
     for (const auto& [path, taken] : files)
         EXPECT_EQ(isAudioFileName(path), taken) << path;
@@ -198,7 +198,7 @@ TEST(CopyableName, TheCallOutCopiesTheFullName)
     name.setName(full, false);
     corvel::test::DesktopHost host(name);
 
-    const auto findPopup = [] () -> CopyableName::Popup* {
+    const auto findPopup = []() -> CopyableName::Popup* {
         auto& desktop = juce::Desktop::getInstance();
         for (int i = 0; i < desktop.getNumComponents(); ++i)
             if (auto* box = dynamic_cast<juce::CallOutBox*>(desktop.getComponent(i)))

@@ -10,10 +10,7 @@ namespace
 using namespace corvel::test;
 using corvel::ui::StylePicker;
 
-void clickRow(StylePicker& picker, int row)
-{
-    picker.listBoxItemClicked(row, mouseAt(picker, {}, {}));
-}
+void clickRow(StylePicker& picker, int row) { picker.listBoxItemClicked(row, mouseAt(picker, {}, {})); }
 
 TEST(StylePicker, RowsAreTheWordsUnderFourHeadings)
 {
@@ -21,9 +18,9 @@ TEST(StylePicker, RowsAreTheWordsUnderFourHeadings)
     EXPECT_EQ(picker.getNumRows(), 142);
     for (int heading : { 0, 60, 86, 125 })
         EXPECT_EQ(StylePicker::wordAtRow(heading), "") << heading;
-    const std::pair<int, const char*> words[] = { { 1, "dark" },       { 59, "sharp" }, { 61, "distorted" },
-                                                  { 87, "piano" },     { 126, "female" }, { 141, "ghost" },
-                                                  { 142, "" },         { -1, "" } };
+    const std::pair<int, const char*> words[]
+        = { { 1, "dark" },     { 59, "sharp" },  { 61, "distorted" }, { 87, "piano" },
+            { 126, "female" }, { 141, "ghost" }, { 142, "" },         { -1, "" } };
     for (const auto& [row, word] : words)
         EXPECT_EQ(StylePicker::wordAtRow(row), word) << row;
 }

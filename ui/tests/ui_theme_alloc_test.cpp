@@ -11,8 +11,8 @@ namespace
 TEST(ThemeAllocations, AdaptAndTheFontHelpersAllocateNothingAfterFirstUse)
 {
     corvel::test::TempAppData appData;
-    const juce::Colour probes[] = { juce::Colour(0xff08070c), juce::Colour(0x80ffffff), juce::Colour(0xff123456),
-                                    juce::Colour(0x00d9d5e4) };
+    const juce::Colour probes[]
+        = { juce::Colour(0xff08070c), juce::Colour(0x80ffffff), juce::Colour(0xff123456), juce::Colour(0x00d9d5e4) };
     for (const auto mode : { theme::kDark, theme::kLight })
     {
         theme::setMode(mode);

@@ -29,10 +29,7 @@ namespace
 constexpr double kBodyText = 4.5;
 
 /** The contrast ratio of two opaque colours, 1 to 21. */
-double contrast(juce::Colour a, juce::Colour b)
-{
-    return corvel::test::contrastRatio(a, b);
-}
+double contrast(juce::Colour a, juce::Colour b) { return corvel::test::contrastRatio(a, b); }
 
 /** The text of an area against its background: the colour most of its pixels have is what the
     text is painted on; the pixel that stands out most from it is the text's ink. */
@@ -62,7 +59,8 @@ juce::Rectangle<int> shownArea(juce::Component& top, juce::Component& c)
     juce::Component* at = &c;
     while (at != &top && at->getParentComponent() != nullptr)
     {
-        area = at->getParentComponent()->getLocalArea(at, area).getIntersection(at->getParentComponent()->getLocalBounds());
+        area = at->getParentComponent()->getLocalArea(at, area).getIntersection(
+            at->getParentComponent()->getLocalBounds());
         at = at->getParentComponent();
     }
     return at == &top ? area : juce::Rectangle<int>();
@@ -86,9 +84,11 @@ std::vector<Probe> textParts(juce::Component& top, juce::Component& page)
     std::function<void(juce::Component&)> walk = [&](juce::Component& c) {
         if (auto* label = dynamic_cast<juce::Label*>(&c); label != nullptr && label->getText().isNotEmpty())
             add(c, "label \"" + label->getText() + "\"");
-        else if (auto* editor = dynamic_cast<juce::TextEditor*>(&c); editor != nullptr && editor->getText().isNotEmpty())
+        else if (auto* editor = dynamic_cast<juce::TextEditor*>(&c);
+                 editor != nullptr && editor->getText().isNotEmpty())
             add(c, "editor \"" + editor->getText().substring(0, 40) + "\"");
-        else if (auto* button = dynamic_cast<juce::Button*>(&c); button != nullptr && button->getButtonText().isNotEmpty())
+        else if (auto* button = dynamic_cast<juce::Button*>(&c);
+                 button != nullptr && button->getButtonText().isNotEmpty())
             add(c, "button \"" + button->getButtonText() + "\"");
         else if (dynamic_cast<juce::TableHeaderComponent*>(&c) != nullptr)
             add(c, "table header");
@@ -153,7 +153,8 @@ protected:
             ASSERT_TRUE(corvel::test::pumpUntil([&] { return tabs.getCurrentContentComponent()->isShowing(); }));
             const auto image = tabs.createComponentSnapshot(tabs.getLocalBounds());
             const auto name = tabs.getTabNames()[tab];
-            corvel::test::savePng(image, "contrast_" + juce::String(when).replace(" ", "_") + "_" + name.replace("/", ""));
+            corvel::test::savePng(image,
+                                  "contrast_" + juce::String(when).replace(" ", "_") + "_" + name.replace("/", ""));
             const auto probes = textParts(tabs, *tabs.getCurrentContentComponent());
             for (const auto& probe : probes)
             {
@@ -299,8 +300,8 @@ TEST_P(LookPairs, AMenuATooltipAndAnAlertWindowArePaintedInThePalette)
         box.addButton("CANCEL", 0); // each button lays the box out again
         const auto image = box.createComponentSnapshot(box.getLocalBounds());
         corvel::test::savePng(image, juce::String("alert_") + theme::modeWord(GetParam()));
-        EXPECT_TRUE(corvel::test::colourNear(image.getPixelAt(image.getWidth() / 2, image.getHeight() / 2 - 4),
-                                             p.panel, 3));
+        EXPECT_TRUE(
+            corvel::test::colourNear(image.getPixelAt(image.getWidth() / 2, image.getHeight() / 2 - 4), p.panel, 3));
         EXPECT_GE(textContrast(image, image.getBounds().reduced(4)), kBodyText) << "alert window";
     }
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
@@ -321,10 +322,11 @@ TEST_P(LookPairs, TheFileChoosersSizeAndDateColumnsRead)
         {
             juce::Graphics g(row);
             g.fillAll(list.findColour(juce::ListBox::backgroundColourId));
-            look.drawFileBrowserRow(g, kWidth, kHeight, juce::File("/samples/kick.wav"), "kick.wav", nullptr,
-                                    "75.0 KB", "29 Dec '26 17:46", false, selected, 0, list);
+            look.drawFileBrowserRow(g, kWidth, kHeight, juce::File("/samples/kick.wav"), "kick.wav", nullptr, "75.0 KB",
+                                    "29 Dec '26 17:46", false, selected, 0, list);
         }
-        corvel::test::savePng(row, juce::String("file_row_") + (selected ? "chosen_" : "") + theme::modeWord(GetParam()));
+        corvel::test::savePng(row,
+                              juce::String("file_row_") + (selected ? "chosen_" : "") + theme::modeWord(GetParam()));
         const char* how = selected ? "chosen" : "unchosen";
         EXPECT_GE(textContrast(row, { 420, 0, 60, kHeight }), kBodyText) << "size column, " << how;
         EXPECT_GE(textContrast(row, { 480, 0, 112, kHeight }), kBodyText) << "date column, " << how;
@@ -398,6 +400,5 @@ TEST_P(LookPairs, APopUpWithoutACompositorIsAPlainPanelWithNoClearCorner)
     parent.setLookAndFeel(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothModes, LookPairs, ::testing::Values(theme::kDark, theme::kLight),
-                         corvel::test::modeName);
+INSTANTIATE_TEST_SUITE_P(BothModes, LookPairs, ::testing::Values(theme::kDark, theme::kLight), corvel::test::modeName);
 } // namespace

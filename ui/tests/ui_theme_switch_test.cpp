@@ -2,10 +2,10 @@
 #include "TempAppData.h"
 #include "support/WidgetTesting.h"
 
-#include "corvel/ui/widgets/Look.h"
-#include "support/SettingsRig.h"
 #include "corvel/ui/settings/SettingsWindow.h"
+#include "corvel/ui/widgets/Look.h"
 #include "corvel/ui/widgets/Theme.h"
+#include "support/SettingsRig.h"
 
 #include <gtest/gtest.h>
 
@@ -99,9 +99,8 @@ TEST(ThemeSwitch, AnEditorsTextAndHintTakeTheNewMode)
     typed.setText("gpt-4.1");
     for (auto* editor : { &hinted, &typed })
         editor->setBounds(0, 0, 220, 24);
-    const auto snapshot = [](juce::TextEditor& editor) {
-        return editor.createComponentSnapshot(editor.getLocalBounds().reduced(2));
-    };
+    const auto snapshot
+        = [](juce::TextEditor& editor) { return editor.createComponentSnapshot(editor.getLocalBounds().reduced(2)); };
     EXPECT_TRUE(corvel::test::colourNear(ink(snapshot(hinted), dark.field), dark.textFaint, 10));
 
     theme::setMode(theme::kLight);

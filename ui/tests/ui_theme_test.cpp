@@ -19,8 +19,8 @@ using corvel::test::bytesOf;
 TEST(Theme, DisplayFileChoosesTheMode)
 {
     const std::pair<const char*, theme::Mode> cases[] = {
-        { "DARK", theme::kDark },       { " dark\r\n", theme::kDark },   { "Dark", theme::kDark },
-        { "DARK mode", theme::kLight }, { "LIGHT", theme::kLight },     { "", theme::kLight },
+        { "DARK", theme::kDark },          { " dark\r\n", theme::kDark }, { "Dark", theme::kDark },
+        { "DARK mode", theme::kLight },    { "LIGHT", theme::kLight },    { "", theme::kLight },
         { "DARK\nLIGHT\n", theme::kDark }, // only the first line counts
     };
     for (const auto& [text, expected] : cases)
@@ -31,8 +31,8 @@ TEST(Theme, DisplayFileChoosesTheMode)
         ASSERT_TRUE(appData.appData().getChildFile("display.txt").replaceWithText(text));
         theme::loadMode();
         EXPECT_EQ(theme::mode(), expected) << '"' << text << '"';
-        EXPECT_EQ(theme::colours().window, expected == theme::kDark ? theme::darkPalette().window
-                                                                    : theme::lightPalette().window);
+        EXPECT_EQ(theme::colours().window,
+                  expected == theme::kDark ? theme::darkPalette().window : theme::lightPalette().window);
     }
 
     corvel::test::TempAppData noFile;
@@ -194,10 +194,12 @@ TEST(Theme, NearlyEqualHoldsForZeroAndNegativeValues)
         float a, b;
         bool equal;
     } cases[] = {
-        { 0.0f, 0.0f, true },          { 0.0f, -0.0f, true },          { 0.0f, tiny, true },
-        { 0.0f, 1.0e-30f, false },     { 1.0f, 1.0f + eps, true },     { 1.0f, 1.0f + 4 * eps, false },
-        { -1.0f, -1.0f - eps, true },  { -1.0f, -1.0f - 4 * eps, false }, { -120.0f, -120.0f, true },
-        { -0.5f, 0.5f, false },        { 100.0f, 100.00001f, true },   { 40.0f, 40.3f, false },
+        { 0.0f, 0.0f, true },         { 0.0f, -0.0f, true },
+        { 0.0f, tiny, true },         { 0.0f, 1.0e-30f, false },
+        { 1.0f, 1.0f + eps, true },   { 1.0f, 1.0f + 4 * eps, false },
+        { -1.0f, -1.0f - eps, true }, { -1.0f, -1.0f - 4 * eps, false },
+        { -120.0f, -120.0f, true },   { -0.5f, 0.5f, false },
+        { 100.0f, 100.00001f, true }, { 40.0f, 40.3f, false },
     };
     for (const auto& c : cases)
         EXPECT_EQ(corvel::ui::nearlyEqual(c.a, c.b), c.equal) << c.a << " vs " << c.b;

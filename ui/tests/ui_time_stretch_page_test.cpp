@@ -64,7 +64,7 @@ TEST_F(TimeStretch, FieldsWriteEveryPlayerAndShowTheirOwnText)
         const char* typed;
         const char* shown;
     } shown[] = {
-        { p.tonality, "0", "OFF" }, { p.tonality, "0.5", "0.50" }, { p.base, "0.5", "AUTO" },
+        { p.tonality, "0", "OFF" },  { p.tonality, "0.5", "0.50" },    { p.base, "0.5", "AUTO" },
         { p.base, "440", "440 Hz" }, { p.formant, "-2.5", "-2.5 st" },
     };
     for (const auto& c : shown)

@@ -177,9 +177,10 @@ TEST_F(UpdateCheckTest, AMusiciansCheckAlwaysAnswersAfterItsDoneCall)
     EXPECT_EQ(lastBox().title, "Could not check for updates");
     EXPECT_TRUE(lastBox().message.contains("missing.json"));
 
-    const juce::StringArray expected{ "done", "box: You're up to date", "done", "box: Update available",
-                                      "done", "box: Could not check for updates", "done",
-                                      "box: Could not check for updates" };
+    const juce::StringArray expected{ "done", "box: You're up to date",
+                                      "done", "box: Update available",
+                                      "done", "box: Could not check for updates",
+                                      "done", "box: Could not check for updates" };
     EXPECT_EQ(juce::StringArray(system.events.data(), (int) system.events.size()), expected);
 }
 
@@ -190,8 +191,8 @@ TEST_F(UpdateCheckTest, ALocalDocumentIsReadNoFurtherThanItsLimit)
     link.getParentDirectory().createDirectory();
     ASSERT_EQ(::symlink("/dev/zero", link.getFullPathName().toRawUTF8()), 0);
     const auto big = dir.home().getChildFile("big.json");
-    ASSERT_TRUE(big.replaceWithText("{\"version\":\"0.1.18\",\"notes\":\"" + juce::String::repeatedString("x", 300 * 1024)
-                                    + "\"}"));
+    ASSERT_TRUE(big.replaceWithText("{\"version\":\"0.1.18\",\"notes\":\""
+                                    + juce::String::repeatedString("x", 300 * 1024) + "\"}"));
     for (const auto& file : { link, big })
     {
         pointAt(file.getFullPathName());
@@ -322,7 +323,7 @@ TEST_F(UpdateCheckTest, RedirectsAreFollowedByHandAndEachIsChecked)
     struct Case
     {
         const char* what;
-        int redirects;       // before the document
+        int redirects;            // before the document
         juce::String finalTarget; // where the last redirect points instead, when not empty
         bool offered;
         int requests;
@@ -339,8 +340,9 @@ TEST_F(UpdateCheckTest, RedirectsAreFollowedByHandAndEachIsChecked)
         SCOPED_TRACE(c.what);
         FakeModelServer server([&](const RecordedRequest&, int i) {
             if (i < c.redirects)
-                return c.finalTarget.isNotEmpty() ? redirectTo(c.finalTarget)
-                                                  : redirectTo("/hop" + juce::String(i + 1)); // relative, as servers send
+                return c.finalTarget.isNotEmpty()
+                           ? redirectTo(c.finalTarget)
+                           : redirectTo("/hop" + juce::String(i + 1)); // relative, as servers send
             return document("0.1.19");
         });
         pointAt(server.baseAddress() + "/latest.json");
@@ -348,7 +350,8 @@ TEST_F(UpdateCheckTest, RedirectsAreFollowedByHandAndEachIsChecked)
         EXPECT_EQ(lastBox().title, c.offered ? "Update available" : "Could not check for updates");
         if (! c.offered)
         {
-            EXPECT_EQ(lastBox().message, "Corvel could not reach 127.0.0.1. Check the internet connection and try again.");
+            EXPECT_EQ(lastBox().message,
+                      "Corvel could not reach 127.0.0.1. Check the internet connection and try again.");
         }
         const auto requests = server.requests();
         ASSERT_EQ((int) requests.size(), c.requests);

@@ -1,5 +1,6 @@
 #include "support/WidgetTesting.h"
 
+#include "corvel/ui/strip/Stepper.h"
 #include "corvel/ui/widgets/Fader.h"
 #include "corvel/ui/widgets/HFader.h"
 #include "corvel/ui/widgets/Knob.h"
@@ -7,7 +8,6 @@
 #include "corvel/ui/widgets/NumField.h"
 #include "corvel/ui/widgets/Painters.h"
 #include "corvel/ui/widgets/SelectField.h"
-#include "corvel/ui/strip/Stepper.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,7 @@ using corvel::test::colourNear;
 using corvel::test::expectPixel;
 using corvel::test::paintOnWindow;
 
-juce::Colour playerColour()
-{
-    return theme::darkPalette().players[2];
-}
+juce::Colour playerColour() { return theme::darkPalette().players[2]; }
 
 class ValueLooks : public ::testing::TestWithParam<theme::Mode>
 {
@@ -42,7 +39,8 @@ TEST_P(ValueLooks, KnobTrackAndValueArc)
     Knob knob("CUT", 0.0f, 1.0f, 0.5f, playerColour());
     knob.setSize(40, 50);
     const auto image = paintOnWindow(knob);
-    expectPixel(image, 1, 20, blend(p.window, alpha(c, 217)), "value arc at nine o'clock", 4); // the arc's edge is smoothed
+    expectPixel(image, 1, 20, blend(p.window, alpha(c, 217)), "value arc at nine o'clock",
+                4); // the arc's edge is smoothed
     expectPixel(image, 38, 20, p.track, "track at three o'clock");
     expectPixel(image, 20, 40, p.window, "nothing at the bottom gap");
 
@@ -152,8 +150,7 @@ TEST_P(ValueLooks, SelectFieldPlainAndChipAndStepper)
     expectPixel(image, 3, 3, p.panel, "cell");
 }
 
-INSTANTIATE_TEST_SUITE_P(BothModes, ValueLooks, ::testing::Values(theme::kDark, theme::kLight),
-                         corvel::test::modeName);
+INSTANTIATE_TEST_SUITE_P(BothModes, ValueLooks, ::testing::Values(theme::kDark, theme::kLight), corvel::test::modeName);
 
 // One sheet per mode of every value control, for a person to look at.
 class Sheet : public juce::Component

@@ -32,21 +32,26 @@ struct Settable
 template <typename W>
 Settable settable(const char* name, std::function<std::unique_ptr<W>()> make, float lowest, float highest)
 {
-    return { name, [make] { return std::unique_ptr<juce::Component>(make().release()); },
+    return { name,
+             [make] { return std::unique_ptr<juce::Component>(make().release()); },
              [](juce::Component& c, float v, bool n) { static_cast<W&>(c).setValue(v, n); },
              [](juce::Component& c) { return static_cast<W&>(c).getValue(); },
              [](juce::Component& c, std::function<void(float)> f) { static_cast<W&>(c).onChange = std::move(f); },
-             lowest, highest };
+             lowest,
+             highest };
 }
 
 TEST(ValueControls, SettersClampSkipNearlyEqualValuesAndNotifyOnlyWhenAsked)
 {
     const Settable controls[] = {
-        settable<Knob>("Knob", [] { return std::make_unique<Knob>("CUT", -1.0f, 1.0f, 0.0f, kColour); }, -1.0f, 1.0f),
-        settable<Fader>("Fader", [] { return std::make_unique<Fader>(kColour); }, 0.0f, 1.0f),
-        settable<HFader>("HFader", [] { return std::make_unique<HFader>("VOL", kColour); }, 0.0f, 1.0f),
-        settable<NumField>("NumField", [] { return std::make_unique<NumField>(40.0f, 300.0f, 0.3f, kColour); }, 40.0f,
-                           300.0f),
+        settable<Knob>(
+            "Knob", [] { return std::make_unique<Knob>("CUT", -1.0f, 1.0f, 0.0f, kColour); }, -1.0f, 1.0f),
+        settable<Fader>(
+            "Fader", [] { return std::make_unique<Fader>(kColour); }, 0.0f, 1.0f),
+        settable<HFader>(
+            "HFader", [] { return std::make_unique<HFader>("VOL", kColour); }, 0.0f, 1.0f),
+        settable<NumField>(
+            "NumField", [] { return std::make_unique<NumField>(40.0f, 300.0f, 0.3f, kColour); }, 40.0f, 300.0f),
     };
     for (const auto& c : controls)
     {
@@ -97,8 +102,8 @@ TEST(ValueControls, KnobDragsByTheRangeOver160PixelsAndResets)
         knob.mouseDown(mouseAt(knob, { 20, 20 }, { 20, 20 }, mods));
         knob.mouseDrag(mouseAt(knob, { 20, 20 + c.dy / 2 }, { 20, 20 }, mods, 1, true));
         knob.mouseDrag(mouseAt(knob, { 20, 20 + c.dy }, { 20, 20 }, mods, 1, true));
-        EXPECT_NEAR(knob.getValue(), c.expected, 1.0e-6f) << c.start << " by " << c.dy << (c.shift ? " shift" : "")
-                                                          << (c.fast ? " fast" : "");
+        EXPECT_NEAR(knob.getValue(), c.expected, 1.0e-6f)
+            << c.start << " by " << c.dy << (c.shift ? " shift" : "") << (c.fast ? " fast" : "");
     }
 
     Knob knob("DRV", 0.0f, 1.0f, 0.3f, kColour);
@@ -125,7 +130,8 @@ TEST(ValueControls, FaderFollowsThePointerHeight)
     fader.setSize(22, 100);
     std::vector<float> heard;
     fader.onChange = [&](float v) { heard.push_back(v); };
-    const std::pair<float, float> presses[] = { { 0, 1.0f }, { 100, 0.0f }, { 25, 0.75f }, { 25, 0.75f }, { -20, 1.0f } };
+    const std::pair<float, float> presses[]
+        = { { 0, 1.0f }, { 100, 0.0f }, { 25, 0.75f }, { 25, 0.75f }, { -20, 1.0f } };
     for (const auto& [y, expected] : presses)
     {
         fader.mouseDown(mouseAt(fader, { 5, y }, { 5, y }, kLeft));
@@ -147,7 +153,8 @@ TEST(ValueControls, MeterPeakFallsFasterOnEveryCallAndSteadyLevelsDoNotRepaint)
     corvel::test::RepaintCounter repaints(fader);
     fader.setMeter(0.9f);
     EXPECT_EQ(repaints.lastArea(), fader.meterWell()); // the thumb and the rail stay as they were
-    const float expected[] = { 0.888f, 0.864f, 0.828f, 0.78f, 0.72f, 0.648f, 0.564f, 0.468f, 0.36f, 0.24f, 0.108f, 0.0f };
+    const float expected[]
+        = { 0.888f, 0.864f, 0.828f, 0.78f, 0.72f, 0.648f, 0.564f, 0.468f, 0.36f, 0.24f, 0.108f, 0.0f };
     for (const float peak : expected)
     {
         fader.setMeter(0.0f);
@@ -173,8 +180,8 @@ TEST(ValueControls, HFaderSnapsToItsCentreAndLeavesDoubleClicksToItsOwner)
     HFader fader("PAN", kColour);
     fader.setSize(100, 16);
     fader.bipolar = 1;
-    const std::pair<float, float> presses[] = { { 47, 0.5f }, { 53, 0.5f }, { 50, 0.5f }, { 54, 0.54f },
-                                                { 46, 0.46f }, { 120, 1.0f }, { -5, 0.0f } };
+    const std::pair<float, float> presses[]
+        = { { 47, 0.5f }, { 53, 0.5f }, { 50, 0.5f }, { 54, 0.54f }, { 46, 0.46f }, { 120, 1.0f }, { -5, 0.0f } };
     for (const auto& [x, expected] : presses)
     {
         fader.mouseDown(mouseAt(fader, { x, 8 }, { x, 8 }, kLeft));

@@ -69,8 +69,9 @@ TEST(VocabEditor, AWordNeedsAGenreAStyleOrATempoInRange)
         std::optional<int> low, high;
     };
     const Case cases[] = {
-        { "90", "", "", 90, std::nullopt },   { "120", "90", "", 120, 90 }, { "", "301", "BPM is 40 to 300", {}, {} },
-        { "40", "300", "", 40, 300 },         { "39", "", "BPM is 40 to 300", {}, {} },
+        { "90", "", "", 90, std::nullopt },        { "120", "90", "", 120, 90 },
+        { "", "301", "BPM is 40 to 300", {}, {} }, { "40", "300", "", 40, 300 },
+        { "39", "", "BPM is 40 to 300", {}, {} },
     };
     for (const auto& c : cases)
     {
@@ -125,7 +126,8 @@ TEST(VocabEditor, DialogsOpenAtTheirSizesAndCancelGivesNoAnswer)
     };
     for (const auto& [kind, height, title, snapshot] : kinds)
     {
-        auto* editor = VocabEditor::show(kind, vocab, [&](const VocabEditor::Entry&) { ++answers; }, nullptr);
+        auto* editor = VocabEditor::show(
+            kind, vocab, [&](const VocabEditor::Entry&) { ++answers; }, nullptr);
         juce::Component::SafePointer<VocabEditor> alive(editor);
         auto* dialog = editor->findParentComponentOfClass<juce::DialogWindow>();
         ASSERT_NE(dialog, nullptr);

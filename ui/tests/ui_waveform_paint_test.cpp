@@ -3,9 +3,9 @@
 #include "corvel/audio/PlayerState.h"
 #include "corvel/ui/strip/CopyableName.h"
 #include "corvel/ui/strip/EqPopup.h"
-#include "corvel/ui/widgets/Painters.h"
 #include "corvel/ui/strip/StripHelpers.h"
 #include "corvel/ui/strip/WaveformView.h"
+#include "corvel/ui/widgets/Painters.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +33,7 @@ std::shared_ptr<const corvel::SampleData> sine(float seconds = 2.0f)
     return std::make_shared<const corvel::SampleData>("sine", "/tmp/sine.wav", std::move(left), std::move(right), rate);
 }
 
-juce::Colour playerColour()
-{
-    return theme::darkPalette().players[4];
-}
+juce::Colour playerColour() { return theme::darkPalette().players[4]; }
 
 class WaveformLooks : public ::testing::TestWithParam<theme::Mode>
 {
@@ -61,7 +58,7 @@ protected:
 TEST_P(WaveformLooks, MasksRangePlayheadAndFades)
 {
     player.sounding = true;
-    view.setPlayhead(60000); // x 300
+    view.setPlayhead(60000);     // x 300
     player.fadeInMs.set(250.0f); // 12000 frames: 60 px from the start
     const auto image = paintOnWindow(view);
     const auto wave = blend(p.field, alpha(c, 230));
@@ -103,7 +100,8 @@ TEST_P(WaveformLooks, ASliceNumberThatWouldOverlapTheOneBeforeIsLeftOut)
     // Markers at x 192, 198 and 210: each number's box is 11 px wide.
     view.setSlices({ 192.0f / 480.0f, 198.5f / 480.0f, 210.5f / 480.0f }, true);
     const auto strong = theme::stronger(c, 0.6f);
-    const auto background = [&](const juce::Image& image, int x) { return ! colourNear(image.getPixelAt(x, 1), strong); };
+    const auto background
+        = [&](const juce::Image& image, int x) { return ! colourNear(image.getPixelAt(x, 1), strong); };
     auto image = paintOnWindow(view);
     corvel::test::savePng(image, juce::String("waveform_close_slices_") + theme::modeWord(GetParam()));
     expectPixel(image, 193, 1, strong, "the first number's box");

@@ -143,7 +143,7 @@ TEST_F(Waveform, TheMiddleMovesTheRangeUnlessItIsWholeOrFree)
         float start, end;
         bool movable;
     } cases[] = {
-        { corvel::kOneShot, 0, 0.0f, 1.0f, false }, { corvel::kOneShot, 0, 0.0005f, 1.0f, false },
+        { corvel::kOneShot, 0, 0.0f, 1.0f, false },  { corvel::kOneShot, 0, 0.0005f, 1.0f, false },
         { corvel::kOneShot, 0, 0.002f, 1.0f, true }, { corvel::kLoop, -1, 0.2f, 0.4f, false },
         { corvel::kLoop, 0, 0.2f, 0.4f, true },
     };

@@ -8,15 +8,9 @@
 
 namespace buildtext
 {
-inline juce::String utf8(const char* text)
-{
-    return juce::String::fromUTF8(text);
-}
+inline juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
 
-inline juce::String utf8(const std::string& text)
-{
-    return corvel::io::decodeUtf8(text);
-}
+inline juce::String utf8(const std::string& text) { return corvel::io::decodeUtf8(text); }
 
 /** The part of a path after its last "/" or "\"; the whole path without either. */
 inline juce::String fileNameOf(const juce::String& path)
@@ -38,14 +32,8 @@ inline juce::String instrumentName(int instrument)
     return juce::String(name.data(), name.size());
 }
 
-inline juce::String quoted(const juce::String& text)
-{
-    return "\"" + text + "\"";
-}
+inline juce::String quoted(const juce::String& text) { return "\"" + text + "\""; }
 
 /** Bars of a part: its beats / 4, halves away from zero, kept to 1..8. */
-inline int partBars(double beats)
-{
-    return juce::jlimit(1, 8, (int) std::lround(beats / 4.0));
-}
+inline int partBars(double beats) { return juce::jlimit(1, 8, (int) std::lround(beats / 4.0)); }
 } // namespace buildtext

@@ -2,18 +2,18 @@
 
 #include "MasterFxWiring.h"
 
+#include "corvel/ai/TaggerBench.h"
 #include "corvel/app/Diagnostics.h"
 #include "corvel/app/GeneralSettings.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/ui/ai/AiPanel.h"
-#include "corvel/ui/settings/GeneralPage.h"
 #include "corvel/ui/mapping/MappingPage.h"
+#include "corvel/ui/settings/GeneralPage.h"
 #include "corvel/ui/settings/ProjectsPage.h"
 #include "corvel/ui/settings/SettingsWindow.h"
-#include "corvel/ai/TaggerBench.h"
-#include "corvel/ui/widgets/Theme.h"
 #include "corvel/ui/settings/UpdateCheck.h"
+#include "corvel/ui/widgets/Theme.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -47,13 +47,11 @@ MainComponent::MainComponent(corvel::Rig& r) : rig(r)
     };
     rig.midiMatrix.onChange = rig.inputMatrix.onChange;
 
-    takes.showStatus = [this](const juce::String& text, MasterTakeFlow::Tone tone) {
-        bar->setStatus(text, toneColour(tone));
-    };
+    takes.showStatus
+        = [this](const juce::String& text, MasterTakeFlow::Tone tone) { bar->setStatus(text, toneColour(tone)); };
     takes.projectFile = [this] { return projectFlow.currentFile(); };
-    wireRecordControls(*fxBar, takes, rig, [this](const juce::String& text, juce::Colour colour) {
-        bar->setStatus(text, colour);
-    });
+    wireRecordControls(*fxBar, takes, rig,
+                       [this](const juce::String& text, juce::Colour colour) { bar->setStatus(text, colour); });
     buildCreatePanel();
     buildScenesPanel();
     buildMapTargets();
@@ -151,10 +149,7 @@ void MainComponent::startTagBench()
     });
 }
 
-void MainComponent::timerCallback()
-{
-    timerTick();
-}
+void MainComponent::timerCallback() { timerTick(); }
 
 void MainComponent::timerTick()
 {
@@ -247,10 +242,7 @@ juce::Colour MainComponent::toneColour(MasterTakeFlow::Tone tone)
     return colours.amber;
 }
 
-void MainComponent::paint(juce::Graphics& g)
-{
-    g.fillAll(theme::colours().window);
-}
+void MainComponent::paint(juce::Graphics& g) { g.fillAll(theme::colours().window); }
 
 void MainComponent::resized()
 {
@@ -281,20 +273,11 @@ void MainComponent::resized()
         overlay->setBounds(getLocalBounds());
 }
 
-void MainComponent::setStatus(const juce::String& text, juce::Colour colour)
-{
-    bar->setStatus(text, colour);
-}
+void MainComponent::setStatus(const juce::String& text, juce::Colour colour) { bar->setStatus(text, colour); }
 
-void MainComponent::newProject()
-{
-    projectFlow.newProject();
-}
+void MainComponent::newProject() { projectFlow.newProject(); }
 
-void MainComponent::loadProject()
-{
-    projectFlow.loadProject();
-}
+void MainComponent::loadProject() { projectFlow.loadProject(); }
 
 void MainComponent::saveProjectThen(std::function<void()> continuation)
 {
@@ -311,10 +294,7 @@ void MainComponent::saveProject(const juce::File& path, std::function<void(bool)
     projectFlow.saveProject(path, std::move(completion));
 }
 
-void MainComponent::openProject(const juce::File& path, bool remember)
-{
-    projectFlow.openProject(path, remember);
-}
+void MainComponent::openProject(const juce::File& path, bool remember) { projectFlow.openProject(path, remember); }
 
 juce::String MainComponent::applySession(const corvel::SessionData& session)
 {
@@ -360,9 +340,9 @@ void MainComponent::ensureSettings()
 
 void MainComponent::buildSettings()
 {
-    settings = std::make_unique<corvel::ui::SettingsWindow>(rig.deviceManager(), rig.midiRouter, rig.engine,
-                                                            rig.transport, library, rig.inputMatrix, rig.midiMatrix,
-                                                            registry, rig.midiMap);
+    settings
+        = std::make_unique<corvel::ui::SettingsWindow>(rig.deviceManager(), rig.midiRouter, rig.engine, rig.transport,
+                                                       library, rig.inputMatrix, rig.midiMatrix, registry, rig.midiMap);
     settings->generalPage().onApply = [this] { applyGeneralSettings(); };
     if (rig.isPlugin())
         settings->setUpdateLauncher({}); // the host updates a plug-in

@@ -10,25 +10,25 @@
 #include "corvel/ai/AiProducer.h"
 #include "corvel/ai/AiSettings.h"
 #include "corvel/library/Crates.h"
-#include "corvel/ui/menu/AppMenu.h"
-#include "corvel/ui/master/CreatePanel.h"
+#include "corvel/library/KindPass.h"
+#include "corvel/library/TagLibrary.h"
 #include "corvel/ui/edit/DrawerTab.h"
 #include "corvel/ui/edit/EditWindow.h"
-#include "corvel/library/KindPass.h"
 #include "corvel/ui/mapping/MapOverlay.h"
 #include "corvel/ui/mapping/MapRegistry.h"
+#include "corvel/ui/master/CreatePanel.h"
 #include "corvel/ui/master/MasterBar.h"
 #include "corvel/ui/master/MasterFxBar.h"
+#include "corvel/ui/menu/AppMenu.h"
 #include "corvel/ui/scenes/ScenesPanel.h"
 #include "corvel/ui/strip/StripComponent.h"
-#include "corvel/library/TagLibrary.h"
 #include "corvel/ui/widgets/WindowLook.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
-#include <memory>
 #include <map>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -346,12 +346,12 @@ private:
     corvel::ui::MapRegistry registry;
     MapTargets mapTargets{ registry, rig.midiMap, rig.midiRouter };
     std::unique_ptr<corvel::ui::MapOverlay> overlay; // over the whole window, in front
-    std::unique_ptr<corvel::ui::MasterBar> bar; // built before every other panel
-    std::unique_ptr<corvel::ui::MasterFxBar> fxBar; // built just before the strips
-    corvel::ui::CreateSettings createSet;           // the next CREATE's; never saved
+    std::unique_ptr<corvel::ui::MasterBar> bar;      // built before every other panel
+    std::unique_ptr<corvel::ui::MasterFxBar> fxBar;  // built just before the strips
+    corvel::ui::CreateSettings createSet;            // the next CREATE's; never saved
     std::unique_ptr<corvel::ui::CreatePanel> create;
     std::array<std::vector<CrateEntry>, 24> crates;
-    std::array<int, 24> cratePos {};
+    std::array<int, 24> cratePos{};
     int bank = 0;
     int selected = 0;
     int octave = 0;
@@ -386,7 +386,7 @@ private:
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
     bool keyStateChanged(bool isKeyDown, juce::Component* origin) override;
     juce::Component::SafePointer<juce::Component> keyWindow; // the window whose keys this hears
-    corvel::ui::AiProducer producer; // last: it stops before anything a model hook may reach
+    corvel::ui::AiProducer producer;                         // last: it stops before anything a model hook may reach
 
     void buildMasterBar();
     /** The library's rows are in: the kind pass starts, an open sample table shows them. */
@@ -441,7 +441,7 @@ private:
         int generation = 0;
         corvel::library::SheetHead plan;
         std::array<corvel::Pattern, kStrips> patterns;
-        decltype(corvel::ui::CreateSettings::slots) slots;                      // the CREATE slots asked with
+        decltype(corvel::ui::CreateSettings::slots) slots;                     // the CREATE slots asked with
         std::array<std::optional<corvel::library::SampleTags>, kStrips> picks; // copies: rows may move
         std::array<bool, kStrips> decoding{};                                  // asked of the loader
         int bank = 0;

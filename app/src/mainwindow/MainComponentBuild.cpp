@@ -27,10 +27,7 @@ const char* const kNoteNames[12] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", 
 
 } // namespace
 
-void MainComponent::buildStatus(const juce::String& text)
-{
-    bar->setStatus(text, theme::colours().green);
-}
+void MainComponent::buildStatus(const juce::String& text) { bar->setStatus(text, theme::colours().green); }
 
 void MainComponent::showBuildSummary(const juce::String& text, std::optional<int> bpm)
 {

@@ -3,8 +3,8 @@
 
 #include "MainComponent.h"
 
-#include "corvel/app/Diagnostics.h"
 #include "corvel/ai/CreateHooks.h"
+#include "corvel/app/Diagnostics.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/ui/settings/RenderPage.h"
 #include "corvel/ui/settings/SettingsWindow.h"
@@ -35,7 +35,7 @@ void MainComponent::buildCreatePanel()
         for (const int slot : slots)
             players.push_back(playerOfStrip(slot));
         const char* what = kind == corvel::ui::RenderKind::Copies ? "copy"
-                         : kind == corvel::ui::RenderKind::Midi   ? "midi"
+                           : kind == corvel::ui::RenderKind::Midi ? "midi"
                                                                   : "bounce";
         corvel::diagnostics::log("create panel: render " + std::to_string(players.size()) + " players (" + what + ")");
         renderPlayers(std::move(players), kind, std::move(done));
@@ -50,10 +50,7 @@ void MainComponent::buildCreatePanel()
     showCreateSettingsChanged();
 }
 
-void MainComponent::showCreateSettingsChanged()
-{
-    bar->setCreateSettingsChanged(! createSet.isDefault());
-}
+void MainComponent::showCreateSettingsChanged() { bar->setCreateSettingsChanged(! createSet.isDefault()); }
 
 void MainComponent::toggleCreatePanel()
 {

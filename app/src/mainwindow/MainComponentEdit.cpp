@@ -35,7 +35,8 @@ void MainComponent::buildEditWindow()
     addChildComponent(*editWindow);
     editWindow->onClose = [this] { closeEditWindow(); };
     editWindow->onSliceMove = [this](int index, int slice, float position) { moveSlice(index, slice, position); };
-    editWindow->onSliceDoubleClick = [this](int index, float position, int slice) { toggleSlice(index, position, slice); };
+    editWindow->onSliceDoubleClick
+        = [this](int index, float position, int slice) { toggleSlice(index, position, slice); };
     editWindow->onSlicesChanged = [this](int index) { stripPlayers.rebuildSlices(playerOfStrip(index)); };
     editWindow->onPlayerChanged = [this](int index) {
         strip(index).refresh();

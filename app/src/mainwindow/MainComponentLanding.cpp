@@ -179,7 +179,8 @@ void MainComponent::onSectionLanded(const corvel::ui::SectionResult& result)
         }
         auto& crate = crates[(size_t) player];
         crate.clear();
-        const auto& folder = request.slots[(size_t) k].folder ? request.slots[(size_t) k].folder : request.target.folder;
+        const auto& folder
+            = request.slots[(size_t) k].folder ? request.slots[(size_t) k].folder : request.target.folder;
         int inFolder = 0;
         for (const auto& entry : crates8[(size_t) k])
         {
@@ -330,8 +331,9 @@ void MainComponent::onProducerFailed(const juce::String& error, const corvel::li
     corvel::diagnostics::log(juce::String::fromUTF8("build: the master producer failed \xe2\x80\x94 ") + shown);
     corvel::ui::systemSeam().showMessage(
         juce::MessageBoxIconType::WarningIcon, "The producer could not run",
-        error + "\n\nSamples were picked by name instead, and no patterns were written. Check the key and the "
-                "model under Settings > AI; Settings > ABOUT has the diagnostics.",
+        error
+            + "\n\nSamples were picked by name instead, and no patterns were written. Check the key and the "
+              "model under Settings > AI; Settings > ABOUT has the diagnostics.",
         { "OK" }, nullptr);
     corvel::library::SheetHead plan;
     plan.target = target;

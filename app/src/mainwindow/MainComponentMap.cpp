@@ -68,7 +68,4 @@ void MainComponent::buildMapTargets()
     updatePadWindow();
 }
 
-void MainComponent::selectStrip(int index)
-{
-    mapTargets.setSelectedChannel(index);
-}
+void MainComponent::selectStrip(int index) { mapTargets.setSelectedChannel(index); }

@@ -29,10 +29,7 @@ juce::String rowNameOf(const juce::String& brief)
     return blank > 8 ? head.substring(0, blank) : head;
 }
 
-std::string upper(const std::string& text)
-{
-    return corvel::io::decodeUtf8(text).toUpperCase().toStdString();
-}
+std::string upper(const std::string& text) { return corvel::io::decodeUtf8(text).toUpperCase().toStdString(); }
 
 int noteCount(const corvel::ui::SectionParts& parts)
 {
@@ -54,10 +51,7 @@ void copyWritten(const corvel::ui::SectionParts& from, corvel::ui::SectionParts&
         }
 }
 
-void logModelText(const juce::String& line)
-{
-    corvel::diagnostics::log(corvel::diagnostics::withoutControls(line));
-}
+void logModelText(const juce::String& line) { corvel::diagnostics::log(corvel::diagnostics::withoutControls(line)); }
 } // namespace
 
 void MainComponent::insertSceneRow(int index)
@@ -206,7 +200,8 @@ void MainComponent::captureAnchor()
     if (song.anchor < (int) songState.sectionColumn.size())
         if (const auto* cell = sceneGrid.cellAt(songState.songRow, songState.sectionColumn[(size_t) song.anchor]))
             cellName = utf8(cell->name);
-    logModelText(juce::String::fromUTF8("song: the anchor is on the strips \xe2\x80\x94 cell ") + cellName + " captured");
+    logModelText(juce::String::fromUTF8("song: the anchor is on the strips \xe2\x80\x94 cell ") + cellName
+                 + " captured");
 }
 
 void MainComponent::writeSongCell(int section)
@@ -244,7 +239,8 @@ void MainComponent::writeSongCell(int section)
             continue;
         // A strip the musician kept plays on or stays quiet through the song, as it was.
         const bool sounds = plays[(size_t) k] && stripPlayers[player].sample != nullptr;
-        cell->running[(size_t) player] = landedSheet.kept[(size_t) k] ? songState.anchorRunning[(size_t) player] : sounds;
+        cell->running[(size_t) player]
+            = landedSheet.kept[(size_t) k] ? songState.anchorRunning[(size_t) player] : sounds;
         const auto& part = parts.parts[(size_t) k];
         if (section != song.anchor && parts.written[(size_t) k] && ! part.notes.empty())
         {
@@ -273,9 +269,10 @@ void MainComponent::onSongLanded(const corvel::ui::SongResult& result)
     ++songState.arrangerCount;
 
     const juce::String role = corvel::ui::AiProducer::roleName(result.role);
-    juce::String line = "song: " + role
-                        + (result.error.isEmpty() ? juce::String(" arranged")
-                                                  : juce::String::fromUTF8(" arranger FAILED \xe2\x80\x94 ") + result.error);
+    juce::String line
+        = "song: " + role
+          + (result.error.isEmpty() ? juce::String(" arranged")
+                                    : juce::String::fromUTF8(" arranger FAILED \xe2\x80\x94 ") + result.error);
     const size_t sections = juce::jmin(song.sections.size(), result.parts.size(), songState.songParts.size());
     for (size_t i = 0; i < sections; ++i)
     {
@@ -401,8 +398,8 @@ void MainComponent::onTransitionsLanded(const corvel::ui::TransResult& result)
     if (! songState.anchorCaptured)
         captureAnchor();
 
-    juce::String line = "transitions: row " + juce::String(base + 2) + kDot
-                        + juce::String((int) result.transitions.size()) + ":";
+    juce::String line
+        = "transitions: row " + juce::String(base + 2) + kDot + juce::String((int) result.transitions.size()) + ":";
     const auto playerOf = [this](int k) { return playerOfStrip(k); };
     for (const auto& transition : result.transitions)
     {

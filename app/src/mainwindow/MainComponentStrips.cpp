@@ -8,11 +8,11 @@
 #include "corvel/io/Utf8Text.h"
 #include "corvel/library/Paths.h"
 #include "corvel/platform/Platform.h"
-#include "corvel/ui/settings/SettingsWindow.h"
-#include "corvel/ui/strip/StripHelpers.h"
 #include "corvel/ui/ai/AiPanel.h"
-#include "corvel/ui/widgets/FileDialogs.h"
+#include "corvel/ui/settings/SettingsWindow.h"
 #include "corvel/ui/strip/InstrumentMenu.h"
+#include "corvel/ui/strip/StripHelpers.h"
+#include "corvel/ui/widgets/FileDialogs.h"
 #include "corvel/ui/widgets/Theme.h"
 
 namespace
@@ -35,7 +35,8 @@ void MainComponent::buildStrips()
         strip->onInstrumentMenu = [this](int index, juce::Rectangle<int> area) { openInstrumentMenu(index, area); };
         strip->onSlicesChanged = [this](int index) { stripPlayers.rebuildSlices(playerOfStrip(index)); };
         strip->onSliceMove = [this](int index, int slice, float position) { moveSlice(index, slice, position); };
-        strip->onSliceDoubleClick = [this](int index, float position, int slice) { toggleSlice(index, position, slice); };
+        strip->onSliceDoubleClick
+            = [this](int index, float position, int slice) { toggleSlice(index, position, slice); };
         strip->hasLibraryRow = [this](int index) { return libraryRowOf(index) != nullptr; };
         strip->onTempoSaved = [this](int index, int bpm) { return saveSampleBpm(index, bpm); };
         strip->onEditSampleMeta = [this](int index) { editSampleMeta(index, {}); };
@@ -67,13 +68,14 @@ void MainComponent::showPlayerOnStrip(int index)
     if (slot.sample != nullptr)
         view.setSampleName(corvel::io::decodeUtf8(slot.sample->name));
     else
-        view.setSampleName(slot.sampleAwaited ? juce::File(slot.samplePath).getFileNameWithoutExtension() : juce::String());
+        view.setSampleName(slot.sampleAwaited ? juce::File(slot.samplePath).getFileNameWithoutExtension()
+                                              : juce::String());
     view.setSample(slot.sample);
     view.setNotes(slot.notes, state.seqLengthBeats(nullptr) > 0.0 && state.seqLengthBarsX100.load() > 0
                                   ? state.seqLengthBarsX100.load() / 100.0 * 4.0
                                   : 0.0);
-    view.setSlices(slot.slicePoints, state.mode.load() == corvel::kSlice && slot.sample != nullptr
-                                         && slot.sample->numFrames > 0);
+    view.setSlices(slot.slicePoints,
+                   state.mode.load() == corvel::kSlice && slot.sample != nullptr && slot.sample->numFrames > 0);
     view.setInstrument(slot.family, slot.instrument, slot.userInstrument);
     showRouting(index);
     view.selected = index == selected;
@@ -93,8 +95,7 @@ void MainComponent::showRouting(int index)
         const int channel = rig.midiMatrix.channel(player);
         midiText = "MIDI " + (channel == corvel::ui::MidiMatrix::kOmni ? juce::String("ALL") : juce::String(channel));
     }
-    strip(index).setRouting(inputText, rig.inputMatrix.isHeard(player), midiText,
-                            rig.midiMatrix.notConnected(player));
+    strip(index).setRouting(inputText, rig.inputMatrix.isHeard(player), midiText, rig.midiMatrix.notConnected(player));
 }
 
 juce::File MainComponent::samplePickerStart() const
@@ -113,16 +114,16 @@ void MainComponent::pickSample(int index)
 {
     const int player = playerOfStrip(index);
     juce::Component::SafePointer<MainComponent> self(this);
-    corvel::ui::dialogs::chooseFileToOpen(
-        "Load a sample into strip " + juce::String(player + 1), samplePickerStart(), corvel::ui::audioFileWildcard(),
-        [self, index, player](const juce::File& file) {
-            // The bank may have changed while the chooser was open: the file goes to the player asked for.
-            if (self == nullptr || file == juce::File())
-                return;
-            self->lastSampleFolder = file.getParentDirectory();
-            self->switchBank(player / kStrips);
-            self->loadSample(index, file);
-        });
+    corvel::ui::dialogs::chooseFileToOpen("Load a sample into strip " + juce::String(player + 1), samplePickerStart(),
+                                          corvel::ui::audioFileWildcard(),
+                                          [self, index, player](const juce::File& file) {
+                                              // The bank may have changed while the chooser was open: the file goes to the player asked for.
+                                              if (self == nullptr || file == juce::File())
+                                                  return;
+                                              self->lastSampleFolder = file.getParentDirectory();
+                                              self->switchBank(player / kStrips);
+                                              self->loadSample(index, file);
+                                          });
 }
 
 void MainComponent::openInstrumentMenu(int index, juce::Rectangle<int> area)
@@ -272,8 +273,7 @@ bool MainComponent::saveSampleBpm(int stripIndex, int bpm)
     copy.bpm.value = bpm;
     copy.bpm.confidence = 1.0f;
     copy.bpm.source = corvel::library::TagSource::user;
-    return storeSampleTags(copy, "saved " + juce::String(bpm) + " BPM for "
-                                     + corvel::io::decodeUtf8(copy.fileName()));
+    return storeSampleTags(copy, "saved " + juce::String(bpm) + " BPM for " + corvel::io::decodeUtf8(copy.fileName()));
 }
 
 void MainComponent::setPlayerNotes(int player, std::vector<corvel::Note> notes, int oneShot)
@@ -315,10 +315,7 @@ void MainComponent::toggleSlice(int stripIndex, float position, int slice)
     stripPlayers.toggleSlice(playerOfStrip(stripIndex), position, slice);
 }
 
-void MainComponent::recordArm(int stripIndex)
-{
-    stripPlayers.recordArm(playerOfStrip(stripIndex));
-}
+void MainComponent::recordArm(int stripIndex) { stripPlayers.recordArm(playerOfStrip(stripIndex)); }
 
 void MainComponent::launchOrStop(int stripIndex)
 {
@@ -341,10 +338,7 @@ void MainComponent::playAtStart()
     corvel::diagnostics::log("play hook: " + juce::String(launched) + " players launched, transport started");
 }
 
-void MainComponent::transposeStrips(int oldRoot, int newRoot)
-{
-    stripPlayers.transposeStrips(oldRoot, newRoot);
-}
+void MainComponent::transposeStrips(int oldRoot, int newRoot) { stripPlayers.transposeStrips(oldRoot, newRoot); }
 
 corvel::SessionData MainComponent::snapshotSession()
 {
@@ -354,7 +348,8 @@ corvel::SessionData MainComponent::snapshotSession()
 int MainComponent::keySemitone(int keyCode)
 {
     const juce::String row(kKeyboardRow);
-    const int at = row.indexOfChar((juce::juce_wchar) juce::CharacterFunctions::toLowerCase((juce::juce_wchar) keyCode));
+    const int at
+        = row.indexOfChar((juce::juce_wchar) juce::CharacterFunctions::toLowerCase((juce::juce_wchar) keyCode));
     return keyCode > 0 && at >= 0 ? at : -1;
 }
 
@@ -420,15 +415,9 @@ bool MainComponent::keyStateChanged(bool)
     return released;
 }
 
-bool MainComponent::keyPressed(const juce::KeyPress& key, juce::Component*)
-{
-    return keyPressed(key);
-}
+bool MainComponent::keyPressed(const juce::KeyPress& key, juce::Component*) { return keyPressed(key); }
 
-bool MainComponent::keyStateChanged(bool isKeyDown, juce::Component*)
-{
-    return keyStateChanged(isKeyDown);
-}
+bool MainComponent::keyStateChanged(bool isKeyDown, juce::Component*) { return keyStateChanged(isKeyDown); }
 
 void MainComponent::parentHierarchyChanged()
 {
@@ -442,10 +431,7 @@ void MainComponent::parentHierarchyChanged()
         keyWindow->addKeyListener(this);
 }
 
-void MainComponent::focusLost(FocusChangeType)
-{
-    releaseHeldKeys();
-}
+void MainComponent::focusLost(FocusChangeType) { releaseHeldKeys(); }
 
 void MainComponent::releaseHeldKeys()
 {

@@ -83,6 +83,8 @@ void MainComponent::tickSampleMetaHook()
     const bool known = std::find(std::begin(genres), std::end(genres), genre.toStdString()) != std::end(genres);
     juce::String what;
     if (genre.isNotEmpty())
-        what = known ? ", genre " + genre + " preset and saved" : ", \"" + genre + "\" is none of its genres: saved without one";
-    corvel::diagnostics::log("metadata hook: opened the dialog for " + name + " on strip " + juce::String(stripIndex + 1) + what);
+        what = known ? ", genre " + genre + " preset and saved"
+                     : ", \"" + genre + "\" is none of its genres: saved without one";
+    corvel::diagnostics::log("metadata hook: opened the dialog for " + name + " on strip "
+                             + juce::String(stripIndex + 1) + what);
 }

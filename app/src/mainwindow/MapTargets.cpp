@@ -25,7 +25,8 @@ bool padOf(const std::string& id, int& r, int& c)
     if (dot == std::string::npos)
         return false;
     auto number = [](const std::string& text, int& out) {
-        if (text.empty() || text.size() > 2 || ! std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+        if (text.empty() || text.size() > 2
+            || ! std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
             return false;
         out = 0;
         for (const char ch : text)
@@ -43,10 +44,11 @@ MapTargets::MapTargets(corvel::ui::MapRegistry& reg, corvel::ui::MidiMap& m, cor
     currentValue = [this](const std::string& id) { return registry.value(id); };
 }
 
-void MapTargets::build(const std::function<void(corvel::ui::MapRegistry&)>& bar,
-                       const std::function<void(corvel::ui::MapRegistry&, int, const std::string&, const std::string&)>& strip,
-                       const std::function<void(corvel::ui::MapRegistry&)>& effects,
-                       const std::function<void(corvel::ui::MapRegistry&)>& scenes)
+void MapTargets::build(
+    const std::function<void(corvel::ui::MapRegistry&)>& bar,
+    const std::function<void(corvel::ui::MapRegistry&, int, const std::string&, const std::string&)>& strip,
+    const std::function<void(corvel::ui::MapRegistry&)>& effects,
+    const std::function<void(corvel::ui::MapRegistry&)>& scenes)
 {
     if (bar)
         bar(registry);
@@ -111,10 +113,7 @@ void MapTargets::addPadTargets()
     registry.addAction("g.right", "GRID RIGHT", kGridGroup, [this] { movePadWindow(0, 1); });
 }
 
-void MapTargets::setOverlay(corvel::ui::MapOverlay* o)
-{
-    overlay = o;
-}
+void MapTargets::setOverlay(corvel::ui::MapOverlay* o) { overlay = o; }
 
 void MapTargets::wireOverlay()
 {

@@ -7,9 +7,9 @@
 #include "corvel/io/SmallText.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/io/Utf8Text.h"
-#include "corvel/rig/TakeSaving.h"
 #include "corvel/platform/Platform.h"
 #include "corvel/platform/RegularFile.h"
+#include "corvel/rig/TakeSaving.h"
 #include "corvel/ui/widgets/FileDialogs.h"
 #include "corvel/ui/widgets/SystemSeam.h"
 
@@ -112,16 +112,17 @@ public:
                                      + take.file.getFullPathName());
             return;
         }
-        juce::MessageManager::callAsync(whileAlive(alive.lock(), flow, [take = take, file = file, error](MasterTakeFlow& self) {
-            if (error.isEmpty())
-            {
-                self.savedAs(file);
-                return;
-            }
-            self.saveFailed(file, "bounce: mp3 failed: " + error);
-            self.offerAgain(take, "Could not save the MP3",
-                            error + "\n\nThe recording is still at " + take.file.getFullPathName());
-        }));
+        juce::MessageManager::callAsync(
+            whileAlive(alive.lock(), flow, [take = take, file = file, error](MasterTakeFlow& self) {
+                if (error.isEmpty())
+                {
+                    self.savedAs(file);
+                    return;
+                }
+                self.saveFailed(file, "bounce: mp3 failed: " + error);
+                self.offerAgain(take, "Could not save the MP3",
+                                error + "\n\nThe recording is still at " + take.file.getFullPathName());
+            }));
     }
 
 private:
@@ -234,14 +235,14 @@ void MasterTakeFlow::offerAgain(const corvel::Rig::MasterTake& take, const juce:
                                 const juce::String& message)
 {
     std::weak_ptr<int> weak = alive;
-    corvel::ui::systemSeam().showMessage(juce::MessageBoxIconType::WarningIcon, title, message, {},
-                                         [this, weak, take](int) {
-                                             if (weak.expired() || bounceTarget.isNotEmpty() || ! take.file.existsAsFile())
-                                                 return;
-                                             pendingTakes.push_back(take);
-                                             if (! takeDialogOpen)
-                                                 nextMasterTake();
-                                         });
+    corvel::ui::systemSeam().showMessage(
+        juce::MessageBoxIconType::WarningIcon, title, message, {}, [this, weak, take](int) {
+            if (weak.expired() || bounceTarget.isNotEmpty() || ! take.file.existsAsFile())
+                return;
+            pendingTakes.push_back(take);
+            if (! takeDialogOpen)
+                nextMasterTake();
+        });
 }
 
 bool MasterTakeFlow::hasAudioDevice() const
@@ -342,7 +343,8 @@ void MasterTakeFlow::nextMasterTake()
 
     auto& settings = corvel::GeneralSettings::get();
     const bool mp3 = settings.bounceMp3 && corvel::isMp3Available();
-    const auto name = corvel::proposedTakeName(projectFile ? projectFile() : juce::File(), juce::Time::getCurrentTime(), mp3);
+    const auto name
+        = corvel::proposedTakeName(projectFile ? projectFile() : juce::File(), juce::Time::getCurrentTime(), mp3);
     const auto folder = corvel::takeSaveFolder(settings.bounceFolder);
     const auto proposed = folder.getFullPathName().isNotEmpty() ? folder.getChildFile(name) : juce::File();
 
@@ -374,25 +376,25 @@ void MasterTakeFlow::dialogAnswered(const juce::File& chosen, bool mp3)
     }
 
     std::weak_ptr<int> weak = alive;
-    corvel::ui::systemSeam().showMessage(
-        juce::MessageBoxIconType::QuestionIcon, "Discard this recording?", "It has not been saved anywhere yet.",
-        { "Save...", "Discard" }, [this, weak](int button) {
-            if (weak.expired() || pendingTakes.empty())
-                return;
-            // Only "Discard" (or Escape) deletes; a box closed any other way keeps the take.
-            if (button != 1)
-            {
-                nextMasterTake(); // the same take again
-                return;
-            }
-            pendingTakes.front().file.deleteFile();
-            forgetUnsaved(pendingTakes.front().file);
-            pendingTakes.pop_front();
-            status("recording discarded", Tone::warning);
-            corvel::diagnostics::log("bounce: discarded");
-            takeDialogOpen = false;
-            nextMasterTake();
-        });
+    corvel::ui::systemSeam().showMessage(juce::MessageBoxIconType::QuestionIcon, "Discard this recording?",
+                                         "It has not been saved anywhere yet.", { "Save...", "Discard" },
+                                         [this, weak](int button) {
+                                             if (weak.expired() || pendingTakes.empty())
+                                                 return;
+                                             // Only "Discard" (or Escape) deletes; a box closed any other way keeps the take.
+                                             if (button != 1)
+                                             {
+                                                 nextMasterTake(); // the same take again
+                                                 return;
+                                             }
+                                             pendingTakes.front().file.deleteFile();
+                                             forgetUnsaved(pendingTakes.front().file);
+                                             pendingTakes.pop_front();
+                                             status("recording discarded", Tone::warning);
+                                             corvel::diagnostics::log("bounce: discarded");
+                                             takeDialogOpen = false;
+                                             nextMasterTake();
+                                         });
 }
 
 void MasterTakeFlow::savedAs(const juce::File& file)
@@ -427,8 +429,9 @@ void MasterTakeFlow::saveMasterTake(corvel::Rig::MasterTake take, juce::File fil
     }
 
     status("saving " + name + " ...", Tone::ok);
-    mp3Jobs.erase(std::remove_if(mp3Jobs.begin(), mp3Jobs.end(), [](const auto& job) { return ! job->isThreadRunning(); }),
-                  mp3Jobs.end());
+    mp3Jobs.erase(
+        std::remove_if(mp3Jobs.begin(), mp3Jobs.end(), [](const auto& job) { return ! job->isThreadRunning(); }),
+        mp3Jobs.end());
     mp3Jobs.push_back(std::make_unique<Mp3Job>(alive, *this, take, file));
     mp3Jobs.back()->startThread();
 }
@@ -447,11 +450,12 @@ void MasterTakeFlow::readBounceHook(const juce::String& value)
     bounceTarget = hook->target.getFullPathName();
     const int stopAfterMs = (int) std::lround(hook->seconds * 1000.0);
     juce::Timer::callAfterDelay(3000, whileAlive(alive, this, [stopAfterMs](MasterTakeFlow& self) {
-        self.startMasterRecording();
-        if (self.rig.isRecording())
-            juce::Timer::callAfterDelay(stopAfterMs, whileAlive(self.alive, &self, [](MasterTakeFlow& later) {
-                if (later.rig.isRecording())
-                    later.startMasterRecording();
-            }));
-    }));
+                                    self.startMasterRecording();
+                                    if (self.rig.isRecording())
+                                        juce::Timer::callAfterDelay(
+                                            stopAfterMs, whileAlive(self.alive, &self, [](MasterTakeFlow& later) {
+                                                if (later.rig.isRecording())
+                                                    later.startMasterRecording();
+                                            }));
+                                }));
 }

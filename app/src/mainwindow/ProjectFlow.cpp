@@ -81,17 +81,18 @@ void ProjectFlow::askToSaveThen(const juce::String& title, std::function<void()>
     if (asking)
         return; // one question at a time: a second Exit or close waits for the first answer
     asking = true;
-    corvel::ui::systemSeam().showMessage(juce::MessageBoxIconType::QuestionIcon, title,
-                                         "Save the current project first?", { "Save", "Don't Save", "Cancel" },
-                                         [this, living = std::weak_ptr<bool>(alive), then = std::move(then)](int button) {
-                                             if (living.expired())
-                                                 return;
-                                             asking = false;
-                                             if (button == 0)
-                                                 saveProjectThen(then);
-                                             else if (button == 1 && then)
-                                                 then();
-                                         });
+    corvel::ui::systemSeam().showMessage(
+        juce::MessageBoxIconType::QuestionIcon, title, "Save the current project first?",
+        { "Save", "Don't Save", "Cancel" },
+        [this, living = std::weak_ptr<bool>(alive), then = std::move(then)](int button) {
+            if (living.expired())
+                return;
+            asking = false;
+            if (button == 0)
+                saveProjectThen(then);
+            else if (button == 1 && then)
+                then();
+        });
 }
 
 void ProjectFlow::newProject()
@@ -147,18 +148,19 @@ void ProjectFlow::saveProjectThen(std::function<void()> continuation)
 
 void ProjectFlow::saveProjectAs(std::function<void()> continuation)
 {
-    const auto start = current != juce::File()
-                           ? current
-                           : juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("untitled.corvel");
-    corvel::ui::dialogs::chooseFileToSave(
-        "Save Project As", start, kPatterns, [this, continuation = std::move(continuation)](const juce::File& chosen) {
-            if (chosen == juce::File())
-                return; // cancelled: nothing saved, nothing continues
-            saveProject(withExtension(chosen), [continuation](bool ok) {
-                if (ok && continuation)
-                    continuation();
-            });
-        });
+    const auto start
+        = current != juce::File()
+              ? current
+              : juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("untitled.corvel");
+    corvel::ui::dialogs::chooseFileToSave("Save Project As", start, kPatterns,
+                                          [this, continuation = std::move(continuation)](const juce::File& chosen) {
+                                              if (chosen == juce::File())
+                                                  return; // cancelled: nothing saved, nothing continues
+                                              saveProject(withExtension(chosen), [continuation](bool ok) {
+                                                  if (ok && continuation)
+                                                      continuation();
+                                              });
+                                          });
 }
 
 void ProjectFlow::saveProject(const juce::File& path, std::function<void(bool)> completion)
@@ -305,15 +307,14 @@ void ProjectFlow::showRecoveryOffer()
 {
     recoveryPending = false;
     corvel::diagnostics::log("recovery: the last run did not close; its autosave is offered");
-    corvel::ui::systemSeam().showMessage(
-        juce::MessageBoxIconType::QuestionIcon, "Recover",
-        "Corvel did not close properly last time. Restore the project it autosaved?", { "Restore", "Discard" },
-        [this](int button) {
-            if (button == 0)
-                restoreAutosave();
-            else
-                declineAutosave();
-        });
+    corvel::ui::systemSeam().showMessage(juce::MessageBoxIconType::QuestionIcon, "Recover",
+                                         "Corvel did not close properly last time. Restore the project it autosaved?",
+                                         { "Restore", "Discard" }, [this](int button) {
+                                             if (button == 0)
+                                                 restoreAutosave();
+                                             else
+                                                 declineAutosave();
+                                         });
 }
 
 void ProjectFlow::restoreAutosave()

@@ -104,7 +104,7 @@ private:
     juce::int64 autosaveIntervalMs;
     bool sentinelWritten = false;
     bool recoveryPending = false;
-    bool asking = false; // the save question is showing
+    bool asking = false;                                        // the save question is showing
     std::shared_ptr<bool> alive = std::make_shared<bool>(true); // what a late answer checks first
     bool holdBoxes = false;
     std::vector<std::pair<juce::String, juce::String>> heldBoxes;

@@ -70,10 +70,7 @@ void RigLink::attachMap()
     rig.midiRouter.setMidiMap(&rig.midiMap);
 }
 
-RigLink::~RigLink()
-{
-    rig.setOnBlock(nullptr);
-}
+RigLink::~RigLink() { rig.setOnBlock(nullptr); }
 
 void RigLink::readTestHooks()
 {

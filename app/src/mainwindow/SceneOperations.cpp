@@ -38,10 +38,7 @@ void SceneOperations::attach(corvel::ui::ScenesPanel* p)
     panel->setQueued(queued.first, queued.second);
 }
 
-std::int64_t SceneOperations::currentBar() const
-{
-    return rig.transport.barAt(rig.transport.position.load());
-}
+std::int64_t SceneOperations::currentBar() const { return rig.transport.barAt(rig.transport.position.load()); }
 
 corvel::SamplePtr SceneOperations::sampleFor(const std::string& path)
 {
@@ -332,8 +329,8 @@ void SceneOperations::armFill(const corvel::SceneCell& cell)
     {
         if (! cell.running[(size_t) i])
             continue;
-        const auto& notes = cell.fills[(size_t) i].empty() ? cell.session.players[(size_t) i].notes
-                                                           : cell.fills[(size_t) i];
+        const auto& notes
+            = cell.fills[(size_t) i].empty() ? cell.session.players[(size_t) i].notes : cell.fills[(size_t) i];
         if (notes.empty())
             continue;
         players.setPlayerFill(i, notes);
@@ -454,7 +451,8 @@ void SceneOperations::stepSong()
     const std::int64_t nextStart = song.queuedStep >= 0 ? song.nextStart : endBar;
     if (bar >= nextStart)
     {
-        song.step = song.queuedStep >= 0 ? song.queuedStep : (holding ? song.step : corvel::library::nextStep(plan, song.step));
+        song.step = song.queuedStep >= 0 ? song.queuedStep
+                                         : (holding ? song.step : corvel::library::nextStep(plan, song.step));
         song.stepStart = nextStart;
         song.queuedStep = -1;
         songColumnStarted();

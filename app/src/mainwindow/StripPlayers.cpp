@@ -17,18 +17,12 @@ namespace
 {
 constexpr int kMelodicFamilyAbove = 3; // families 0..3 are drums and percussion
 
-juce::String keyFormOf(const juce::File& file)
-{
-    return file.getFullPathName().replaceCharacter('\\', '/');
-}
+juce::String keyFormOf(const juce::File& file) { return file.getFullPathName().replaceCharacter('\\', '/'); }
 } // namespace
 
 StripPlayers::StripPlayers(corvel::Rig& r, corvel::ui::TagLibrary& l) : rig(r), library(l) {}
 
-int StripPlayers::foldSemitones(int difference)
-{
-    return ((difference + 6) % 12 + 12) % 12 - 6;
-}
+int StripPlayers::foldSemitones(int difference) { return ((difference + 6) % 12 + 12) % 12 - 6; }
 
 StripPlayers::Report StripPlayers::loadSample(int player, const juce::File& file, int keyRoot,
                                               const corvel::SampleLoader::Result* decoded)
@@ -41,7 +35,8 @@ StripPlayers::Report StripPlayers::loadSample(int player, const juce::File& file
                      + juce::String::fromUTF8(": the file is gone — pick it again from its folder"),
                  false };
     if (decoded == nullptr && file.isDirectory())
-        return { "could not decode " + file.getFileName() + juce::String::fromUTF8(": it is a folder — drop a sample file"),
+        return { "could not decode " + file.getFileName()
+                     + juce::String::fromUTF8(": it is a folder — drop a sample file"),
                  false };
 
     juce::String failure = decoded != nullptr ? decoded->failure : juce::String();
@@ -70,7 +65,8 @@ StripPlayers::Report StripPlayers::loadSample(int player, const juce::File& file
         if (sample->sampleRate > 0.0)
             ownRow.kindFromDuration((double) sample->numFrames / sample->sampleRate);
         if (! ownRow.kind.value)
-            ownRow.kindFromAudio(corvel::library::measureAudio(sample->left.data(), sample->numFrames, sample->sampleRate));
+            ownRow.kindFromAudio(
+                corvel::library::measureAudio(sample->left.data(), sample->numFrames, sample->sampleRate));
         row = &ownRow;
     }
     if (row->kind.value && mode != corvel::kSlice)
@@ -390,7 +386,8 @@ StripPlayers::Arrivals StripPlayers::collectArrivals()
                 continue;
             if (result.state == corvel::SampleLoader::State::kUnknown)
             {
-                awaitSample(p, juce::String(slot.samplePath), rig.engine.player(p).sliceType.load() == 2); // forgotten: asked again
+                awaitSample(p, juce::String(slot.samplePath),
+                            rig.engine.player(p).sliceType.load() == 2); // forgotten: asked again
                 continue;
             }
             slot.sampleAwaited = false;
@@ -442,7 +439,8 @@ void StripPlayers::clearSample(int player)
     // A path still on its way has given the engine no sound to take away.
     if (slot.sample != nullptr || slot.pendingSample != nullptr)
     {
-        corvel::SamplePtr empty = std::make_shared<corvel::SampleData>("", "", std::vector<float>(), std::vector<float>(), 48000.0f);
+        corvel::SamplePtr empty
+            = std::make_shared<corvel::SampleData>("", "", std::vector<float>(), std::vector<float>(), 48000.0f);
         // Refused by a full ring, the clear waits like a sample would: the old sound must not stay.
         if (! deliverPendingSample(player) || ! rig.engine.player(player).sampleIn.push(empty))
             slot.pendingSample = std::move(empty);

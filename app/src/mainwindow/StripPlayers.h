@@ -50,12 +50,12 @@ public:
         bool sampleAwaited = false;
         /** The loader analyses `sample`'s onsets: transient slices wait for them. */
         bool onsetsAwaited = false;
-        corvel::PatternPtr pendingPattern;   // refused by a full ring, offered again each tick
+        corvel::PatternPtr pendingPattern; // refused by a full ring, offered again each tick
         corvel::PatternPtr pendingFill;
-        corvel::SamplePtr pendingSample;     // `sample` (or an empty one: a clear) waiting for ring room
-        std::vector<float> slicePoints; // as last handed to the engine
-        bool countIn = false;           // record arm: one bar before the take
-        bool replace = true;            // record arm: the take replaces the part
+        corvel::SamplePtr pendingSample; // `sample` (or an empty one: a clear) waiting for ring room
+        std::vector<float> slicePoints;  // as last handed to the engine
+        bool countIn = false;            // record arm: one bar before the take
+        bool replace = true;             // record arm: the take replaces the part
         /** The part is one a build wrote and nothing has changed since: a later build that brings
             no part may take it away with the sample it was written for. Any other change of the
             notes (an edit, a take, a launch, a project) makes the part the musician's. Never saved. */

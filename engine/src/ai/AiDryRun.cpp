@@ -4,9 +4,9 @@
 #include "corvel/ai/CreateHooks.h"
 
 #include "corvel/ai/AiSettings.h"
+#include "corvel/io/TextFiles.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/library/FolderDigest.h"
-#include "corvel/io/TextFiles.h"
 #include "corvel/library/LibraryDigest.h"
 
 #include "DryRunText.h"
@@ -68,7 +68,7 @@ void AiDryRun::print(const juce::String& text)
         return;
     }
     juce::FileOutputStream out(reportFile, 16384);
-    if (!out.openedOk())
+    if (! out.openedOk())
         return;
     const std::string bytes = io::toCrlf(std::string_view(text.toStdString()));
     out.write(bytes.data(), bytes.size());
@@ -77,7 +77,7 @@ void AiDryRun::print(const juce::String& text)
 bool AiDryRun::start(const juce::String& newBrief, const juce::String& dryValue, std::function<void()> done)
 {
     toConsole = dryValue == "1";
-    if (!toConsole)
+    if (! toConsole)
     {
         reportFile = juce::File::getCurrentWorkingDirectory().getChildFile(dryValue);
         if (const auto why = emptyReport(reportFile); why.isNotEmpty())
@@ -90,15 +90,15 @@ bool AiDryRun::start(const juce::String& newBrief, const juce::String& dryValue,
     library.load();
     brief = newBrief;
     target = library::parseTarget(brief.toStdString(), library.vocab);
-    if (!target.root)
+    if (! target.root)
         target.root = "F";
-    if (!target.scale)
+    if (! target.scale)
         target.scale = "minor";
-    if (!target.bpm)
+    if (! target.bpm)
         target.bpm = 120;
 
-    print(juce::String::fromUTF8("CORVEL_AI_DRY \xe2\x80\x94 the AI producer v2 against a fake model. Brief: \"") + brief
-          + "\". Library: " + juce::String(int(library.index().count())) + " rows. No network call is made.\n");
+    print(juce::String::fromUTF8("CORVEL_AI_DRY \xe2\x80\x94 the AI producer v2 against a fake model. Brief: \"")
+          + brief + "\". Library: " + juce::String(int(library.index().count())) + " rows. No network call is made.\n");
 
     AiProducer::Request request;
     const juce::String songValue = environment("CORVEL_CREATE_SONG");
@@ -112,11 +112,10 @@ bool AiDryRun::start(const juce::String& newBrief, const juce::String& dryValue,
     else
         songAsk = {};
 
-    fakeRequest = std::make_unique<FakeRequest>(FakeRequest { brief, target, songAsk });
-    producer.fakeModel = [this](const juce::String& label, const juce::String& system, const juce::String& user,
-                                juce::String& reply, juce::String& error) {
-        return fakeCall(label, system, user, reply, error);
-    };
+    fakeRequest = std::make_unique<FakeRequest>(FakeRequest{ brief, target, songAsk });
+    producer.fakeModel
+        = [this](const juce::String& label, const juce::String& system, const juce::String& user, juce::String& reply,
+                 juce::String& error) { return fakeCall(label, system, user, reply, error); };
     AiProducer::Callbacks callbacks = makeCallbacks(std::move(done));
 
     AiSettings settings;
@@ -141,7 +140,7 @@ bool AiDryRun::start(const juce::String& newBrief, const juce::String& dryValue,
           + dot() + "brief words [" + wordTexts.joinIntoString(" ") + "] name " + juce::String(matching(all))
           + " packs, " + juce::String(matching(shown)) + " of them listed first\n");
 
-    if (!producer.start(brief, library, settings, target, request, library.vocab, library.folderList(), callbacks))
+    if (! producer.start(brief, library, settings, target, request, library.vocab, library.folderList(), callbacks))
         print("could not start\n");
     return true;
 }
@@ -166,8 +165,8 @@ AiProducer::Callbacks AiDryRun::makeCallbacks(std::function<void()> done)
     });
     c.song = run([](AiDryRun& dry, const SongResult& result) {
         dry.songResults.push_back(result);
-        dry.print("\n===== " + juce::String(AiProducer::roleName(result.role)) + " wave 3 (the arranger), as parsed =====\n"
-                  + dry.arrangerText(result));
+        dry.print("\n===== " + juce::String(AiProducer::roleName(result.role))
+                  + " wave 3 (the arranger), as parsed =====\n" + dry.arrangerText(result));
     });
     c.fills = run([](AiDryRun& dry, const FillsResult& result) {
         dry.print("\n===== the fill crate, as parsed =====\n" + dry.fillsText(result));
@@ -175,7 +174,8 @@ AiProducer::Callbacks AiDryRun::makeCallbacks(std::function<void()> done)
     c.transitions = run([](AiDryRun& dry, const TransResult& result) {
         dry.print("\n===== the transitions, as parsed =====\n" + dry.transitionsText(result));
     });
-    c.failed = run([](AiDryRun& dry, const juce::String& text) { dry.print("\n===== FALLBACK: " + text + " =====\n"); });
+    c.failed
+        = run([](AiDryRun& dry, const juce::String& text) { dry.print("\n===== FALLBACK: " + text + " =====\n"); });
     c.done = [weak, done] {
         const auto held = weak.lock();
         if (held == nullptr || *held == nullptr)

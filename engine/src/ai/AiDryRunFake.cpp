@@ -38,8 +38,6 @@ const CannedSlot kCannedSlots[8] = {
     { "percussion", { "latin" }, "a conga answering the hats, sparse" },
 };
 
-
-
 /** The chosen genre sheet's name: the last sheet whose block names the target's genre, else house. */
 std::string chosenSheet(const library::Target& target)
 {
@@ -57,20 +55,21 @@ juce::String stripsAnswer(const juce::String& user)
     bool inStrips = false;
     for (const juce::String& line : linesOf(user))
     {
-        if (!inStrips)
+        if (! inStrips)
         {
             inStrips = line == "YOUR STRIPS";
             continue;
         }
         if (line.isEmpty())
             break;
-        if (!line.startsWith("slot "))
+        if (! line.startsWith("slot "))
             continue;
         const int slot = leadingInt(line.substring(5));
-        const juce::String word = line.fromFirstOccurrenceOf(": ", false, false).upToFirstOccurrenceOf(" ", false, false);
+        const juce::String word
+            = line.fromFirstOccurrenceOf(": ", false, false).upToFirstOccurrenceOf(" ", false, false);
         const juce::String grid = AiDryRun::defaultGrid(word);
-        juce::String entry = "  {\"slot\": " + juce::String(slot) + ", \"style\": [\"dark\"], \"bars\": "
-                             + (grid.isEmpty() ? "1" : "2") + ", \"mode\": "
+        juce::String entry = "  {\"slot\": " + juce::String(slot)
+                             + ", \"style\": [\"dark\"], \"bars\": " + (grid.isEmpty() ? "1" : "2") + ", \"mode\": "
                              + (grid.isEmpty() ? "\"groove\"" : "\"sequenced\"") + ", \"grid\": " + jsonText(grid);
         if (word == "keys_piano")
             entry += ", \"strum\": true";
@@ -136,12 +135,12 @@ juce::StringArray AiDryRun::promptFolders(const juce::String& user)
     bool inList = false;
     for (const juce::String& line : linesOf(user))
     {
-        if (!inList)
+        if (! inList)
         {
             inList = line == "YOUR FOLDERS:";
             continue;
         }
-        if (!line.startsWith("  "))
+        if (! line.startsWith("  "))
             break;
         const int colon = line.lastIndexOfChar(':');
         if (colon > 2)
@@ -203,10 +202,10 @@ juce::String AiDryRun::gridForEnergy(const juce::String& word, int energy)
     juce::String part = defaultGrid(word);
     if (part.isEmpty() || energy == 3)
         return part;
-    const bool drum = !part.containsChar(' ');
+    const bool drum = ! part.containsChar(' ');
     if (energy >= 4)
         return drum ? "X" + part.substring(1) : part;
-    if (!drum)
+    if (! drum)
         return part.replace(" 12 ", " - ");
     juce::String thinned;
     int hits = 0;
@@ -222,7 +221,7 @@ juce::String AiDryRun::variantGrid(const juce::String& part)
 {
     if (part.isEmpty())
         return part;
-    if (!part.containsChar(' '))
+    if (! part.containsChar(' '))
         return part.dropLastCharacters(4) + "....";
     juce::StringArray pieces;
     pieces.addTokens(part, " ", "");

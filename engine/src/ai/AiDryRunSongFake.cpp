@@ -19,10 +19,10 @@ const char* const kSlotWords[8] = { "kick", "claps", "hihat", "bass", "keys_pian
 
 const std::pair<const char*, const char*> kFills[6] = {
     { "SNARE ROLL", "x.x.x.x.xxxxXXXX" }, { "KICK OUT", "....X.......X..." }, { "THE CUT", "x...x..........." },
-    { "TOM RUN", "x.xxX.xxX.xxXXXX" },    { "CRASH IN", "X..............." },  { "GHOST BAR", "gggggggggggggggg" },
+    { "TOM RUN", "x.xxX.xxX.xxXXXX" },    { "CRASH IN", "X..............." }, { "GHOST BAR", "gggggggggggggggg" },
 };
 const std::pair<const char*, const char*> kTransitions[6] = {
-    { "LIFT", "x...x...x...x.xx" }, { "TURN", "x.......x...xxxx" }, { "DROP OUT", "....x.......x..x" },
+    { "LIFT", "x...x...x...x.xx" },  { "TURN", "x.......x...xxxx" }, { "DROP OUT", "....x.......x..x" },
     { "SWEEP", "x...x...x...X..." }, { "CUT", "X..............x" },  { "PUSH", "x...x...xxxxxxxx" },
 };
 
@@ -30,14 +30,17 @@ std::vector<int> playsOf(int kind)
 {
     switch (kind)
     {
-        case 0: return { 0, 2, 6 };
-        case 1:
-        case 4: return { 0, 1, 2, 3, 4, 6, 7 };
-        case 5: return { 2, 4, 6, 7 };
-        default: return { 0, 1, 2, 3, 4, 5, 6, 7 };
+    case 0:
+        return { 0, 2, 6 };
+    case 1:
+    case 4:
+        return { 0, 1, 2, 3, 4, 6, 7 };
+    case 5:
+        return { 2, 4, 6, 7 };
+    default:
+        return { 0, 1, 2, 3, 4, 5, 6, 7 };
     }
 }
-
 
 /** The slot number text after "slot " up to ":" and the instrument word after ": " up to a blank. */
 void readSlotLine(const juce::String& line, AiDryRun::FakeSection& section)
@@ -50,7 +53,7 @@ juce::StringArray drumSlots(const juce::String& user)
 {
     juce::StringArray slots;
     for (const juce::String& line : linesOf(user))
-        if (line.startsWith("slot ") && !line.contains("groove"))
+        if (line.startsWith("slot ") && ! line.contains("groove"))
             slots.add(line.substring(5).upToFirstOccurrenceOf(":", false, false).trim());
     return slots;
 }
@@ -70,7 +73,7 @@ juce::String AiDryRun::cannedSong(const FakeRequest& request, const std::string&
     juce::StringArray elements;
     for (int kind = 0; kind < library::kSectionKindCount; ++kind)
     {
-        if (!request.song.sections[size_t(kind)])
+        if (! request.song.sections[size_t(kind)])
             continue;
         const juce::String kindName = library::sectionKindName(kind);
         const std::vector<int> plays = playsOf(kind);
@@ -80,7 +83,7 @@ juce::String AiDryRun::cannedSong(const FakeRequest& request, const std::string&
             numbers.add(juce::String(slot));
             intents.add("{\"slot\": " + juce::String(slot) + ", \"intent\": "
                         + jsonText(juce::String("the ") + kSlotWords[slot] + " in the " + kindName + ": "
-                                 + (kind == 3 ? "as written" : "thinner than the anchor"))
+                                   + (kind == 3 ? "as written" : "thinner than the anchor"))
                         + "}");
         }
         juce::String element = "   {\"type\": " + jsonText(kindName) + ", \"name\": "
@@ -125,7 +128,7 @@ juce::String AiDryRun::cannedArrangement(const juce::String& user)
             section.energy = leadingInt(line.fromFirstOccurrenceOf("energy ", false, false));
             sections.push_back(section);
         }
-        else if (line.startsWith("  slot ") && !sections.empty() && !line.contains("OUT in this section"))
+        else if (line.startsWith("  slot ") && ! sections.empty() && ! line.contains("OUT in this section"))
             readSlotLine(line, sections.back());
         else if (line.startsWith("The order visits"))
         {
@@ -136,7 +139,7 @@ juce::String AiDryRun::cannedArrangement(const juce::String& user)
         }
         else if (line.startsWith("slot ") && line.contains("): ") && anchorKind.isNotEmpty())
         {
-            if (sections.empty() || !sections.back().anchor)
+            if (sections.empty() || ! sections.back().anchor)
             {
                 FakeSection anchor;
                 anchor.name = anchorName;
@@ -152,16 +155,16 @@ juce::String AiDryRun::cannedArrangement(const juce::String& user)
     for (const FakeSection& section : sections)
     {
         const bool again = revisited.contains(section.name);
-        if (section.anchor && !again)
+        if (section.anchor && ! again)
             continue;
         juce::StringArray entries;
         for (int i = 0; i < section.slots.size(); ++i)
         {
             const juce::String grid = gridForEnergy(section.instruments[i], section.energy);
-            juce::String entry = "\n    {\"slot\": " + juce::String(leadingInt(section.slots[i])) + ", \"bars\": "
-                                 + (grid.isEmpty() ? "1" : "2") + ", \"mode\": "
-                                 + (grid.isEmpty() ? "\"groove\"" : "\"sequenced\"");
-            if (!section.anchor)
+            juce::String entry = "\n    {\"slot\": " + juce::String(leadingInt(section.slots[i]))
+                                 + ", \"bars\": " + (grid.isEmpty() ? "1" : "2")
+                                 + ", \"mode\": " + (grid.isEmpty() ? "\"groove\"" : "\"sequenced\"");
+            if (! section.anchor)
                 entry += ", \"grid\": " + jsonText(grid);
             if (again && grid.isNotEmpty())
                 entry += ", \"variant\": "
@@ -184,7 +187,8 @@ juce::String AiDryRun::cannedFills(const juce::String& user)
     const juce::StringArray slots = drumSlots(user);
     juce::StringArray fills;
     for (int i = 0; i < count; ++i)
-        fills.add("  {\"name\": " + jsonText(kFills[i].first) + ", \"slots\": " + bandGrids(slots, kFills[i].second) + "}");
+        fills.add("  {\"name\": " + jsonText(kFills[i].first) + ", \"slots\": " + bandGrids(slots, kFills[i].second)
+                  + "}");
     return "{\"fills\": [\n" + fills.joinIntoString(",\n") + "\n]}";
 }
 
@@ -195,12 +199,12 @@ juce::String AiDryRun::cannedTransitions(const juce::String& user)
     bool inList = false;
     for (const juce::String& line : linesOf(user))
     {
-        if (!inList)
+        if (! inList)
         {
             inList = line.startsWith("THE SECTIONS");
             continue;
         }
-        if (!line.startsWith("  "))
+        if (! line.startsWith("  "))
             break;
         names.add(line.trim().upToFirstOccurrenceOf(" (", false, false).trim());
     }
@@ -208,8 +212,8 @@ juce::String AiDryRun::cannedTransitions(const juce::String& user)
     for (int i = 0; i < names.size(); ++i)
     {
         const auto& [name, grid] = kTransitions[i % 6];
-        items.add("  {\"section\": " + jsonText(names[i]) + ", \"name\": " + jsonText(name) + ", \"slots\": "
-                  + bandGrids(slots, grid) + "}");
+        items.add("  {\"section\": " + jsonText(names[i]) + ", \"name\": " + jsonText(name)
+                  + ", \"slots\": " + bandGrids(slots, grid) + "}");
     }
     return "{\"transitions\": [\n" + items.joinIntoString(",\n") + "\n]}";
 }

@@ -18,19 +18,16 @@ namespace
 {
 using namespace dryrun;
 
-
-
 juce::String upperName(const library::SongSheet& song, size_t section)
 {
     return section < song.sections.size() ? utf8(song.sections[section].name).toUpperCase() : juce::String();
 }
 
-
 juce::String bandSlots(const library::Fill& fill)
 {
     juce::String out;
     for (int i = 0; i < 8; ++i)
-        if (!fill.notes[size_t(i)].empty())
+        if (! fill.notes[size_t(i)].empty())
             out += " slot " + juce::String(i) + " " + juce::String(int(fill.notes[size_t(i)].size())) + " notes";
     return out;
 }
@@ -42,13 +39,14 @@ juce::String AiDryRun::arrangerPartText(const SectionParts& record, size_t secti
     const int root = keyRootOf(sheet);
     for (int j = 0; j < 8; ++j)
     {
-        if (!record.written[size_t(j)])
+        if (! record.written[size_t(j)])
             continue;
         const Pattern& part = record.parts[size_t(j)];
         const int instrument = sheet.slots[size_t(j)].instrument;
-        out += "  " + upperName(sheet.song, section) + suffix + " slot " + juce::String(j) + ": " + instrumentName(instrument)
-               + dot() + juce::String(int(part.notes.size())) + " notes" + dot() + juce::String(barsOf(part)) + " bars";
-        if (!part.notes.empty())
+        out += "  " + upperName(sheet.song, section) + suffix + " slot " + juce::String(j) + ": "
+               + instrumentName(instrument) + dot() + juce::String(int(part.notes.size())) + " notes" + dot()
+               + juce::String(barsOf(part)) + " bars";
+        if (! part.notes.empty())
         {
             float peak = 0.0f;
             for (const Note& note : part.notes)
@@ -124,7 +122,7 @@ juce::String AiDryRun::rowText() const
         out += "\n";
         for (int j = 0; j < 8; ++j)
         {
-            if (!section.plays[size_t(j)] || sheet.slots[size_t(j)].instrument < 0)
+            if (! section.plays[size_t(j)] || sheet.slots[size_t(j)].instrument < 0)
                 continue;
             const Pattern* arranged = nullptr;
             const Pattern* variant = nullptr;

@@ -25,14 +25,15 @@ library::GridPart readGrid(const juce::String& text, int instrument, bool ownNot
 {
     const std::string utf8 = text.toStdString();
     const bool drumLane = (instrument < 10) == ownNotation;
-    return drumLane ? library::parseDrumGrid(utf8) : library::parseMelodicGrid(utf8, ownNotation && instrument != kChordsInstrument);
+    return drumLane ? library::parseDrumGrid(utf8)
+                    : library::parseMelodicGrid(utf8, ownNotation && instrument != kChordsInstrument);
 }
 } // namespace
 
 double AiProducer::numberOf(const juce::var& object, const char* key, double fallback)
 {
     const juce::var* value = valueAt(object, key);
-    if (value == nullptr || !(value->isInt() || value->isInt64() || value->isDouble()))
+    if (value == nullptr || ! (value->isInt() || value->isInt64() || value->isDouble()))
         return fallback;
     return double(*value);
 }
@@ -40,7 +41,7 @@ double AiProducer::numberOf(const juce::var& object, const char* key, double fal
 int AiProducer::intOf(const juce::var& object, const char* key, int fallback)
 {
     const double value = numberOf(object, key, fallback);
-    if (!(value > -kIntLimit && value < kIntLimit))
+    if (! (value > -kIntLimit && value < kIntLimit))
         return fallback;
     return int(std::trunc(value));
 }
@@ -48,7 +49,7 @@ int AiProducer::intOf(const juce::var& object, const char* key, int fallback)
 std::optional<juce::String> AiProducer::textOf(const juce::var& object, const char* key)
 {
     const juce::var* value = valueAt(object, key);
-    if (value == nullptr || !value->isString())
+    if (value == nullptr || ! value->isString())
         return std::nullopt;
     const juce::String text = value->toString().trim();
     if (text.isEmpty() || text.equalsIgnoreCase("null") || text.equalsIgnoreCase("unknown"))
@@ -80,11 +81,11 @@ bool AiProducer::readPart(const juce::var& part, int instrument, int keyRoot, co
     if (const auto grid = textOf(part, gridKey.toRawUTF8()))
     {
         library::GridPart read = readGrid(*grid, instrument, true);
-        if (!read.ok)
+        if (! read.ok)
         {
             // Models now and then answer a drum strip in tokens or a pitched strip in a lane.
             library::GridPart other = readGrid(*grid, instrument, false);
-            if (other.ok && !other.notes.empty())
+            if (other.ok && ! other.notes.empty())
                 read = std::move(other);
         }
         notes = std::move(read.notes);
@@ -98,11 +99,11 @@ bool AiProducer::readPart(const juce::var& part, int instrument, int keyRoot, co
     if (notes.empty())
     {
         const juce::var* list = valueAt(part, "notes");
-        if (gridKey != "grid" || list == nullptr || !list->isArray())
+        if (gridKey != "grid" || list == nullptr || ! list->isArray())
             return false;
         for (const juce::var& item : *list->getArray())
         {
-            if (!item.isObject())
+            if (! item.isObject())
                 continue;
             Note note;
             note.start = numberOf(item, "beat", -1.0);
@@ -116,6 +117,6 @@ bool AiProducer::readPart(const juce::var& part, int instrument, int keyRoot, co
     if (flagOf(part, "strum") && (instrument == 12 || instrument == 14))
         library::strumStacks(notes, library::kStrumOffsetBeats);
     out.notes = library::sanitisePart(notes, instrument, bars, keyRoot);
-    return !out.notes.empty();
+    return ! out.notes.empty();
 }
 } // namespace corvel::ui

@@ -21,10 +21,7 @@ AiProducer::AiProducer() : juce::Thread("corvel-ai-producer"), gate(std::make_sh
     gate->owner = this;
 }
 
-AiProducer::~AiProducer()
-{
-    shutDown();
-}
+AiProducer::~AiProducer() { shutDown(); }
 
 void AiProducer::shutDown()
 {
@@ -62,7 +59,7 @@ bool AiProducer::begin(Inputs inputs, Callbacks newCallbacks)
         inputs.apiKey = {};
     static_cast<Inputs&>(*this) = std::move(inputs);
     callbacks = std::move(newCallbacks);
-    sheet = Sheet {};
+    sheet = Sheet{};
 
     startThread();
     return true;
@@ -80,15 +77,12 @@ bool AiProducer::callModelWithRetry(const juce::String& label, const juce::Strin
     const RetryWait wait = [this](int ms) {
         if (retryWait)
             return retryWait(ms);
-        return !wakeWaits.wait(ms); // signalled only by cancel
+        return ! wakeWaits.wait(ms); // signalled only by cancel
     };
     return callWithRetries(attempt, wait, cancelled, reply, error);
 }
 
-std::vector<int> AiProducer::heroRoles() const
-{
-    return heroRolesOf(sheet);
-}
+std::vector<int> AiProducer::heroRoles() const { return heroRolesOf(sheet); }
 
 std::vector<int> AiProducer::heroRolesOf(const Sheet& sheet)
 {
@@ -119,7 +113,7 @@ AiProducer::WavePlan AiProducer::planWaves(const Sheet& sheet, const Request& re
         (heroes.empty() || std::find(heroes.begin(), heroes.end(), role) != heroes.end() ? plan.waveOne : plan.waveTwo)
             .push_back(role);
 
-    const bool hasSong = sheet.song.anchor >= 0 && !sheet.song.sections.empty();
+    const bool hasSong = sheet.song.anchor >= 0 && ! sheet.song.sections.empty();
     if (hasSong && sheet.song.sections.size() >= 2)
         plan.songRoles = roles;
 
@@ -131,7 +125,7 @@ AiProducer::WavePlan AiProducer::planWaves(const Sheet& sheet, const Request& re
         if (sheet.song.fillBand[size_t(i)] && sheet.roles[size_t(i)] >= 0)
             plan.fillBand[size_t(i)] = anyBand = true;
     plan.fillRole = std::find(roles.begin(), roles.end(), 0) != roles.end() ? 0 : roles.front();
-    if (!anyBand)
+    if (! anyBand)
     {
         for (int i = 0; i < kStrips; ++i)
             plan.fillBand[size_t(i)] = sheet.roles[size_t(i)] == plan.fillRole;
@@ -146,7 +140,7 @@ AiProducer::WavePlan AiProducer::planWaves(const Sheet& sheet, const Request& re
             if (lowest < 0)
                 lowest = i;
         }
-    if (!drumsInBand)
+    if (! drumsInBand)
         plan.fillRole = sheet.roles[size_t(lowest)];
     return plan;
 }
@@ -165,7 +159,8 @@ void AiProducer::endBuild()
 void AiProducer::run()
 {
     const juce::String system = masterSystemPrompt(vocab);
-    const juce::String user = masterUserMessage(brief, request, target, libraryDigest.toStdString(), folderDigest.toStdString());
+    const juce::String user
+        = masterUserMessage(brief, request, target, libraryDigest.toStdString(), folderDigest.toStdString());
     juce::String reply, error;
     const bool answered = callModelWithRetry("producer", system, user, reply, error);
 
@@ -176,8 +171,9 @@ void AiProducer::run()
         return;
     }
 
-    Sheet read = answered ? parseMasterReply(reply, target, &request, &vocab, instrumentStyles.data(), &folders) : Sheet {};
-    if (!read.ok)
+    Sheet read
+        = answered ? parseMasterReply(reply, target, &request, &vocab, instrumentStyles.data(), &folders) : Sheet{};
+    if (! read.ok)
     {
         if (error.isEmpty())
             error = juce::String(providerName(provider)) + ": a reply came back in a shape this build could not read.";

@@ -18,18 +18,23 @@ constexpr const char* kUnreadable = "a reply came back in a shape this build cou
 juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
 juce::String utf8(const std::string& text) { return corvel::io::decodeUtf8(text); }
 
-int keyRootOf(const AiProducer::Sheet& sheet) { return sheet.target.root ? library::pitchClass(*sheet.target.root) : -1; }
+int keyRootOf(const AiProducer::Sheet& sheet)
+{
+    return sheet.target.root ? library::pitchClass(*sheet.target.root) : -1;
+}
 
 juce::String nameOf(const library::SongSheet& song, int section)
 {
-    return section >= 0 && size_t(section) < song.sections.size() ? utf8(song.sections[size_t(section)].name).toUpperCase()
-                                                                  : juce::String();
+    return section >= 0 && size_t(section) < song.sections.size()
+               ? utf8(song.sections[size_t(section)].name).toUpperCase()
+               : juce::String();
 }
 
 juce::String kindOf(const library::SongSection& section)
 {
-    return section.type >= 0 && section.type < library::kSectionKindCount ? juce::String(library::sectionKindName(section.type))
-                                                                          : juce::String("?");
+    return section.type >= 0 && section.type < library::kSectionKindCount
+               ? juce::String(library::sectionKindName(section.type))
+               : juce::String("?");
 }
 
 int barsOf(const Pattern& part) { return std::max(1, int(std::lround(part.lengthBeats / 4.0))); }
@@ -62,7 +67,7 @@ juce::String bandLines(const AiProducer& producer, const char* groove)
     for (int n = 0; n < AiProducer::kStrips; ++n)
     {
         const int instrument = producer.sheet.slots[size_t(n)].instrument;
-        if (!producer.fillBand[size_t(n)] || instrument < 0)
+        if (! producer.fillBand[size_t(n)] || instrument < 0)
             continue;
         out += "slot " + juce::String(n) + ": " + AiProducer::instrumentWord(instrument) + ": "
                + partShown(producer.writtenParts[size_t(n)], instrument, root, groove);
@@ -74,23 +79,25 @@ juce::String bandLines(const AiProducer& producer, const char* groove)
 int stripOf(const juce::var& element)
 {
     const double slot = AiProducer::numberOf(element, "slot", -1);
-    if (!(slot > -1000000.0 && slot < 1000000.0))
+    if (! (slot > -1000000.0 && slot < 1000000.0))
         return -1;
     const int n = int(std::trunc(slot));
     return n >= 0 && n < AiProducer::kStrips ? n : -1;
 }
 
 /** The band strips' one-bar grids of one fill or transition entry. */
-void readBandGrids(const juce::var& entry, const bool band[8], const AiProducer::Sheet& sheet, int root, library::Fill& fill)
+void readBandGrids(const juce::var& entry, const bool band[8], const AiProducer::Sheet& sheet, int root,
+                   library::Fill& fill)
 {
     if (const juce::Array<juce::var>* slots = entry["slots"].getArray())
         for (const juce::var& element : *slots)
         {
             const int n = stripOf(element);
-            if (n < 0 || !band[n] || sheet.slots[size_t(n)].instrument < 0)
+            if (n < 0 || ! band[n] || sheet.slots[size_t(n)].instrument < 0)
                 continue;
             if (const auto grid = AiProducer::textOf(element, "grid"))
-                fill.notes[size_t(n)] = library::parseFillGrid(grid->toStdString(), sheet.slots[size_t(n)].instrument, root);
+                fill.notes[size_t(n)]
+                    = library::parseFillGrid(grid->toStdString(), sheet.slots[size_t(n)].instrument, root);
         }
 }
 } // namespace
@@ -105,10 +112,11 @@ juce::String& AiProducer::songPrompt(juce::String& prompt, int role) const
     const int root = keyRootOf(sheet);
 
     prompt += sessionSheet();
-    prompt += utf8("\nTHE SONG \xe2\x80\x94 THE THIRD CALL. The anchor section is ") + nameOf(song, song.anchor) + " ("
-              + kindOf(anchor) + "), " + juce::String(anchor.bars) + " bars, energy " + juce::String(anchor.energy)
-              + ": your parts for it are written and playing (YOUR ANCHOR PARTS, below). Write every section below as a "
-                "named variation of them.\n";
+    prompt
+        += utf8("\nTHE SONG \xe2\x80\x94 THE THIRD CALL. The anchor section is ") + nameOf(song, song.anchor) + " ("
+           + kindOf(anchor) + "), " + juce::String(anchor.bars) + " bars, energy " + juce::String(anchor.energy)
+           + ": your parts for it are written and playing (YOUR ANCHOR PARTS, below). Write every section below as a "
+             "named variation of them.\n";
     for (size_t s = 0; s < song.sections.size(); ++s)
     {
         if (int(s) == song.anchor)
@@ -126,11 +134,13 @@ juce::String& AiProducer::songPrompt(juce::String& prompt, int role) const
                 continue;
             prompt += "  slot " + juce::String(n) + ": " + instrumentWord(sheet.slots[size_t(n)].instrument);
             if (section.plays[size_t(n)])
-                prompt += (section.intents[size_t(n)].empty() ? juce::String() : dash + utf8(section.intents[size_t(n)])) + "\n";
+                prompt
+                    += (section.intents[size_t(n)].empty() ? juce::String() : dash + utf8(section.intents[size_t(n)]))
+                       + "\n";
             else
                 prompt += dash + "OUT in this section: write nothing for it\n";
         }
-        if (!section.progression.empty())
+        if (! section.progression.empty())
         {
             prompt += "  harmony: THIS section's own progression (semitones from the root, beats):";
             for (const library::Chord& chord : section.progression)
@@ -153,14 +163,15 @@ juce::String& AiProducer::songPrompt(juce::String& prompt, int role) const
     for (size_t p = 0; p < song.order.size(); ++p)
         if (song.repeatsEarlier(int(p)) && std::find(repeated.begin(), repeated.end(), song.order[p]) == repeated.end())
             repeated.push_back(song.order[p]);
-    if (!repeated.empty())
+    if (! repeated.empty())
     {
         prompt += "The order visits";
         for (const int s : repeated)
             prompt += " " + nameOf(song, s);
-        prompt += " more than once: for each, also write a \"variant\" grid per strip of yours that plays there, a small "
-                  "variation of that section's own part (a different last bar, a changed hat, one note moved). For the "
-                  "anchor write only the variant.\n";
+        prompt
+            += " more than once: for each, also write a \"variant\" grid per strip of yours that plays there, a small "
+               "variation of that section's own part (a different last bar, a changed hat, one note moved). For the "
+               "anchor write only the variant.\n";
     }
 
     prompt += "\nYOUR ANCHOR PARTS (" + nameOf(song, song.anchor) + ", as written and playing):\n";
@@ -175,8 +186,9 @@ juce::String& AiProducer::songPrompt(juce::String& prompt, int role) const
             const int instrument = sheet.slots[size_t(n)].instrument;
             prompt += "slot " + juce::String(n) + ": " + instrumentWord(instrument) + " (" + juce::String(bars)
                       + (bars == 1 ? " bar): " : " bars): ")
-                      + partShown(part, instrument, root,
-                                  "groove \xe2\x80\x94 the sample plays itself; stays groove in every section (no grid)\n");
+                      + partShown(
+                          part, instrument, root,
+                          "groove \xe2\x80\x94 the sample plays itself; stays groove in every section (no grid)\n");
         }
     }
     prompt += "(semitones from the root as you write them; `-` holds, `+` joins notes that sound together)\n";
@@ -209,7 +221,7 @@ SongResult AiProducer::parseSongReply(int role, const juce::String& reply, const
     for (const juce::var& entry : *entries)
     {
         const auto word = textOf(entry, "type") ? textOf(entry, "type") : textOf(entry, "name");
-        if (!word)
+        if (! word)
             continue;
         int s = -1;
         if (const auto kind = library::parseSectionKind(word->toStdString()))
@@ -228,7 +240,8 @@ SongResult AiProducer::parseSongReply(int role, const juce::String& reply, const
         for (const juce::var& element : *slots)
         {
             const int n = stripOf(element);
-            if (n < 0 || sheet.roles[size_t(n)] != role || !section.plays[size_t(n)] || sheet.slots[size_t(n)].instrument < 0)
+            if (n < 0 || sheet.roles[size_t(n)] != role || ! section.plays[size_t(n)]
+                || sheet.slots[size_t(n)].instrument < 0)
                 continue;
             const int instrument = sheet.slots[size_t(n)].instrument;
             if (s != song.anchor)
@@ -256,26 +269,32 @@ SongResult AiProducer::parseSongReply(int role, const juce::String& reply, const
 juce::String& AiProducer::fillsPrompt(juce::String& prompt) const
 {
     prompt += sessionSheet();
-    prompt += utf8("\nTHE FILLS \xe2\x80\x94 THE FOURTH CALL. Write ") + juce::String(fillCount)
-              + utf8(" different ONE-BAR fills for the seams of this song, and give each one a SHORT NAME the musician "
-                     "will read on a button (two words at most: SNARE ROLL, KICK OUT, THE CUT, TOM RUN, CRASH IN). Each "
-                     "fill is the LAST BAR of a section, played once in place of the part's own last bar \xe2\x80\x94 never "
-                     "a loop, never a new idea. They must differ from each other: one that rolls, one that takes something "
-                     "out, one that cuts. Write them in the order you would use them, the most ordinary one first.\n");
-    if (!sheet.song.order.empty())
+    prompt
+        += utf8("\nTHE FILLS \xe2\x80\x94 THE FOURTH CALL. Write ") + juce::String(fillCount)
+           + utf8(
+               " different ONE-BAR fills for the seams of this song, and give each one a SHORT NAME the musician "
+               "will read on a button (two words at most: SNARE ROLL, KICK OUT, THE CUT, TOM RUN, CRASH IN). Each "
+               "fill is the LAST BAR of a section, played once in place of the part's own last bar \xe2\x80\x94 never "
+               "a loop, never a new idea. They must differ from each other: one that rolls, one that takes something "
+               "out, one that cuts. Write them in the order you would use them, the most ordinary one first.\n");
+    if (! sheet.song.order.empty())
         prompt += "THE SEAMS this song has:" + seams(sheet.song) + "\n";
-    prompt += utf8("\nTHE FILL BAND the producer chose \xe2\x80\x94 these strips and NO OTHER, with the anchor part each one "
-                   "is playing. **Every strip that is not on this list is SILENT for the fill bar**, so what you write here "
-                   "is the whole of what anyone hears:\n");
+    prompt += utf8(
+        "\nTHE FILL BAND the producer chose \xe2\x80\x94 these strips and NO OTHER, with the anchor part each one "
+        "is playing. **Every strip that is not on this list is SILENT for the fill bar**, so what you write here "
+        "is the whole of what anyone hears:\n");
     prompt += bandLines(*this, "groove \xe2\x80\x94 the sample plays itself; it takes NO fill, leave it out\n");
-    prompt += utf8("\nEvery grid is ONE bar \xe2\x80\x94 sixteen steps, no more: a note past the bar line would play over "
-                   "the next section's downbeat, which is the one thing a fill exists to set up. A strip of the band may "
-                   "sit out one fill \xe2\x80\x94 the kick dropping IS a fill \xe2\x80\x94 but nothing outside the band is "
-                   "yours to write, and the rest of the track is not playing under you. The GENRE SHEET's own "
-                   "\xe2\x80\x9c" "Fills\xe2\x80\x9d examples are the house style; do not copy them back.\n\nReply with ONLY "
-                   "this JSON object:\n{\"fills\": [{\"name\": the short name, \"slots\": [{\"slot\": the strip number, "
-                   "\"grid\": the one-bar fill}, one entry per strip of yours this fill speaks for]}, ")
-              + juce::String(fillCount) + " entries]}\n";
+    prompt
+        += utf8(
+               "\nEvery grid is ONE bar \xe2\x80\x94 sixteen steps, no more: a note past the bar line would play over "
+               "the next section's downbeat, which is the one thing a fill exists to set up. A strip of the band may "
+               "sit out one fill \xe2\x80\x94 the kick dropping IS a fill \xe2\x80\x94 but nothing outside the band is "
+               "yours to write, and the rest of the track is not playing under you. The GENRE SHEET's own "
+               "\xe2\x80\x9c"
+               "Fills\xe2\x80\x9d examples are the house style; do not copy them back.\n\nReply with ONLY "
+               "this JSON object:\n{\"fills\": [{\"name\": the short name, \"slots\": [{\"slot\": the strip number, "
+               "\"grid\": the one-bar fill}, one entry per strip of yours this fill speaks for]}, ")
+           + juce::String(fillCount) + " entries]}\n";
     return prompt;
 }
 
@@ -312,33 +331,37 @@ juce::String& AiProducer::transPrompt(juce::String& prompt) const
 {
     const library::SongSheet& song = sheet.song;
     prompt += sessionSheet();
-    prompt += utf8("\nTHE TRANSITIONS \xe2\x80\x94 THE FIFTH CALL. Write ONE one-bar transition for EACH section listed "
-                   "below: the bar that ENDS that section and hands the next one its downbeat. It is not a fill on a "
-                   "button \xe2\x80\x94 nobody presses it, the song plays it every time it leaves that section, so it has "
-                   "to be right the tenth time it comes round and not just the first. Each one belongs to ITS section: the "
-                   "bar that leaves a verse lifts, the bar that leaves a chorus lands or empties out, the bar that leaves a "
-                   "build-up is the one that lets go.\n");
-    if (!song.order.empty())
+    prompt += utf8(
+        "\nTHE TRANSITIONS \xe2\x80\x94 THE FIFTH CALL. Write ONE one-bar transition for EACH section listed "
+        "below: the bar that ENDS that section and hands the next one its downbeat. It is not a fill on a "
+        "button \xe2\x80\x94 nobody presses it, the song plays it every time it leaves that section, so it has "
+        "to be right the tenth time it comes round and not just the first. Each one belongs to ITS section: the "
+        "bar that leaves a verse lifts, the bar that leaves a chorus lands or empties out, the bar that leaves a "
+        "build-up is the one that lets go.\n");
+    if (! song.order.empty())
         prompt += "WHERE EACH ONE GOES, in play order:" + seams(song) + "\n";
     prompt += "\nTHE SECTIONS, each with the word to answer with and how long it runs:\n";
     for (size_t s = 0; s < song.sections.size(); ++s)
-        prompt += "  " + nameOf(song, int(s)) + " (" + kindOf(song.sections[s]) + "), " + juce::String(song.sections[s].bars)
-                  + " bars, energy " + juce::String(song.sections[s].energy) + "\n";
-    prompt += utf8("\nTHE SAME BAND as the fills \xe2\x80\x94 these strips and NO OTHER, with the anchor part each one is "
-                   "playing. **Every strip that is not on this list is SILENT for the transition bar**, so what you write "
-                   "here is the whole of what anyone hears:\n");
+        prompt += "  " + nameOf(song, int(s)) + " (" + kindOf(song.sections[s]) + "), "
+                  + juce::String(song.sections[s].bars) + " bars, energy " + juce::String(song.sections[s].energy)
+                  + "\n";
+    prompt
+        += utf8("\nTHE SAME BAND as the fills \xe2\x80\x94 these strips and NO OTHER, with the anchor part each one is "
+                "playing. **Every strip that is not on this list is SILENT for the transition bar**, so what you write "
+                "here is the whole of what anyone hears:\n");
     prompt += bandLines(*this, "groove \xe2\x80\x94 the sample plays itself; it takes NO transition, leave it out\n");
-    prompt += utf8("\nEvery grid is ONE bar \xe2\x80\x94 sixteen steps, no more. A note past the bar line plays over the "
-                   "next section's downbeat, which is the one thing a transition exists to set up. Make them DIFFERENT "
-                   "from each other: a song whose every seam is the same bar has one transition, not four. A strip of the "
-                   "band may sit out one of them \xe2\x80\x94 everything dropping but the kick IS a transition \xe2\x80\x94 "
-                   "but nothing outside the band is yours to write.\n\nGive each one a SHORT NAME for what the bar DOES, "
-                   "the way a fill is named \xe2\x80\x94 LIFT, CUT, DROP OUT, SWEEP, TURN. **Not the section's name**: the "
-                   "cell already sits in that section's column and reading the word twice tells a musician nothing. "
-                   "Twelve characters at the most.\n\nReply with ONLY this JSON object:\n{\"transitions\": [{\"section\": "
-                   "the section's word exactly as listed, \"name\": the short name, \"slots\": [{\"slot\": the strip "
-                   "number, \"grid\": the one-bar transition}, one entry per strip of the band this one speaks for]}, one "
-                   "entry per section listed]}\n");
+    prompt += utf8(
+        "\nEvery grid is ONE bar \xe2\x80\x94 sixteen steps, no more. A note past the bar line plays over the "
+        "next section's downbeat, which is the one thing a transition exists to set up. Make them DIFFERENT "
+        "from each other: a song whose every seam is the same bar has one transition, not four. A strip of the "
+        "band may sit out one of them \xe2\x80\x94 everything dropping but the kick IS a transition \xe2\x80\x94 "
+        "but nothing outside the band is yours to write.\n\nGive each one a SHORT NAME for what the bar DOES, "
+        "the way a fill is named \xe2\x80\x94 LIFT, CUT, DROP OUT, SWEEP, TURN. **Not the section's name**: the "
+        "cell already sits in that section's column and reading the word twice tells a musician nothing. "
+        "Twelve characters at the most.\n\nReply with ONLY this JSON object:\n{\"transitions\": [{\"section\": "
+        "the section's word exactly as listed, \"name\": the short name, \"slots\": [{\"slot\": the strip "
+        "number, \"grid\": the one-bar transition}, one entry per strip of the band this one speaks for]}, one "
+        "entry per section listed]}\n");
     return prompt;
 }
 
@@ -358,7 +381,7 @@ TransResult AiProducer::parseTransReply(const bool band[8], const juce::String& 
     for (const juce::var& entry : *entries)
     {
         const auto text = textOf(entry, "section");
-        if (!text)
+        if (! text)
             continue;
         const std::string word = text->toLowerCase().toStdString();
         int s = -1;

@@ -33,9 +33,9 @@ void AiProducer::runArranger(int role)
     juce::String user;
     songPrompt(user, role);
     juce::String reply, error;
-    const bool answered
-        = callModelWithRetry(labelOf(role, " wave 3"), writerSystemPrompt(role, sheet.genreSheet, vocab), user, reply, error);
-    if (!cancelled.load())
+    const bool answered = callModelWithRetry(labelOf(role, " wave 3"),
+                                             writerSystemPrompt(role, sheet.genreSheet, vocab), user, reply, error);
+    if (! cancelled.load())
     {
         SongResult result;
         if (answered)
@@ -60,9 +60,9 @@ void AiProducer::runFills(int role)
     juce::String user;
     fillsPrompt(user);
     juce::String reply, error;
-    const bool answered
-        = callModelWithRetry(labelOf(role, " fills"), writerSystemPrompt(role, sheet.genreSheet, vocab), user, reply, error);
-    if (!cancelled.load())
+    const bool answered = callModelWithRetry(labelOf(role, " fills"), writerSystemPrompt(role, sheet.genreSheet, vocab),
+                                             user, reply, error);
+    if (! cancelled.load())
     {
         FillsResult result;
         if (answered)
@@ -70,7 +70,7 @@ void AiProducer::runFills(int role)
         else
             result.error = error;
         result.role = role;
-        if (result.fills.empty() && !sheet.genreSheet.empty())
+        if (result.fills.empty() && ! sheet.genreSheet.empty())
         {
             int bandInstrument[kStrips];
             for (int i = 0; i < kStrips; ++i)
@@ -91,9 +91,9 @@ void AiProducer::runTrans(int role)
     juce::String user;
     transPrompt(user);
     juce::String reply, error;
-    const bool answered = callModelWithRetry(labelOf(role, " transitions"), writerSystemPrompt(role, sheet.genreSheet, vocab),
-                                             user, reply, error);
-    if (!cancelled.load())
+    const bool answered = callModelWithRetry(labelOf(role, " transitions"),
+                                             writerSystemPrompt(role, sheet.genreSheet, vocab), user, reply, error);
+    if (! cancelled.load())
     {
         TransResult result;
         if (answered)

@@ -25,7 +25,7 @@ bool AiProducer::start(const juce::String& newBrief, const TagLibrary& library, 
     Inputs in;
     in.brief = newBrief;
     in.provider = settings.provider;
-    if (!fakeModel)
+    if (! fakeModel)
     {
         settings.ensureKey(in.provider);
         in.apiKey = settings.key(in.provider);

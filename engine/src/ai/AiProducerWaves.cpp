@@ -74,7 +74,7 @@ void AiProducer::finishOne(int wave)
     if (pendingJobs.fetch_sub(1) != 1)
         return;
 
-    if (wave == 1 && !waveTwoRoles.empty() && !cancelled.load())
+    if (wave == 1 && ! waveTwoRoles.empty() && ! cancelled.load())
     {
         launchWave(2, std::exchange(waveTwoRoles, {}));
         return;
@@ -93,11 +93,11 @@ library::SheetHead AiProducer::slotsForSection(const Sheet& sheet, const Section
     for (size_t i = 0; i < ask.slots.size(); ++i)
     {
         library::SlotAsk& slot = ask.slots[i];
-        if (result.strips[i] && !sheet.notesOnly[i])
+        if (result.strips[i] && ! sheet.notesOnly[i])
         {
-            if (!result.styles[i].empty())
+            if (! result.styles[i].empty())
                 slot.styleWords = result.styles[i];
-            slot.hasPart = !result.parts[i].notes.empty();
+            slot.hasPart = ! result.parts[i].notes.empty();
         }
         else
             slot.instrument = -1;

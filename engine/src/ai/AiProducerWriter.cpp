@@ -29,7 +29,8 @@ int rootPitchOf(const AiProducer::Sheet& sheet)
 int barsOf(const Pattern& part) { return std::max(1, int(std::lround(part.lengthBeats / 4.0))); }
 } // namespace
 
-juce::String AiProducer::writerSystemPrompt(int role, const std::string& genreSheetName, const library::UserVocab& vocab)
+juce::String AiProducer::writerSystemPrompt(int role, const std::string& genreSheetName,
+                                            const library::UserVocab& vocab)
 {
     const std::string roleText = library::promptBody(library::roleFile(roleName(std::clamp(role, 0, kRoleCount - 1))));
     std::string phrase = roleText;
@@ -37,18 +38,20 @@ juce::String AiProducer::writerSystemPrompt(int role, const std::string& genreSh
     if (const size_t feed = roleText.find('\n'); feed != std::string::npos)
     {
         phrase = roleText.substr(0, feed);
-        if (!phrase.empty() && phrase.back() == '\r')
+        if (! phrase.empty() && phrase.back() == '\r')
             phrase.pop_back();
         rules = roleText.substr(roleText.find_first_not_of("\r\n", feed) == std::string::npos
                                     ? roleText.size()
                                     : roleText.find_first_not_of("\r\n", feed));
     }
 
-    const std::string_view sheetText = genreSheetName.empty() ? std::string_view() : library::genreSheet(genreSheetName);
-    const std::string genre = sheetText.data() != nullptr
-                                  ? std::string(sheetText)
-                                  : std::string("(no genre sheet for this build \xe2\x80\x94 write from the session sheet "
-                                                "and your role's rules and tools)");
+    const std::string_view sheetText
+        = genreSheetName.empty() ? std::string_view() : library::genreSheet(genreSheetName);
+    const std::string genre
+        = sheetText.data() != nullptr
+              ? std::string(sheetText)
+              : std::string("(no genre sheet for this build \xe2\x80\x94 write from the session sheet "
+                            "and your role's rules and tools)");
 
     std::string styles;
     for (const std::string_view word : library::kStyleWords)
@@ -77,7 +80,7 @@ juce::String AiProducer::sessionSheet() const
         out += "tempo: " + std::to_string(*sheet.target.bpm) + " BPM\n";
     if (sheet.target.root)
         out += "key: " + *sheet.target.root + " " + sheet.target.scale.value_or("minor") + "\n";
-    if (!sheet.genreSheet.empty())
+    if (! sheet.genreSheet.empty())
         out += "genre sheet: " + sheet.genreSheet + "\n";
     if (sheet.target.genre)
     {
@@ -86,7 +89,7 @@ juce::String AiProducer::sessionSheet() const
             out += " / " + *sheet.target.genre2;
         out += "\n";
     }
-    if (!sheet.progression.empty())
+    if (! sheet.progression.empty())
     {
         out += "chord progression (semitones from the root, beats):";
         for (const library::Chord& chord : sheet.progression)
@@ -99,7 +102,8 @@ juce::String AiProducer::sessionSheet() const
         }
         out += "\n";
     }
-    out += "swing: " + std::to_string(sheet.swing) + " (the producer's feel for the whole band; write a straight grid)\n";
+    out += "swing: " + std::to_string(sheet.swing)
+           + " (the producer's feel for the whole band; write a straight grid)\n";
     out += "energy: " + std::to_string(sheet.energy) + "\n";
     return utf8(out);
 }
@@ -133,9 +137,9 @@ juce::String AiProducer::sectionPrompt(int role, int wave) const
             continue;
         const library::SlotAsk& slot = sheet.slots[size_t(n)];
         out += "slot " + juce::String(n) + ": " + instrumentWord(slot.instrument);
-        if (!slot.userInstrument.empty())
+        if (! slot.userInstrument.empty())
             out += " (the musician's " + utf8(slot.userInstrument) + ")";
-        if (!slot.styleWords.empty())
+        if (! slot.styleWords.empty())
         {
             out += juce::String::fromUTF8(" \xe2\x80\x94");
             for (const std::string& word : slot.styleWords)
@@ -150,23 +154,26 @@ juce::String AiProducer::sectionPrompt(int role, int wave) const
         if (sheet.notesOnly[size_t(n)])
             out += dash + "the sample on this strip STAYS; write a new sequenced part for it";
         out += "\n";
-        if (std::find(digestList.begin(), digestList.end(), slot.instrument) == digestList.end() && slot.instrument >= 0)
+        if (std::find(digestList.begin(), digestList.end(), slot.instrument) == digestList.end()
+            && slot.instrument >= 0)
             digestList.push_back(slot.instrument);
     }
 
     juce::String alsoPlaying;
     for (int n = 0; n < kStrips; ++n)
         if (sheet.kept[size_t(n)] && request.stripInstruments[size_t(n)] >= 0)
-            alsoPlaying += "slot " + juce::String(n) + ": " + instrumentWord(request.stripInstruments[size_t(n)]) + "\n";
+            alsoPlaying
+                += "slot " + juce::String(n) + ": " + instrumentWord(request.stripInstruments[size_t(n)]) + "\n";
     if (alsoPlaying.isNotEmpty())
         out += "\nALSO PLAYING, NOT YOURS TO CHANGE\n" + alsoPlaying;
 
     if (wave == 2 && sheet.hero >= 0)
     {
         const std::lock_guard<std::mutex> hold(partsLock);
-        out += juce::String::fromUTF8("\nALREADY WRITTEN \xe2\x80\x94 THE HERO PARTS. Write to fit these: fill the gaps "
-                                      "they leave, answer their rhythm, stay out of their register, never double "
-                                      "their notes.\n");
+        out += juce::String::fromUTF8(
+            "\nALREADY WRITTEN \xe2\x80\x94 THE HERO PARTS. Write to fit these: fill the gaps "
+            "they leave, answer their rhythm, stay out of their register, never double "
+            "their notes.\n");
         const int root = rootPitchOf(sheet);
         for (const int strip : { sheet.hero, sheet.hero2 })
         {
@@ -195,8 +202,9 @@ juce::String AiProducer::sectionPrompt(int role, int wave) const
     return out;
 }
 
-SectionResult AiProducer::parseSectionReply(int role, const juce::String& reply, const Sheet& sheet,
-                                            const std::array<std::vector<std::string>, library::kInstrumentCount>& instrumentStyles)
+SectionResult AiProducer::parseSectionReply(
+    int role, const juce::String& reply, const Sheet& sheet,
+    const std::array<std::vector<std::string>, library::kInstrumentCount>& instrumentStyles)
 {
     SectionResult result;
     result.role = role;
@@ -215,7 +223,7 @@ SectionResult AiProducer::parseSectionReply(int role, const juce::String& reply,
     for (const juce::var& element : *slots)
     {
         const double slot = numberOf(element, "slot", -1);
-        if (!(slot > -1000000.0 && slot < 1000000.0))
+        if (! (slot > -1000000.0 && slot < 1000000.0))
             continue;
         const int n = int(std::trunc(slot));
         if (n < 0 || n >= kStrips || sheet.roles[size_t(n)] != role)
@@ -223,11 +231,11 @@ SectionResult AiProducer::parseSectionReply(int role, const juce::String& reply,
         const int instrument = sheet.slots[size_t(n)].instrument;
         if (instrument < 0 || instrument >= kInstruments)
             continue;
-        std::vector<std::string> styles = keepHeldStyles(canonicalStyles(wordList(element, "style")),
-                                                         instrumentStyles[size_t(instrument)]);
+        std::vector<std::string> styles
+            = keepHeldStyles(canonicalStyles(wordList(element, "style")), instrumentStyles[size_t(instrument)]);
         if (styles.size() > size_t(library::kMaxSlotStyleTags))
             styles.resize(size_t(library::kMaxSlotStyleTags));
-        if (!styles.empty())
+        if (! styles.empty())
             result.styles[size_t(n)] = std::move(styles);
         readPart(element, instrument, root, "grid", result.parts[size_t(n)]);
     }

@@ -12,15 +12,9 @@ namespace
 {
 constexpr AiProvider kProviders[] = { AiProvider::openAI, AiProvider::anthropic, AiProvider::gemini };
 
-bool isKnown(AiProvider p)
-{
-    return (int) p >= 0 && (int) p < kProviderCount;
-}
+bool isKnown(AiProvider p) { return (int) p >= 0 && (int) p < kProviderCount; }
 
-juce::String entry(AiProvider p, const char* suffix)
-{
-    return juce::String(providerId(p)) + suffix;
-}
+juce::String entry(AiProvider p, const char* suffix) { return juce::String(providerId(p)) + suffix; }
 
 /** The parsed ai.json when it is a file holding a JSON object; void otherwise. */
 juce::var readAiJson()
@@ -29,10 +23,7 @@ juce::var readAiJson()
     return file.getFullPathName().isEmpty() ? juce::var() : project::readSettingsFile(file);
 }
 
-project::SettingsFields fieldsOf(const juce::var& root)
-{
-    return { root, aiSettingsFile().getFullPathName() };
-}
+project::SettingsFields fieldsOf(const juce::var& root) { return { root, aiSettingsFile().getFullPathName() }; }
 
 /** Only a text is a key: anything else would be sealed as its printed form. */
 juce::String legacyKeyIn(const juce::var& root, AiProvider p)
@@ -47,10 +38,7 @@ juce::File aiSettingsFile()
     return folder.getFullPathName().isEmpty() ? juce::File() : folder.getChildFile("ai.json");
 }
 
-AiSettings::AiSettings()
-{
-    load();
-}
+AiSettings::AiSettings() { load(); }
 
 void AiSettings::load()
 {
@@ -204,10 +192,7 @@ bool AiSettings::hasKey()
     return isKnown(provider) && keys[(size_t) provider].trim().isNotEmpty();
 }
 
-bool AiSettings::keyLeftInAiJson(AiProvider p) const
-{
-    return isKnown(p) && legacyKeyUnmoved[(size_t) p];
-}
+bool AiSettings::keyLeftInAiJson(AiProvider p) const { return isKnown(p) && legacyKeyUnmoved[(size_t) p]; }
 
 void migrateLegacyKeys()
 {
@@ -225,8 +210,9 @@ void migrateLegacyKeys()
     {
         settings.ensureKey(p);
         if (settings.keyLeftInAiJson(p))
-            corvel::diagnostics::log(juce::String("ai settings: the ") + providerName(p)
-                             + " key in ai.json could not be sealed into the key store; it stays there until it can");
+            corvel::diagnostics::log(
+                juce::String("ai settings: the ") + providerName(p)
+                + " key in ai.json could not be sealed into the key store; it stays there until it can");
     }
     // A provider whose key the store already held saved nothing above: its old entry goes now.
     settings.save();

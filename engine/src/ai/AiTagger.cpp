@@ -6,10 +6,10 @@
 #include "corvel/library/KindFromAudio.h"
 #include "corvel/library/NameParser.h"
 #include "corvel/library/Paths.h"
-#include "corvel/platform/Platform.h"
 #include "corvel/library/TagLibrary.h"
 #include "corvel/library/Tokens.h"
 #include "corvel/library/VocabMatcher.h"
+#include "corvel/platform/Platform.h"
 
 #include <algorithm>
 #include <atomic>
@@ -42,15 +42,9 @@ const juce::String& dash()
 }
 
 /** A log entry is one line; error texts and replies may hold several. */
-juce::String oneLine(const juce::String& text)
-{
-    return text.replaceCharacters("\r\n", "  ");
-}
+juce::String oneLine(const juce::String& text) { return text.replaceCharacters("\r\n", "  "); }
 
-double nowMs()
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
+double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 } // namespace
 
 AiTagger::AiTagger() : juce::Thread("corvel-ai-tagger") {}
@@ -214,8 +208,8 @@ void AiTagger::run()
     for (const int i : sendList)
         if (! rows[(size_t) i].kind.value)
             toSettle.push_back(i);
-    std::atomic<size_t> nextFile { 0 };
-    std::atomic<int> audioAskedCount { 0 }, settledCount { 0 };
+    std::atomic<size_t> nextFile{ 0 };
+    std::atomic<int> audioAskedCount{ 0 }, settledCount{ 0 };
     auto settleFiles = [&] {
         for (size_t k = nextFile++; k < toSettle.size() && ! threadShouldExit(); k = nextFile++)
         {
@@ -530,10 +524,9 @@ void AiTagger::logHeader(int audioAsked, int settled) const
 {
     juce::String line = "analyze: " + juce::String(paths.size()) + " files under " + platform::fileNameOf(folder)
                         + sep() + "name parser done" + sep() + "audio asked for " + juce::String(audioAsked)
-                        + ", settled " + juce::String(settled) + sep() + "key: "
-                        + (key.trim().isNotEmpty() ? "yes" : "no") + sep() + "model: " + model + sep()
-                        + juce::String((int) sendList.size()) + " to send, " + juce::String(kept)
-                        + " already answered";
+                        + ", settled " + juce::String(settled) + sep()
+                        + "key: " + (key.trim().isNotEmpty() ? "yes" : "no") + sep() + "model: " + model + sep()
+                        + juce::String((int) sendList.size()) + " to send, " + juce::String(kept) + " already answered";
     if (resendAll)
         line << sep() << "resend all";
     diagnostics::log(line);

@@ -29,8 +29,8 @@ juce::StringArray commaList(const juce::String& value)
 bool pinInstrument(CreateSettings::Slot& slot, const juce::String& word, const library::UserVocab* vocab)
 {
     for (int i = 0; i < library::kInstrumentCount; ++i)
-        if (word.equalsIgnoreCase(juce::String(library::kInstruments[i].name.data(),
-                                               library::kInstruments[i].name.size())))
+        if (word.equalsIgnoreCase(
+                juce::String(library::kInstruments[i].name.data(), library::kInstruments[i].name.size())))
         {
             slot.family = library::familyOf(i);
             slot.instrument = i;

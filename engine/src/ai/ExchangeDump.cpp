@@ -17,9 +17,12 @@ void dumpExchange(const char* label, const juce::String& system, const juce::Str
 
     juce::String block;
     block << "\n===== " << juce::String::fromUTF8(label) << " =====\n"
-          << "--- SYSTEM ---\n" << system << "\n"
-          << "--- USER ---\n" << user << "\n"
-          << "--- REPLY ---\n" << reply << "\n";
+          << "--- SYSTEM ---\n"
+          << system << "\n"
+          << "--- USER ---\n"
+          << user << "\n"
+          << "--- REPLY ---\n"
+          << reply << "\n";
     block = io::toCrlf(block);
 
     // One block at a time, whole: concurrent calls never interleave their lines.

@@ -18,10 +18,7 @@ void startCurlOnce()
     (void) started;
 }
 
-double now()
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
+double now() { return juce::Time::getMillisecondCounterHiRes(); }
 
 struct Transfer final : AiCancel::InFlight
 {
@@ -97,11 +94,12 @@ bool configure(Transfer& t, const std::string& url, const juce::StringArray& hea
 
     const long timeoutMs = std::max(1, limits.timeoutMs);
     CURL* e = t.easy;
-    const bool methodSet = body == nullptr
-                               ? curl_easy_setopt(e, CURLOPT_HTTPGET, 1L) == CURLE_OK
-                               : curl_easy_setopt(e, CURLOPT_POST, 1L) == CURLE_OK
-                                     && curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) body->size()) == CURLE_OK
-                                     && curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, body->c_str()) == CURLE_OK;
+    const bool methodSet
+        = body == nullptr
+              ? curl_easy_setopt(e, CURLOPT_HTTPGET, 1L) == CURLE_OK
+              : curl_easy_setopt(e, CURLOPT_POST, 1L) == CURLE_OK
+                    && curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) body->size()) == CURLE_OK
+                    && curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, body->c_str()) == CURLE_OK;
     return t.headers != nullptr && methodSet && curl_easy_setopt(e, CURLOPT_URL, url.c_str()) == CURLE_OK
            && curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
            && curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK

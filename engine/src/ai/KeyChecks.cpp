@@ -6,10 +6,7 @@ namespace corvel::ui
 {
 namespace
 {
-bool isQuote(char c)
-{
-    return c == '"' || c == '\'' || c == '`';
-}
+bool isQuote(char c) { return c == '"' || c == '\'' || c == '`'; }
 
 juce::String describeProblem(AiProvider provider, const juce::String& key, bool quoteKey)
 {
@@ -20,7 +17,8 @@ juce::String describeProblem(AiProvider provider, const juce::String& key, bool 
     if (const auto guess = guessKeyProvider(clean); guess && *guess != provider)
     {
         const juce::String other = providerName(*guess);
-        const auto quoted = quoteKey ? " (" + clean.substring(0, 4) + juce::String::fromUTF8("\xe2\x80\xa6") + ")" : juce::String();
+        const auto quoted
+            = quoteKey ? " (" + clean.substring(0, 4) + juce::String::fromUTF8("\xe2\x80\xa6") + ")" : juce::String();
         return "The " + chosen + " box holds a " + other + " key" + quoted + ". Press " + other + ", or paste your "
                + chosen + " key (" + juce::String::fromUTF8(keyPrefixHint(provider)) + ").";
     }
@@ -73,15 +71,9 @@ std::optional<AiProvider> guessKeyProvider(const juce::String& cleanKey)
     return std::nullopt;
 }
 
-bool looksLikeApiKey(const juce::String& text)
-{
-    return guessKeyProvider(cleanKey(text)).has_value();
-}
+bool looksLikeApiKey(const juce::String& text) { return guessKeyProvider(cleanKey(text)).has_value(); }
 
-juce::String keyProblem(AiProvider provider, const juce::String& key)
-{
-    return describeProblem(provider, key, true);
-}
+juce::String keyProblem(AiProvider provider, const juce::String& key) { return describeProblem(provider, key, true); }
 
 juce::String keyProblemForLog(AiProvider provider, const juce::String& key)
 {
@@ -92,9 +84,12 @@ const char* keyPrefixHint(AiProvider provider)
 {
     switch (provider)
     {
-    case AiProvider::openAI: return "sk-\xe2\x80\xa6";
-    case AiProvider::anthropic: return "sk-ant-\xe2\x80\xa6";
-    case AiProvider::gemini: return "AIza\xe2\x80\xa6";
+    case AiProvider::openAI:
+        return "sk-\xe2\x80\xa6";
+    case AiProvider::anthropic:
+        return "sk-ant-\xe2\x80\xa6";
+    case AiProvider::gemini:
+        return "AIza\xe2\x80\xa6";
     }
     return "";
 }
@@ -103,9 +98,12 @@ const char* keyPageUrl(AiProvider provider)
 {
     switch (provider)
     {
-    case AiProvider::openAI: return "https://platform.openai.com/api-keys";
-    case AiProvider::anthropic: return "https://console.anthropic.com/settings/keys";
-    case AiProvider::gemini: return "https://aistudio.google.com/apikey";
+    case AiProvider::openAI:
+        return "https://platform.openai.com/api-keys";
+    case AiProvider::anthropic:
+        return "https://console.anthropic.com/settings/keys";
+    case AiProvider::gemini:
+        return "https://aistudio.google.com/apikey";
     }
     return "";
 }

@@ -12,15 +12,9 @@ namespace corvel::ui
 {
 namespace
 {
-double now()
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
+double now() { return juce::Time::getMillisecondCounterHiRes(); }
 
-juce::String wholeMs(double since)
-{
-    return juce::String((juce::int64) (now() - since));
-}
+juce::String wholeMs(double since) { return juce::String((juce::int64)(now() - since)); }
 
 bool dumpWanted()
 {

@@ -2,10 +2,7 @@
 
 namespace corvel::ui
 {
-int modelSlot(AiProvider provider, Job job)
-{
-    return (int) provider * 2 + (int) job;
-}
+int modelSlot(AiProvider provider, Job job) { return (int) provider * 2 + (int) job; }
 
 juce::Array<ModelChoice> modelCatalogue(AiProvider provider)
 {
@@ -24,9 +21,12 @@ juce::Array<ModelChoice> modelCatalogue(AiProvider provider)
                                               { "gemini-3.5-flash-lite", "cheapest + fastest", false } };
     switch (provider)
     {
-    case AiProvider::openAI: return juce::Array<ModelChoice>(openAI, (int) std::size(openAI));
-    case AiProvider::anthropic: return juce::Array<ModelChoice>(anthropic, (int) std::size(anthropic));
-    case AiProvider::gemini: return juce::Array<ModelChoice>(gemini, (int) std::size(gemini));
+    case AiProvider::openAI:
+        return juce::Array<ModelChoice>(openAI, (int) std::size(openAI));
+    case AiProvider::anthropic:
+        return juce::Array<ModelChoice>(anthropic, (int) std::size(anthropic));
+    case AiProvider::gemini:
+        return juce::Array<ModelChoice>(gemini, (int) std::size(gemini));
     }
     return {};
 }

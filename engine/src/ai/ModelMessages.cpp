@@ -10,10 +10,7 @@ namespace corvel::ui
 {
 namespace
 {
-juce::String utf8(const char* text)
-{
-    return juce::String::fromUTF8(text);
-}
+juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
 
 constexpr size_t kLongestSafeRun = 7; // runs of the key up to this long may stay (a hint shows four)
 } // namespace
@@ -24,25 +21,30 @@ juce::String explainHttpError(AiProvider provider, int status, const juce::Strin
     const juce::String name = providerName(provider);
     const auto body = answerBody.toLowerCase();
     if (body.contains("must be verified"))
-        return name + utf8(" will not allow this model until the account has shown a photo ID. Either pick a model "
-                           "marked \"no ID check\" with PICK beside the model field, or verify the account at "
-                           "platform.openai.com under Settings > Organization > General.");
+        return name
+               + utf8(" will not allow this model until the account has shown a photo ID. Either pick a model "
+                      "marked \"no ID check\" with PICK beside the model field, or verify the account at "
+                      "platform.openai.com under Settings > Organization > General.");
     if (status == 404 || body.contains("model_not_found") || body.contains("is not found"))
-        return name + utf8(" does not know that model name. Press PICK beside the model field and choose one from "
-                           "the list rather than typing it \xe2\x80\x94 the name has to be the exact API id "
-                           "(\"gpt-4.1-mini\"), not the brand (\"ChatGPT\").");
+        return name
+               + utf8(" does not know that model name. Press PICK beside the model field and choose one from "
+                      "the list rather than typing it \xe2\x80\x94 the name has to be the exact API id "
+                      "(\"gpt-4.1-mini\"), not the brand (\"ChatGPT\").");
     if (status == 401 || body.contains("api_key_invalid") || body.contains("api key not valid"))
-        return name + utf8(" does not know this API key. Make a new one with GET A KEY and paste it the moment it "
-                           "appears \xe2\x80\x94 the key page shows the whole key only once, and the shortened copy in "
-                           "its list afterwards will not work. A ")
+        return name
+               + utf8(" does not know this API key. Make a new one with GET A KEY and paste it the moment it "
+                      "appears \xe2\x80\x94 the key page shows the whole key only once, and the shortened copy in "
+                      "its list afterwards will not work. A ")
                + name + " key starts \"" + utf8(keyPrefixHint(provider)) + "\".";
     if (status == 403)
-        return name + utf8(" knows this key but will not let it do this \xe2\x80\x94 usually a key made with restricted "
-                           "permissions, or a project that has not been given this model. Make a new key with GET A "
-                           "KEY and leave its permissions on \"All\".");
+        return name
+               + utf8(" knows this key but will not let it do this \xe2\x80\x94 usually a key made with restricted "
+                      "permissions, or a project that has not been given this model. Make a new key with GET A "
+                      "KEY and leave its permissions on \"All\".");
     if (body.contains("insufficient_quota") || body.contains("credit balance"))
-        return name + " says the account has no credit left. Top it up on the service's own billing page; this app "
-                      "never bills for a model call.";
+        return name
+               + " says the account has no credit left. Top it up on the service's own billing page; this app "
+                 "never bills for a model call.";
     if (status == 429)
         return name + utf8(" is rate-limiting this key \xe2\x80\x94 too many calls just now. ")
                + (tagging ? "Press ANALYZE in a minute for the rest." : "Wait a moment and press CREATE again.");

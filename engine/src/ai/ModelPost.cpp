@@ -59,9 +59,8 @@ juce::String sizeText(juce::int64 bytes)
 }
 } // namespace
 
-bool postJson(const AiRequest& request, AiProvider provider, juce::String& answerBody, juce::String& error,
-              int& status, int& retryAfterMs, AiCancel* cancel, bool& cancelled, bool& timedOut,
-              const AiCallLimits& limits)
+bool postJson(const AiRequest& request, AiProvider provider, juce::String& answerBody, juce::String& error, int& status,
+              int& retryAfterMs, AiCancel* cancel, bool& cancelled, bool& timedOut, const AiCallLimits& limits)
 {
     const juce::String name = providerName(provider);
     juce::StringArray headers{ "Content-Type: application/json" };
@@ -105,23 +104,25 @@ bool postJson(const AiRequest& request, AiProvider provider, juce::String& answe
         // A dialog shows this: one sentence of the service's own words, never its raw answer
         // (callModel's log line keeps that).
         const auto said = serviceSentence(answerBody);
-        const auto technical = name + ": HTTP " + juce::String(status) + (said.isEmpty() ? juce::String() : dash + said);
+        const auto technical
+            = name + ": HTTP " + juce::String(status) + (said.isEmpty() ? juce::String() : dash + said);
         const auto explained = explainHttpError(provider, status, answerBody, limits.caller);
         error = explained.isNotEmpty() ? explained + "\n\n" + technical : technical;
         return false;
     }
 
-    const auto waited = (juce::int64) (juce::Time::getMillisecondCounterHiRes() - start);
+    const auto waited = (juce::int64)(juce::Time::getMillisecondCounterHiRes() - start);
     switch (answer.end)
     {
     case HttpEnd::timedOut:
         timedOut = true;
-        error = name + ": did not answer within " + juce::String(limits.timeoutMs / 1000)
-                + juce::String::fromUTF8(" s. The request reached the service and nothing came back in time \xe2\x80\x94 "
-                                         "a model that thinks before it writes can do this on a big ")
-                + (limits.caller == ModelCaller::tagger
-                       ? "batch. The batch is tried once more and then skipped."
-                       : "request. The producer does not send a call that timed out again.");
+        error
+            = name + ": did not answer within " + juce::String(limits.timeoutMs / 1000)
+              + juce::String::fromUTF8(" s. The request reached the service and nothing came back in time \xe2\x80\x94 "
+                                       "a model that thinks before it writes can do this on a big ")
+              + (limits.caller == ModelCaller::tagger
+                     ? "batch. The batch is tried once more and then skipped."
+                     : "request. The producer does not send a call that timed out again.");
         break;
     case HttpEnd::cutOff:
         error = name + ": the answer was cut off after " + juce::String((juce::int64) answer.body.size())

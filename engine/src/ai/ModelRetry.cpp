@@ -39,9 +39,9 @@ bool callWithRetries(const ModelAttempt& attempt, const RetryWait& wait, const s
         if (cancelled.load())
             return false;
         const std::optional<int> pause = retryWaitMs(result, n);
-        if (!pause)
+        if (! pause)
             return false;
-        if (!wait(*pause) || cancelled.load())
+        if (! wait(*pause) || cancelled.load())
             return false;
     }
 }

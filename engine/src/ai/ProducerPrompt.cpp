@@ -15,10 +15,7 @@ using namespace corvel::library;
 constexpr int kKeysPiano = 12;
 constexpr int kChords = 13;
 
-juce::String utf8(std::string_view text)
-{
-    return corvel::io::decodeUtf8(text);
-}
+juce::String utf8(std::string_view text) { return corvel::io::decodeUtf8(text); }
 
 template <typename List>
 std::string joinedWords(const List& words)
@@ -59,16 +56,14 @@ juce::String AiProducer::instrumentWord(int instrument)
     return taggerInstrumentName(instrument); // the tagger answers in the same words
 }
 
-juce::String AiProducer::instrumentList(const UserVocab& vocab)
-{
-    return taggerInstrumentList(vocab);
-}
+juce::String AiProducer::instrumentList(const UserVocab& vocab) { return taggerInstrumentList(vocab); }
 
 juce::String AiProducer::ownInstrumentsBlock(const UserVocab& vocab)
 {
     if (vocab.instruments.empty())
         return {};
-    juce::String out = "THE MUSICIAN'S OWN INSTRUMENTS, each a kind of one of the eighteen and answered by its own name:";
+    juce::String out
+        = "THE MUSICIAN'S OWN INSTRUMENTS, each a kind of one of the eighteen and answered by its own name:";
     for (const UserInstrument& own : vocab.instruments)
     {
         out << " " << utf8(own.name) << " = a kind of " << instrumentWord(own.parent);
@@ -128,7 +123,8 @@ juce::String AiProducer::constraintsForPrompt(const Request& request, const Targ
         else if (slot.mode == CreateMode::Midi)
             text = held < 0 ? juce::String("KEEP (empty)") : "NOTES ONLY (" + name + " stays, write a new part for it)";
         else if (slot.instrument >= 0)
-            text = "MUST BE " + (slot.userInstrument.empty() ? instrumentWord(slot.instrument) : utf8(slot.userInstrument));
+            text = "MUST BE "
+                   + (slot.userInstrument.empty() ? instrumentWord(slot.instrument) : utf8(slot.userInstrument));
         else if (slot.family >= 0 && slot.family < kFamilyCount)
             text = juce::String("MUST BE one of the ") + kFamilies[slot.family].name + " instruments";
         if (text.isNotEmpty())
@@ -150,9 +146,10 @@ juce::String AiProducer::songAskBlock(const SectionSwitches& sections, const Pin
         if (energies[size_t(k)] > 0)
             pinned.add(juce::String(sectionKindName(k)) + " " + juce::String(energies[size_t(k)]));
     }
-    juce::String out = "SONG: the musician wants a whole song, not a loop. Answer the \"song\" object. The section TYPES "
-                       "asked for (you decide the order from the sheet's form): "
-                       + types.joinIntoString(", ") + ".\n";
+    juce::String out
+        = "SONG: the musician wants a whole song, not a loop. Answer the \"song\" object. The section TYPES "
+          "asked for (you decide the order from the sheet's form): "
+          + types.joinIntoString(", ") + ".\n";
     if (! pinned.isEmpty())
         out << "Energy the musician pinned (keep these exactly): " << pinned.joinIntoString(", ") << ".\n";
     out << "THE SHEETS' FORMS (follow the one you pick; every word is one of intro, verse, build-up, chorus, "

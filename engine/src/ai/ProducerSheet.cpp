@@ -18,7 +18,7 @@ namespace
 using namespace corvel::library;
 
 constexpr int kMaxChords = 8;
-constexpr int kMaxIntent = 200; // characters
+constexpr int kMaxIntent = 200;     // characters
 constexpr int kMaxJsonNesting = 64; // a model's answer needs far fewer levels than a project
 
 const juce::var& member(const juce::var& object, const char* key)
@@ -30,10 +30,7 @@ const juce::var& member(const juce::var& object, const char* key)
     return none;
 }
 
-bool isNumber(const juce::var& v)
-{
-    return v.isInt() || v.isInt64() || v.isDouble();
-}
+bool isNumber(const juce::var& v) { return v.isInt() || v.isInt64() || v.isDouble(); }
 
 // A JSON number as an int the way every reader here takes one: cut toward zero strictly inside
 // the million, else nothing.
@@ -75,15 +72,9 @@ std::optional<Chord> chordFromText(const std::string& text, int beats, int keyRo
     return chord;
 }
 
-std::string genreOfSheet(const std::string& name)
-{
-    return canonicalGenre(parseSheetBlock(genreSheet(name)).appGenre);
-}
+std::string genreOfSheet(const std::string& name) { return canonicalGenre(parseSheetBlock(genreSheet(name)).appGenre); }
 
-bool isDigits(const juce::String& s)
-{
-    return s.isNotEmpty() && s.containsOnly("0123456789");
-}
+bool isDigits(const juce::String& s) { return s.isNotEmpty() && s.containsOnly("0123456789"); }
 } // namespace
 
 std::vector<std::string> AiProducer::wordList(const juce::var& object, const char* key)
@@ -140,7 +131,8 @@ std::vector<std::string> AiProducer::canonicalStyles(const std::vector<std::stri
 {
     std::vector<std::string> out;
     for (const std::string& word : words)
-        if (std::string style = styleText({ word }); ! style.empty() && std::find(out.begin(), out.end(), style) == out.end())
+        if (std::string style = styleText({ word });
+            ! style.empty() && std::find(out.begin(), out.end(), style) == out.end())
             out.push_back(std::move(style));
     return out;
 }
@@ -155,7 +147,8 @@ std::vector<std::string> AiProducer::keepHeldStyles(const std::vector<std::strin
     return out;
 }
 
-std::optional<LibraryFolder> AiProducer::resolveFolder(const juce::String& word, const std::vector<LibraryFolder>* folders)
+std::optional<LibraryFolder> AiProducer::resolveFolder(const juce::String& word,
+                                                       const std::vector<LibraryFolder>* folders)
 {
     const std::string w = lowerAscii(word.trim().toStdString());
     if (folders == nullptr || folders->empty() || w.empty())
@@ -424,13 +417,12 @@ AiProducer::Sheet AiProducer::parseMasterReply(const juce::String& reply, const 
                 role = roleOf(slot.instrument);
             }
         }
-        planned = int(std::count_if(sheet.slots.begin(), sheet.slots.end(),
-                                    [](const SlotAsk& s) { return s.instrument >= 0; }));
+        planned = int(
+            std::count_if(sheet.slots.begin(), sheet.slots.end(), [](const SlotAsk& s) { return s.instrument >= 0; }));
     }
 
-    auto plannedStrip = [&](int strip) {
-        return strip >= 0 && strip < kCreateStrips && sheet.slots[size_t(strip)].instrument >= 0;
-    };
+    auto plannedStrip
+        = [&](int strip) { return strip >= 0 && strip < kCreateStrips && sheet.slots[size_t(strip)].instrument >= 0; };
     if (! plannedStrip(hero))
         hero = -1;
     if (! plannedStrip(hero2) || hero2 == hero)
@@ -444,7 +436,7 @@ AiProducer::Sheet AiProducer::parseMasterReply(const juce::String& reply, const 
         sheet.form = parseFormBlock(genreSheet(sheet.genreSheet));
     if (request != nullptr && request->create.song)
     {
-        StripFlags used {};
+        StripFlags used{};
         for (int i = 0; i < kCreateStrips; ++i)
             used[size_t(i)] = sheet.slots[size_t(i)].instrument >= 0;
         sheet.song = makeSongSheet(readSongBlock(member(v, "song"), keyRoot), request->create.sections,

@@ -17,15 +17,9 @@ constexpr int kBatchFiles = 3;
 // keys/piano, chords and ambient: the instruments whose sheets say most about pitched crates.
 const std::vector<int> kSheetInstruments = { 12, 13, 16 };
 
-juce::String heading(const juce::String& title)
-{
-    return "===== " + title + " =====\n";
-}
+juce::String heading(const juce::String& title) { return "===== " + title + " =====\n"; }
 
-juce::String withLineEnd(const juce::String& text)
-{
-    return text.endsWithChar('\n') ? text : text + "\n";
-}
+juce::String withLineEnd(const juce::String& text) { return text.endsWithChar('\n') ? text : text + "\n"; }
 } // namespace
 
 juce::String promptDump(const TagLibrary& library, const juce::String& folder)

@@ -57,11 +57,13 @@ juce::String readHookLocked(Override& o)
     if (! isLoopbackBaseAddress(value))
     {
         // The value itself is not repeated: it may hold a password in its user part.
-        o.refusal = juce::String(kHookName) + " is set to an address this build never sends a key to. Only an http(s) "
-                    "address on this machine (127.0.0.1, localhost or [::1], an optional port, no path) is accepted; "
-                    "correct it or unset it to use the real service.";
-        return juce::String(kHookName) + " refused: not an http(s) address on this machine (127.0.0.1, localhost, ::1); "
-                                         "every model call fails until it is corrected or unset";
+        o.refusal = juce::String(kHookName)
+                    + " is set to an address this build never sends a key to. Only an http(s) "
+                      "address on this machine (127.0.0.1, localhost or [::1], an optional port, no path) is accepted; "
+                      "correct it or unset it to use the real service.";
+        return juce::String(kHookName)
+               + " refused: not an http(s) address on this machine (127.0.0.1, localhost, ::1); "
+                 "every model call fails until it is corrected or unset";
     }
     o.address = value;
     return juce::String(kHookName) + ": model calls go to " + value;
@@ -123,9 +125,15 @@ juce::String providerBaseAddress(AiProvider provider)
     juce::String own;
     switch (provider)
     {
-    case AiProvider::openAI: own = "https://api.openai.com"; break;
-    case AiProvider::anthropic: own = "https://api.anthropic.com"; break;
-    case AiProvider::gemini: own = "https://generativelanguage.googleapis.com"; break;
+    case AiProvider::openAI:
+        own = "https://api.openai.com";
+        break;
+    case AiProvider::anthropic:
+        own = "https://api.anthropic.com";
+        break;
+    case AiProvider::gemini:
+        own = "https://generativelanguage.googleapis.com";
+        break;
     }
     if (own.isEmpty())
         return {};

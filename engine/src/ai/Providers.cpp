@@ -35,10 +35,7 @@ juce::String endpoint(AiProvider provider, const juce::String& path)
     return base.isEmpty() ? juce::String() : base + path;
 }
 
-juce::var textPart(const juce::String& text)
-{
-    return array({ object({ { "text", text } }) });
-}
+juce::var textPart(const juce::String& text) { return array({ object({ { "text", text } }) }); }
 
 AiRequest openAIRequest(const juce::String& key, const juce::String& model, const juce::String& system,
                         const juce::String& user, bool lowThinking)
@@ -66,10 +63,11 @@ AiRequest anthropicRequest(const juce::String& key, const juce::String& model, c
     r.url = endpoint(AiProvider::anthropic, "/v1/messages");
     r.headers.set("x-api-key", key);
     r.headers.set("anthropic-version", "2023-06-01");
-    r.body = juce::JSON::toString(object({ { "model", model },
-                                           { "max_tokens", 32000 },
-                                           { "system", system },
-                                           { "messages", array({ object({ { "role", "user" }, { "content", user } }) }) } }));
+    r.body = juce::JSON::toString(
+        object({ { "model", model },
+                 { "max_tokens", 32000 },
+                 { "system", system },
+                 { "messages", array({ object({ { "role", "user" }, { "content", user } }) }) } }));
     r.replyPath = { "content", "*text", "text" };
     return r;
 }
@@ -84,9 +82,10 @@ AiRequest geminiRequest(const juce::String& key, const juce::String& model, cons
     auto config = object({ { "responseMimeType", "application/json" } });
     if (lowThinking)
         config.getDynamicObject()->setProperty("thinkingConfig", object({ { "thinkingLevel", "LOW" } }));
-    r.body = juce::JSON::toString(object({ { "systemInstruction", object({ { "parts", textPart(system) } }) },
-                                           { "contents", array({ object({ { "role", "user" }, { "parts", textPart(user) } }) }) },
-                                           { "generationConfig", config } }));
+    r.body = juce::JSON::toString(
+        object({ { "systemInstruction", object({ { "parts", textPart(system) } }) },
+                 { "contents", array({ object({ { "role", "user" }, { "parts", textPart(user) } }) }) },
+                 { "generationConfig", config } }));
     r.replyPath = { "candidates", "0", "content", "parts", "0", "text" };
     return r;
 }
@@ -101,7 +100,8 @@ juce::String insideOneLineFence(const juce::String& fenced)
     inside = inside.trim();
     int word = 0;
     while (word < inside.length()
-           && (word == 0 ? juce::CharacterFunctions::isLetter(inside[word]) : juce::CharacterFunctions::isLetterOrDigit(inside[word])))
+           && (word == 0 ? juce::CharacterFunctions::isLetter(inside[word])
+                         : juce::CharacterFunctions::isLetterOrDigit(inside[word])))
         ++word;
     if (word == 0)
         return inside;
@@ -111,19 +111,19 @@ juce::String insideOneLineFence(const juce::String& fenced)
     return inside;
 }
 
-bool isDecimal(const juce::String& text)
-{
-    return text.isNotEmpty() && text.containsOnly("0123456789");
-}
+bool isDecimal(const juce::String& text) { return text.isNotEmpty() && text.containsOnly("0123456789"); }
 } // namespace
 
 const char* providerId(AiProvider provider)
 {
     switch (provider)
     {
-    case AiProvider::openAI: return "openai";
-    case AiProvider::anthropic: return "anthropic";
-    case AiProvider::gemini: return "gemini";
+    case AiProvider::openAI:
+        return "openai";
+    case AiProvider::anthropic:
+        return "anthropic";
+    case AiProvider::gemini:
+        return "gemini";
     }
     return "openai";
 }
@@ -132,9 +132,12 @@ const char* providerName(AiProvider provider)
 {
     switch (provider)
     {
-    case AiProvider::openAI: return "OpenAI";
-    case AiProvider::anthropic: return "Claude";
-    case AiProvider::gemini: return "Gemini";
+    case AiProvider::openAI:
+        return "OpenAI";
+    case AiProvider::anthropic:
+        return "Claude";
+    case AiProvider::gemini:
+        return "Gemini";
     }
     return "?";
 }
@@ -144,9 +147,12 @@ AiRequest buildRequest(AiProvider provider, const juce::String& key, const juce:
 {
     switch (provider)
     {
-    case AiProvider::openAI: return openAIRequest(key, model, system, user, lowThinking);
-    case AiProvider::anthropic: return anthropicRequest(key, model, system, user);
-    case AiProvider::gemini: return geminiRequest(key, model, system, user, lowThinking);
+    case AiProvider::openAI:
+        return openAIRequest(key, model, system, user, lowThinking);
+    case AiProvider::anthropic:
+        return anthropicRequest(key, model, system, user);
+    case AiProvider::gemini:
+        return geminiRequest(key, model, system, user, lowThinking);
     }
     return {};
 }
@@ -158,8 +164,10 @@ bool lowThinkingSupported(AiProvider provider, const juce::String& model)
     {
     case AiProvider::openAI:
         return id.startsWith("gpt-5") || (id.length() >= 2 && id[0] == 'o' && juce::CharacterFunctions::isDigit(id[1]));
-    case AiProvider::gemini: return true;
-    case AiProvider::anthropic: return false;
+    case AiProvider::gemini:
+        return true;
+    case AiProvider::anthropic:
+        return false;
     }
     return false;
 }
@@ -222,9 +230,12 @@ bool stoppedAtOutputLimit(AiProvider provider, const juce::var& answer)
 {
     switch (provider)
     {
-    case AiProvider::openAI: return replyAt(answer, { "choices", "0", "finish_reason" }).toString() == "length";
-    case AiProvider::anthropic: return replyAt(answer, { "stop_reason" }).toString() == "max_tokens";
-    case AiProvider::gemini: return replyAt(answer, { "candidates", "0", "finishReason" }).toString() == "MAX_TOKENS";
+    case AiProvider::openAI:
+        return replyAt(answer, { "choices", "0", "finish_reason" }).toString() == "length";
+    case AiProvider::anthropic:
+        return replyAt(answer, { "stop_reason" }).toString() == "max_tokens";
+    case AiProvider::gemini:
+        return replyAt(answer, { "candidates", "0", "finishReason" }).toString() == "MAX_TOKENS";
     }
     return false;
 }

@@ -58,8 +58,8 @@ juce::String benchTagger(const juce::String& folder, AiSettings& settings, const
     limits.caller = ModelCaller::tagger;
     if (! callModel(provider, key, modelId, system, user, reply, error, call, nullptr, limits))
     {
-        report << sep << "failed after " << juce::String(call.elapsedMs / 1000.0, 1) << " s: "
-               << error.upToFirstOccurrenceOf("\n", false, false);
+        report << sep << "failed after " << juce::String(call.elapsedMs / 1000.0, 1)
+               << " s: " << error.upToFirstOccurrenceOf("\n", false, false);
         diagnostics::log(report);
         return report;
     }

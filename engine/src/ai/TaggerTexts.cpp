@@ -21,15 +21,9 @@ constexpr const char* kAudioExtensions[] = { ".wav", ".aif", ".aiff", ".flac", "
 // The prompt's cap on style words; it is said twice.
 constexpr const char* kMaxStyleWords = "5";
 
-juce::String utf8(std::string_view text)
-{
-    return corvel::io::decodeUtf8(text);
-}
+juce::String utf8(std::string_view text) { return corvel::io::decodeUtf8(text); }
 
-std::string bytes(const juce::String& text)
-{
-    return text.toStdString();
-}
+std::string bytes(const juce::String& text) { return text.toStdString(); }
 
 juce::String withoutTrailingSeparators(juce::String path)
 {

@@ -92,12 +92,9 @@ juce::String readAll()
 
 juce::String startupHeader(const juce::String& hostKind)
 {
-    return juce::String("---- Corvel ") + CORVEL_VERSION_TEXT + " (" + hostKind + ", " + architectureName()
-           + ") on " + platform::operatingSystemName() + juce::String::fromUTF8(" \xc2\xb7 ") + "test hooks off";
+    return juce::String("---- Corvel ") + CORVEL_VERSION_TEXT + " (" + hostKind + ", " + architectureName() + ") on "
+           + platform::operatingSystemName() + juce::String::fromUTF8(" \xc2\xb7 ") + "test hooks off";
 }
 
-void logStartupHeader(const juce::String& hostKind)
-{
-    log(startupHeader(hostKind));
-}
+void logStartupHeader(const juce::String& hostKind) { log(startupHeader(hostKind)); }
 } // namespace corvel::diagnostics

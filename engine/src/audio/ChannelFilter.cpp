@@ -106,7 +106,7 @@ inline void flushTiny(float& v) noexcept
 }
 } // namespace
 
-ChannelFilter::ChannelFilter() { design(Settings {}, 48000.0f); }
+ChannelFilter::ChannelFilter() { design(Settings{}, 48000.0f); }
 
 void ChannelFilter::design(const Settings& s, float sampleRate)
 {
@@ -124,7 +124,7 @@ void ChannelFilter::design(const Settings& s, float sampleRate)
     designCut(hp, s.hpFreq, s.hpRes, fs, lim);
     designCut(lp, s.lpFreq, s.lpRes, fs, lim);
     mid = designPeak(s.midFreq, s.midGainDb, fs, lim);
-    shelves = !(s.lowGainDb == 0.0f && s.highGainDb == 0.0f);
+    shelves = ! (s.lowGainDb == 0.0f && s.highGainDb == 0.0f);
     low = designShelf(true, s.lowGainDb, std::min(220.0, lim), fs);
     high = designShelf(false, s.highGainDb, std::min(3200.0, lim), fs);
     flushTinyStates();

@@ -29,8 +29,8 @@ bool Click::render(const Transport& transport, std::int64_t blockStart, int numS
     // While stopped the position stands still, so a position on a beat would start a fresh burst
     // every block and buzz; the click therefore counts beats only while the transport plays.
     BeatTick beats[kMaxBeatsPerBlock];
-    const int beatCount = on && transport.playing.load() ? transport.beatsInBlock(blockStart, numSamples, beats, kMaxBeatsPerBlock)
-                                                          : 0;
+    const int beatCount
+        = on && transport.playing.load() ? transport.beatsInBlock(blockStart, numSamples, beats, kMaxBeatsPerBlock) : 0;
     constexpr float kTwoPi = 6.283185307179586f;
     const float step = (float) (kTwoPi / sampleRate);
     const float span = (float) std::max(length, 1);

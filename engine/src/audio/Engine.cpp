@@ -70,7 +70,7 @@ bool Engine::pushLaunch(LaunchPtr& incoming)
 {
     if (incoming == nullptr)
         return false;
-    if (!launchIn.push(std::move(incoming)))
+    if (! launchIn.push(std::move(incoming)))
     {
         incoming.reset();
         return false;

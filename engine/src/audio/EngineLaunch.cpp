@@ -58,11 +58,11 @@ void Engine::swapParts(int index, LaunchSlot& slot)
 
 void Engine::applyLaunch(Transport& transport, int64_t blockStart, int n)
 {
-    if (launch != nullptr && launch->applied && !launchOut.push(std::move(launch)))
+    if (launch != nullptr && launch->applied && ! launchOut.push(std::move(launch)))
         return; // the message thread has not drained the returns yet
 
     LaunchPtr next;
-    while ((launch == nullptr || !launchOut.full()) && launchIn.pop(next))
+    while ((launch == nullptr || ! launchOut.full()) && launchIn.pop(next))
     {
         // A newer launch replaces one that has not applied yet.
         if (launch != nullptr)
@@ -74,7 +74,7 @@ void Engine::applyLaunch(Transport& transport, int64_t blockStart, int n)
 
     SceneLaunch& l = *launch;
     const bool playing = transport.isPlaying();
-    const int64_t launchAt = !playing           ? blockStart
+    const int64_t launchAt = ! playing         ? blockStart
                              : l.launchBar < 0 ? nextBarBoundary(transport, blockStart)
                                                : std::max(transport.sampleAtBar(l.launchBar), blockStart);
     const bool withMix = l.playersOnly == 0;
@@ -85,7 +85,7 @@ void Engine::applyLaunch(Transport& transport, int64_t blockStart, int n)
         LaunchSlot& slot = l.slots[(size_t) i];
         if (slot.slotApplied)
             continue;
-        if (!slot.run)
+        if (! slot.run)
         {
             slot.slotApplied = true;
             continue;
@@ -108,7 +108,7 @@ void Engine::applyLaunch(Transport& transport, int64_t blockStart, int n)
         {
             if (armedOrRunning(p))
             {
-                queueStop(i, playing && !slot.audible ? offsetIn(launchAt, blockStart, n) : 0);
+                queueStop(i, playing && ! slot.audible ? offsetIn(launchAt, blockStart, n) : 0);
                 voices[(size_t) i]->cursor.reset();
             }
             if (slot.sample != nullptr)
@@ -141,9 +141,9 @@ void Engine::applyLaunch(Transport& transport, int64_t blockStart, int n)
     {
         const LaunchSlot& slot = l.slots[(size_t) i];
         PlayerState& p = *players[(size_t) i];
-        if (slot.run && !slot.soundChanged && i < savedPlayers)
+        if (slot.run && ! slot.soundChanged && i < savedPlayers)
             PlayerSettings::applyTo(l.session.players[(size_t) i], p, false, withMix);
-        if (!slot.audible && armedOrRunning(p))
+        if (! slot.audible && armedOrRunning(p))
             stopPlayer(i, offset);
     }
     if (l.tempo > 0.0)
@@ -164,7 +164,7 @@ void Engine::applyCommands(Transport& transport, int64_t blockStart, int n)
         for (int i = 0; i < kPlayers; ++i)
         {
             PlayerState& p = *players[(size_t) i];
-            if (!playing)
+            if (! playing)
             {
                 // Left armed, so the player comes back when the transport starts again.
                 if (armedOrRunning(p))
@@ -229,7 +229,7 @@ void Engine::applyCommands(Transport& transport, int64_t blockStart, int n)
             beat = transport.beatAt(at);
         }
 
-        if (at < 0 || !playing)
+        if (at < 0 || ! playing)
             continue;
         // The stretcher's latency makes the voice start early, so its sound lands on the sample.
         const int64_t early = at - startLatency(i, transport);

@@ -119,8 +119,8 @@ void Engine::render(Transport& transport, float* outL, float* outR, int numSampl
     if (n < 1)
         return;
 
-    for (float* bus : { outL, outR, sidechainL.data(), sidechainR.data(), delayL.data(), delayR.data(),
-                        reverbL.data(), reverbR.data() })
+    for (float* bus : { outL, outR, sidechainL.data(), sidechainR.data(), delayL.data(), delayR.data(), reverbL.data(),
+                        reverbR.data() })
         zero(bus, 0, n);
 
     masterChain.configure(master, n, transport.tempo());
@@ -136,14 +136,14 @@ void Engine::render(Transport& transport, float* outL, float* outR, int numSampl
         // Only players with work wake a worker; a quiet player costs a look, done here.
         uint32_t busy = 0;
         for (int p = 0; p < kPlayers; ++p)
-            if (!late(p) && hasWork(p, transport, inputs))
+            if (! late(p) && hasWork(p, transport, inputs))
                 busy |= uint32_t(1) << p;
         pool->start(busy);
         for (int p = 0; p < kPlayers; ++p)
-            if (!late(p) && ((busy >> p) & 1u) == 0)
+            if (! late(p) && ((busy >> p) & 1u) == 0)
                 renderPlayer(p, transport, n, inputs);
         int64_t deadline = 0;
-        if (!waitForEveryPlayer)
+        if (! waitForEveryPlayer)
             deadline = began + int64_t(kPlayersShare * double(n) / sampleRate * 1e9);
         latePlayers = pool->finish(deadline);
     }
@@ -167,9 +167,9 @@ bool Engine::hasWork(int index, const Transport& transport, const PlayerInputs* 
     const MainVoice& main = v.mainVoice;
     if (inputs != nullptr && (*inputs)[(size_t) index].left != nullptr)
         return true;
-    if (!main.quiet() || main.hasPendingSample() || v.noteVoices.anyActive() || v.outputPeak >= kSilentLevel)
+    if (! main.quiet() || main.hasPendingSample() || v.noteVoices.anyActive() || v.outputPeak >= kSilentLevel)
         return true;
-    if (!s.events.empty() || !s.sampleIn.empty() || v.waitingSample != nullptr)
+    if (! s.events.empty() || ! s.sampleIn.empty() || v.waitingSample != nullptr)
         return true;
     if (s.poly.load() && holdsLiveNotes(s))
         return true;
@@ -310,14 +310,14 @@ bool Engine::quietApartFromTheVoice(const PlayerState& s, const PlayerVoices& v,
     // The channel filter rings on after the voices fall quiet: the player stays active until that
     // tail has died away too. Skipping it mid-tail would freeze the tail and replay it as a click
     // when the player next sounds.
-    return !v.noteVoices.anyActive() && s.sampleIn.empty() && !v.mainVoice.hasPendingSample()
-           && v.waitingSample == nullptr && input == nullptr && !(s.poly.load() && holdsLiveNotes(s))
+    return ! v.noteVoices.anyActive() && s.sampleIn.empty() && ! v.mainVoice.hasPendingSample()
+           && v.waitingSample == nullptr && input == nullptr && ! (s.poly.load() && holdsLiveNotes(s))
            && v.outputPeak < kSilentLevel;
 }
 
 void Engine::restIdle(int index, PlayerState& s, PlayerVoices& v)
 {
-    if (!v.filterCleared)
+    if (! v.filterCleared)
     {
         v.filter.clearState();
         v.filterCleared = true;
@@ -332,7 +332,7 @@ void Engine::sumSidechain(int n)
     // In player order, as the serial render always summed, so the bus is the same to the bit.
     for (int p = 0; p < kPlayers; ++p)
     {
-        if (late(p) || !playerActive[(size_t) p] || !players[(size_t) p]->isSidechainSource.load())
+        if (late(p) || ! playerActive[(size_t) p] || ! players[(size_t) p]->isSidechainSource.load())
             continue;
         const float* outL = playerOutL.data() + (size_t) p * (size_t) blockSize;
         const float* outR = playerOutR.data() + (size_t) p * (size_t) blockSize;
@@ -352,7 +352,7 @@ void Engine::duck(int n)
         peak = std::max({ peak, std::abs(sidechainL[(size_t) i]), std::abs(sidechainR[(size_t) i]) });
 
     float gain = 1.0f;
-    if (!ducker.on || (peak == 0.0f && ducker.envelopeDb == 0.0f))
+    if (! ducker.on || (peak == 0.0f && ducker.envelopeDb == 0.0f))
     {
         // Off, or a silent bus over an envelope at rest: the gain is its resting value on every
         // frame, which the per-frame logarithms would only confirm.
@@ -376,11 +376,12 @@ void Engine::duck(int n)
 
 void Engine::mix(float* outL, float* outR, int n)
 {
-    const MixBuses buses{ outL,          outR,          sidechainGain.data(), delayL.data(),
-                          delayR.data(), reverbL.data(), reverbR.data() };
+    const MixBuses buses{
+        outL, outR, sidechainGain.data(), delayL.data(), delayR.data(), reverbL.data(), reverbR.data()
+    };
     for (int p = 0; p < kPlayers; ++p)
     {
-        if (late(p) || !playerActive[(size_t) p])
+        if (late(p) || ! playerActive[(size_t) p])
             continue;
         PlayerState& s = *players[(size_t) p];
         const float* inL = playerOutL.data() + (size_t) p * (size_t) blockSize;

@@ -100,9 +100,9 @@ void Engine::restore(const SessionData& session, Engine& engine, Transport& tran
         PlayerState& live = engine.player(i);
         PlayerSettings::applyTo(saved, live, true, true);
         // A full ring drops the new part; the player goes on with the one it has.
-        if (!saved.notes.empty() || clear)
+        if (! saved.notes.empty() || clear)
             live.patternIn.push(makePattern(saved.notes, saved.patternLengthBeats()));
-        if (!saved.fill.empty() || clear)
+        if (! saved.fill.empty() || clear)
             live.fillIn.push(makePattern(saved.fill, kFillBeats));
     }
 }

@@ -10,8 +10,8 @@ namespace corvel
 // The values of a 3:1 ratio with 10 ms attack and 200 ms release at 48000 Hz.
 GainComputer::GainComputer() : attack(std::exp(-1.0f / 480.0f)), release(std::exp(-1.0f / 9600.0f)) {}
 
-void GainComputer::configure(bool isOn, float threshold, float ratio, float attackMs, float releaseMs,
-                             float makeupDb, float mixAmount, double rate) noexcept
+void GainComputer::configure(bool isOn, float threshold, float ratio, float attackMs, float releaseMs, float makeupDb,
+                             float mixAmount, double rate) noexcept
 {
     const double r = std::max(1.0, rate);
     on = isOn;

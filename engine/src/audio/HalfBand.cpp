@@ -27,7 +27,7 @@ double besselI0(double z)
 
 void makeHalfBandKernel(float* taps, int n)
 {
-    double raw[16] {};
+    double raw[16]{};
     double total = 0.0;
     const double span = n - 1;
     for (int k = 0; k < n; ++k)

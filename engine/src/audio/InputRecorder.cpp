@@ -60,7 +60,8 @@ void InputRecorder::finish(const Transport& t)
     changed();
 }
 
-void InputRecorder::arm(const Transport& t, int playerIndex, bool withCountIn, int barCount, bool replaceNotes, int64_t startSample)
+void InputRecorder::arm(const Transport& t, int playerIndex, bool withCountIn, int barCount, bool replaceNotes,
+                        int64_t startSample)
 {
     std::lock_guard<std::mutex> guard(lock);
     clearNotes();

@@ -64,13 +64,14 @@ const LameApi* lameApi(const juce::String& path)
     std::call_once(once, [&path] {
         if (path.isNotEmpty())
         {
-            loaded = loadLameLibrary(juce::File::isAbsolutePath(path) ? juce::File(path)
-                                                                      : juce::File::getCurrentWorkingDirectory().getChildFile(path))
+            loaded = loadLameLibrary(juce::File::isAbsolutePath(path)
+                                         ? juce::File(path)
+                                         : juce::File::getCurrentWorkingDirectory().getChildFile(path))
                          .release();
             return;
         }
-        const auto beside = juce::File::getSpecialLocation(juce::File::currentExecutableFile)
-                                .getSiblingFile(kLameLibraryName);
+        const auto beside
+            = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile(kLameLibraryName);
         loaded = beside.existsAsFile() ? loadLameLibrary(beside).release() : nullptr;
         if (loaded == nullptr)
             loaded = open(kLameLibraryName).release();
@@ -78,8 +79,5 @@ const LameApi* lameApi(const juce::String& path)
     return loaded;
 }
 
-bool isMp3Available()
-{
-    return lameApi() != nullptr;
-}
+bool isMp3Available() { return lameApi() != nullptr; }
 } // namespace corvel

@@ -78,20 +78,11 @@ void MainVoice::prepare(double rate, int maxBlock)
     liveKey = kNoLiveKey;
 }
 
-int32_t MainVoice::playingKey() const
-{
-    return currentSlice >= 0 ? currentSlice : int32_t(std::lround(pitch));
-}
+int32_t MainVoice::playingKey() const { return currentSlice >= 0 ? currentSlice : int32_t(std::lround(pitch)); }
 
-double MainVoice::sampleRateOrDevice() const
-{
-    return sample != nullptr ? double(sample->sampleRate) : deviceRate;
-}
+double MainVoice::sampleRateOrDevice() const { return sample != nullptr ? double(sample->sampleRate) : deviceRate; }
 
-StretchSettings MainVoice::wantedSettings() const
-{
-    return wantedStretchSettings(int32_t(deviceRate), params);
-}
+StretchSettings MainVoice::wantedSettings() const { return wantedStretchSettings(int32_t(deviceRate), params); }
 
 // --- Block ------------------------------------------------------------------------------------
 
@@ -143,7 +134,7 @@ void MainVoice::render(PlayerState& state, const Transport& clock, float* left, 
     if (done < frames)
         span(left, right, done, frames);
 
-    state.sounding.store(!quiet());
+    state.sounding.store(! quiet());
     if (sample != nullptr && current != nullptr)
     {
         const int64_t inFlight = int64_t(current->outputToInput(ringCount)) + current->framesBuffered();
@@ -153,7 +144,7 @@ void MainVoice::render(PlayerState& state, const Transport& clock, float* left, 
 
 void MainVoice::selectWhileQuiet(PlayerState& state, const Transport& clock)
 {
-    if (!quiet())
+    if (! quiet())
         return;
     player = &state;
     transport = &clock;
@@ -167,7 +158,7 @@ void MainVoice::selectWhileQuiet(PlayerState& state, const Transport& clock)
 
 bool MainVoice::offerSample(PlayerState& state, SamplePtr offered)
 {
-    if (pendingSample != nullptr && !state.sampleOut.push(std::move(pendingSample)))
+    if (pendingSample != nullptr && ! state.sampleOut.push(std::move(pendingSample)))
         return false;
     pendingSample = std::move(offered);
     pendingBlocks = 0;
@@ -181,12 +172,12 @@ void MainVoice::takeSamples()
 {
     // A displaced sample only ever leaves through sampleOut; while that is full the newer
     // samples keep waiting in sampleIn, so none is freed here.
-    while (!player->sampleIn.empty())
+    while (! player->sampleIn.empty())
     {
-        if (pendingSample != nullptr && !player->sampleOut.push(std::move(pendingSample)))
+        if (pendingSample != nullptr && ! player->sampleOut.push(std::move(pendingSample)))
             break;
         SamplePtr next;
-        if (!player->sampleIn.pop(next))
+        if (! player->sampleIn.pop(next))
             break;
         pendingSample = std::move(next);
         pendingBlocks = 0;
@@ -196,10 +187,10 @@ void MainVoice::takeSamples()
         return;
 
     // After a forced fade the tail (a copy) may still be playing out; the sample can change under it.
-    const bool canSwap = quiet() || (forcedFade && !playing && ringCount == 0);
+    const bool canSwap = quiet() || (forcedFade && ! playing && ringCount == 0);
     if (canSwap)
     {
-        if (sample != nullptr && !player->sampleOut.push(std::move(sample)))
+        if (sample != nullptr && ! player->sampleOut.push(std::move(sample)))
             return; // try again next block
         sample = std::move(pendingSample);
         resetForNewSample();
@@ -296,9 +287,9 @@ void MainVoice::selectStretcher()
     // holds it.
     const bool stretching = wanted.engine != kPitch;
     advanceHandOver();
-    if (wanted != settingsA && !(stretching && playing && draining))
+    if (wanted != settingsA && ! (stretching && playing && draining))
     {
-        if (!takeFresh(wanted, stretching && sample != nullptr) && !stretching)
+        if (! takeFresh(wanted, stretching && sample != nullptr) && ! stretching)
             installResampler();
     }
     if (incoming != nullptr)
@@ -311,7 +302,7 @@ bool MainVoice::installResampler()
 {
     if (spareResampler == nullptr || stretcherA == nullptr)
         return false;
-    if (!player->stretcherOut.push(std::move(stretcherA)))
+    if (! player->stretcherOut.push(std::move(stretcherA)))
     {
         if (parked != nullptr)
             return false; // nowhere to put the old one: keep playing it until the next block
@@ -319,7 +310,7 @@ bool MainVoice::installResampler()
     }
     stretcherA = std::move(spareResampler);
     settingsA = stretcherA->settings();
-    if (!usingB)
+    if (! usingB)
     {
         current = nullptr;
         makeCurrent(stretcherA.get());
@@ -329,9 +320,9 @@ bool MainVoice::installResampler()
 
 bool MainVoice::takeFresh(const StretchSettings& wanted, bool handOver)
 {
-    if (parked != nullptr && !player->stretcherOut.push(std::move(parked)))
+    if (parked != nullptr && ! player->stretcherOut.push(std::move(parked)))
         return false;
-    if (!handOver && !installIncoming())
+    if (! handOver && ! installIncoming())
         return false;
 
     StretcherPtr fresh;
@@ -340,7 +331,7 @@ bool MainVoice::takeFresh(const StretchSettings& wanted, bool handOver)
         player->stretchersTaken.fetch_add(1);
         if (fresh->settings() != wanted)
         {
-            if (!player->stretcherOut.push(std::move(fresh)))
+            if (! player->stretcherOut.push(std::move(fresh)))
             {
                 parked = std::move(fresh);
                 return false;
@@ -348,10 +339,10 @@ bool MainVoice::takeFresh(const StretchSettings& wanted, bool handOver)
             continue;
         }
 
-        if (handOver && !usingB && playing && !draining && current != nullptr && current == stretcherA.get())
+        if (handOver && ! usingB && playing && ! draining && current != nullptr && current == stretcherA.get())
         {
             // A newer one replaces one still handing over; it starts afresh.
-            if (incoming != nullptr && !releaseStretcher(incoming))
+            if (incoming != nullptr && ! releaseStretcher(incoming))
             {
                 parked = std::move(fresh);
                 return false;
@@ -364,7 +355,7 @@ bool MainVoice::takeFresh(const StretchSettings& wanted, bool handOver)
             handOverBlocks = 0;
             return true;
         }
-        if (stretcherA != nullptr && !releaseStretcher(stretcherA))
+        if (stretcherA != nullptr && ! releaseStretcher(stretcherA))
         {
             parked = std::move(fresh);
             return false;
@@ -372,7 +363,7 @@ bool MainVoice::takeFresh(const StretchSettings& wanted, bool handOver)
         stretcherA = std::move(fresh);
         settingsA = stretcherA->settings();
         stretcherA->setParams(params);
-        if (!usingB)
+        if (! usingB)
         {
             // A fresh stretcher comes primed: it is not reset.
             current = stretcherA.get();
@@ -389,7 +380,7 @@ bool MainVoice::installIncoming()
     if (incoming == nullptr)
         return true;
     const bool wasCurrent = current == stretcherA.get();
-    if (stretcherA != nullptr && !releaseStretcher(stretcherA))
+    if (stretcherA != nullptr && ! releaseStretcher(stretcherA))
     {
         if (parked != nullptr)
         {
@@ -442,21 +433,21 @@ void MainVoice::advanceHandOver()
 {
     if (incoming == nullptr)
         return;
-    if (usingB || !playing || draining || ++handOverBlocks > kMaxHandOverBlocks)
+    if (usingB || ! playing || draining || ++handOverBlocks > kMaxHandOverBlocks)
     {
         installIncoming(); // nothing to keep continuous, or the incoming one never caught up
         return;
     }
     // The crossfade wants a full tail of the old sound in the ring.
     for (int i = 0; i < 8 && ringCount < kTailFrames; ++i)
-        if (!fetch(kTailFrames - ringCount))
+        if (! fetch(kTailFrames - ringCount))
             break;
     if (nextCount < ringCount || ringCount < kTailFrames)
         return;
     // The newest nextCount frames of both are the same stretch of the sample.
     const int32_t skip = nextCount - ringCount;
     const int32_t count = ringCount;
-    if (!installIncoming())
+    if (! installIncoming())
         return;
     captureTail();
     std::copy_n(nextRingL.data() + skip, count, ringL.data());
@@ -490,8 +481,8 @@ int64_t MainVoice::loopFrameAt(int64_t sampleAt) const
 
 void MainVoice::resync()
 {
-    if (!loopSynced || !playing || !loopMode || sample == nullptr || current == nullptr
-        || !transport->playing.load())
+    if (! loopSynced || ! playing || ! loopMode || sample == nullptr || current == nullptr
+        || ! transport->playing.load())
         return;
     const int64_t span = int64_t(rangeEnd) - rangeStart;
     const double ratio = current->ratio();
@@ -519,7 +510,7 @@ void MainVoice::resync()
     }
     const bool took = takeFresh(settingsA);
     inputPos = latencyLead(int32_t(ideal));
-    if (!took)
+    if (! took)
         resetCurrent();
 }
 
@@ -529,7 +520,7 @@ void MainVoice::watchLiveKey()
 {
     if (liveKey == kNoLiveKey)
         return;
-    if (!playing)
+    if (! playing)
     {
         liveKey = kNoLiveKey;
         return;
@@ -539,7 +530,7 @@ void MainVoice::watchLiveKey()
         liveKeyMissing = false;
         return;
     }
-    if (!liveKeyMissing)
+    if (! liveKeyMissing)
     {
         liveKeyMissing = true;
         return;
@@ -557,9 +548,9 @@ void MainVoice::releaseNote(bool allNotesOff)
         if (releaseLeft == 0)
             startFade(std::max(1, int32_t(player->gateReleaseMs.target() / 1000.0f * float(deviceRate))));
     }
-    else if (usingB && loopMode && !loopSynced)
+    else if (usingB && loopMode && ! loopSynced)
     {
-        stopAtLoopEnd = !allNotesOff;
+        stopAtLoopEnd = ! allNotesOff;
         if (allNotesOff && releaseLeft == 0)
             startFade(kReleaseFrames);
     }
@@ -569,23 +560,30 @@ void MainVoice::applyEvent(const PlayerEvent& event)
 {
     switch (event.type)
     {
-        case PlayerEvent::kLoopStart: loopStart(event); break;
-        case PlayerEvent::kStop:
-            loopSynced = false;
-            if (playing && releaseLeft == 0)
-                startFade(kReleaseFrames);
-            break;
-        case PlayerEvent::kCut:
-            loopSynced = false;
-            stopAtLoopEnd = false;
-            if ((playing || ringCount > 0 || tailPos < tailSize) && releaseLeft == 0)
-                startFade(kReleaseFrames);
-            tailSize = 0;
-            tailPos = 0;
-            break;
-        case PlayerEvent::kNoteOn: noteOn(event); break;
-        case PlayerEvent::kNoteOff: noteOff(event); break;
-        default: break;
+    case PlayerEvent::kLoopStart:
+        loopStart(event);
+        break;
+    case PlayerEvent::kStop:
+        loopSynced = false;
+        if (playing && releaseLeft == 0)
+            startFade(kReleaseFrames);
+        break;
+    case PlayerEvent::kCut:
+        loopSynced = false;
+        stopAtLoopEnd = false;
+        if ((playing || ringCount > 0 || tailPos < tailSize) && releaseLeft == 0)
+            startFade(kReleaseFrames);
+        tailSize = 0;
+        tailPos = 0;
+        break;
+    case PlayerEvent::kNoteOn:
+        noteOn(event);
+        break;
+    case PlayerEvent::kNoteOff:
+        noteOff(event);
+        break;
+    default:
+        break;
     }
 }
 
@@ -621,7 +619,7 @@ void MainVoice::loopStart(const PlayerEvent& event)
     {
         inputPos = rangeStart;
     }
-    if (!took)
+    if (! took)
         resetCurrent();
     fadeInLeft = fadeInLen = kAttackFrames;
 }
@@ -661,8 +659,8 @@ void MainVoice::noteOn(const PlayerEvent& event)
     pendingGain = std::clamp(event.c, 0.0f, 1.0f);
     pendingFresh = event.compensated != 0;
     pendingLive = event.live != 0;
-    nextUsesB = event.live != 0 && !(loopSynced && loopMode);
-    if (!loopMode)
+    nextUsesB = event.live != 0 && ! (loopSynced && loopMode);
+    if (! loopMode)
         loopSynced = false;
 }
 
@@ -678,7 +676,7 @@ void MainVoice::restart(int32_t start)
     if ((playing || ringCount > 0 || tailPos < tailSize) && sample != nullptr)
     {
         for (int i = 0; playing && i < 8 && ringCount < kTailFrames; ++i)
-            if (!fetch(kTailFrames - ringCount))
+            if (! fetch(kTailFrames - ringCount))
                 break;
         captureTail();
     }
@@ -687,7 +685,7 @@ void MainVoice::restart(int32_t start)
     makeCurrent(usingB ? stretcherB.get() : stretcherA.get());
 
     // A live note on B keeps B; only A takes primed stretchers.
-    if (!(pendingFresh && !usingB && takeFresh(settingsA)))
+    if (! (pendingFresh && ! usingB && takeFresh(settingsA)))
         resetCurrent();
     pendingFresh = false;
 
@@ -744,7 +742,7 @@ bool MainVoice::fetch(int32_t needed)
     if (loopMode && inputPos < rangeStart)
         inputPos = rangeStart;
 
-    if (!draining)
+    if (! draining)
     {
         const int32_t n = std::min(want, std::max(0, rangeEnd - inputPos));
         if (n > 0)
@@ -795,7 +793,7 @@ bool MainVoice::fetch(int32_t needed)
         }
         if (inputPos >= rangeEnd)
         {
-            if (loopMode && !stopAtLoopEnd)
+            if (loopMode && ! stopAtLoopEnd)
             {
                 inputPos = rangeStart;
             }
@@ -834,7 +832,7 @@ bool MainVoice::fetch(int32_t needed)
         outputSinceReset = std::min(kMaxOutputCount, outputSinceReset + got);
         if (draining)
             drainLeft = std::max(0, drainLeft - std::max(1, got));
-        return !(draining && got == 0 && drainLeft == 0);
+        return ! (draining && got == 0 && drainLeft == 0);
     }
     if (draining)
     {
@@ -867,7 +865,7 @@ void MainVoice::span(float* left, float* right, int from, int to)
             right[i] = g * r * gain + tr;
             ++i;
             soundLeft = std::max(0, soundLeft - 1);
-            if (!playing)
+            if (! playing)
                 clearRing(); // the last frame of a fade-out
         }
         if (i >= to)
@@ -876,13 +874,13 @@ void MainVoice::span(float* left, float* right, int from, int to)
         // the voice busy either, or a sample that comes later would wait for a fade to swap in.
         if (sample == nullptr || sample->numFrames < 1)
             playing = false;
-        if (!playing)
+        if (! playing)
         {
             tailOnly(left, right, i, to);
             break;
         }
 
-        if ((!loopMode || stopAtLoopEnd) && releaseLeft == 0)
+        if ((! loopMode || stopAtLoopEnd) && releaseLeft == 0)
         {
             const int64_t remaining = draining ? int64_t(soundLeft) : soundAfterTheRing();
             if (remaining <= kReleaseFrames)
@@ -914,9 +912,10 @@ int64_t MainVoice::soundAfterTheRing() const
     // resampler's look-ahead frames) counts too; a fade that comes out long is steepened once
     // the end is pushed, one that comes out short would cut the sound.
     const int32_t left = std::max(0, rangeEnd - inputPos);
-    const int64_t byLatency = int64_t(current->inputToOutput(left)) + current->outputLatency() + current->inputLatency();
-    const int64_t byContent = current->inputToOutput(int32_t(std::min<int64_t>(int64_t(left) + current->framesBuffered(),
-                                                                                INT32_MAX)));
+    const int64_t byLatency
+        = int64_t(current->inputToOutput(left)) + current->outputLatency() + current->inputLatency();
+    const int64_t byContent
+        = current->inputToOutput(int32_t(std::min<int64_t>(int64_t(left) + current->framesBuffered(), INT32_MAX)));
     return std::max(byLatency, byContent);
 }
 
@@ -968,7 +967,7 @@ void MainVoice::captureTail()
             ringPos = (ringPos + 1) & kRingMask;
             --ringCount;
             soundLeft = std::max(0, soundLeft - 1);
-            if (!playing)
+            if (! playing)
                 clearRing(); // the fade ended: the rest of the tail is silence
         }
         nextTail(l, r);
@@ -1002,10 +1001,7 @@ float MainVoice::envelopeStep()
     return 1.0f;
 }
 
-void MainVoice::startFade(int32_t frames)
-{
-    releaseLeft = releaseLen = std::max(1, frames);
-}
+void MainVoice::startFade(int32_t frames) { releaseLeft = releaseLen = std::max(1, frames); }
 
 void MainVoice::clearRing()
 {

@@ -92,16 +92,46 @@ void MasterChain::prepare(double newRate, int maxBlock)
 MasterChain::Settings MasterChain::settingsOf(const MasterState& m, double bpm)
 {
     const auto on = [](const auto& flag) { return flag.load(std::memory_order_relaxed) ? 1.0 : 0.0; };
-    return { m.filterPos.smoothed, m.filterRes.smoothed, m.delayTimeNorm.smoothed, on(m.delaySync),
-             double(m.delayFeel.load(std::memory_order_relaxed)), bpm, m.delayFeedback.smoothed, on(m.delayPingPong),
-             m.eqHpFreq.smoothed, m.eqHpRes.smoothed, m.eqLpFreq.smoothed, m.eqLpRes.smoothed, m.eqMidFreq.smoothed,
-             m.eqMidGainDb.smoothed, m.eqLowGainDb.smoothed, m.eqHighGainDb.smoothed, m.delayReturn.smoothed,
-             m.reverbDecay.smoothed, m.reverbSize.smoothed, m.reverbDamp.smoothed, m.reverbReturn.smoothed,
-             on(m.sidechainOn), m.scThresholdDb.smoothed, m.scRatio.smoothed, m.scAttackMs.smoothed,
-             m.scReleaseMs.smoothed, on(m.clipOn), m.clipDriveDb.smoothed, m.clipCeilingDb.smoothed,
-             m.clipSoft.smoothed, on(m.compOn), m.compThresholdDb.smoothed, m.compRatio.smoothed,
-             m.compAttackMs.smoothed, m.compReleaseMs.smoothed, m.compMakeupDb.smoothed, m.compMix.smoothed,
-             on(m.limitOn), m.limitCeilingDb.smoothed, m.limitReleaseMs.smoothed };
+    return { m.filterPos.smoothed,
+             m.filterRes.smoothed,
+             m.delayTimeNorm.smoothed,
+             on(m.delaySync),
+             double(m.delayFeel.load(std::memory_order_relaxed)),
+             bpm,
+             m.delayFeedback.smoothed,
+             on(m.delayPingPong),
+             m.eqHpFreq.smoothed,
+             m.eqHpRes.smoothed,
+             m.eqLpFreq.smoothed,
+             m.eqLpRes.smoothed,
+             m.eqMidFreq.smoothed,
+             m.eqMidGainDb.smoothed,
+             m.eqLowGainDb.smoothed,
+             m.eqHighGainDb.smoothed,
+             m.delayReturn.smoothed,
+             m.reverbDecay.smoothed,
+             m.reverbSize.smoothed,
+             m.reverbDamp.smoothed,
+             m.reverbReturn.smoothed,
+             on(m.sidechainOn),
+             m.scThresholdDb.smoothed,
+             m.scRatio.smoothed,
+             m.scAttackMs.smoothed,
+             m.scReleaseMs.smoothed,
+             on(m.clipOn),
+             m.clipDriveDb.smoothed,
+             m.clipCeilingDb.smoothed,
+             m.clipSoft.smoothed,
+             on(m.compOn),
+             m.compThresholdDb.smoothed,
+             m.compRatio.smoothed,
+             m.compAttackMs.smoothed,
+             m.compReleaseMs.smoothed,
+             m.compMakeupDb.smoothed,
+             m.compMix.smoothed,
+             on(m.limitOn),
+             m.limitCeilingDb.smoothed,
+             m.limitReleaseMs.smoothed };
 }
 
 void MasterChain::configure(MasterState& m, int frames, double bpm) noexcept
@@ -137,8 +167,7 @@ void MasterChain::configure(MasterState& m, int frames, double bpm) noexcept
     reverbReturn = m.reverbReturn.smoothed;
 
     sidechainComputer.configure(m.sidechainOn.load(std::memory_order_relaxed), m.scThresholdDb.smoothed,
-                                m.scRatio.smoothed, m.scAttackMs.smoothed, m.scReleaseMs.smoothed, 0.0f, 1.0f,
-                                rate);
+                                m.scRatio.smoothed, m.scAttackMs.smoothed, m.scReleaseMs.smoothed, 0.0f, 1.0f, rate);
     clipStage.configure(m.clipOn.load(std::memory_order_relaxed), m.clipDriveDb.smoothed, m.clipCeilingDb.smoothed,
                         m.clipSoft.smoothed, rate);
     compressorComputer.configure(m.compOn.load(std::memory_order_relaxed), m.compThresholdDb.smoothed,
@@ -148,8 +177,8 @@ void MasterChain::configure(MasterState& m, int frames, double bpm) noexcept
                            m.limitReleaseMs.smoothed, rate);
 }
 
-void MasterChain::processSends(const float* delayL, const float* delayR, const float* reverbL,
-                               const float* reverbR, float* outL, float* outR, int frames) noexcept
+void MasterChain::processSends(const float* delayL, const float* delayR, const float* reverbL, const float* reverbR,
+                               float* outL, float* outR, int frames) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
     const bool delayBusSilent = silent(delayL, delayR, frames);

@@ -31,7 +31,8 @@ juce::String streamError(const juce::FileOutputStream& out, const juce::File& mp
 {
     const auto status = out.getStatus();
     if (status.failed())
-        return status.getErrorMessage().isNotEmpty() ? status.getErrorMessage() : "Could not write " + mp3.getFullPathName();
+        return status.getErrorMessage().isNotEmpty() ? status.getErrorMessage()
+                                                     : "Could not write " + mp3.getFullPathName();
     return {};
 }
 } // namespace

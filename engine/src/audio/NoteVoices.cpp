@@ -24,7 +24,7 @@ double NoteVoices::rateFor(const Voice& v) const
 
 void NoteVoices::setBaseRatio(double ratio)
 {
-    if (!(ratio > 0.0) || ratio == baseRatio)
+    if (! (ratio > 0.0) || ratio == baseRatio)
         return;
     baseRatio = ratio;
     for (auto& v : voices)
@@ -67,7 +67,7 @@ void NoteVoices::free(Voice& v)
     // With the give-back list full the sample stays with the silent voice until there is room,
     // so its last reference never goes on the audio thread.
     SamplePtr keep = std::move(v.sample);
-    const bool keptBack = !giveBack(keep);
+    const bool keptBack = ! giveBack(keep);
     if (v.active)
         --activeCount;
     v = Voice{};
@@ -110,7 +110,7 @@ void NoteVoices::noteOn(const MainVoice& holder, int key, int start, int end, bo
         }
     if (chosen == nullptr)
         for (auto& v : voices)
-            if (!v.active)
+            if (! v.active)
             {
                 chosen = &v;
                 break;
@@ -119,12 +119,12 @@ void NoteVoices::noteOn(const MainVoice& holder, int key, int start, int end, bo
         chosen = &*std::min_element(voices.begin(), voices.end(),
                                     [](const Voice& a, const Voice& b) { return a.serial < b.serial; });
 
-    if (chosen->sample != nullptr && chosen->sample != sample && !giveBack(chosen->sample))
+    if (chosen->sample != nullptr && chosen->sample != sample && ! giveBack(chosen->sample))
         return; // nowhere to let the old sample go: the note is dropped
 
     Voice& v = *chosen;
     v.sample = sample;
-    if (!v.active)
+    if (! v.active)
         ++activeCount;
     v.active = true;
     v.position = start;
@@ -145,7 +145,7 @@ void NoteVoices::noteOff(int key)
 {
     for (auto& v : voices)
     {
-        if (!v.active || v.key != key || !v.held)
+        if (! v.active || v.key != key || ! v.held)
             continue;
         v.held = false;
         // Without the gate the voice plays on to the end of its range.
@@ -154,8 +154,8 @@ void NoteVoices::noteOff(int key)
     }
 }
 
-void NoteVoices::sync(const PlayerState& player, const MainVoice& holder, int start, int end, bool loop,
-                      float velocity, int mainKey, const SliceSet* slices)
+void NoteVoices::sync(const PlayerState& player, const MainVoice& holder, int start, int end, bool loop, float velocity,
+                      int mainKey, const SliceSet* slices)
 {
     uint64_t wanted[2] = { player.heldNotes[0].load(), player.heldNotes[1].load() };
     if (mainKey >= kLowestKey && mainKey <= kHighestKey)
@@ -171,7 +171,7 @@ void NoteVoices::sync(const PlayerState& player, const MainVoice& holder, int st
         const bool want = bitSet(wanted, bit);
         const bool has = bitSet(activeKeys, bit);
         const int key = bit + kLowestKey;
-        if (want && !has)
+        if (want && ! has)
         {
             if (count == 0)
             {
@@ -190,7 +190,7 @@ void NoteVoices::sync(const PlayerState& player, const MainVoice& holder, int st
             if (sliceStart < sliceEnd)
                 noteOn(holder, key, sliceStart, sliceEnd, false, velocity, true);
         }
-        else if (!want && has)
+        else if (! want && has)
         {
             noteOff(key);
         }
@@ -203,7 +203,7 @@ void NoteVoices::render(float* left, float* right, int frames)
 {
     for (auto& v : voices)
     {
-        if (!v.active && v.sample != nullptr)
+        if (! v.active && v.sample != nullptr)
             free(v); // a sample still waiting for room in the give-back list
         else if (v.active)
             renderVoice(v, left, right, frames);

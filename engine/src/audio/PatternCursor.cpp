@@ -19,7 +19,7 @@ double wrap(double x, double m)
     return r < 0.0 ? r + m : r;
 }
 
-bool hasNotes(const PatternPtr& p) { return p != nullptr && !p->notes.empty(); }
+bool hasNotes(const PatternPtr& p) { return p != nullptr && ! p->notes.empty(); }
 
 float unitVelocity(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
@@ -49,9 +49,9 @@ void PatternCursor::reset()
 
 void PatternCursor::pickUp(PlayerState& player, bool holdMain, bool holdFill)
 {
-    if (!holdMain && pickUpNewest(player.patternIn, player.patternOut, pattern, previous))
+    if (! holdMain && pickUpNewest(player.patternIn, player.patternOut, pattern, previous))
         ++handOvers;
-    if (!holdFill && pickUpNewest(player.fillIn, player.patternOut, fill, previousFill))
+    if (! holdFill && pickUpNewest(player.fillIn, player.patternOut, fill, previousFill))
         ++handOvers;
     // A replaced pattern leaves in the block in which it was replaced.
     giveBack(player.patternOut, previous);
@@ -61,8 +61,8 @@ void PatternCursor::pickUp(PlayerState& player, bool holdMain, bool holdFill)
 int PatternCursor::schedule(const Transport& transport, PlayerState& player, int64_t blockStart, int n,
                             ScheduledNote* out, int capacity, int latency)
 {
-    const bool loopWithoutRoll = player.mode.load() == kLoop && !player.loopFollowsRoll.load();
-    if (!transport.isPlaying() || n < 1 || player.runState.load() != PlayerState::kRunning || loopWithoutRoll)
+    const bool loopWithoutRoll = player.mode.load() == kLoop && ! player.loopFollowsRoll.load();
+    if (! transport.isPlaying() || n < 1 || player.runState.load() != PlayerState::kRunning || loopWithoutRoll)
     {
         reset();
         return 0;
@@ -71,7 +71,7 @@ int PatternCursor::schedule(const Transport& transport, PlayerState& player, int
     const double spb = transport.samplesPerBeat();
     const double loopBeats = player.seqLengthBeats(pattern.get());
     const double loopStart = player.loopStartBeats();
-    if (!(spb > 0.0) || !(loopBeats > 0.0))
+    if (! (spb > 0.0) || ! (loopBeats > 0.0))
     {
         reset();
         return 0;
@@ -97,7 +97,7 @@ int PatternCursor::schedule(const Transport& transport, PlayerState& player, int
     double relL = transport.beatAt(blockStart + lead) - anchor;
     int pre = 0;
     const bool wasStarted = started;
-    if (!(started || relL >= 0.0 || relL <= -4.0))
+    if (! (started || relL >= 0.0 || relL <= -4.0))
     {
         if (double(n) <= -relL * spb)
             return 0;
@@ -108,7 +108,7 @@ int PatternCursor::schedule(const Transport& transport, PlayerState& player, int
 
     const double from = std::max(0.0, scheduledTo);
     double catchUp = 0.0;
-    if (!wasStarted && rel0 < 0.0)
+    if (! wasStarted && rel0 < 0.0)
         catchUp = std::min(loopBeats - 1.0 / spb, relL - from);
 
     const int frames = n - pre;
@@ -118,7 +118,7 @@ int PatternCursor::schedule(const Transport& transport, PlayerState& player, int
     auto barStartOf = [anchor](int64_t bar) { return double(bar) * 4.0 - anchor; };
 
     // The fill window closes bar by bar as the transport leaves it.
-    while (fillFrom >= 0 && !overlaps(barStartOf(fillFrom)))
+    while (fillFrom >= 0 && ! overlaps(barStartOf(fillFrom)))
     {
         if (fillFrom >= fillTo)
             fillFrom = fillTo = -1;
@@ -139,7 +139,7 @@ int PatternCursor::schedule(const Transport& transport, PlayerState& player, int
     fillBeat = fillActive && barBeat >= 0.0 && fillWindowHolds(int64_t(std::floor((rel0 + anchor + eps) / 4.0)))
                    ? barBeat
                    : -1.0;
-    if (!mainActive && !fillActive)
+    if (! mainActive && ! fillActive)
         return 0;
 
     BlockNotes list{ out, std::min(capacity, kMaxNotesPerBlock) };
@@ -149,10 +149,10 @@ int PatternCursor::schedule(const Transport& transport, PlayerState& player, int
 
     if (fillActive)
     {
-        for (int64_t bar = fillFrom; bar <= fillTo && !list.full(); ++bar)
+        for (int64_t bar = fillFrom; bar <= fillTo && ! list.full(); ++bar)
         {
             const double barStart = barStartOf(bar);
-            if (!overlaps(barStart))
+            if (! overlaps(barStart))
                 continue;
             for (const Note& note : fill->notes)
             {
@@ -221,7 +221,7 @@ int PatternCursor::dueNoteOffs(const Transport& transport, const PlayerState& pl
                                DueNoteOff* out, int capacity)
 {
     const double spb = transport.samplesPerBeat();
-    if (noteOffCount < 1 || n < 1 || !(spb > 0.0))
+    if (noteOffCount < 1 || n < 1 || ! (spb > 0.0))
         return 0;
 
     const double cur = transport.beatAt(blockStart) - player.anchorBeat.load();
@@ -268,7 +268,7 @@ bool PatternCursor::swapIn(PlayerState& player, Slot slot, PatternPtr&& incoming
     PatternPtr& replaced = slot == Slot::kMain ? previous : previousFill;
     if (current != nullptr && replaced == nullptr)
         replaced = std::move(current);
-    else if (current != nullptr && !player.patternOut.push(std::move(current)))
+    else if (current != nullptr && ! player.patternOut.push(std::move(current)))
         return false;
     current = std::move(incoming);
     ++handOvers;

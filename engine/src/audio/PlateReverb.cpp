@@ -17,8 +17,7 @@ constexpr int kAllPassLengths[8] = { 142, 107, 379, 277, 672, 908, 1800, 2656 };
 constexpr float kAllPassCoefficients[8] = { 0.75f, 0.75f, 0.625f, 0.625f, 0.7f, 0.7f, 0.5f, 0.5f };
 constexpr int kDelayLengths[4] = { 4453, 4217, 3720, 3163 };
 constexpr float kLfoHz[2] = { 0.93f, 1.31f };
-constexpr int kTapReference[14] = { 266, 2974, 1913, 1996, 1990, 187, 1066,
-                                    353, 3627, 1228, 2673, 2111, 335, 121 };
+constexpr int kTapReference[14] = { 266, 2974, 1913, 1996, 1990, 187, 1066, 353, 3627, 1228, 2673, 2111, 335, 121 };
 
 float quantisedScale(float size)
 {
@@ -36,10 +35,10 @@ float decayGainFor(float sizeScale, float decayMs)
 
 // The taps: the left channel reads mostly tank B, the right mostly tank A.
 const PlateReverb::Tap PlateReverb::kTaps[14] = {
-    { false, kDelayB1, +1 }, { false, kDelayB1, +1 }, { true, 7, -1 }, { false, kDelayB2, +1 },
-    { false, kDelayA1, -1 }, { true, 6, -1 },         { false, kDelayA2, -1 },
-    { false, kDelayA1, +1 }, { false, kDelayA1, +1 }, { true, 6, -1 }, { false, kDelayA2, +1 },
-    { false, kDelayB1, -1 }, { true, 7, -1 },         { false, kDelayB2, -1 },
+    { false, kDelayB1, +1 }, { false, kDelayB1, +1 }, { true, 7, -1 },         { false, kDelayB2, +1 },
+    { false, kDelayA1, -1 }, { true, 6, -1 },         { false, kDelayA2, -1 }, { false, kDelayA1, +1 },
+    { false, kDelayA1, +1 }, { true, 6, -1 },         { false, kDelayA2, +1 }, { false, kDelayB1, -1 },
+    { true, 7, -1 },         { false, kDelayB2, -1 },
 };
 
 float PlateReverb::AllPass::process(float x) noexcept
@@ -83,9 +82,8 @@ void PlateReverb::prepare(double newRate)
 {
     rate = (float) newRate;
     const double perReference = newRate / kReferenceRate * kMaxScale;
-    auto bufferSize = [&](int reference) {
-        return (size_t) std::max(2, (int) std::ceil(perReference * reference) + 8);
-    };
+    auto bufferSize
+        = [&](int reference) { return (size_t) std::max(2, (int) std::ceil(perReference * reference) + 8); };
     for (int i = 0; i < 8; ++i)
     {
         allPasses[i].buffer.assign(bufferSize(kAllPassLengths[i]), 0.0f);
@@ -101,7 +99,7 @@ void PlateReverb::prepare(double newRate)
     inputState = 0.0f;
     tankOut[0] = tankOut[1] = 0.0f;
     for (auto& d : damping)
-        d = Damper {};
+        d = Damper{};
     bandwidth = 0.895f;
     setLengths(kDefaultScale);
     decay = decayGainFor(scale, 200.0f * std::pow(40.0f, 0.4f));
@@ -111,9 +109,8 @@ void PlateReverb::setLengths(float sizeScale)
 {
     scale = sizeScale;
     const double c = rate / kReferenceRate * sizeScale;
-    auto fit = [](int32_t wanted, const std::vector<float>& buffer) {
-        return std::min(wanted, (int32_t) buffer.size());
-    };
+    auto fit
+        = [](int32_t wanted, const std::vector<float>& buffer) { return std::min(wanted, (int32_t) buffer.size()); };
     const float excursion = rate * kModulationReference / (float) kReferenceRate;
     for (int i = 0; i < 8; ++i)
     {

@@ -54,7 +54,7 @@ void PlayerSettings::applyTo(const PlayerSettings& s, PlayerState& p, bool jump,
     p.rbFormantOn = s.rbFormantOn;
     p.rbFormantScale = s.rbFormantScale;
 
-    if (!mix)
+    if (! mix)
         return;
     set(p.volume, s.volume);
     set(p.delaySend, s.delaySend);

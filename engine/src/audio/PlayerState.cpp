@@ -16,7 +16,7 @@ namespace
 int64_t markerFrame(int numFrames, float fraction)
 {
     const double frame = std::trunc(double(numFrames) * double(fraction));
-    if (!(frame > 0.0))
+    if (! (frame > 0.0))
         return 0;
     return frame >= double(numFrames) ? int64_t(numFrames) : int64_t(frame);
 }
@@ -74,7 +74,8 @@ double PlayerState::loopStartBeats() const
 double PlayerState::effectiveBpm(double masterBpm) const
 {
     const int32_t m = mode.load();
-    const bool followsMaster = (m != kLoop && (pitchMode.load() || poly.load())) || (m == kOneShot && !bpmManual.load());
+    const bool followsMaster
+        = (m != kLoop && (pitchMode.load() || poly.load())) || (m == kOneShot && ! bpmManual.load());
     return std::max(20.0, followsMaster ? masterBpm : double(sampleBpm.target()));
 }
 
@@ -93,7 +94,8 @@ StretchParams PlayerState::settingsParams(float extraSemitones) const
     return p;
 }
 
-StretchParams PlayerState::stretchParams(double masterBpm, double sampleRate, double deviceRate, float extraSemitones) const
+StretchParams PlayerState::stretchParams(double masterBpm, double sampleRate, double deviceRate,
+                                         float extraSemitones) const
 {
     StretchParams p = settingsParams(extraSemitones);
     const double rateRatio = sampleRate > 0.0 ? deviceRate / sampleRate : 1.0;

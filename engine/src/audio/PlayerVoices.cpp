@@ -11,7 +11,7 @@ namespace corvel
 {
 namespace
 {
-bool hasNotes(const PatternPtr& p) { return p != nullptr && !p->notes.empty(); }
+bool hasNotes(const PatternPtr& p) { return p != nullptr && ! p->notes.empty(); }
 
 bool transposes(const PatternPtr& p)
 {
@@ -24,10 +24,7 @@ int frameAt(int numFrames, float fraction)
 }
 } // namespace
 
-PlayerVoices::PlayerVoices()
-{
-    filter.design(ChannelFilter::Settings{}, 48000.0f);
-}
+PlayerVoices::PlayerVoices() { filter.design(ChannelFilter::Settings{}, 48000.0f); }
 
 int PlayerVoices::stretcherLatency() const
 {
@@ -39,14 +36,14 @@ void PlayerVoices::swapFromLaunch(PlayerState& player, PatternCursor::Slot slot,
 {
     PatternPtr& waiting = slot == PatternCursor::Slot::kMain ? waitingPattern : waitingFill;
     giveBack(player.patternOut, waiting); // a newer launch's part wins over one still waiting
-    if (!cursor.swapIn(player, slot, std::move(incoming)))
+    if (! cursor.swapIn(player, slot, std::move(incoming)))
         waiting = std::move(incoming);
 }
 
 void PlayerVoices::offerFromLaunch(PlayerState& player, SamplePtr sample)
 {
     giveBack(player.sampleOut, waitingSample); // a newer launch's sound wins over one still waiting
-    if (!mainVoice.offerSample(player, sample))
+    if (! mainVoice.offerSample(player, sample))
         waitingSample = std::move(sample);
 }
 
@@ -78,10 +75,10 @@ void PlayerVoices::stepPattern(PlayerState& player, Transport& transport, int n)
         seenHandOvers = cursor.handOvers;
         partsTranspose = transposes(cursor.pattern) || transposes(cursor.fill);
     }
-    if (partsTranspose && player.mode.load() != kSlice && !player.notesTranspose.load())
+    if (partsTranspose && player.mode.load() != kSlice && ! player.notesTranspose.load())
         player.notesTranspose = true;
 
-    if (!transport.isPlaying() || player.runState.load() != PlayerState::kRunning)
+    if (! transport.isPlaying() || player.runState.load() != PlayerState::kRunning)
     {
         // Nothing is scheduled for a player the transport does not carry: the cursor rests, and
         // its positions (which the views read on every tick) are written only when they change.
@@ -120,7 +117,7 @@ void PlayerVoices::stepPattern(PlayerState& player, Transport& transport, int n)
 
     DueNoteOff offs[PatternCursor::kMaxNoteOffs];
     const int due = cursor.dueNoteOffs(transport, player, blockStart, n, offs, PatternCursor::kMaxNoteOffs);
-    if (!player.gateOn.load())
+    if (! player.gateOn.load())
         return;
     for (int i = 0; i < due; ++i)
     {

@@ -123,8 +123,8 @@ void RenderPool::work()
         const uint32_t g = generationOf(mine);
         uint64_t open = ticket(g, kOpen);
         if (index >= uint32_t(taskCount)
-            || !tickets[index].compare_exchange_strong(open, ticket(g, kRunning), std::memory_order_acq_rel,
-                                                       std::memory_order_relaxed))
+            || ! tickets[index].compare_exchange_strong(open, ticket(g, kRunning), std::memory_order_acq_rel,
+                                                        std::memory_order_relaxed))
             continue;
         task(context, int(index));
         tickets[index].store(ticket(g, kDone), std::memory_order_release);
@@ -148,7 +148,7 @@ void RenderPool::awaitWake()
 void RenderPool::workerLoop()
 {
     int applied = 0; // a new thread runs with ordinary scheduling
-    while (!stopping.load(std::memory_order_relaxed))
+    while (! stopping.load(std::memory_order_relaxed))
     {
         awaitWake();
         if (stopping.load(std::memory_order_relaxed))
@@ -177,8 +177,8 @@ uint32_t RenderPool::stillRunning()
         // Closing the task for the next block shuts out a late claim from an earlier one; the
         // exchange fails only when such a claim started the task since the load: it runs on.
         if (isRunning(seen)
-            || !t.compare_exchange_strong(seen, ticket(next, kDone), std::memory_order_acq_rel,
-                                          std::memory_order_acquire))
+            || ! t.compare_exchange_strong(seen, ticket(next, kDone), std::memory_order_acq_rel,
+                                           std::memory_order_acquire))
             busy |= uint32_t(1) << i;
     }
     running = busy;
@@ -189,7 +189,7 @@ void RenderPool::start(uint32_t tasks)
 {
     // Once per device start: a worker that outranked the thread waiting for it could take that
     // thread's core and hold the whole block up.
-    if (!priorityKnown.load(std::memory_order_relaxed))
+    if (! priorityKnown.load(std::memory_order_relaxed))
     {
         priorityKnown.store(true, std::memory_order_relaxed);
         const int audio = platform::callingThreadRealtimePriority();

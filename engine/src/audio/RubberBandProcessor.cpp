@@ -12,8 +12,8 @@ namespace
 {
 using RB = RubberBand::RubberBandStretcher;
 
-constexpr int kFeedFrames = 1024;     // Rubber Band is promised never more per process call
-constexpr int kFifoFrames = 65536;    // holds the lead-adjusted surplus even at stretch 20
+constexpr int kFeedFrames = 1024;  // Rubber Band is promised never more per process call
+constexpr int kFifoFrames = 65536; // holds the lead-adjusted surplus even at stretch 20
 constexpr int kRetrieveFrames = 4096;
 // A call whose output differs from the estimate by more than this is a real change of stretch,
 // not the caller's rounding carry (which moves e by at most one frame).
@@ -45,7 +45,7 @@ struct EngineTuning
 // keeps it from running dry from stretch 0.1 up.
 EngineTuning tuningFor(RubberBandEngine engine)
 {
-    return engine == RubberBandEngine::finer ? EngineTuning { 1, 512 } : EngineTuning { 3, 2304 };
+    return engine == RubberBandEngine::finer ? EngineTuning{ 1, 512 } : EngineTuning{ 3, 2304 };
 }
 
 RB::Options optionsFor(RubberBandEngine engine, RubberBandPitch pitch, RubberBandWindow window)
@@ -55,8 +55,7 @@ RB::Options optionsFor(RubberBandEngine engine, RubberBandPitch pitch, RubberBan
     // smoothly note by note without the output rate drifting.
     return RB::OptionProcessRealTime | RB::OptionThreadingNever
            | (pitch == RubberBandPitch::moving ? RB::OptionPitchHighConsistency : RB::OptionPitchHighSpeed)
-           | RB::OptionTransientsMixed
-           | RB::OptionChannelsTogether
+           | RB::OptionTransientsMixed | RB::OptionChannelsTogether
            | (engine == RubberBandEngine::finer ? RB::OptionEngineFiner : RB::OptionEngineFaster)
            | (window == RubberBandWindow::longWindow ? RB::OptionWindowLong : RB::OptionWindowStandard);
 }
@@ -74,8 +73,7 @@ RubberBandProcessor::RubberBandProcessor(int sampleRate, RubberBandEngine e, Rub
 
 RubberBandProcessor::~RubberBandProcessor() = default;
 
-void RubberBandProcessor::configure(int channels, int blockFrames, int /*intervalFrames*/,
-                                    bool /*splitComputation*/)
+void RubberBandProcessor::configure(int channels, int blockFrames, int /*intervalFrames*/, bool /*splitComputation*/)
 {
     // The interval has no counterpart: Rubber Band sets its own hop from the window and ratio.
     window = rubberBandWindowFor(blockFrames);
@@ -117,7 +115,8 @@ void RubberBandProcessor::growBuffers()
         double ratio, pitch;
         int chunks;
     };
-    static constexpr Visit kVisits[] = { { 20.0, 1.0, 1 }, { 1.0, kMaxGrownPitch, 4 }, { 1.0, kMaxGrownPitch * 0.999, 4 } };
+    static constexpr Visit kVisits[]
+        = { { 20.0, 1.0, 1 }, { 1.0, kMaxGrownPitch, 4 }, { 1.0, kMaxGrownPitch * 0.999, 4 } };
     for (const auto& visit : kVisits)
     {
         if (pitchKind == RubberBandPitch::steady && visit.pitch != 1.0)
@@ -166,9 +165,9 @@ void RubberBandProcessor::setRatio(double ratio)
 void RubberBandProcessor::trackRatio(int inputFrames, int outputFrames)
 {
     // Until a call asks for output there is nothing to learn the ratio from.
-    if (!started && outputFrames == 0)
+    if (! started && outputFrames == 0)
         return;
-    const bool change = !started || std::abs(outputFrames - estimate * inputFrames) > kJumpFrames;
+    const bool change = ! started || std::abs(outputFrames - estimate * inputFrames) > kJumpFrames;
     if (change)
         windowIn = windowOut = 0.0;
     windowIn += inputFrames;
@@ -205,7 +204,7 @@ void RubberBandProcessor::startStream(const float* const* inputs, int inputFrame
     const int delay = static_cast<int>(rb->getStartDelay());
     const bool stereo = rb->getChannelCount() > 1;
     int silent = 0;
-    while (silent < std::min(pad, inputFrames) && inputs[0][silent] == 0.0f && (!stereo || inputs[1][silent] == 0.0f))
+    while (silent < std::min(pad, inputFrames) && inputs[0][silent] == 0.0f && (! stereo || inputs[1][silent] == 0.0f))
         ++silent;
     const int padFed = pad - silent;
     for (int fed = 0; fed < padFed; fed += kFeedFrames)
@@ -231,8 +230,8 @@ void RubberBandProcessor::collectOutput()
         if (ready <= 0 || room <= 0)
             return;
         float* outs[2] = { scratch[0].data(), scratch[1].data() };
-        const int got = static_cast<int>(
-            rb->retrieve(outs, static_cast<size_t>(std::min({ ready, room, kRetrieveFrames }))));
+        const int got
+            = static_cast<int>(rb->retrieve(outs, static_cast<size_t>(std::min({ ready, room, kRetrieveFrames }))));
         if (got <= 0)
             return;
         auto write = static_cast<size_t>((fifoRead + fifoCount) % kFifoFrames);
@@ -259,18 +258,17 @@ void RubberBandProcessor::feed(const float* const* inputs, int frames)
     }
 }
 
-void RubberBandProcessor::process(const float* const* inputs, int inputFrames, float* const* outputs,
-                                  int outputFrames)
+void RubberBandProcessor::process(const float* const* inputs, int inputFrames, float* const* outputs, int outputFrames)
 {
     const int chans = rb ? static_cast<int>(rb->getChannelCount()) : 0;
-    if (!rb || inputFrames < 1)
+    if (! rb || inputFrames < 1)
     {
         for (int c = 0; c < std::max(1, chans) && outputFrames > 0; ++c)
             std::memset(outputs[c], 0, sizeof(float) * static_cast<size_t>(outputFrames));
         return;
     }
     trackRatio(inputFrames, outputFrames);
-    if (!started)
+    if (! started)
         startStream(inputs, inputFrames);
     feed(inputs, inputFrames);
     owed += outputFrames - appliedRatio * inputFrames;
@@ -305,7 +303,7 @@ void RubberBandProcessor::setTransposeFactor(float factor, float /*tonalityLimit
     // No counterpart for the tonality limit. Without high consistency Rubber Band rebuilds its
     // analysis on every pitch change (seen allocating), which the audio thread must never do:
     // a steady stretcher stays at pitch 1 until the voice swaps in one for a moving pitch.
-    if (!rb || !(factor > 0.0f) || pitchKind == RubberBandPitch::steady)
+    if (! rb || ! (factor > 0.0f) || pitchKind == RubberBandPitch::steady)
         return;
     pitch = factor;
     rb->setPitchScale(pitch);
@@ -314,7 +312,7 @@ void RubberBandProcessor::setTransposeFactor(float factor, float /*tonalityLimit
 
 void RubberBandProcessor::setFormantFactor(float factor, bool compensatePitch)
 {
-    if (!rb || !(factor > 0.0f))
+    if (! rb || ! (factor > 0.0f))
         return;
     if (compensatePitch != formantCompensate)
         rb->setFormantOption(compensatePitch ? RB::OptionFormantPreserved : RB::OptionFormantShifted);

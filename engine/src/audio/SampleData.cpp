@@ -56,9 +56,10 @@ bool decodeAsItComes(SampleSource& source, bool stereo, std::vector<float>& left
         const int want = int(std::min<int64_t>(kChunkFrames, limit - int64_t(had)));
         if (had + size_t(want) > left.capacity())
         {
-            const size_t grown = size_t(std::min<int64_t>(limit, int64_t(std::max(had + size_t(want), 2 * left.capacity()))));
+            const size_t grown
+                = size_t(std::min<int64_t>(limit, int64_t(std::max(had + size_t(want), 2 * left.capacity()))));
             // The old buffers live on until their frames have moved.
-            if (!canAllocate(bytesOf(grown + had) * kept))
+            if (! canAllocate(bytesOf(grown + had) * kept))
                 return false;
             left.reserve(grown);
             if (stereo)
@@ -92,13 +93,10 @@ bool decodeAsItComes(SampleSource& source, bool stereo, std::vector<float>& left
 }
 } // namespace
 
-SampleData::SampleData(std::string name_, std::string path_, std::vector<float> left_, std::vector<float> right_, float rate)
-    : name(std::move(name_)),
-      path(std::move(path_)),
-      left(std::move(left_)),
-      right(std::move(right_)),
-      sampleRate(rate),
-      numFrames(int32_t(left.size()))
+SampleData::SampleData(std::string name_, std::string path_, std::vector<float> left_, std::vector<float> right_,
+                       float rate)
+    : name(std::move(name_)), path(std::move(path_)), left(std::move(left_)), right(std::move(right_)),
+      sampleRate(rate), numFrames(int32_t(left.size()))
 {
     jassert(left.size() == right.size());
     const size_t n = std::min(left.size(), right.size());
@@ -125,7 +123,7 @@ std::shared_ptr<const SampleData> SampleData::load(const juce::File& file, juce:
     std::vector<float> left, right;
     if (source->claimOnly)
     {
-        if (!decodeAsItComes(*source, stereo, left, right) || (!stereo && !canAllocate(bytesOf(left.size()))))
+        if (! decodeAsItComes(*source, stereo, left, right) || (! stereo && ! canAllocate(bytesOf(left.size()))))
         {
             failure = notEnoughMemory(file);
             return {};
@@ -141,7 +139,7 @@ std::shared_ptr<const SampleData> SampleData::load(const juce::File& file, juce:
         // The frame count is settled before anything is allocated, so a huge file is cut to the
         // cap and one that still does not fit says so instead of ending the program.
         const int64_t frames = std::min<int64_t>(source->frames, kMaxFrames);
-        if (!canAllocate(frames * 2 * int64_t(sizeof(float))))
+        if (! canAllocate(frames * 2 * int64_t(sizeof(float))))
         {
             failure = notEnoughMemory(file);
             return {};
@@ -157,7 +155,7 @@ std::shared_ptr<const SampleData> SampleData::load(const juce::File& file, juce:
             return {};
         }
     }
-    if (!stereo)
+    if (! stereo)
         right = left;
 
     const float rate = float(source->sampleRate);

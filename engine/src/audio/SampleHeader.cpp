@@ -206,7 +206,6 @@ SampleHeaderCheck checkAiff(juce::InputStream& in, int64_t totalBytes)
     return finish(claimed, dataStart, bytesPerFrame, totalBytes);
 }
 
-
 // Where a FLAC or Ogg stream starts when something stands before it: ID3v2 tags (which taggers
 // put before FLAC streams) and then up to kMarkerSearchBytes of anything, as their decoders skip
 // it too. -1 when there is none.

@@ -52,7 +52,7 @@ void SampleLoader::setDecode(Decode d)
 
 void SampleLoader::request(const std::string& path, bool first, bool analyse)
 {
-    if (path.empty() || !juce::File::isAbsolutePath(corvel::io::decodeUtf8(path)))
+    if (path.empty() || ! juce::File::isAbsolutePath(corvel::io::decodeUtf8(path)))
         return;
     {
         const std::lock_guard<std::mutex> hold(lock);
@@ -61,7 +61,7 @@ void SampleLoader::request(const std::string& path, bool first, bool analyse)
         if (found != entries.end())
         {
             auto& entry = found->second;
-            if (analyse && !entry.analyse)
+            if (analyse && ! entry.analyse)
             {
                 entry.analyse = true;
                 entry.urgent = true;
@@ -69,7 +69,7 @@ void SampleLoader::request(const std::string& path, bool first, bool analyse)
                 if (entry.state == State::kLoaded && entry.analysisJob)
                     analyses.push_back(path);
             }
-            if (queued == queue.end() || !first)
+            if (queued == queue.end() || ! first)
             {
                 if (entry.analyse && thread != nullptr)
                     thread->notify();
@@ -122,7 +122,7 @@ SampleLoader::Result SampleLoader::result(const std::string& path) const
     out.failure = entry.failure;
     out.analysis = entry.analysis;
     // A decode still to come may bring work; a loaded sample without any brings none.
-    out.analysisWaiting = entry.analyse && !entry.analysed
+    out.analysisWaiting = entry.analyse && ! entry.analysed
                           && (entry.state == State::kWaiting
                               || (entry.state == State::kLoaded && (entry.analysisJob || entry.analysing)));
     return out;
@@ -144,7 +144,7 @@ bool SampleLoader::nextJob(std::string& path, bool& decodeIt, std::function<std:
         const auto found = entries.find(p);
         return found != entries.end() && found->second.urgent;
     });
-    if (pick == queue.end() && analyses.empty() && !queue.empty())
+    if (pick == queue.end() && analyses.empty() && ! queue.empty())
         pick = queue.begin();
     if (pick != queue.end())
     {
@@ -154,12 +154,12 @@ bool SampleLoader::nextJob(std::string& path, bool& decodeIt, std::function<std:
         decoder = decode;
         return true;
     }
-    while (!analyses.empty())
+    while (! analyses.empty())
     {
         path = std::move(analyses.front());
         analyses.pop_front();
         const auto found = entries.find(path);
-        if (found == entries.end() || !found->second.analysisJob)
+        if (found == entries.end() || ! found->second.analysisJob)
             continue;
         job = std::move(found->second.analysisJob);
         found->second.analysisJob = nullptr;
@@ -203,7 +203,7 @@ void SampleLoader::finishAnalysis(const std::string& path, uint64_t asked, std::
 
 void SampleLoader::run(Thread& self)
 {
-    while (!self.threadShouldExit())
+    while (! self.threadShouldExit())
     {
         std::string path;
         bool decodeIt = false;
@@ -216,7 +216,7 @@ void SampleLoader::run(Thread& self)
             found = nextJob(path, decodeIt, job, decoder);
             asked = epoch;
         }
-        if (!found)
+        if (! found)
         {
             self.wait(-1);
             continue;

@@ -20,22 +20,18 @@ int32_t roundToInt(double v)
 } // namespace
 
 SignalsmithStretcher::SignalsmithStretcher(int32_t sampleRate, const StretchParams& params)
-    : SignalsmithStretcher(sampleRate, params,
-                           std::make_unique<RubberBandProcessor>(
-                               sampleRate, kPlayerRubberBandEngine,
-                               params.pitchMoves ? RubberBandPitch::moving : RubberBandPitch::steady))
+    : SignalsmithStretcher(
+        sampleRate, params,
+        std::make_unique<RubberBandProcessor>(sampleRate, kPlayerRubberBandEngine,
+                                              params.pitchMoves ? RubberBandPitch::moving : RubberBandPitch::steady))
 {
 }
 
 SignalsmithStretcher::SignalsmithStretcher(int32_t sampleRate, const StretchParams& params,
                                            std::unique_ptr<StretchProcessor> processor)
-    : proc(std::move(processor)),
-      stretchSettings(stretchSettingsFor(sampleRate, params)),
-      rate(sampleRate),
-      stretch(params.stretch),
-      lastPitch(std::numeric_limits<double>::quiet_NaN()),
-      lastTonality(std::numeric_limits<float>::quiet_NaN()),
-      lastFormant(std::numeric_limits<float>::quiet_NaN()),
+    : proc(std::move(processor)), stretchSettings(stretchSettingsFor(sampleRate, params)), rate(sampleRate),
+      stretch(params.stretch), lastPitch(std::numeric_limits<double>::quiet_NaN()),
+      lastTonality(std::numeric_limits<float>::quiet_NaN()), lastFormant(std::numeric_limits<float>::quiet_NaN()),
       lastFormantBase(std::numeric_limits<float>::quiet_NaN())
 {
     for (int c = 0; c < 2; ++c)
@@ -56,10 +52,7 @@ SignalsmithStretcher::SignalsmithStretcher(int32_t sampleRate, const StretchPara
     setParams(params);
 }
 
-bool SignalsmithStretcher::stretchIsZero() const
-{
-    return std::abs(stretch) < 1e-9;
-}
+bool SignalsmithStretcher::stretchIsZero() const { return std::abs(stretch) < 1e-9; }
 
 void SignalsmithStretcher::reset()
 {
@@ -73,19 +66,19 @@ void SignalsmithStretcher::setParams(const StretchParams& params)
 {
     stretch = params.stretch;
     // Comparisons with the NaN starting values fail, so the first call applies everything.
-    if (!(std::abs(params.pitch - lastPitch) <= 1e-6) || !(std::abs(params.sigTonality - lastTonality) <= 1e-4f))
+    if (! (std::abs(params.pitch - lastPitch) <= 1e-6) || ! (std::abs(params.sigTonality - lastTonality) <= 1e-4f))
     {
         proc->setTransposeFactor(static_cast<float>(params.pitch), params.sigTonality);
         lastPitch = params.pitch;
         lastTonality = params.sigTonality;
     }
-    if (!(std::abs(params.sigFormant - lastFormant) <= 1e-4f) || params.sigFormantComp != lastFormantComp)
+    if (! (std::abs(params.sigFormant - lastFormant) <= 1e-4f) || params.sigFormantComp != lastFormantComp)
     {
         proc->setFormantFactor(std::pow(2.0f, params.sigFormant / 12.0f), params.sigFormantComp);
         lastFormant = params.sigFormant;
         lastFormantComp = params.sigFormantComp;
     }
-    if (!(std::abs(params.sigFormantBase - lastFormantBase) <= 0.001f))
+    if (! (std::abs(params.sigFormantBase - lastFormantBase) <= 0.001f))
     {
         proc->setFormantBase(params.sigFormantBase);
         lastFormantBase = params.sigFormantBase;
@@ -98,20 +91,14 @@ int32_t SignalsmithStretcher::inputWanted() const
     return std::clamp(roundToInt(4096.0 / s), 1, kMaxPush);
 }
 
-int32_t SignalsmithStretcher::inputToOutput(int32_t frames) const
-{
-    return roundToInt(frames * stretch);
-}
+int32_t SignalsmithStretcher::inputToOutput(int32_t frames) const { return roundToInt(frames * stretch); }
 
 int32_t SignalsmithStretcher::outputToInput(int32_t frames) const
 {
     return stretchIsZero() ? frames : roundToInt(frames / stretch);
 }
 
-double SignalsmithStretcher::ratio() const
-{
-    return stretchIsZero() ? 1.0 : 1.0 / stretch;
-}
+double SignalsmithStretcher::ratio() const { return stretchIsZero() ? 1.0 : 1.0 / stretch; }
 
 int32_t SignalsmithStretcher::framesBuffered() const
 {

@@ -24,7 +24,7 @@ const char* StereoDelay::feelLabel(int feel) { return kFeelLabels[feelIndex(feel
 double StereoDelay::timeMs(float norm, bool sync, int feel, double bpm)
 {
     const double n = std::clamp((double) norm, 0.0, 1.0);
-    if (!sync)
+    if (! sync)
         return std::pow((double) kMaxMs, n);
     const int step = std::clamp((int) std::round(n * 6.0), 0, 6);
     const double ms = stepBeats(step) * feelFactor(feel) * 60000.0 / std::max(1.0, bpm);

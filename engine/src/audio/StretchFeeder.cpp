@@ -17,14 +17,11 @@ constexpr size_t kWorkFrames = 4096;
 constexpr double kReferenceBpm = 120.0;
 } // namespace
 
-StretchFeeder::~StretchFeeder()
-{
-    stop();
-}
+StretchFeeder::~StretchFeeder() { stop(); }
 
 void StretchFeeder::addPlayer(PlayerState& player)
 {
-    entries.push_back(Entry { &player });
+    entries.push_back(Entry{ &player });
     player.feederRequested.store(true);
 }
 
@@ -81,7 +78,7 @@ bool StretchFeeder::serve(Entry& entry, int32_t rateNow)
     for (PlayerState::StretcherPtr back; player.stretcherOut.pop(back);)
     {
         worked = true;
-        if (!kept && back->settings() == wanted)
+        if (! kept && back->settings() == wanted)
             kept = std::move(back);
         else
             back.reset();
@@ -91,7 +88,7 @@ bool StretchFeeder::serve(Entry& entry, int32_t rateNow)
         return worked; // the voice builds its own resamplers
 
     const int32_t outstanding = entry.made - player.stretchersTaken.load();
-    if (!(outstanding == 0 || (outstanding == 1 && wanted != entry.last)))
+    if (! (outstanding == 0 || (outstanding == 1 && wanted != entry.last)))
         return worked;
 
     const StretchParams params = player.stretchParams(kReferenceBpm, rateNow, rateNow, 0.0f);

@@ -5,10 +5,7 @@
 
 namespace corvel
 {
-int32_t IStretcher::totalLatency() const
-{
-    return inputToOutput(inputLatency()) + outputLatency();
-}
+int32_t IStretcher::totalLatency() const { return inputToOutput(inputLatency()) + outputLatency(); }
 
 StretchSettings stretchSettingsFor(int32_t sampleRate, const StretchParams& params)
 {
@@ -34,11 +31,16 @@ const char* stretchEngineName(int32_t engine)
 {
     switch (engine)
     {
-        case 0: return "Signalsmith";
-        case 1: return "Pitch";
-        case 2: return "Bungee";
-        case 3: return "RubberBand";
-        default: return "?";
+    case 0:
+        return "Signalsmith";
+    case 1:
+        return "Pitch";
+    case 2:
+        return "Bungee";
+    case 3:
+        return "RubberBand";
+    default:
+        return "?";
     }
 }
 
@@ -49,8 +51,8 @@ void primeStretcher(IStretcher& stretcher, float* left, float* right, int32_t fr
     stretcher.prime(left, right, frames);
     for (int round = 0; round < 4096; ++round)
     {
-        const int32_t want = std::min(frames, stretcher.outputToInput(stretcher.totalLatency())
-                                                  - stretcher.framesBuffered());
+        const int32_t want
+            = std::min(frames, stretcher.outputToInput(stretcher.totalLatency()) - stretcher.framesBuffered());
         if (want < 1)
             return;
         std::fill(left, left + want, 0.0f);

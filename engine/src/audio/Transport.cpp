@@ -51,7 +51,10 @@ Transport::Lookup Transport::lookupBy(std::atomic<Key> StoredSegment::*field, Ke
     });
 }
 
-Transport::Lookup Transport::lookupBySample(int64_t sample) const { return lookupBy(&StoredSegment::startSample, sample); }
+Transport::Lookup Transport::lookupBySample(int64_t sample) const
+{
+    return lookupBy(&StoredSegment::startSample, sample);
+}
 
 Transport::Lookup Transport::lookupByBeat(double beat) const { return lookupBy(&StoredSegment::startBeat, beat); }
 
@@ -89,7 +92,7 @@ TempoSegment Transport::segment(int32_t index) const
 
 void Transport::advance(int samples)
 {
-    if (syncMode.load() == kSyncDriven || !playing.load())
+    if (syncMode.load() == kSyncDriven || ! playing.load())
         return;
     position.fetch_add(samples);
 }
@@ -105,7 +108,7 @@ void Transport::applyPendingTempo()
     }
 
     const double bpm = pendingBpm.exchange(0.0);
-    if (!(bpm > 0.0))
+    if (! (bpm > 0.0))
         return;
 
     const int32_t n = count.load(kRelaxed);
@@ -151,7 +154,7 @@ void Transport::setPlaying(bool on)
     if (syncMode.load() == kSyncDriven)
         return;
     const bool was = playing.exchange(on);
-    if (on && !was)
+    if (on && ! was)
     {
         position.store(0);
         startOffset.store(0);

@@ -86,7 +86,7 @@ private:
     static int seekTo(void* self, ogg_int64_t offset, int whence)
     {
         auto& stream = *static_cast<VorbisSource*>(self)->in;
-        const juce::int64 base = whence == SEEK_CUR ? stream.getPosition()
+        const juce::int64 base = whence == SEEK_CUR   ? stream.getPosition()
                                  : whence == SEEK_END ? stream.getTotalLength()
                                                       : 0;
         return stream.setPosition(base + offset) ? 0 : -1;

@@ -100,7 +100,7 @@ std::optional<std::string> readBytesWithin(const juce::File& file, int64_t maxBy
         // Only a file that is not there reads as nothing: one that stands there and cannot be
         // read must never look empty, or its caller would write over what it holds.
         if (why == "missing")
-            return std::string {};
+            return std::string{};
         if (problem != nullptr)
             *problem = why;
         else

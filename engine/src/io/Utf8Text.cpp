@@ -34,15 +34,9 @@ juce::String decodeUtf8(const char* data, size_t size, bool* valid)
     return juce::String(juce::CharPointer_UTF8(out.data()), juce::CharPointer_UTF8(out.data() + out.size()));
 }
 
-juce::String decodeUtf8(std::string_view bytes, bool* valid)
-{
-    return decodeUtf8(bytes.data(), bytes.size(), valid);
-}
+juce::String decodeUtf8(std::string_view bytes, bool* valid) { return decodeUtf8(bytes.data(), bytes.size(), valid); }
 
-bool isValidUtf8(std::string_view text)
-{
-    return isWellFormedUtf8(text);
-}
+bool isValidUtf8(std::string_view text) { return isWellFormedUtf8(text); }
 
 juce::String decodeText(const void* data, size_t size)
 {
@@ -51,6 +45,7 @@ juce::String decodeText(const void* data, size_t size)
     if (utf16)
         return juce::String::createStringFromData(data, (int) std::min<size_t>(size, INT32_MAX));
     const bool bom = size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf;
-    return bom ? decodeUtf8(static_cast<const char*>(data) + 3, size - 3) : decodeUtf8(static_cast<const char*>(data), size);
+    return bom ? decodeUtf8(static_cast<const char*>(data) + 3, size - 3)
+               : decodeUtf8(static_cast<const char*>(data), size);
 }
 } // namespace corvel::io

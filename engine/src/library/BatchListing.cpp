@@ -58,21 +58,15 @@ std::string facts(const SampleTags& row, bool confident)
 }
 } // namespace
 
-std::string confidentFacts(const SampleTags& row)
-{
-    return facts(row, true);
-}
+std::string confidentFacts(const SampleTags& row) { return facts(row, true); }
 
-std::string draftFacts(const SampleTags& row)
-{
-    return facts(row, false);
-}
+std::string draftFacts(const SampleTags& row) { return facts(row, false); }
 
 std::pair<std::string, std::string> factBraces(const SampleTags& row)
 {
     const std::string known = confidentFacts(row);
     const std::string draft = draftFacts(row);
-    return { known.empty() ? std::string {} : "{" + known + "}", draft.empty() ? std::string {} : "?{" + draft + "}" };
+    return { known.empty() ? std::string{} : "{" + known + "}", draft.empty() ? std::string{} : "?{" + draft + "}" };
 }
 
 std::string batchListing(const std::vector<BatchLine>& lines)

@@ -39,7 +39,8 @@ bool wordInBrief(const TokenList& tokens, const UserWord& w)
 {
     if (tokensContain(tokens, w.name))
         return true;
-    return std::any_of(w.aliases.begin(), w.aliases.end(), [&tokens](const std::string& a) { return tokensContain(tokens, a); });
+    return std::any_of(w.aliases.begin(), w.aliases.end(),
+                       [&tokens](const std::string& a) { return tokensContain(tokens, a); });
 }
 
 // Takes out of styleWords what a concept word explained: its name and aliases, and both halves

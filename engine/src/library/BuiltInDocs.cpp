@@ -23,10 +23,7 @@ std::string_view findNamed(std::string_view prefix, std::string_view name)
     return findDoc(path);
 }
 
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 bool endsWith(std::string_view text, std::string_view suffix)
 {
@@ -38,19 +35,13 @@ std::string_view findDoc(std::string_view path)
 {
     for (const EmbeddedDoc& doc : kEmbeddedDocs)
         if (std::string_view(doc.path) == path)
-            return {doc.text, doc.size};
+            return { doc.text, doc.size };
     return {};
 }
 
-std::string_view genreSheet(std::string_view genre)
-{
-    return findNamed(kGenrePrefix, genre);
-}
+std::string_view genreSheet(std::string_view genre) { return findNamed(kGenrePrefix, genre); }
 
-std::string_view roleFile(std::string_view role)
-{
-    return findNamed(kRolePrefix, role);
-}
+std::string_view roleFile(std::string_view role) { return findNamed(kRolePrefix, role); }
 
 std::vector<std::string> genreSheetNames()
 {
@@ -60,8 +51,7 @@ std::vector<std::string> genreSheetNames()
         const std::string_view path(doc.path);
         if (path.size() > kGenrePrefix.size() + kDocSuffix.size() && startsWith(path, kGenrePrefix)
             && endsWith(path, kDocSuffix))
-            names.emplace_back(
-                path.substr(kGenrePrefix.size(), path.size() - kGenrePrefix.size() - kDocSuffix.size()));
+            names.emplace_back(path.substr(kGenrePrefix.size(), path.size() - kGenrePrefix.size() - kDocSuffix.size()));
     }
     std::sort(names.begin(), names.end());
     return names;

@@ -11,15 +11,9 @@ namespace corvel::library
 {
 namespace
 {
-bool isFoldedAway(char c)
-{
-    return c == ' ' || c == '&' || c == '-' || c == '_';
-}
+bool isFoldedAway(char c) { return c == ' ' || c == '&' || c == '-' || c == '_'; }
 
-char lower(char c)
-{
-    return char(std::tolower((unsigned char) c));
-}
+char lower(char c) { return char(std::tolower((unsigned char) c)); }
 
 // Compares a folded key with the folded form of a table entry without building that form. The
 // tables hold plain ASCII, so lowering them needs no call into the C library.
@@ -38,7 +32,6 @@ bool foldsTo(std::string_view entry, std::string_view key)
     }
     return k == key.size();
 }
-
 
 // The genre and style lookups run for every word of every sample name, so their tables are also
 // kept as maps from folded key to entry, built once (thread-safe static initialisation) and
@@ -81,10 +74,7 @@ const FoldedIndex& synonymIndex()
     return index;
 }
 
-std::string listedGenre(std::string_view text)
-{
-    return lookUp(genreIndex(), normaliseWord(text));
-}
+std::string listedGenre(std::string_view text) { return lookUp(genreIndex(), normaliseWord(text)); }
 
 const FoldedIndex& genreAliasIndex()
 {
@@ -143,10 +133,7 @@ std::string matchListed(const std::string_view* list, size_t count, std::string_
     return {};
 }
 
-std::string genreAlias(std::string_view foldedKey)
-{
-    return lookUp(genreAliasIndex(), std::string(foldedKey));
-}
+std::string genreAlias(std::string_view foldedKey) { return lookUp(genreAliasIndex(), std::string(foldedKey)); }
 
 std::string_view genreOfToken(const std::string& lowered)
 {
@@ -241,10 +228,7 @@ std::vector<std::string> splitAtAny(std::string_view text, std::string_view sepa
     return pieces;
 }
 
-std::vector<std::string> splitWords(std::string_view text)
-{
-    return splitAtAny(text, " ");
-}
+std::vector<std::string> splitWords(std::string_view text) { return splitAtAny(text, " "); }
 
 int instrumentIndex(std::string_view name)
 {
@@ -293,8 +277,5 @@ int pitchClass(std::string_view note)
     return -1;
 }
 
-std::string_view kindName(int kind)
-{
-    return kind != 0 ? "one-shot" : "loop";
-}
+std::string_view kindName(int kind) { return kind != 0 ? "one-shot" : "loop"; }
 } // namespace corvel::library

@@ -26,11 +26,11 @@ const std::vector<ChordQuality>& chordQualities()
 {
     // A function-local static: the producer's pool threads may be the first to ask.
     static const std::vector<ChordQuality> table = {
-        { "M", { 0, 4, 7 } },          { "m", { 0, 3, 7 } },          { "5", { 0, 7 } },
-        { "7", { 0, 4, 7, 10 } },      { "M7", { 0, 4, 7, 11 } },     { "m7", { 0, 3, 7, 10 } },
-        { "m9", { 0, 3, 7, 10, 14 } }, { "9", { 0, 4, 7, 10, 14 } },  { "M9", { 0, 4, 7, 11, 14 } },
-        { "add9", { 0, 4, 7, 14 } },   { "madd9", { 0, 3, 7, 14 } },  { "sus2", { 0, 2, 7 } },
-        { "sus4", { 0, 5, 7 } },       { "dim", { 0, 3, 6 } },        { "m6", { 0, 3, 7, 9 } },
+        { "M", { 0, 4, 7 } },          { "m", { 0, 3, 7 } },         { "5", { 0, 7 } },
+        { "7", { 0, 4, 7, 10 } },      { "M7", { 0, 4, 7, 11 } },    { "m7", { 0, 3, 7, 10 } },
+        { "m9", { 0, 3, 7, 10, 14 } }, { "9", { 0, 4, 7, 10, 14 } }, { "M9", { 0, 4, 7, 11, 14 } },
+        { "add9", { 0, 4, 7, 14 } },   { "madd9", { 0, 3, 7, 14 } }, { "sus2", { 0, 2, 7 } },
+        { "sus4", { 0, 5, 7 } },       { "dim", { 0, 3, 6 } },       { "m6", { 0, 3, 7, 9 } },
         { "6", { 0, 4, 7, 9 } },       { "m7b5", { 0, 3, 6, 10 } },
     };
     return table;
@@ -39,7 +39,7 @@ const std::vector<ChordQuality>& chordQualities()
 std::vector<int> chordIntervals(std::string_view quality)
 {
     const ChordQuality* q = findQuality(quality);
-    return q != nullptr ? q->intervals : std::vector<int> {};
+    return q != nullptr ? q->intervals : std::vector<int>{};
 }
 
 std::optional<int> parseDegree(std::string_view text)

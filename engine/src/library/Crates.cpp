@@ -214,8 +214,7 @@ Crate crateFrom(const RowGroups& groups, size_t rows, const SheetHead& sheet, co
         return {};
     const int group = familyOf(instrument);
     const auto candidates = groups.candidates(instrument, slot.userInstrument);
-    const auto ranking =
-        rankCandidates(candidates, sheet.target, slot, seed, int32_t(candidates.size()), served);
+    const auto ranking = rankCandidates(candidates, sheet.target, slot, seed, int32_t(candidates.size()), served);
     const auto ranked = pickRanked(ranking);
 
     std::mt19937 rng(uint32_t(seed) ^ (uint32_t(slotNumber) * 0x9E3779B9u) ^ 0x5BD1E995u);
@@ -243,11 +242,10 @@ Crate crateFrom(const RowGroups& groups, size_t rows, const SheetHead& sheet, co
     // Every row scored below zero for the brief (another tempo, a genre it rules out): the part
     // the writer wrote still needs a sample of its instrument, so the best of them is taken.
     if (crate.empty())
-        if (const SampleTags* best = bestScored(candidates.empty() && ! slot.exact && group != -1
-                                                        && widensToFamily(instrument)
-                                                    ? groups.ofFamily(group)
-                                                    : candidates,
-                                                sheet.target, slot))
+        if (const SampleTags* best = bestScored(
+                candidates.empty() && ! slot.exact && group != -1 && widensToFamily(instrument) ? groups.ofFamily(group)
+                                                                                                : candidates,
+                sheet.target, slot))
             crate.push_back({ best->path, false });
     return crate;
 }
@@ -260,13 +258,13 @@ Crate crateForSlot(const SampleIndex& library, const SheetHead& sheet, const Slo
 }
 
 std::array<Crate, kCrateSlots> cratesForSheet(const SampleIndex& library, const SheetHead& sheet, int32_t seed,
-                                             const ServedHistory* served)
+                                              const ServedHistory* served)
 {
     const RowGroups groups(library);
     std::array<Crate, kCrateSlots> crates;
     auto fill = [&](int32_t slot) {
-        crates[size_t(slot - 1)] =
-            crateFrom(groups, library.count(), sheet, sheet.slots[size_t(slot - 1)], seed, served, slot);
+        crates[size_t(slot - 1)]
+            = crateFrom(groups, library.count(), sheet, sheet.slots[size_t(slot - 1)], seed, served, slot);
     };
     // Each slot's crate is its own (its own random draws from the seed and the slot): on a large
     // library the slots are filled side by side, each on a thread of its own, all read-only.
@@ -289,8 +287,5 @@ std::array<Crate, kCrateSlots> cratesForSheet(const SampleIndex& library, const 
     return crates;
 }
 
-const SampleTags* crateRow(const SampleIndex& library, const CrateEntry& entry)
-{
-    return library.find(entry.path);
-}
+const SampleTags* crateRow(const SampleIndex& library, const CrateEntry& entry) { return library.find(entry.path); }
 } // namespace corvel::library

@@ -4,16 +4,13 @@
 
 namespace corvel::library::doctext
 {
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 std::string_view trim(std::string_view text)
 {
-    while (!text.empty() && isSpace(text.front()))
+    while (! text.empty() && isSpace(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
+    while (! text.empty() && isSpace(text.back()))
         text.remove_suffix(1);
     return text;
 }
@@ -74,7 +71,7 @@ std::optional<int> readLeadingInt(std::string_view text)
         if (value <= static_cast<long long>(INT_MAX) + 1)
             value = value * 10 + (text[i] - '0');
     }
-    if (!anyDigit)
+    if (! anyDigit)
         return std::nullopt;
     if (negative)
         value = -value;

@@ -10,7 +10,7 @@ constexpr std::string_view kFence = "```";
 
 FencedBlock readKeyLines(std::string kind, std::string_view body)
 {
-    FencedBlock block{std::move(kind), {}};
+    FencedBlock block{ std::move(kind), {} };
     for (const auto& [key, value] : doctext::keyLines(body))
         block.entries.emplace_back(key, value);
     return block;

@@ -16,23 +16,23 @@ constexpr std::string_view kEmDash = "\xe2\x80\x94";
 
 std::string_view trimLabel(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    while (! text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+    while (! text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
         text.remove_suffix(1);
     return text;
 }
 
 void dropTrailingBlanksAndCommas(std::string& text)
 {
-    while (!text.empty() && (text.back() == ' ' || text.back() == ','))
+    while (! text.empty() && (text.back() == ' ' || text.back() == ','))
         text.pop_back();
 }
 
 bool isSmallWord(std::string_view word)
 {
-    static constexpr std::string_view kSmallWords[] = {"THE", "A",  "AN", "AND", "INTO", "IN",
-                                                       "ON",  "OF", "TO", "WITH", "THEN", "FOR"};
+    static constexpr std::string_view kSmallWords[]
+        = { "THE", "A", "AN", "AND", "INTO", "IN", "ON", "OF", "TO", "WITH", "THEN", "FOR" };
     return std::find(std::begin(kSmallWords), std::end(kSmallWords), word) != std::end(kSmallWords);
 }
 
@@ -57,21 +57,18 @@ std::string shortenLabel(std::string label)
     {
         dropTrailingBlanksAndCommas(label);
         const size_t last = label.rfind(' ');
-        if (label.empty() || last == std::string::npos || !isSmallWord(std::string_view(label).substr(last + 1)))
+        if (label.empty() || last == std::string::npos || ! isSmallWord(std::string_view(label).substr(last + 1)))
             return label;
         label.erase(last);
     }
 }
 
-bool isPitched(int instrument)
-{
-    return instrument >= 10;
-}
+bool isPitched(int instrument) { return instrument >= 10; }
 } // namespace
 
 bool Fill::hasNotes() const
 {
-    return std::any_of(notes.begin(), notes.end(), [](const NoteList& list) { return !list.empty(); });
+    return std::any_of(notes.begin(), notes.end(), [](const NoteList& list) { return ! list.empty(); });
 }
 
 std::string fillButtonName(std::string_view name)
@@ -97,8 +94,8 @@ int drumVoiceInstrument(std::string_view word)
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
     static constexpr std::pair<std::string_view, int> kVoices[] = {
-        {"kick", 0}, {"tom", 1}, {"htom", 1}, {"snare", 2}, {"rim", 2},   {"clap", 3},
-        {"perc", 4}, {"chat", 5}, {"ohat", 5}, {"shaker", 6}, {"crash", 7}, {"ride", 7},
+        { "kick", 0 }, { "tom", 1 },  { "htom", 1 }, { "snare", 2 },  { "rim", 2 },   { "clap", 3 },
+        { "perc", 4 }, { "chat", 5 }, { "ohat", 5 }, { "shaker", 6 }, { "crash", 7 }, { "ride", 7 },
     };
     for (const auto& [voice, instrument] : kVoices)
         if (voice == key)
@@ -110,17 +107,17 @@ NoteList parseFillGrid(std::string_view grid, int instrument, int root)
 {
     const bool pitched = isPitched(instrument);
     GridPart read = pitched ? parseMelodicGrid(grid, instrument != 13) : parseDrumGrid(grid);
-    if (!read.ok)
+    if (! read.ok)
     {
         GridPart other = pitched ? parseDrumGrid(grid) : parseMelodicGrid(grid, false);
-        if (other.ok && !other.notes.empty())
+        if (other.ok && ! other.notes.empty())
             read = std::move(other);
     }
     NoteList notes = sanitisePart(read.notes, instrument, 1, root);
     NoteList inBar;
     for (Note note : notes)
     {
-        if (!(note.start >= 0.0 && note.start < kBarBeats))
+        if (! (note.start >= 0.0 && note.start < kBarBeats))
             continue;
         note.len = std::min(note.len, kBarBeats - note.start);
         inBar.push_back(note);

@@ -17,21 +17,12 @@ bool isDrive(const std::string& c)
     return c.size() == 2 && c[1] == ':' && ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'));
 }
 
-bool isSeparator(char c)
-{
-    return c == '/' || c == '\\';
-}
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 /** A network share's server ("//server"): it carries its own root, like a drive. */
-bool isShareRoot(const std::string& c)
-{
-    return c.size() > 2 && c[0] == '/' && c[1] == '/';
-}
+bool isShareRoot(const std::string& c) { return c.size() > 2 && c[0] == '/' && c[1] == '/'; }
 
-bool isRootComponent(const std::string& c)
-{
-    return isDrive(c) || isShareRoot(c);
-}
+bool isRootComponent(const std::string& c) { return isDrive(c) || isShareRoot(c); }
 
 // How many leading components all the folders share (at most `from` are already known shared).
 size_t sharedDepth(const std::vector<Folder>& folders, const std::vector<size_t>& group, size_t from)
@@ -51,8 +42,8 @@ size_t sharedDepth(const std::vector<Folder>& folders, const std::vector<size_t>
     return d;
 }
 
-void groupFolders(const std::vector<Folder>& folders, const std::vector<size_t>& group, size_t known,
-                  size_t depth, std::vector<std::string>& out)
+void groupFolders(const std::vector<Folder>& folders, const std::vector<size_t>& group, size_t known, size_t depth,
+                  std::vector<std::string>& out)
 {
     if (group.empty())
         return;
@@ -73,10 +64,7 @@ void groupFolders(const std::vector<Folder>& folders, const std::vector<size_t>&
 }
 } // namespace
 
-std::vector<std::string> splitPath(std::string_view path)
-{
-    return splitAtAny(path, "/\\");
-}
+std::vector<std::string> splitPath(std::string_view path) { return splitAtAny(path, "/\\"); }
 
 std::string joinPath(const std::vector<std::string>& components, size_t n)
 {
@@ -121,7 +109,7 @@ std::vector<std::string> folderGroups(const std::vector<std::string>& paths, siz
 std::vector<std::string> foldersToAdopt(const std::vector<std::string>& rowPaths,
                                         const std::vector<std::string>& folderPrefixes, std::string_view profile)
 {
-    const std::string profilePrefix = profile.empty() ? std::string {} : std::string(profile) + "/";
+    const std::string profilePrefix = profile.empty() ? std::string{} : std::string(profile) + "/";
     std::vector<std::string> inProfile, elsewhere;
     for (const std::string& path : rowPaths)
     {

@@ -15,19 +15,16 @@ struct Alias
 };
 
 constexpr Alias kAliases[] = {
-    {"prechorus", 2}, {"build", 2},       {"rise", 2},   {"drop", 3},     {"hook", 3},
-    {"refrain", 3},   {"groove", 4},      {"afterchorus", 4}, {"post", 4}, {"break", 5},
-    {"breakdown", 5}, {"switch", 5},      {"middle8", 5},
+    { "prechorus", 2 }, { "build", 2 },  { "rise", 2 },        { "drop", 3 }, { "hook", 3 },
+    { "refrain", 3 },   { "groove", 4 }, { "afterchorus", 4 }, { "post", 4 }, { "break", 5 },
+    { "breakdown", 5 }, { "switch", 5 }, { "middle8", 5 },
 };
 
 constexpr std::string_view kArrow = "\xE2\x86\x92"; // U+2192, the arrow the sheets write
 
 using KeyLine = std::pair<std::string, std::string_view>;
 
-bool isValidKind(int kind)
-{
-    return kind >= 0 && kind < kSectionKindCount;
-}
+bool isValidKind(int kind) { return kind >= 0 && kind < kSectionKindCount; }
 
 FormSection* findSection(Form& form, int kind)
 {
@@ -74,12 +71,12 @@ void readSections(Form& form, std::string_view value)
     for (const std::string_view rawPiece : doctext::split(value, ','))
     {
         const auto parts = splitAtLastBlank(doctext::trim(rawPiece));
-        if (!parts)
+        if (! parts)
             continue;
         const auto kind = parseSectionKind(parts->first);
         const int bars = doctext::readLeadingInt(doctext::trim(parts->second)).value_or(0);
         if (kind && bars > 0 && findSection(form, *kind) == nullptr)
-            form.sections.push_back({*kind, bars, {}});
+            form.sections.push_back({ *kind, bars, {} });
     }
 }
 
@@ -100,7 +97,7 @@ void readNames(Form& form, std::string_view value)
             continue;
         const auto kind = parseSectionKind(piece.substr(0, equals));
         std::string name = lowerTrimmed(piece.substr(equals + 1));
-        if (!kind || name.empty())
+        if (! kind || name.empty())
             continue;
         if (FormSection* section = findSection(form, *kind))
             section->name = std::move(name);
@@ -138,16 +135,16 @@ void readTransitions(Form& form, std::string_view value)
     for (const std::string_view rawPiece : doctext::split(value, ','))
     {
         const auto parts = splitAtLastBlank(doctext::trim(rawPiece));
-        if (!parts)
+        if (! parts)
             continue;
         const auto sides = splitAtArrow(parts->first);
-        if (!sides)
+        if (! sides)
             continue;
         const auto from = parseSectionKind(sides->first);
         const auto to = parseSectionKind(sides->second);
         const auto seam = readSeam(parts->second);
         if (from && to && seam && findSection(form, *from) != nullptr && findSection(form, *to) != nullptr)
-            form.transitions.push_back({*from, *to, *seam});
+            form.transitions.push_back({ *from, *to, *seam });
     }
 }
 
@@ -183,7 +180,7 @@ int Form::barsFor(int kind) const
 
 std::string Form::sectionName(int kind) const
 {
-    if (const FormSection* section = find(kind); section != nullptr && !section->name.empty())
+    if (const FormSection* section = find(kind); section != nullptr && ! section->name.empty())
         return section->name;
     return sectionKindName(kind);
 }
@@ -204,10 +201,7 @@ std::optional<int> Form::transition(int from, int to) const
     return std::nullopt;
 }
 
-std::string lowerTrimmed(std::string_view text)
-{
-    return doctext::lowerAscii(doctext::trim(text));
-}
+std::string lowerTrimmed(std::string_view text) { return doctext::lowerAscii(doctext::trim(text)); }
 
 std::string foldSectionWord(std::string_view word)
 {
@@ -232,14 +226,11 @@ std::optional<int> parseSectionKind(std::string_view word)
     return std::nullopt;
 }
 
-const char* sectionKindName(int kind)
-{
-    return isValidKind(kind) ? kSectionKinds[kind] : "?";
-}
+const char* sectionKindName(int kind) { return isValidKind(kind) ? kSectionKinds[kind] : "?"; }
 
 int defaultEnergy(int kind)
 {
-    constexpr int kEnergies[kSectionKindCount] = {1, 2, 4, 5, 3, 2};
+    constexpr int kEnergies[kSectionKindCount] = { 1, 2, 4, 5, 3, 2 };
     return isValidKind(kind) ? kEnergies[kind] : 3;
 }
 
@@ -275,7 +266,7 @@ std::string formatFormBlock(const Form& form)
         appendSeparator(out, first);
         out.append(sectionKindName(section.kind)).append(" ").append(std::to_string(section.bars));
     }
-    if (!form.order.empty())
+    if (! form.order.empty())
     {
         out += "\norder:";
         first = true;
@@ -294,9 +285,9 @@ std::string formatFormBlock(const Form& form)
         appendSeparator(names, first);
         names.append(sectionKindName(section.kind)).append("=").append(section.name);
     }
-    if (!names.empty())
+    if (! names.empty())
         out += "\nnames:" + names;
-    if (!form.transitions.empty())
+    if (! form.transitions.empty())
     {
         out += "\ntransitions:";
         first = true;

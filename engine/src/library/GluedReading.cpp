@@ -75,19 +75,16 @@ WordRoles rolesOf(std::string_view word)
     if (! sieve.mayHold(word))
         return {};
     const auto it = roles.find(std::string(word));
-    return it == roles.end() ? WordRoles {} : it->second;
+    return it == roles.end() ? WordRoles{} : it->second;
 }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Where the letters of a glued token stand in its lower-cased form, [first, end); empty when the
 // token is not one run of the letters a to z with digits before it, after it or both.
 std::pair<size_t, size_t> gluedSpan(std::string_view w)
 {
-    constexpr std::pair<size_t, size_t> none { 0, 0 };
+    constexpr std::pair<size_t, size_t> none{ 0, 0 };
     if (w.empty() || (! isDigit(w.front()) && ! isDigit(w.back())))
         return none; // most words: digits neither lead nor end them
     auto isLetter = [](char c) { return c >= 'a' && c <= 'z'; };
@@ -101,7 +98,7 @@ std::pair<size_t, size_t> gluedSpan(std::string_view w)
     while (last < w.size() && isDigit(w[last]))
         ++last;
     const bool glued = last == w.size() && end > first && (first > 0 || end < w.size());
-    return glued ? std::pair { first, end } : none;
+    return glued ? std::pair{ first, end } : none;
 }
 } // namespace
 
@@ -111,7 +108,7 @@ std::optional<Token> gluedLetters(const Token& token)
     const auto [first, end] = gluedSpan(w);
     if (end == first || rolesOf(w).word != 0)
         return std::nullopt;
-    return Token { token.first.substr(first, end - first), w.substr(first, end - first) };
+    return Token{ token.first.substr(first, end - first), w.substr(first, end - first) };
 }
 
 uint8_t GluedReading::passesLettersReach()
@@ -133,8 +130,8 @@ uint8_t GluedReading::passesLettersReach()
                         glued = true;
                     }
         };
-        for (auto [words, marks, glued] : { std::tuple { &file, fileMarks, &gluedInFile },
-                                            std::tuple { &folders, folderMarks, &gluedInFolders } })
+        for (auto [words, marks, glued] :
+             { std::tuple{ &file, fileMarks, &gluedInFile }, std::tuple{ &folders, folderMarks, &gluedInFolders } })
         {
             // With the tokenizer's marks only the marked tokens (and any past the 64th) are looked at.
             const size_t unmarked = marked ? std::min<size_t>(words->size(), 64) : 0;
@@ -154,8 +151,8 @@ std::pair<const TokenList*, const TokenList*> GluedReading::lists()
     if (! built)
     {
         built = true;
-        for (auto [words, out, glued] : { std::tuple { &file, &read.file, gluedInFile },
-                                          std::tuple { &folders, &read.folders, gluedInFolders } })
+        for (auto [words, out, glued] :
+             { std::tuple{ &file, &read.file, gluedInFile }, std::tuple{ &folders, &read.folders, gluedInFolders } })
         {
             if (! glued)
                 continue;

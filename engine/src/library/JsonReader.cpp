@@ -8,15 +8,9 @@ namespace
 {
 constexpr uint32_t kReplacement = 0xFFFD;
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool isNumberByte(char c)
-{
-    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
-}
+bool isNumberByte(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; }
 
 int hexDigit(char c)
 {
@@ -157,40 +151,57 @@ bool JsonReader::parseString(std::string& out)
         const char e = text_[pos_++];
         switch (e)
         {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'u':
+        case '"':
+            out += '"';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        case '/':
+            out += '/';
+            break;
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'u':
+        {
+            uint32_t cp = 0;
+            if (! readHex4(pos_, cp))
+                return false;
+            pos_ += 4;
+            if (cp >= 0xD800 && cp <= 0xDBFF)
             {
-                uint32_t cp = 0;
-                if (! readHex4(pos_, cp))
-                    return false;
-                pos_ += 4;
-                if (cp >= 0xD800 && cp <= 0xDBFF)
+                // Joined only with a real low half right behind it; a lone or mismatched half
+                // becomes U+FFFD and the escape after it is read on its own.
+                uint32_t low = 0;
+                if (pos_ + 1 < text_.size() && text_[pos_] == '\\' && text_[pos_ + 1] == 'u' && readHex4(pos_ + 2, low)
+                    && low >= 0xDC00 && low <= 0xDFFF)
                 {
-                    // Joined only with a real low half right behind it; a lone or mismatched half
-                    // becomes U+FFFD and the escape after it is read on its own.
-                    uint32_t low = 0;
-                    if (pos_ + 1 < text_.size() && text_[pos_] == '\\' && text_[pos_ + 1] == 'u'
-                        && readHex4(pos_ + 2, low) && low >= 0xDC00 && low <= 0xDFFF)
-                    {
-                        pos_ += 6;
-                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                    }
-                    else
-                    {
-                        cp = kReplacement;
-                    }
+                    pos_ += 6;
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                 }
-                appendUtf8(out, cp);
-                break;
+                else
+                {
+                    cp = kReplacement;
+                }
             }
-            default: return false;
+            appendUtf8(out, cp);
+            break;
+        }
+        default:
+            return false;
         }
     }
     return false;

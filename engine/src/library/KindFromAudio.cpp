@@ -140,8 +140,8 @@ void settleKindFromAudio(const juce::File& file, SampleTags& row, const std::fun
         if (mono.empty())
             return;
         const bool whole = int64_t(mono.size()) < cap;
-        const double seconds = double(whole ? int64_t(mono.size()) : std::max(cap, framesToRead(source->frames, header)))
-                               / rate;
+        const double seconds
+            = double(whole ? int64_t(mono.size()) : std::max(cap, framesToRead(source->frames, header))) / rate;
         row.kindFromDuration(seconds);
         if (row.kind.value)
             return;

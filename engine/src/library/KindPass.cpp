@@ -77,8 +77,8 @@ bool KindPass::start(TagLibrary& lib, std::function<void(int, int)> onDone)
     rows = rowsToSettle(lib.index());
     if (rows.empty())
         return false;
-    diagnostics::log("kind pass: " + juce::String((int) rows.size())
-                     + (rows.size() == 1 ? " row has" : " rows have") + " no kind yet");
+    diagnostics::log("kind pass: " + juce::String((int) rows.size()) + (rows.size() == 1 ? " row has" : " rows have")
+                     + " no kind yet");
     library = &lib;
     done = std::move(onDone);
     return startThread(juce::Thread::Priority::low);

@@ -35,8 +35,8 @@ int positionOf(const std::unordered_map<std::string_view, size_t>& map, std::str
 // What one set of rows holds, gathered in one pass.
 struct Tally
 {
-    std::array<int, kGenreCount> genres {};
-    std::array<int, kStyleCount> styles {};
+    std::array<int, kGenreCount> genres{};
+    std::array<int, kStyleCount> styles{};
     int lowBpm = 0; // 0: none stated yet
     int highBpm = 0;
     int loops = 0;
@@ -186,9 +186,8 @@ Tallies tallyRows(const SampleIndex& index, const UserVocab& vocab, bool countOw
     const WordMatcher words(vocab);
     constexpr size_t kRowsForThreads = 20000;
     const auto& rows = index.rows;
-    const size_t parts = rows.size() < kRowsForThreads
-                             ? 1
-                             : std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+    const size_t parts
+        = rows.size() < kRowsForThreads ? 1 : std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
     std::vector<Tallies> tallies(parts);
     auto tallyPart = [&](size_t part) {
         Tallies& t = tallies[part];
@@ -225,8 +224,8 @@ void appendPresent(const std::array<int, N>& counts, const std::string_view (&na
 }
 
 template <size_t N>
-void appendTop(const std::array<int, N>& counts, const std::string_view (&names)[N], int limit,
-               std::string_view label, std::string& out)
+void appendTop(const std::array<int, N>& counts, const std::string_view (&names)[N], int limit, std::string_view label,
+               std::string& out)
 {
     std::vector<size_t> counted;
     for (size_t i = 0; i < N; ++i)
@@ -340,7 +339,10 @@ std::string libraryText(const Tallies& tallies)
         t.add(of);
     std::string out = "instruments available (name: count) \xe2\x80\x94 ask only for these:";
     for (int i = 0; i < kInstrumentCount; ++i)
-        out.append("\n  ").append(kInstruments[i].name).append(": ").append(std::to_string(tallies.of[size_t(i)].total));
+        out.append("\n  ")
+            .append(kInstruments[i].name)
+            .append(": ")
+            .append(std::to_string(tallies.of[size_t(i)].total));
     out += "\ngenres present:";
     appendPresent(t.genres, kGenres, out);
     out += "\nstyles present:";
@@ -401,10 +403,7 @@ std::array<std::string, kInstrumentCount> sheetsText(const Tallies& tallies, con
 }
 } // namespace
 
-std::string libraryDigest(const SampleIndex& index)
-{
-    return libraryText(tallyRows(index, {}, false));
-}
+std::string libraryDigest(const SampleIndex& index) { return libraryText(tallyRows(index, {}, false)); }
 
 std::string wideDigest(const SampleIndex& index, const UserVocab& vocab)
 {

@@ -26,15 +26,9 @@ bool listed(const std::string_view (&list)[N], std::string_view word)
     return std::find(std::begin(list), std::end(list), word) != std::end(list);
 }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool allDigits(std::string_view s)
-{
-    return ! s.empty() && std::all_of(s.begin(), s.end(), isDigit);
-}
+bool allDigits(std::string_view s) { return ! s.empty() && std::all_of(s.begin(), s.end(), isDigit); }
 
 // The value of a run of digits, capped so that a long run cannot overflow.
 int digitsValue(std::string_view s)
@@ -254,10 +248,7 @@ constexpr std::string_view kMinorSuffixes[] = { "m", "min", "minor" };
 constexpr std::string_view kMajorSuffixes[] = { "maj", "major" };
 constexpr std::string_view kRootOnlySuffixes[] = { "sus", "dim", "aug" };
 
-bool isChordSuffixView(std::string_view suffix)
-{
-    return keyIsOneOf(withoutTrailingDigits(suffix), kChordSuffixes);
-}
+bool isChordSuffixView(std::string_view suffix) { return keyIsOneOf(withoutTrailingDigits(suffix), kChordSuffixes); }
 } // namespace
 
 std::string suffixKey(std::string_view suffix)
@@ -269,10 +260,7 @@ std::string suffixKey(std::string_view suffix)
     return key;
 }
 
-bool isChordSuffix(std::string_view suffix)
-{
-    return isChordSuffixView(suffix);
-}
+bool isChordSuffix(std::string_view suffix) { return isChordSuffixView(suffix); }
 
 Accidental splitAccidental(std::string_view rest)
 {
@@ -382,7 +370,8 @@ TagField<int32_t> tempoFromWords(const TokenList& words)
         const int n = digitsValue(w);
         if (n < kMinTempo || n > kMaxTempo)
             continue;
-        const bool besideBpm = (i > 0 && words[i - 1].second == "bpm") || (i + 1 < words.size() && words[i + 1].second == "bpm");
+        const bool besideBpm
+            = (i > 0 && words[i - 1].second == "bpm") || (i + 1 < words.size() && words[i + 1].second == "bpm");
         if (besideBpm)
             return tagField<int32_t>(n, kStrong, TagSource::filename);
         if (! remembered && n <= kMaxBareTempo)
@@ -436,7 +425,8 @@ TagField<std::string> styleOfWords(const TokenList& file, const TokenList& folde
     auto text = styleText(words);
     if (text.empty())
         return {};
-    return fromFile ? tagField(std::move(text), 0.85f, TagSource::filename) : tagField(std::move(text), 0.7f, TagSource::folder);
+    return fromFile ? tagField(std::move(text), 0.85f, TagSource::filename)
+                    : tagField(std::move(text), 0.7f, TagSource::folder);
 }
 
 TagField<std::string> genreOfWords(const TokenList& file, const TokenList& folders)
@@ -494,8 +484,7 @@ SampleTags parseSampleName(const std::string& path, GluedTokens glued)
             row.bpm.source = TagSource::folder;
     }
     // A name that states its tempo is a loop, unless something surer already said otherwise.
-    if (row.bpm.confidence >= 0.9f
-        && (! row.kind.value || (! row.kind.isUserSet() && row.kind.confidence < 0.9f)))
+    if (row.bpm.confidence >= 0.9f && (! row.kind.value || (! row.kind.isUserSet() && row.kind.confidence < 0.9f)))
         row.kind = tagField<int32_t>(0, kStrong, row.bpm.source);
 
     auto key = keyFromWords(tokens.file);

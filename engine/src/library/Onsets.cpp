@@ -230,25 +230,25 @@ std::vector<float> slicePoints(const SampleData& sample, int32_t sliceType, doub
 {
     switch (sliceType)
     {
-        case 0:
-        {
-            std::vector<float> points;
-            for (const float v : manual)
-                if (start <= v && v < end && points.size() < kMostSlicePoints)
-                    points.push_back(v);
-            return points;
-        }
-        case 1:
-            return gridSlices(sample, std::max(bpm, kLowestGridBpm), std::max(1, gridDiv32) / 32.0, start, end);
-        case 2:
-        {
-            if (onsets == nullptr)
-                return {};
-            const float amount = std::clamp(transientAmount, 0.0f, 1.0f);
-            return transientSlices(*onsets, int32_t(1 + std::lround(99.0f * amount)), start, end);
-        }
-        default:
+    case 0:
+    {
+        std::vector<float> points;
+        for (const float v : manual)
+            if (start <= v && v < end && points.size() < kMostSlicePoints)
+                points.push_back(v);
+        return points;
+    }
+    case 1:
+        return gridSlices(sample, std::max(bpm, kLowestGridBpm), std::max(1, gridDiv32) / 32.0, start, end);
+    case 2:
+    {
+        if (onsets == nullptr)
             return {};
+        const float amount = std::clamp(transientAmount, 0.0f, 1.0f);
+        return transientSlices(*onsets, int32_t(1 + std::lround(99.0f * amount)), start, end);
+    }
+    default:
+        return {};
     }
 }
 

@@ -9,10 +9,7 @@ namespace
 {
 constexpr int kChordsInstrument = 13;
 
-bool isPitched(int instrument)
-{
-    return instrument >= 10 && instrument <= 17;
-}
+bool isPitched(int instrument) { return instrument >= 10 && instrument <= 17; }
 
 /** Starts in ascending order with every NaN after all numbers: a model's list may hold any
     double, and std::sort needs a strict weak order. */
@@ -25,15 +22,9 @@ bool startsEarlier(const Note& a, const Note& b)
     return a.start < b.start;
 }
 
-void orderByStart(NoteList& notes)
-{
-    std::stable_sort(notes.begin(), notes.end(), startsEarlier);
-}
+void orderByStart(NoteList& notes) { std::stable_sort(notes.begin(), notes.end(), startsEarlier); }
 
-bool together(double a, double b)
-{
-    return std::fabs(a - b) < kStackWindowBeats;
-}
+bool together(double a, double b) { return std::fabs(a - b) < kStackWindowBeats; }
 
 /** A chord sample already is a chord: stacking it would play a cluster, so each onset keeps its
     lowest note. */
@@ -43,7 +34,7 @@ NoteList lowestPerOnset(NoteList notes)
     NoteList kept;
     for (const Note& note : notes)
     {
-        if (!kept.empty() && together(note.start, kept.back().start))
+        if (! kept.empty() && together(note.start, kept.back().start))
         {
             if (note.semi < kept.back().semi)
                 kept.back() = note;
@@ -85,7 +76,7 @@ NoteList sanitisePart(const NoteList& notes, int instrument, int bars, int keyRo
     {
         if (result.size() >= size_t(kMaxPartNotes))
             break;
-        if (!(in.start >= 0.0 && in.start < partBeats)) // NaN fails both
+        if (! (in.start >= 0.0 && in.start < partBeats)) // NaN fails both
             continue;
         Note out = in;
         if (std::isnan(in.len))
@@ -102,7 +93,7 @@ NoteList sanitisePart(const NoteList& notes, int instrument, int bars, int keyRo
 
 void strumStacks(NoteList& notes, double offsetBeats)
 {
-    if (notes.size() < 2 || !(offsetBeats > 0.0))
+    if (notes.size() < 2 || ! (offsetBeats > 0.0))
         return;
     orderByStart(notes);
     for (size_t first = 0; first < notes.size();)
@@ -131,7 +122,7 @@ bool hasStackedNotes(const NoteList& notes)
     std::vector<double> starts;
     starts.reserve(notes.size());
     for (const Note& note : notes)
-        if (!std::isnan(note.start))
+        if (! std::isnan(note.start))
             starts.push_back(note.start);
     std::sort(starts.begin(), starts.end());
     for (size_t i = 1; i < starts.size(); ++i)

@@ -17,10 +17,7 @@ bool startsInStep(const corvel::Note& n, int step)
     return n.start >= line - kTolerance && n.start < line + kStepBeats - kTolerance;
 }
 
-int stepCount(int bars)
-{
-    return 16 * std::max(1, bars);
-}
+int stepCount(int bars) { return 16 * std::max(1, bars); }
 } // namespace
 
 std::string formatDrumGrid(const std::vector<corvel::Note>& notes, int bars)

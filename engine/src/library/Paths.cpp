@@ -17,15 +17,9 @@ juce::String plainFolder(const juce::String& folder)
 }
 } // namespace
 
-bool isUsablePath(std::string_view path)
-{
-    return ! path.empty() && io::isValidUtf8(path);
-}
+bool isUsablePath(std::string_view path) { return ! path.empty() && io::isValidUtf8(path); }
 
-std::string pathKey(const juce::String& path)
-{
-    return path.replaceCharacter('\\', '/').toStdString();
-}
+std::string pathKey(const juce::String& path) { return path.replaceCharacter('\\', '/').toStdString(); }
 
 juce::String folderPrefix(const juce::String& folder)
 {

@@ -12,10 +12,7 @@ namespace corvel::library
 {
 namespace
 {
-char lowered(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
+char lowered(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 /** A plain substring search of the lower-case needle in the haystack lowered on the fly, so
     scoring a large library lowers no copies of its paths. */
@@ -37,8 +34,8 @@ bool containsLowered(std::string_view haystack, std::string_view lowerNeedle)
     {
         const auto* lowerHit = static_cast<const char*>(std::memchr(at, first, size_t(last - at)));
         const char* limit = lowerHit != nullptr ? lowerHit : last;
-        const auto* upperHit = upper != first ? static_cast<const char*>(std::memchr(at, upper, size_t(limit - at)))
-                                              : nullptr;
+        const auto* upperHit
+            = upper != first ? static_cast<const char*>(std::memchr(at, upper, size_t(limit - at))) : nullptr;
         const char* hit = upperHit != nullptr ? upperHit : lowerHit;
         if (hit == nullptr)
             return false;
@@ -104,10 +101,7 @@ float styleTerms(const SampleTags& row, const Target& target, const SlotAsk& slo
     return s;
 }
 
-bool isKnownOneShot(const SampleTags& row)
-{
-    return row.kind.value && *row.kind.value != 0;
-}
+bool isKnownOneShot(const SampleTags& row) { return row.kind.value && *row.kind.value != 0; }
 
 struct Ranked
 {
@@ -194,10 +188,7 @@ float SampleTags::score(const Target& target, const SlotAsk& slot) const
     return s + 0.5f * instrument.confidence;
 }
 
-float scoreForTarget(const SampleTags& row, const Target& target)
-{
-    return row.score(target, SlotAsk {});
-}
+float scoreForTarget(const SampleTags& row, const Target& target) { return row.score(target, SlotAsk{}); }
 
 std::vector<const SampleTags*> rankCandidates(const std::vector<const SampleTags*>& rows, const Target& target,
                                               const SlotAsk& slot, int32_t seed, int32_t count,
@@ -240,13 +231,13 @@ std::vector<const SampleTags*> rankCandidates(const std::vector<const SampleTags
     return result;
 }
 
-std::array<const SampleTags*, kFamilyCount> bestPerFamily(const SampleIndex& index, const Target& target,
-                                                          int32_t seed, const ServedHistory* served)
+std::array<const SampleTags*, kFamilyCount> bestPerFamily(const SampleIndex& index, const Target& target, int32_t seed,
+                                                          const ServedHistory* served)
 {
-    std::array<const SampleTags*, kFamilyCount> best {};
+    std::array<const SampleTags*, kFamilyCount> best{};
     for (int family = 0; family < kFamilyCount; ++family)
     {
-        const auto top = rankCandidates(index.rowsInFamily(family), target, SlotAsk {}, seed, 1, served);
+        const auto top = rankCandidates(index.rowsInFamily(family), target, SlotAsk{}, seed, 1, served);
         best[size_t(family)] = top.empty() ? nullptr : top.front();
     }
     return best;
@@ -294,7 +285,7 @@ std::vector<std::string> stylesOfInstrument(const SampleIndex& index, int instru
 {
     if (instrument < 0 || instrument >= kInstrumentCount)
         return {};
-    std::array<int, kStyleWordCount> counts {};
+    std::array<int, kStyleWordCount> counts{};
     for (const SampleTags& row : index.rows)
         if (row.instrument.value == instrument)
             countStyles(row, counts);
@@ -303,7 +294,7 @@ std::vector<std::string> stylesOfInstrument(const SampleIndex& index, int instru
 
 std::array<std::vector<std::string>, kInstrumentCount> stylesOfInstruments(const SampleIndex& index)
 {
-    std::vector<std::array<int, kStyleWordCount>> counts(kInstrumentCount, std::array<int, kStyleWordCount> {});
+    std::vector<std::array<int, kStyleWordCount>> counts(kInstrumentCount, std::array<int, kStyleWordCount>{});
     for (const SampleTags& row : index.rows)
         if (row.instrument.value && *row.instrument.value >= 0 && *row.instrument.value < kInstrumentCount)
             countStyles(row, counts[size_t(*row.instrument.value)]);

@@ -44,7 +44,7 @@ size_t refreshRows(std::vector<SampleTags>& rows, const UserVocab& vocab, Refres
     const size_t workers = rows.size() < kRowsForThreads ? 1 : std::min<size_t>(cores, 8);
 
     const VocabMatcher matcher(vocab);
-    std::atomic<size_t> nextBlock { 0 }, changed { 0 };
+    std::atomic<size_t> nextBlock{ 0 }, changed{ 0 };
     auto work = [&] {
         size_t mine = 0;
         for (size_t b = nextBlock++; b * kBlock < rows.size(); b = nextBlock++)

@@ -22,10 +22,7 @@ std::vector<const SampleTags*> rowsWhere(const std::vector<SampleTags>& rows, Ke
     return out;
 }
 
-bool isInstrument(int instrument)
-{
-    return instrument >= 0 && instrument < kInstrumentCount;
-}
+bool isInstrument(int instrument) { return instrument >= 0 && instrument < kInstrumentCount; }
 } // namespace
 
 void PathIndex::clear()
@@ -47,7 +44,7 @@ void PathIndex::reserve(size_t count)
 size_t PathIndex::slotOf(std::string_view path, const std::vector<SampleTags>& rows) const
 {
     const size_t mask = slots.size() - 1;
-    for (size_t s = std::hash<std::string_view> {}(path) & mask;; s = (s + 1) & mask)
+    for (size_t s = std::hash<std::string_view>{}(path) &mask;; s = (s + 1) & mask)
         if (slots[s] == 0 || rows[slots[s] - 1].path == path)
             return s;
 }
@@ -133,7 +130,8 @@ int SampleIndex::removeUnder(std::string_view prefix)
     const auto before = rows.size();
     rows.erase(std::remove_if(rows.begin(), rows.end(),
                               [prefix](const SampleTags& r) {
-                                  return r.path.size() >= prefix.size() && r.path.compare(0, prefix.size(), prefix) == 0;
+                                  return r.path.size() >= prefix.size()
+                                         && r.path.compare(0, prefix.size(), prefix) == 0;
                               }),
                rows.end());
     rebuildIndex();
@@ -173,10 +171,7 @@ std::vector<const SampleTags*> SampleIndex::candidates(int family, int instrumen
     return rowsOfInstrument(instrument);
 }
 
-std::string SampleIndex::toCsv() const
-{
-    return writeTagsCsv(rows);
-}
+std::string SampleIndex::toCsv() const { return writeTagsCsv(rows); }
 
 SampleIndex SampleIndex::fromCsv(std::string_view text)
 {

@@ -42,7 +42,7 @@ ServedHistory parseServed(std::string_view text)
         if (! line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         noteServed(served, line);
-        text = end == std::string_view::npos ? std::string_view {} : text.substr(end + 1);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     }
     return served;
 }

@@ -6,15 +6,9 @@ namespace corvel::library
 {
 namespace
 {
-bool isStrip(int strip)
-{
-    return strip >= 0 && strip < kCreateStrips;
-}
+bool isStrip(int strip) { return strip >= 0 && strip < kCreateStrips; }
 
-bool anyStrip(const StripFlags& strips)
-{
-    return std::find(strips.begin(), strips.end(), true) != strips.end();
-}
+bool anyStrip(const StripFlags& strips) { return std::find(strips.begin(), strips.end(), true) != strips.end(); }
 
 /** The first `limit` characters of UTF-8 text; a character is never split. */
 std::string cutCharacters(const std::string& text, size_t limit)
@@ -37,15 +31,15 @@ int pinnedOr(const PinnedEnergies& pinned, int kind, int otherwise)
 
 StripFlags playsOf(const SongBlockSection& raw, const StripFlags& strips)
 {
-    StripFlags plays {};
+    StripFlags plays{};
     for (const int strip : raw.plays)
         if (isStrip(strip) && strips[size_t(strip)])
             plays[size_t(strip)] = true;
     return anyStrip(plays) ? plays : strips;
 }
 
-SongSection sectionFromAnswer(const SongBlockSection& raw, int kind, const PinnedEnergies& pinned,
-                              const Form& form, const StripFlags& strips)
+SongSection sectionFromAnswer(const SongBlockSection& raw, int kind, const PinnedEnergies& pinned, const Form& form,
+                              const StripFlags& strips)
 {
     SongSection section;
     section.type = kind;
@@ -197,8 +191,5 @@ SongSheet makeSongSheet(const SongBlock& block, const SectionSwitches& switches,
     return sheet;
 }
 
-float energyVelocityScale(int energy)
-{
-    return float(std::clamp(energy, 1, 5)) * 0.1f + 0.5f;
-}
+float energyVelocityScale(int energy) { return float(std::clamp(energy, 1, 5)) * 0.1f + 0.5f; }
 } // namespace corvel::library

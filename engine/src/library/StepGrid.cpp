@@ -10,10 +10,7 @@ namespace
 {
 constexpr double kStepBeats = 0.25;
 
-bool isGridBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '|';
-}
+bool isGridBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '|'; }
 
 void finish(GridPart& part, int steps, bool understood)
 {
@@ -23,10 +20,7 @@ void finish(GridPart& part, int steps, bool understood)
     part.ok = understood && wholeBars && barCount;
 }
 
-Note stepNote(int step, int pitch, float velocity)
-{
-    return Note { step * kStepBeats, kStepBeats, pitch, velocity };
-}
+Note stepNote(int step, int pitch, float velocity) { return Note{ step * kStepBeats, kStepBeats, pitch, velocity }; }
 
 /** The pitches of one note token without its velocity mark; false when a part is malformed.
     An unknown chord quality still gives the offset but clears `understood`. */
@@ -41,7 +35,7 @@ bool readPitches(std::string_view body, bool voiceChords, std::vector<int>& pitc
         const auto offset = parseDegree(piece.substr(0, colon));
         if (! offset)
             return false;
-        const std::string_view quality = colon == std::string_view::npos ? std::string_view {} : piece.substr(colon + 1);
+        const std::string_view quality = colon == std::string_view::npos ? std::string_view{} : piece.substr(colon + 1);
         if (quality.empty())
             pitches.push_back(*offset);
         else if (const std::vector<int> intervals = chordIntervals(quality); intervals.empty())

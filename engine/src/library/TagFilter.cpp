@@ -42,47 +42,48 @@ void appendSortText(std::string& out, const SampleTags& row, int column)
 {
     switch (column)
     {
-        case 1:
+    case 1:
+    {
+        const std::string_view path = row.path;
+        const size_t cut = path.find_last_of("/\\");
+        appendLowered(out, cut == std::string_view::npos ? path : path.substr(cut + 1));
+        break;
+    }
+    case 2:
+        if (row.instrument.value)
+            out += *row.instrument.value < 0 || *row.instrument.value >= kInstrumentCount
+                       ? std::string_view("unknown")
+                       : kInstruments[*row.instrument.value].name;
+        break;
+    case 3:
+        if (row.kind.value)
+            out += kindName(*row.kind.value);
+        break;
+    case 5:
+        if (row.root.value)
         {
-            const std::string_view path = row.path;
-            const size_t cut = path.find_last_of("/\\");
-            appendLowered(out, cut == std::string_view::npos ? path : path.substr(cut + 1));
-            break;
+            appendLowered(out, *row.root.value);
+            if (row.scale.value)
+            {
+                out += ' ';
+                appendLowered(out, *row.scale.value);
+            }
         }
-        case 2:
-            if (row.instrument.value)
-                out += *row.instrument.value < 0 || *row.instrument.value >= kInstrumentCount
-                           ? std::string_view("unknown")
-                           : kInstruments[*row.instrument.value].name;
-            break;
-        case 3:
-            if (row.kind.value)
-                out += kindName(*row.kind.value);
-            break;
-        case 5:
-            if (row.root.value)
-            {
-                appendLowered(out, *row.root.value);
-                if (row.scale.value)
-                {
-                    out += ' ';
-                    appendLowered(out, *row.scale.value);
-                }
-            }
-            break;
-        case 6:
-            if (row.genre.value)
-            {
-                out += *row.genre.value;
-                if (row.genre2.value)
-                    out.append("+").append(*row.genre2.value);
-            }
-            break;
-        case 7:
-            if (row.style.value)
-                out += *row.style.value;
-            break;
-        default: break;
+        break;
+    case 6:
+        if (row.genre.value)
+        {
+            out += *row.genre.value;
+            if (row.genre2.value)
+                out.append("+").append(*row.genre2.value);
+        }
+        break;
+    case 7:
+        if (row.style.value)
+            out += *row.style.value;
+        break;
+    default:
+        break;
     }
 }
 
@@ -121,7 +122,8 @@ bool orderByFewTexts(size_t count, TextOf textOf, bool ascending, std::vector<si
         return ascending ? a < b : b < a;
     };
     std::vector<std::pair<std::string_view, uint32_t>> distinct(idOf.begin(), idOf.end());
-    std::sort(distinct.begin(), distinct.end(), [&before](const auto& a, const auto& b) { return before(a.first, b.first); });
+    std::sort(distinct.begin(), distinct.end(),
+              [&before](const auto& a, const auto& b) { return before(a.first, b.first); });
     // Texts equal under the order (only the empty one, with itself) share a place.
     std::vector<uint32_t> placeOfId(distinct.size());
     for (uint32_t place = 0, i = 0; i < distinct.size(); ++i)
@@ -185,9 +187,8 @@ std::vector<size_t> sortOrder(size_t count, RowAt rowAt, int column, bool ascend
             appendSortText(texts, rowAt(i), column);
             starts[i + 1] = uint32_t(texts.size());
         }
-        const auto textOf = [&](size_t i) {
-            return std::string_view(texts).substr(starts[i], starts[i + 1] - starts[i]);
-        };
+        const auto textOf
+            = [&](size_t i) { return std::string_view(texts).substr(starts[i], starts[i + 1] - starts[i]); };
         if (orderByFewTexts(count, textOf, ascending, order))
             return order;
         for (size_t i = 0; i < count; ++i)
@@ -211,10 +212,7 @@ std::vector<size_t> sortOrder(size_t count, RowAt rowAt, int column, bool ascend
 }
 } // namespace
 
-std::string lowerAscii(std::string_view text)
-{
-    return doctext::lowerAscii(text);
-}
+std::string lowerAscii(std::string_view text) { return doctext::lowerAscii(text); }
 
 void toggleEntry(std::vector<std::string>& list, const std::string& text)
 {
@@ -238,7 +236,8 @@ void TagFilter::toggleUserInstrument(const std::string& name) { toggleEntry(user
 
 void TagFilter::toggleUserWord(const UserWord& word)
 {
-    const auto at = std::find_if(words.begin(), words.end(), [&word](const UserWord& w) { return w.name == word.name; });
+    const auto at
+        = std::find_if(words.begin(), words.end(), [&word](const UserWord& w) { return w.name == word.name; });
     if (at != words.end())
         words.erase(at);
     else

@@ -34,15 +34,9 @@ bool writeOrDelete(const juce::File& target, const std::string& text)
     return io::writeBytesReplacing(target, io::toCrlf(std::string_view(text)));
 }
 
-juce::String fromBytes(std::string_view bytes)
-{
-    return io::decodeUtf8(bytes);
-}
+juce::String fromBytes(std::string_view bytes) { return io::decodeUtf8(bytes); }
 
-std::string keyOf(const juce::File& folder)
-{
-    return library::pathKey(folder.getFullPathName());
-}
+std::string keyOf(const juce::File& folder) { return library::pathKey(folder.getFullPathName()); }
 
 juce::String sizeText(int64_t bytes)
 {
@@ -340,7 +334,7 @@ bool TagLibrary::saveVocab()
 {
     if (! clearForSave(vocabFile(), vocabRefused))
         return false;
-    return writeOrDelete(vocabFile(), vocab.empty() ? std::string {} : library::formatVocabulary(vocab));
+    return writeOrDelete(vocabFile(), vocab.empty() ? std::string{} : library::formatVocabulary(vocab));
 }
 
 void TagLibrary::loadVocab()
@@ -351,10 +345,7 @@ void TagLibrary::loadVocab()
     noteRefusal(vocabFile(), refusal);
 }
 
-bool TagLibrary::saveServed()
-{
-    return writeOrDelete(servedFile(), library::servedText(served));
-}
+bool TagLibrary::saveServed() { return writeOrDelete(servedFile(), library::servedText(served)); }
 
 void TagLibrary::loadServed()
 {

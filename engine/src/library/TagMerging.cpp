@@ -71,10 +71,7 @@ void SampleTags::applyAnswer(const TagAnswer& answer)
         takeAnswer(notes, *answer.notes);
 }
 
-bool SampleTags::refreshFromName()
-{
-    return ! path.empty() && refreshFromName(tokenizePath(path));
-}
+bool SampleTags::refreshFromName() { return ! path.empty() && refreshFromName(tokenizePath(path)); }
 
 bool SampleTags::refreshFromName(const PathTokens& tokens)
 {

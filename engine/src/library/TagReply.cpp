@@ -141,7 +141,7 @@ std::vector<AnswerItem> readAnswerItems(std::string_view reply)
         return {};
 
     std::vector<AnswerItem> items;
-    const JsonValue* list = root.kind == JsonKind::array ? &root
+    const JsonValue* list = root.kind == JsonKind::array    ? &root
                             : root.kind == JsonKind::object ? itemList(root)
                                                             : nullptr;
     if (list != nullptr)
@@ -268,8 +268,8 @@ TagAnswer readTagAnswer(const AnswerItem& item, const UserVocab& vocab)
     a.genre2 = answerValue(item, { "g2", "genre2" });
     for (const char* name : { "s", "style" })
     {
-        const auto field = std::find_if(item.fields.begin(), item.fields.end(),
-                                        [name](const auto& f) { return f.first == name; });
+        const auto field
+            = std::find_if(item.fields.begin(), item.fields.end(), [name](const auto& f) { return f.first == name; });
         if (field == item.fields.end())
             continue;
         for (const std::string& value : field->second)

@@ -6,13 +6,13 @@
 #include <array>
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <limits>
 #include <mutex>
 #include <system_error>
-#include <functional>
-#include <cstring>
-#include <cmath>
-#include <limits>
 #include <thread>
 #include <unordered_map>
 
@@ -72,7 +72,7 @@ private:
         bool used = false;
         uint32_t bits = 0;
         uint8_t size = 0;
-        char text[23] {};
+        char text[23]{};
     };
     Slot slots[kSlots];
 };
@@ -247,8 +247,8 @@ bool writeTable(const std::vector<SampleTags>& rows, bool crlf, const std::funct
     std::vector<char> made(parts, 0);
     std::mutex lock;
     std::condition_variable madeOne;
-    std::atomic<size_t> next { 0 };
-    std::atomic<bool> stop { false };
+    std::atomic<size_t> next{ 0 };
+    std::atomic<bool> stop{ false };
     // Makes the next part nobody has taken yet; false when none is left.
     auto makeOne = [&] {
         const size_t part = next++;
@@ -343,10 +343,7 @@ std::optional<int32_t> csvVoicing(std::string_view text)
     return std::nullopt;
 }
 
-std::string csvStyle(std::string_view text)
-{
-    return styleText(splitAtAny(text, " ,"));
-}
+std::string csvStyle(std::string_view text) { return styleText(splitAtAny(text, " ,")); }
 
 int32_t askedCount(std::string_view value)
 {
@@ -390,17 +387,28 @@ void readSources(std::string_view text, SampleTags& row)
             if (source == TagSource::user)
                 field.confidence = 1.0f;
         };
-        if (key == "kind") apply(row.kind);
-        else if (key == "bpm") apply(row.bpm);
-        else if (key == "root") apply(row.root);
-        else if (key == "scale") apply(row.scale);
-        else if (key == "instrument") apply(row.instrument);
-        else if (key == "genre") apply(row.genre);
-        else if (key == "genre2") apply(row.genre2);
-        else if (key == "style") apply(row.style);
-        else if (key == "notes") apply(row.notes);
-        else if (key == "voicing") apply(row.voicing);
-        else if (key == "user_instrument") apply(row.userInstrument);
+        if (key == "kind")
+            apply(row.kind);
+        else if (key == "bpm")
+            apply(row.bpm);
+        else if (key == "root")
+            apply(row.root);
+        else if (key == "scale")
+            apply(row.scale);
+        else if (key == "instrument")
+            apply(row.instrument);
+        else if (key == "genre")
+            apply(row.genre);
+        else if (key == "genre2")
+            apply(row.genre2);
+        else if (key == "style")
+            apply(row.style);
+        else if (key == "notes")
+            apply(row.notes);
+        else if (key == "voicing")
+            apply(row.voicing);
+        else if (key == "user_instrument")
+            apply(row.userInstrument);
     }
 }
 
@@ -676,15 +684,9 @@ std::optional<int32_t> csvBpm(std::string_view text)
     return value;
 }
 
-std::string writeTagsCsv(const std::vector<SampleTags>& rows)
-{
-    return writeTable(rows, false);
-}
+std::string writeTagsCsv(const std::vector<SampleTags>& rows) { return writeTable(rows, false); }
 
-std::string writeTagsFile(const std::vector<SampleTags>& rows)
-{
-    return writeTable(rows, true);
-}
+std::string writeTagsFile(const std::vector<SampleTags>& rows) { return writeTable(rows, true); }
 
 bool writeTagsFile(const std::vector<SampleTags>& rows, const std::function<bool(std::string_view)>& write)
 {

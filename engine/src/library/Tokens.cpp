@@ -7,20 +7,11 @@ namespace corvel::library
 {
 namespace
 {
-bool isLowerLetter(char c)
-{
-    return c >= 'a' && c <= 'z';
-}
+bool isLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
 
-bool isUpperLetter(char c)
-{
-    return c >= 'A' && c <= 'Z';
-}
+bool isUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
-bool isPathSeparator(char c)
-{
-    return c == '/' || c == '\\';
-}
+bool isPathSeparator(char c) { return c == '/' || c == '\\'; }
 
 void pushToken(std::string_view word, TokenList& out)
 {
@@ -30,10 +21,7 @@ void pushToken(std::string_view word, TokenList& out)
             c = char(c - 'A' + 'a');
 }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Marks the token just pushed in `digitEdged` (PathTokens) when a digit begins or ends it.
 void markDigitEdged(std::string_view word, const TokenList& out, uint64_t* digitEdged)
@@ -66,7 +54,7 @@ void tokenizeInto(std::string_view text, TokenList& out, uint64_t* digitEdged = 
 {
     // The separators as a table: this runs for every byte of every path the library reads.
     static const auto separators = [] {
-        std::array<bool, 256> table {};
+        std::array<bool, 256> table{};
         for (char c : kWordSeparators)
             table[static_cast<unsigned char>(c)] = true;
         return table;
@@ -82,10 +70,7 @@ void tokenizeInto(std::string_view text, TokenList& out, uint64_t* digitEdged = 
 }
 } // namespace
 
-void splitAtCaseChanges(const std::string& piece, TokenList& out)
-{
-    splitPiece(piece, out);
-}
+void splitAtCaseChanges(const std::string& piece, TokenList& out) { splitPiece(piece, out); }
 
 TokenList tokenize(const std::string& text)
 {

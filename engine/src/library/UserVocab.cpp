@@ -48,7 +48,7 @@ const Entry* firstMatching(const std::vector<Entry>& entries, std::string_view w
 template <typename Entry>
 std::vector<std::string> nameAndAliases(const Entry& e)
 {
-    std::vector<std::string> words { e.name };
+    std::vector<std::string> words{ e.name };
     words.insert(words.end(), e.aliases.begin(), e.aliases.end());
     return words;
 }
@@ -93,27 +93,22 @@ const char* parserConflict(std::string_view key, int kind)
     return nullptr;
 }
 
-std::vector<std::string> entryWords(const UserInstrument& entry)
-{
-    return nameAndAliases(entry);
-}
+std::vector<std::string> entryWords(const UserInstrument& entry) { return nameAndAliases(entry); }
 
-std::vector<std::string> entryWords(const UserWord& entry)
-{
-    return nameAndAliases(entry);
-}
+std::vector<std::string> entryWords(const UserWord& entry) { return nameAndAliases(entry); }
 
 namespace
 {
-constexpr WordHit kFileHit { true, TagSource::filename, 0.85f };
-constexpr WordHit kFolderHit { true, TagSource::folder, 0.7f };
+constexpr WordHit kFileHit{ true, TagSource::filename, 0.85f };
+constexpr WordHit kFolderHit{ true, TagSource::folder, 0.7f };
 
 template <typename Entry>
 bool entryIn(const TokenList& list, const Entry& e)
 {
     if (tokensContain(list, e.name))
         return true;
-    return std::any_of(e.aliases.begin(), e.aliases.end(), [&list](const std::string& a) { return tokensContain(list, a); });
+    return std::any_of(e.aliases.begin(), e.aliases.end(),
+                       [&list](const std::string& a) { return tokensContain(list, a); });
 }
 
 template <typename Entry>
@@ -130,7 +125,8 @@ WordHit locate(const PathTokens& tokens, const Entry& e)
 WordHit locateWords(const PathTokens& tokens, const std::vector<std::string>& words)
 {
     auto anyIn = [&words](const TokenList& list) {
-        return std::any_of(words.begin(), words.end(), [&list](const std::string& w) { return tokensContain(list, w); });
+        return std::any_of(words.begin(), words.end(),
+                           [&list](const std::string& w) { return tokensContain(list, w); });
     };
     if (anyIn(tokens.file))
         return kFileHit;
@@ -139,15 +135,9 @@ WordHit locateWords(const PathTokens& tokens, const std::vector<std::string>& wo
     return {};
 }
 
-WordHit locateEntry(const PathTokens& tokens, const UserInstrument& entry)
-{
-    return locate(tokens, entry);
-}
+WordHit locateEntry(const PathTokens& tokens, const UserInstrument& entry) { return locate(tokens, entry); }
 
-WordHit locateEntry(const PathTokens& tokens, const UserWord& entry)
-{
-    return locate(tokens, entry);
-}
+WordHit locateEntry(const PathTokens& tokens, const UserWord& entry) { return locate(tokens, entry); }
 
 std::string UserWord::describe() const
 {
@@ -293,25 +283,16 @@ bool UserVocab::remove(std::string_view word)
     return instruments.size() + words.size() < before;
 }
 
-const UserInstrument* UserVocab::findInstrument(std::string_view name) const
-{
-    return firstNamed(instruments, name);
-}
+const UserInstrument* UserVocab::findInstrument(std::string_view name) const { return firstNamed(instruments, name); }
 
-const UserWord* UserVocab::findWord(std::string_view name) const
-{
-    return firstNamed(words, name);
-}
+const UserWord* UserVocab::findWord(std::string_view name) const { return firstNamed(words, name); }
 
 const UserInstrument* UserVocab::matchInstrument(std::string_view word) const
 {
     return firstMatching(instruments, word);
 }
 
-const UserWord* UserVocab::matchWord(std::string_view word) const
-{
-    return firstMatching(words, word);
-}
+const UserWord* UserVocab::matchWord(std::string_view word) const { return firstMatching(words, word); }
 
 std::vector<const UserInstrument*> UserVocab::instrumentsUnder(int instrument) const
 {

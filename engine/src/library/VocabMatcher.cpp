@@ -4,8 +4,8 @@ namespace corvel::library
 {
 namespace
 {
-constexpr WordHit kFileHit { true, TagSource::filename, 0.85f };
-constexpr WordHit kFolderHit { true, TagSource::folder, 0.7f };
+constexpr WordHit kFileHit{ true, TagSource::filename, 0.85f };
+constexpr WordHit kFolderHit{ true, TagSource::folder, 0.7f };
 } // namespace
 
 VocabMatcher::VocabMatcher(const UserVocab& vocab) : words(vocab)

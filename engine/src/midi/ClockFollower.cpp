@@ -38,27 +38,27 @@ bool ClockFollower::handle(int status, double nowMs, Transport& t)
 
     switch (status)
     {
-        case 0xF8:
-            tick(nowMs, t);
-            break;
-        case 0xFA:
-            tickCount = 0;
-            tickInCycle = 0;
-            running = true;
-            t.setPlaying(true);
-            t.setPosition(0);
-            break;
-        case 0xFB:
-            // A stopped transport restarts at 0; the first bar's re-alignment then moves it to
-            // the beat the clock continues from.
-            tickCount = std::llrint(t.beatAt(t.position.load()) * kTicksPerBeat);
-            tickInCycle = 0;
-            running = true;
-            t.setPlaying(true);
-            break;
-        default:
-            t.setPlaying(false);
-            break;
+    case 0xF8:
+        tick(nowMs, t);
+        break;
+    case 0xFA:
+        tickCount = 0;
+        tickInCycle = 0;
+        running = true;
+        t.setPlaying(true);
+        t.setPosition(0);
+        break;
+    case 0xFB:
+        // A stopped transport restarts at 0; the first bar's re-alignment then moves it to
+        // the beat the clock continues from.
+        tickCount = std::llrint(t.beatAt(t.position.load()) * kTicksPerBeat);
+        tickInCycle = 0;
+        running = true;
+        t.setPlaying(true);
+        break;
+    default:
+        t.setPlaying(false);
+        break;
     }
     return true;
 }

@@ -119,7 +119,10 @@ void InputMatrix::clearHear()
 
 // ---- queries -------------------------------------------------------------------------------
 
-bool InputMatrix::followsDefault(int player) const { return ! isPlayer(player) || links[player].follows.load(kRelaxed); }
+bool InputMatrix::followsDefault(int player) const
+{
+    return ! isPlayer(player) || links[player].follows.load(kRelaxed);
+}
 
 ChannelPair InputMatrix::link(int player) const
 {

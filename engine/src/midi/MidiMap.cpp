@@ -13,7 +13,10 @@ constexpr auto kRelaxed = std::memory_order_relaxed;
 // position between two of its own steps still picks it up.
 constexpr float kPickupWindow = 0.011811024f;
 
-bool validNote(int device, int note) { return device >= 0 && device < MidiMap::kDevices && note >= 0 && note < MidiMap::kNotes; }
+bool validNote(int device, int note)
+{
+    return device >= 0 && device < MidiMap::kDevices && note >= 0 && note < MidiMap::kNotes;
+}
 
 bool validType(int32_t type) { return type >= MidiMap::Event::kController && type <= MidiMap::Event::kPressure; }
 
@@ -26,14 +29,14 @@ int detents(MidiEncoding encoding, int value)
 {
     switch (encoding)
     {
-        case MidiEncoding::SignedBit:
-            return (value & 64) != 0 ? -(value % 64) : value % 64;
-        case MidiEncoding::BinOffset:
-            return value - 64;
-        case MidiEncoding::TwosComp:
-            return value < 64 ? value : value - 128;
-        case MidiEncoding::Absolute:
-            break;
+    case MidiEncoding::SignedBit:
+        return (value & 64) != 0 ? -(value % 64) : value % 64;
+    case MidiEncoding::BinOffset:
+        return value - 64;
+    case MidiEncoding::TwosComp:
+        return value < 64 ? value : value - 128;
+    case MidiEncoding::Absolute:
+        break;
     }
     return 0;
 }
@@ -314,18 +317,18 @@ std::string MidiMap::describe(const Binding& b)
     std::string text;
     switch (b.type)
     {
-        case MidiMapType::Cc:
-            text = "CC " + std::to_string(b.number);
-            break;
-        case MidiMapType::Note:
-            text = noteName(b.number);
-            break;
-        case MidiMapType::Bend:
-            text = "BEND";
-            break;
-        case MidiMapType::Pressure:
-            text = "PRESS";
-            break;
+    case MidiMapType::Cc:
+        text = "CC " + std::to_string(b.number);
+        break;
+    case MidiMapType::Note:
+        text = noteName(b.number);
+        break;
+    case MidiMapType::Bend:
+        text = "BEND";
+        break;
+    case MidiMapType::Pressure:
+        text = "PRESS";
+        break;
     }
     if (b.channel != 0)
         text += " ch" + std::to_string(b.channel);

@@ -62,7 +62,8 @@ MidiRouter::Players MidiRouter::playersOf(Engine& engine)
     return players;
 }
 
-MidiRouter::MidiRouter(Transport& t, const Players& playerStates, InputRecorder* recorder, std::unique_ptr<MidiPorts> midiPorts)
+MidiRouter::MidiRouter(Transport& t, const Players& playerStates, InputRecorder* recorder,
+                       std::unique_ptr<MidiPorts> midiPorts)
     : transport(t), players(playerStates), inputRecorder(recorder), ports(std::move(midiPorts))
 {
     for (auto& n : noteTargets)

@@ -62,10 +62,13 @@ bool writeAll(int fd, const unsigned char* data, size_t size)
 bool loadMasterKey(const juce::File& file, MasterKey& key)
 {
     // Without waiting: a pipe in the key's place must not hold up the read for a writer.
-    const int fd = ::open(file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    const int fd
+        = ::open(file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return false;
-    struct stat info {};
+    struct stat info
+    {
+    };
     const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && readAll(fd, key.data(), key.size());
     ::close(fd);
     return ok;

@@ -52,7 +52,9 @@ bool readEntries(const juce::File& folder, DIR* dir, FolderEntries& out, std::ve
             ++out.leftOut;
             continue;
         }
-        struct stat info {};
+        struct stat info
+        {
+        };
         if (::fstatat(fd, name, &info, 0) != 0)
             continue; // gone meanwhile, or a link that leads nowhere
         if (S_ISREG(info.st_mode))
@@ -83,7 +85,9 @@ std::vector<juce::File> filesUnder(const juce::File& folder, int& leftOut, const
 {
     leftOut = 0;
     std::vector<juce::File> files;
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (folder.getFullPathName().isEmpty() || ::stat(folder.getFullPathName().toRawUTF8(), &info) != 0
         || ! S_ISDIR(info.st_mode))
         return files;

@@ -38,7 +38,7 @@ int32_t FutexSemaphore::post(int32_t n)
         added = std::min(n, cap - seen);
         if (added <= 0)
             return 0;
-    } while (!permits.compare_exchange_weak(seen, seen + added, std::memory_order_seq_cst, std::memory_order_relaxed));
+    } while (! permits.compare_exchange_weak(seen, seen + added, std::memory_order_seq_cst, std::memory_order_relaxed));
     // Paired with the sleeper's announcement in take(): either it sees the permits and stays up,
     // or this sees it and wakes it.
     if (sleepers.load(std::memory_order_seq_cst) > 0)
@@ -57,7 +57,7 @@ bool FutexSemaphore::tryTake()
 
 void FutexSemaphore::take()
 {
-    while (!tryTake())
+    while (! tryTake())
     {
         sleepers.fetch_add(1, std::memory_order_seq_cst);
         const int32_t seen = permits.load(std::memory_order_seq_cst);

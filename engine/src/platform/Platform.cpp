@@ -10,7 +10,7 @@ namespace corvel::platform
 {
 namespace
 {
-std::atomic<int> replacesToFail{0};
+std::atomic<int> replacesToFail{ 0 };
 }
 
 juce::File userConfigBase()
@@ -36,15 +36,9 @@ juce::File userProfileFolder()
     return {};
 }
 
-juce::File musicFolder()
-{
-    return juce::File::getSpecialLocation(juce::File::userMusicDirectory);
-}
+juce::File musicFolder() { return juce::File::getSpecialLocation(juce::File::userMusicDirectory); }
 
-juce::File tempFolder()
-{
-    return juce::File::getSpecialLocation(juce::File::tempDirectory);
-}
+juce::File tempFolder() { return juce::File::getSpecialLocation(juce::File::tempDirectory); }
 
 bool replaceFile(const juce::File& fresh, const juce::File& target)
 {
@@ -122,9 +116,6 @@ juce::String fileStemOf(const juce::String& path)
 
 namespace testing
 {
-void failNextReplaces(int count)
-{
-    replacesToFail = count;
-}
+void failNextReplaces(int count) { replacesToFail = count; }
 } // namespace testing
 } // namespace corvel::platform

@@ -51,10 +51,7 @@ void onSignal(int signal)
     errno = savedErrno;
 }
 
-bool stillUnanswered(unsigned wanted)
-{
-    return int(answered.load() - wanted) < 0;
-}
+bool stillUnanswered(unsigned wanted) { return int(answered.load() - wanted) < 0; }
 
 bool openPipe()
 {

@@ -91,7 +91,9 @@ juce::String readingProblem(const juce::File& file)
     const auto path = file.getFullPathName();
     if (path.isEmpty())
         return "missing";
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(path.toRawUTF8(), &info) != 0)
         return errnoProblem(errno);
     if (const auto kind = kindProblem(info.st_mode); kind.isNotEmpty())
@@ -113,7 +115,9 @@ std::unique_ptr<juce::InputStream> openForReading(const juce::File& file, juce::
         problem = errnoProblem(errno);
         return nullptr;
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0 || ! S_ISREG(info.st_mode))
     {
         problem = S_ISREG(info.st_mode) ? errnoProblem(errno) : kindProblem(info.st_mode);
@@ -126,7 +130,9 @@ std::unique_ptr<juce::InputStream> openForReading(const juce::File& file, juce::
 
 bool isOwnRegularFile(const juce::File& file)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return file.getFullPathName().isNotEmpty() && ::lstat(file.getFullPathName().toRawUTF8(), &info) == 0
            && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
 }

@@ -99,8 +99,5 @@ void arm(int limitMs, int signal, std::function<void(const char*)> beforeEnd)
     }
 }
 
-void step(const char* what)
-{
-    state().step.store(what);
-}
+void step(const char* what) { state().step.store(what); }
 } // namespace corvel::platform::shutdown

@@ -10,10 +10,7 @@ namespace
 constexpr int kUrgentPriority = 10;
 } // namespace
 
-bool setCallingThreadUrgent(bool urgent)
-{
-    return setCallingThreadRealtimePriority(urgent ? kUrgentPriority : 0);
-}
+bool setCallingThreadUrgent(bool urgent) { return setCallingThreadRealtimePriority(urgent ? kUrgentPriority : 0); }
 
 int callingThreadRealtimePriority()
 {

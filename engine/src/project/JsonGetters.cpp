@@ -14,7 +14,7 @@ const juce::var* present(const juce::var& object, const char* key)
     if (obj == nullptr)
         return nullptr;
     const auto* value = obj->getProperties().getVarPointer(juce::Identifier(key));
-    return value != nullptr && !value->isVoid() ? value : nullptr;
+    return value != nullptr && ! value->isVoid() ? value : nullptr;
 }
 } // namespace
 
@@ -63,7 +63,8 @@ float clampedFloat(const juce::var& v)
     const double d = (double) v;
     if (std::isnan(d))
         return std::numeric_limits<float>::quiet_NaN();
-    return (float) std::clamp(d, -(double) std::numeric_limits<float>::max(), (double) std::numeric_limits<float>::max());
+    return (float) std::clamp(d, -(double) std::numeric_limits<float>::max(),
+                              (double) std::numeric_limits<float>::max());
 }
 
 float getFloat(const juce::var& object, const char* key, float fallback)

@@ -2,12 +2,12 @@
 
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
-#include <cmath>
 #include <cstring>
 #include <limits>
+#include <locale.h>
 
 namespace corvel::project
 {
@@ -154,12 +154,12 @@ double reread(const char* text, size_t length)
                 extraExponent += point ? 0 : 1;
                 continue;
             }
-            if (!point && figures == 0 && *at == '0')
+            if (! point && figures == 0 && *at == '0')
                 continue;
             kept[n++] = *at;
             ++figures;
         }
-        else if (*at == '.' && !point)
+        else if (*at == '.' && ! point)
         {
             kept[n++] = '.';
             point = true;
@@ -227,14 +227,14 @@ size_t formatLikeJuce(double value, char* out)
         const auto r = std::to_chars(out, out + kLongestDoubleText, value, std::chars_format::fixed, 1);
         return size_t(r.ptr - out);
     }
-    const auto r = std::to_chars(printed, printed + sizeof(printed), value, std::chars_format::fixed,
-                                 decimalPlaces(magnitude));
+    const auto r
+        = std::to_chars(printed, printed + sizeof(printed), value, std::chars_format::fixed, decimalPlaces(magnitude));
     return reduceLength(printed, size_t(r.ptr - printed), out);
 }
 
 juce::var jsonNumber(double value)
 {
-    if (!std::isfinite(value))
+    if (! std::isfinite(value))
         return value; // written as null, which reads back as missing
     char text[kLongestDoubleText];
     size_t length = 0;
@@ -243,14 +243,14 @@ juce::var jsonNumber(double value)
 
 void appendJsonNumber(std::string& out, double value)
 {
-    if (!std::isfinite(value))
+    if (! std::isfinite(value))
     {
         out += "null";
         return;
     }
     char text[kLongestDoubleText];
     size_t length = 0;
-    if (!std::isfinite(stepped(value, text, length)))
+    if (! std::isfinite(stepped(value, text, length)))
     {
         out += "null"; // stepped past the largest double: JUCE's writer says null
         return;

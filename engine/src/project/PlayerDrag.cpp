@@ -18,15 +18,12 @@ bool isPlayerDrag(const juce::var& description)
     return isJsonObject(description) && description["kind"].toString() == kPlayerDragKind;
 }
 
-int draggedPlayer(const juce::var& description)
-{
-    return isPlayerDrag(description) ? (int) description["player"] : -1;
-}
+int draggedPlayer(const juce::var& description) { return isPlayerDrag(description) ? (int) description["player"] : -1; }
 
 juce::uint32 draggedColour(const juce::var& description)
 {
-    if (!isJsonObject(description))
+    if (! isJsonObject(description))
         return 0;
-    return (juce::uint32) ((juce::uint64) (juce::int64) description["colour"] & 0xffffffffu);
+    return (juce::uint32)((juce::uint64)(juce::int64) description["colour"] & 0xffffffffu);
 }
 } // namespace corvel::project

@@ -68,7 +68,7 @@ std::string documentText(const SessionData& session, const SceneGrid* grid)
     TextSink sink(text);
     sink.beginObject();
     writeSessionFields(sink, session);
-    if (grid != nullptr && !isFreshGrid(*grid))
+    if (grid != nullptr && ! isFreshGrid(*grid))
     {
         sink.key("scenes");
         writeScenes(sink, *grid);
@@ -97,7 +97,7 @@ juce::String notAProject(const juce::Result& parsed, const juce::var& root)
 bool fromParsed(const juce::Result& parsed, const juce::var& root, SessionData& out, juce::String& error,
                 SceneGrid* grid)
 {
-    if (parsed.failed() || !isJsonObject(root))
+    if (parsed.failed() || ! isJsonObject(root))
     {
         error = "not a project file: " + notAProject(parsed, root);
         return false;
@@ -105,7 +105,7 @@ bool fromParsed(const juce::Result& parsed, const juce::var& root, SessionData& 
 
     // Read into copies, so a refusal leaves the open project exactly as it was.
     SessionData session;
-    if (!sessionFromJson(root, session, error))
+    if (! sessionFromJson(root, session, error))
         return false;
     SceneGrid scenes;
     if (grid != nullptr && isJsonObject(root["scenes"]))
@@ -152,10 +152,7 @@ bool load(const juce::File& file, SessionData& out, juce::String& error, SceneGr
     return true;
 }
 
-juce::File backupFileFor(const juce::File& file)
-{
-    return file.getSiblingFile(file.getFileName() + ".bak");
-}
+juce::File backupFileFor(const juce::File& file) { return file.getSiblingFile(file.getFileName() + ".bak"); }
 
 namespace
 {
@@ -174,7 +171,8 @@ bool isHex(const juce::String& text) { return text.isNotEmpty() && text.contains
     temporary files of earlier versions (".<name>_temp<hex>.corvel"). */
 bool isLeftover(const juce::String& name, const juce::File& file)
 {
-    if (name.startsWith("." + file.getFileName() + kSaving) || name.startsWith("." + backupFileFor(file).getFileName() + kSaving))
+    if (name.startsWith("." + file.getFileName() + kSaving)
+        || name.startsWith("." + backupFileFor(file).getFileName() + kSaving))
         return true;
     const auto earlier = "." + file.getFileNameWithoutExtension() + "_temp";
     const auto extension = file.getFileExtension();

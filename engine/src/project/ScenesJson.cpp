@@ -36,7 +36,7 @@ void writePlayerIndices(JsonSink& sink, const PlayerFlags& flags)
 
 bool anyNotes(const PlayerNoteLists& lists)
 {
-    return std::any_of(lists.begin(), lists.end(), [](const NoteList& l) { return !l.empty(); });
+    return std::any_of(lists.begin(), lists.end(), [](const NoteList& l) { return ! l.empty(); });
 }
 
 void writePlayerLists(JsonSink& sink, const PlayerNoteLists& lists)
@@ -143,7 +143,7 @@ void readCell(const juce::var& item, SceneGrid& grid)
     auto& cell = *grid.cellAt(row, column);
 
     juce::String ignored; // a cell from a newer version stays empty; the rest of the grid loads
-    if (!sessionFromJson(item["session"], cell.session, ignored))
+    if (! sessionFromJson(item["session"], cell.session, ignored))
         return;
     cell.used = true;
     cell.name = item["name"].toString().toStdString();
@@ -177,7 +177,8 @@ void writeScenes(JsonSink& sink, const SceneGrid& grid)
     });
     sink.endArray();
 
-    const bool anyPlan = std::any_of(grid.plans.begin(), grid.plans.end(), [](const SongPlan& p) { return !p.empty(); });
+    const bool anyPlan
+        = std::any_of(grid.plans.begin(), grid.plans.end(), [](const SongPlan& p) { return ! p.empty(); });
     if (anyPlan)
     {
         sink.key("songs");
@@ -210,8 +211,8 @@ void scenesFromJson(const juce::var& object, SceneGrid& grid)
     SceneGrid read;
     readNames(object["rows"], read.rowNames, kMaxGridRows);
     readNames(object["cols"], read.columnNames, kMaxGridColumns);
-    read.cells.assign((size_t) read.rows() * (size_t) read.columns(), SceneCell {});
-    read.plans.assign((size_t) read.rows(), SongPlan {});
+    read.cells.assign((size_t) read.rows() * (size_t) read.columns(), SceneCell{});
+    read.plans.assign((size_t) read.rows(), SongPlan{});
 
     if (const auto* cells = object["cells"].getArray())
         for (const auto& item : *cells)
@@ -233,7 +234,7 @@ bool isFreshGrid(const SceneGrid& grid)
 {
     if (grid.rows() != SceneGrid::kFreshRows || grid.columns() != SceneGrid::kFreshColumns)
         return false;
-    const auto named = [](const std::string& n) { return !n.empty(); };
+    const auto named = [](const std::string& n) { return ! n.empty(); };
     if (std::any_of(grid.rowNames.begin(), grid.rowNames.end(), named)
         || std::any_of(grid.columnNames.begin(), grid.columnNames.end(), named))
         return false;

@@ -179,7 +179,7 @@ void writePlayer(JsonSink& sink, const PlayerSettings& p)
     writeFields(sink, p, kPlayerFields);
     sink.key("notes");
     writeNotes(sink, p.notes);
-    if (!p.fill.empty())
+    if (! p.fill.empty())
     {
         sink.key("fill");
         writeNotes(sink, p.fill);

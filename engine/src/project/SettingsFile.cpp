@@ -103,13 +103,15 @@ const juce::var* SettingsFields::accepted(const char* key, bool (*accepts)(const
 
 juce::String SettingsFields::text(const char* key, const juce::String& fallback) const
 {
-    const auto* v = accepted(key, [](const juce::var& x) { return x.isString(); }, "a text");
+    const auto* v = accepted(
+        key, [](const juce::var& x) { return x.isString(); }, "a text");
     return v != nullptr ? v->toString() : fallback;
 }
 
 bool SettingsFields::flag(const char* key, bool fallback) const
 {
-    const auto* v = accepted(key, [](const juce::var& x) { return x.isBool() || isNumber(x); }, "true or false");
+    const auto* v = accepted(
+        key, [](const juce::var& x) { return x.isBool() || isNumber(x); }, "true or false");
     return v != nullptr ? (bool) *v : fallback;
 }
 
@@ -121,7 +123,8 @@ int SettingsFields::integer(const char* key, int fallback) const
 
 double SettingsFields::number(const char* key, double fallback) const
 {
-    const auto* v = accepted(key, [](const juce::var& x) { return isNumber(x) && ! std::isnan((double) x); }, "a number");
+    const auto* v = accepted(
+        key, [](const juce::var& x) { return isNumber(x) && ! std::isnan((double) x); }, "a number");
     return v != nullptr ? (double) *v : fallback;
 }
 

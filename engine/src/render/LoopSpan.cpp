@@ -13,11 +13,11 @@ LoopSpan loopSpan(const PlayerState& state, const SampleData& sample, const std:
     LoopSpan span;
     const double tempo = std::max(20.0, bpm);
     const double perBar = 60.0 / tempo * sampleRate * 4.0;
-    if (!(perBar >= 1.0))
+    if (! (perBar >= 1.0))
         return span;
 
     const int32_t mode = state.mode.load();
-    if (!notes.empty() && (mode != kLoop || state.loopFollowsRoll.load()))
+    if (! notes.empty() && (mode != kLoop || state.loopFollowsRoll.load()))
     {
         const int32_t set = state.seqLengthBarsX100.load();
         span.bars = (set > 0 ? set / 100.0 * 4.0 : notes::lengthFor(notes)) / 4.0;
@@ -42,7 +42,7 @@ LoopSpan loopSpan(const PlayerState& state, const SampleData& sample, const std:
 
 double settleFrames(const LoopSpan& span, int mode, double samplesPerBar)
 {
-    if (!(span.fromRoll || mode == kLoop) || !(span.frames > 0.0))
+    if (! (span.fromRoll || mode == kLoop) || ! (span.frames > 0.0))
         return 0.0;
     return span.frames * std::max(1.0, std::ceil(2.0 * samplesPerBar / span.frames));
 }

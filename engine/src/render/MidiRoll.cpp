@@ -41,7 +41,7 @@ int baseNote(const SessionData& s, const PlayerSettings& p)
 int velocityOf(float vel)
 {
     const float v = vel * 127.0f;
-    if (!(v > 0.0f))
+    if (! (v > 0.0f))
         return 1; // also NaN
     return (int) std::clamp<long>(std::lroundf(std::min(v, 127.0f)), 1, 127);
 }
@@ -58,7 +58,7 @@ MidiRoll failed(MidiRoll roll, const char* text)
 int ticksOfBeats(double beats)
 {
     const double ticks = beats * kMidiTicksPerQuarter;
-    if (!(ticks > 0.0))
+    if (! (ticks > 0.0))
         return 0;
     return juce::roundToInt(std::min(ticks, kMaxTicks));
 }
@@ -83,7 +83,7 @@ MidiRoll renderMidiRoll(const SessionData& snapshot, int player)
     for (const Note& n : p.notes)
     {
         const double d = n.start - loopStart;
-        if (!std::isfinite(d) || d < 0.0 || d >= length)
+        if (! std::isfinite(d) || d < 0.0 || d >= length)
             continue;
         const double len = std::isfinite(n.len) ? n.len : 0.0;
         MidiRoll::Event e;

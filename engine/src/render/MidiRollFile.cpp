@@ -37,8 +37,7 @@ juce::MidiMessageSequence sequenceOf(const MidiRoll& roll, const juce::String& t
 }
 } // namespace
 
-bool writeRenderMidi(const juce::File& file, const MidiRoll& roll, const juce::String& trackName,
-                     juce::String& error)
+bool writeRenderMidi(const juce::File& file, const MidiRoll& roll, const juce::String& trackName, juce::String& error)
 {
     juce::MidiFile midi;
     midi.setTicksPerQuarterNote(kMidiTicksPerQuarter);
@@ -48,20 +47,20 @@ bool writeRenderMidi(const juce::File& file, const MidiRoll& roll, const juce::S
     const juce::TemporaryFile temp(file, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream out(temp.getFile(), 32768);
-        if (!out.openedOk())
+        if (! out.openedOk())
         {
             error = "could not open " + file.getFileName();
             return false;
         }
         const bool written = midi.writeTo(out, 1);
         out.flush();
-        if (!written || !out.getStatus().wasOk())
+        if (! written || ! out.getStatus().wasOk())
         {
             error = "could not write " + file.getFileName();
             return false;
         }
     }
-    if (!platform::replaceFile(temp.getFile(), file))
+    if (! platform::replaceFile(temp.getFile(), file))
     {
         error = "could not write " + file.getFileName();
         return false;

@@ -146,16 +146,16 @@ AudioRender renderPlayerAudio(const SessionData& snapshot, int player, SamplePtr
     }
     rig->feeder.addPlayer(state);
 
-    if (!rig->step(abort)) // stopped: takes the tempo and lets the feeder prime the stretcher
+    if (! rig->step(abort)) // stopped: takes the tempo and lets the feeder prime the stretcher
         return failure("stopped");
 
     const double perBar = transport.samplesPerBar();
     const LoopSpan span = loopSpan(state, *sample, saved.notes, transport.tempo(), rate);
-    if (!(span.frames >= 1.0) || !(perBar >= 1.0))
+    if (! (span.frames >= 1.0) || ! (perBar >= 1.0))
         return failure("that loop has no length");
     const double settle = settleFrames(span, state.mode.load(), perBar);
     const double captureFrames = span.frames + settle + 2.0 * perBar;
-    if (!(captureFrames <= options.maxSeconds * rate))
+    if (! (captureFrames <= options.maxSeconds * rate))
         return failure("that loop is too long to render");
 
     const int64_t loopFrames = std::llrint(span.frames);
@@ -164,7 +164,7 @@ AudioRender renderPlayerAudio(const SessionData& snapshot, int player, SamplePtr
 
     transport.setPlaying(true);
     for (int64_t rendered = 0; rendered < (int64_t) perBar; rendered += block)
-        if (!rig->step(abort))
+        if (! rig->step(abort))
             return failure("stopped");
     const int64_t preRollEnd = transport.position.load();
 
@@ -193,7 +193,7 @@ AudioRender renderPlayerAudio(const SessionData& snapshot, int player, SamplePtr
                 hitAt = -1;
             }
         }
-        if (!rig->step(abort))
+        if (! rig->step(abort))
             return failure("stopped");
         out.left.insert(out.left.end(), rig->blockL.begin(), rig->blockL.end());
         out.right.insert(out.right.end(), rig->blockR.begin(), rig->blockR.end());

@@ -20,7 +20,7 @@ constexpr float kClipPeak = 0.999f;
 juce::File uniqueChild(const juce::File& folder, const juce::String& stem, const juce::String& extension)
 {
     auto file = folder.getChildFile(stem + extension);
-    if (!file.exists())
+    if (! file.exists())
         return file;
     auto prefix = stem;
     int number = 1;
@@ -57,10 +57,7 @@ juce::String barsText(double bars)
 }
 } // namespace
 
-juce::String playerNumberText(int player)
-{
-    return juce::String(player + 1).paddedLeft('0', 2);
-}
+juce::String playerNumberText(int player) { return juce::String(player + 1).paddedLeft('0', 2); }
 
 bool writeRenderWav(const juce::File& file, const std::vector<float>& left, const std::vector<float>& right,
                     double sampleRate, juce::String& error)
@@ -79,7 +76,7 @@ bool writeRenderWav(const juce::File& file, const std::vector<float>& left, cons
     const juce::TemporaryFile temp(file, juce::TemporaryFile::useHiddenFile);
     {
         auto stream = std::make_unique<juce::FileOutputStream>(temp.getFile(), 32768);
-        if (!stream->openedOk())
+        if (! stream->openedOk())
         {
             error = "could not open " + file.getFileName();
             return false;
@@ -93,13 +90,13 @@ bool writeRenderWav(const juce::File& file, const std::vector<float>& left, cons
             return false;
         }
         stream.release(); // the writer owns it now
-        if (!writer->writeFromAudioSampleBuffer(buffer, 0, frames) || !writer->flush())
+        if (! writer->writeFromAudioSampleBuffer(buffer, 0, frames) || ! writer->flush())
         {
             error = "could not write " + file.getFileName();
             return false;
         }
     } // the writer's destructor completes the header and closes the file
-    if (!platform::replaceFile(temp.getFile(), file))
+    if (! platform::replaceFile(temp.getFile(), file))
     {
         error = "could not write " + file.getFileName();
         return false;
@@ -148,7 +145,7 @@ void RenderWorker::run()
     const int count = total();
     int writtenCount = 0;
     juce::StringArray failures, clipped;
-    for (int i = 0; i < count && !threadShouldExit(); ++i)
+    for (int i = 0; i < count && ! threadShouldExit(); ++i)
     {
         const RenderJob& job = jobs[(size_t) i];
         setStatus(juce::String(done.load() + 1) + " / " + juce::String(count) + "   " + job.name);
@@ -162,14 +159,14 @@ void RenderWorker::run()
         done.fetch_add(1);
     }
 
-    const juce::String clipNote = clipped.isEmpty()
-                                      ? juce::String()
-                                      : juce::String::fromUTF8("  \xe2\x9a\xa0 clipped: ") + clipped.joinIntoString(", ")
-                                            + " (turn the channel fader down and render again)";
+    const juce::String clipNote = clipped.isEmpty() ? juce::String()
+                                                    : juce::String::fromUTF8("  \xe2\x9a\xa0 clipped: ")
+                                                          + clipped.joinIntoString(", ")
+                                                          + " (turn the channel fader down and render again)";
     juce::String final;
     if (threadShouldExit())
         final = "stopped after " + juce::String(writtenCount) + " of " + juce::String(count);
-    else if (!failures.isEmpty())
+    else if (! failures.isEmpty())
         final = juce::String(writtenCount) + " written " + juce::String::fromUTF8("\xc2\xb7 ")
                 + failures.joinIntoString(juce::String::fromUTF8(" \xc2\xb7 ")) + clipNote;
     else
@@ -204,7 +201,7 @@ bool RenderWorker::bounce(const RenderJob& job, const juce::String& stem, juce::
     options.blockSize = 512;
     options.abort = &abort;
     const AudioRender r = renderPlayerAudio(snapshot, job.player, job.sample, options);
-    if (!r.ok)
+    if (! r.ok)
     {
         error = corvel::io::decodeUtf8(r.error);
         return false;
@@ -223,7 +220,7 @@ bool RenderWorker::bounce(const RenderJob& job, const juce::String& stem, juce::
 bool RenderWorker::writeMidi(const RenderJob& job, const juce::String& stem, juce::File& target, juce::String& error)
 {
     const MidiRoll roll = renderMidiRoll(snapshot, job.player);
-    if (!roll.ok)
+    if (! roll.ok)
     {
         error = corvel::io::decodeUtf8(roll.error);
         return false;
@@ -232,10 +229,9 @@ bool RenderWorker::writeMidi(const RenderJob& job, const juce::String& stem, juc
     return writeRenderMidi(target, roll, job.name, error);
 }
 
-bool RenderWorker::copySource(const RenderJob& job, const juce::String& stem, juce::File& target,
-                              juce::String& error)
+bool RenderWorker::copySource(const RenderJob& job, const juce::String& stem, juce::File& target, juce::String& error)
 {
-    if (job.source == juce::File() || !job.source.existsAsFile())
+    if (job.source == juce::File() || ! job.source.existsAsFile())
     {
         error = "the file is gone";
         return false;
@@ -243,7 +239,7 @@ bool RenderWorker::copySource(const RenderJob& job, const juce::String& stem, ju
     // The extension from the file's own name: a dot in a folder name is no extension.
     target = uniqueChild(folder, stem, job.source.getFileExtension());
     const juce::TemporaryFile temp(target, juce::TemporaryFile::useHiddenFile);
-    if (!job.source.copyFileTo(temp.getFile()) || !platform::replaceFile(temp.getFile(), target))
+    if (! job.source.copyFileTo(temp.getFile()) || ! platform::replaceFile(temp.getFile(), target))
     {
         error = "could not copy";
         return false;

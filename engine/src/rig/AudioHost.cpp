@@ -76,15 +76,18 @@ juce::String AudioHost::openAudioDevice()
 
 int64_t AudioHost::pollLateBlocks()
 {
-    if (const int priority = renderPriority.load(std::memory_order_relaxed); priority >= 0 && priority != loggedPriority)
+    if (const int priority = renderPriority.load(std::memory_order_relaxed);
+        priority >= 0 && priority != loggedPriority)
     {
         loggedPriority = priority;
-        diagnostics::log(priority > 0 ? "audio: the audio thread renders at real-time priority " + juce::String(priority)
-                                      : juce::String("audio: the audio thread renders without real-time scheduling "
-                                                     "(the system refused it)"));
+        diagnostics::log(priority > 0
+                             ? "audio: the audio thread renders at real-time priority " + juce::String(priority)
+                             : juce::String("audio: the audio thread renders without real-time scheduling "
+                                            "(the system refused it)"));
     }
     auto* device = devices.getCurrentAudioDevice();
-    const auto line = lateBlocks.update(device != nullptr ? device->getXRunCount() : 0, juce::Time::currentTimeMillis());
+    const auto line
+        = lateBlocks.update(device != nullptr ? device->getXRunCount() : 0, juce::Time::currentTimeMillis());
     if (line.isNotEmpty())
         diagnostics::log(line);
     return lateBlocks.total();

@@ -1,8 +1,8 @@
 #include "corvel/rig/MasterTakeRecorder.h"
 
 #include "corvel/app/Diagnostics.h"
-#include "corvel/rig/AudioHost.h"
 #include "corvel/platform/Platform.h"
+#include "corvel/rig/AudioHost.h"
 
 #include <juce_events/juce_events.h>
 
@@ -50,10 +50,7 @@ MasterTakeRecorder::MasterTakeRecorder(Rig& r, Options o) : rig(r), options(std:
     }
 }
 
-MasterTakeRecorder::~MasterTakeRecorder()
-{
-    shutdown();
-}
+MasterTakeRecorder::~MasterTakeRecorder() { shutdown(); }
 
 void MasterTakeRecorder::shutdown()
 {
@@ -342,9 +339,9 @@ void MasterTakeRecorder::finishLocked()
     else
         takeFile.deleteFile();
 
-    diagnostics::log("master record: " + juce::String(take.seconds, 2) + " s" + kDot + "dropped "
-                     + juce::String(take.droppedMs, 1) + " ms" + (take.reason.isNotEmpty() ? kDot + take.reason : juce::String())
-                     + kDot + takeFile.getFullPathName());
+    diagnostics::log(
+        "master record: " + juce::String(take.seconds, 2) + " s" + kDot + "dropped " + juce::String(take.droppedMs, 1)
+        + " ms" + (take.reason.isNotEmpty() ? kDot + take.reason : juce::String()) + kDot + takeFile.getFullPathName());
 
     takeFile = juce::File();
     takeReason.clear();

@@ -90,8 +90,8 @@ void Rig::renderBlock(const float* const* inputs, int inputCount, float* left, f
     audioTake.process(transport, blockStart, sourceLeft, sourceRight, numSamples);
 
     const int clickSamples = std::min((int) clickLeft.size(), numSamples);
-    const bool clicked =
-        clickSamples > 0 && click.render(transport, blockStart, clickSamples, clickLeft.data(), clickRight.data());
+    const bool clicked
+        = clickSamples > 0 && click.render(transport, blockStart, clickSamples, clickLeft.data(), clickRight.data());
 
     if (inputHeard)
         for (size_t i = 0; i < engineInputs.size(); ++i)

@@ -21,12 +21,14 @@ juce::String generalNumber(double value)
 /** A fresh hidden name beside `target`, on the same file system, for the rename over it. */
 juce::File siblingFor(const juce::File& target, const juce::String& extension)
 {
-    return target.getParentDirectory().getNonexistentChildFile("." + target.getFileName() + " saving", extension, false);
+    return target.getParentDirectory().getNonexistentChildFile("." + target.getFileName() + " saving", extension,
+                                                               false);
 }
 
 juce::File absolute(const juce::String& path)
 {
-    return juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File::getCurrentWorkingDirectory().getChildFile(path);
+    return juce::File::isAbsolutePath(path) ? juce::File(path)
+                                            : juce::File::getCurrentWorkingDirectory().getChildFile(path);
 }
 } // namespace
 

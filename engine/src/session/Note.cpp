@@ -41,8 +41,14 @@ bool keyRowStyle(int pitch)
 {
     switch (pitchClass(pitch))
     {
-        case 1: case 3: case 6: case 8: case 10: return true;
-        default: return false;
+    case 1:
+    case 3:
+    case 6:
+    case 8:
+    case 10:
+        return true;
+    default:
+        return false;
     }
 }
 

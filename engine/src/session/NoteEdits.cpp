@@ -15,8 +15,8 @@ int countValid(const NoteList& list, const Selection& selection)
 }
 } // namespace
 
-bool moveSelected(NoteList& list, const Selection& selection, double timeOffset, int pitchOffset,
-                  double loopLength, int lowestPitch, int highestPitch)
+bool moveSelected(NoteList& list, const Selection& selection, double timeOffset, int pitchOffset, double loopLength,
+                  int lowestPitch, int highestPitch)
 {
     // A selection of stale indices has nothing to move; saying it moved would mark an unchanged
     // part as edited.
@@ -27,7 +27,7 @@ bool moveSelected(NoteList& list, const Selection& selection, double timeOffset,
     int down = highestPitch - lowestPitch, up = highestPitch - lowestPitch;
     for (int i : selection)
     {
-        if (!valid(list, i))
+        if (! valid(list, i))
             continue;
         const auto& n = list[(size_t) i];
         earliest = std::min(earliest, n.start);
@@ -43,7 +43,7 @@ bool moveSelected(NoteList& list, const Selection& selection, double timeOffset,
 
     for (int i : selection)
     {
-        if (!valid(list, i))
+        if (! valid(list, i))
             continue;
         list[(size_t) i].start += timeOffset;
         list[(size_t) i].semi += pitchOffset;
@@ -51,12 +51,11 @@ bool moveSelected(NoteList& list, const Selection& selection, double timeOffset,
     return true;
 }
 
-void resizeSelected(NoteList& list, const Selection& selection, double lengthChange, double gridStep,
-                    double loopLength)
+void resizeSelected(NoteList& list, const Selection& selection, double lengthChange, double gridStep, double loopLength)
 {
     for (int i : selection)
     {
-        if (!valid(list, i))
+        if (! valid(list, i))
             continue;
         auto& n = list[(size_t) i];
         const double wanted = n.len + lengthChange;
@@ -72,7 +71,7 @@ bool duplicateSelected(NoteList& list, Selection& selection, double limit, doubl
     double earliest = startCeiling, latestEnd = 0.0;
     for (int i : selection)
     {
-        if (!valid(list, i))
+        if (! valid(list, i))
             continue;
         earliest = std::min(earliest, list[(size_t) i].start);
         latestEnd = std::max(latestEnd, list[(size_t) i].start + list[(size_t) i].len);
@@ -86,7 +85,7 @@ bool duplicateSelected(NoteList& list, Selection& selection, double limit, doubl
     Selection copies;
     for (int i : selection)
     {
-        if (!valid(list, i))
+        if (! valid(list, i))
             continue;
         Note copy = list[(size_t) i]; // by value: the append below may reallocate
         copy.start += shift;
@@ -111,13 +110,13 @@ bool deleteSelected(NoteList& list, Selection& selection)
     return true;
 }
 
-void quantizeFrom(NoteList& list, const std::vector<QuantizeEntry>& entries, float strength,
-                  double gridStep, double loopLength)
+void quantizeFrom(NoteList& list, const std::vector<QuantizeEntry>& entries, float strength, double gridStep,
+                  double loopLength)
 {
     const double s = strength >= 1.0f ? 1.0 : (strength > 0.0f ? (double) strength : 0.0); // NaN gives 0
     for (const auto& e : entries)
     {
-        if (!valid(list, e.index))
+        if (! valid(list, e.index))
             continue;
         auto& n = list[(size_t) e.index];
         // Without a usable grid there is nothing to snap to; dividing by it would give NaN starts.
@@ -143,7 +142,7 @@ void repeatRegion(NoteList& list, double regionStart, double regionLength, doubl
         const bool taken = std::any_of(list.begin(), list.end(), [&](const Note& n) {
             return n.semi == copy.semi && std::abs(n.start - copy.start) <= 1e-6;
         });
-        if (!taken)
+        if (! taken)
             list.push_back(copy);
     }
 }

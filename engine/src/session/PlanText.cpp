@@ -36,7 +36,8 @@ bool readStep(std::string_view token, PlanStep& step)
         if (colon == std::string_view::npos || count == 3)
         {
             // The fourth field ends at the next colon; whatever follows is ignored.
-            fields[count++] = token.substr(from, colon == std::string_view::npos ? std::string_view::npos : colon - from);
+            fields[count++]
+                = token.substr(from, colon == std::string_view::npos ? std::string_view::npos : colon - from);
             break;
         }
         fields[count++] = token.substr(from, colon - from);
@@ -44,7 +45,7 @@ bool readStep(std::string_view token, PlanStep& step)
     }
 
     int column = 0, bars = 0;
-    if (count < 2 || !readNumber(fields[0], column) || !readNumber(fields[1], bars))
+    if (count < 2 || ! readNumber(fields[0], column) || ! readNumber(fields[1], bars))
         return false;
     step.column = column;
     step.bars = clampBars(bars);
@@ -60,7 +61,7 @@ std::string formatPlan(const SongPlan& plan)
     std::string text;
     for (const auto& step : plan)
     {
-        if (!text.empty())
+        if (! text.empty())
             text += ' ';
         text += std::to_string(step.column);
         text += ':';
@@ -86,7 +87,7 @@ SongPlan parsePlan(std::string_view text)
         while (i < text.size() && isSeparator(text[i]))
             ++i;
         const size_t begin = i;
-        while (i < text.size() && !isSeparator(text[i]))
+        while (i < text.size() && ! isSeparator(text[i]))
             ++i;
         PlanStep step;
         if (i > begin && readStep(text.substr(begin, i - begin), step))

@@ -10,13 +10,12 @@ namespace
 // sound field is hard to forget.
 auto soundFields(const PlayerSettings& p)
 {
-    return std::tie(p.samplePath, p.mode, p.markerL, p.markerS, p.markerE, p.linkSL, p.loopLengthBarsX100,
-                    p.sliceType, p.sliceGridDiv32, p.transientAmount, p.sliceManual, p.seqLengthBarsX100,
-                    p.loopStartBarsX100, p.loopFollowsRoll, p.sampleBpm, p.bpmManual, p.fadeInMs, p.fadeOutMs,
-                    p.engine, p.pitchMode, p.poly, p.sigBlock, p.sigInterval, p.sigTonality, p.sigFormant,
-                    p.sigFormantComp, p.sigFormantBase, p.bungeeHop, p.rbEngine, p.rbWindow, p.rbTransients,
-                    p.rbDetector, p.rbPhase, p.rbPitchQuality, p.rbSmoothing, p.rbStereoTog, p.rbFormantOn,
-                    p.rbFormantScale);
+    return std::tie(p.samplePath, p.mode, p.markerL, p.markerS, p.markerE, p.linkSL, p.loopLengthBarsX100, p.sliceType,
+                    p.sliceGridDiv32, p.transientAmount, p.sliceManual, p.seqLengthBarsX100, p.loopStartBarsX100,
+                    p.loopFollowsRoll, p.sampleBpm, p.bpmManual, p.fadeInMs, p.fadeOutMs, p.engine, p.pitchMode, p.poly,
+                    p.sigBlock, p.sigInterval, p.sigTonality, p.sigFormant, p.sigFormantComp, p.sigFormantBase,
+                    p.bungeeHop, p.rbEngine, p.rbWindow, p.rbTransients, p.rbDetector, p.rbPhase, p.rbPitchQuality,
+                    p.rbSmoothing, p.rbStereoTog, p.rbFormantOn, p.rbFormantScale);
 }
 } // namespace
 

@@ -15,24 +15,24 @@ std::unique_ptr<SceneLaunch> SceneCell::buildLaunch(const SceneCell& cell, const
     const int count = pairedPlayerCount(cell.session, current);
     for (int i = 0; i < count; ++i)
     {
-        if (!cell.running[(size_t) i])
+        if (! cell.running[(size_t) i])
             continue;
         const auto& next = cell.session.players[(size_t) i];
         const auto& now = current.players[(size_t) i];
         auto& slot = launch->slots[(size_t) i];
         slot.run = true;
-        slot.audible = !cell.silent[(size_t) i];
+        slot.audible = ! cell.silent[(size_t) i];
 
-        slot.soundChanged = !PlayerSettings::sameSound(next, now);
-        if (slot.soundChanged && !next.samplePath.empty())
+        slot.soundChanged = ! PlayerSettings::sameSound(next, now);
+        if (slot.soundChanged && ! next.samplePath.empty())
             slot.sample = samples[(size_t) i];
 
-        slot.notesChanged = !notes::sameNotes(next.notes, now.notes);
-        if (slot.notesChanged && !next.notes.empty())
+        slot.notesChanged = ! notes::sameNotes(next.notes, now.notes);
+        if (slot.notesChanged && ! next.notes.empty())
             slot.pattern = makePattern(next.notes, next.patternLengthBeats());
 
-        slot.fillChanged = !notes::sameNotes(next.fill, now.fill);
-        if (slot.fillChanged && !next.fill.empty())
+        slot.fillChanged = ! notes::sameNotes(next.fill, now.fill);
+        if (slot.fillChanged && ! next.fill.empty())
             slot.fillPattern = makePattern(next.fill, 4.0);
     }
     return launch;
@@ -45,7 +45,7 @@ SceneCell SceneCell::withCurrentSounds(const SceneCell& cell, const SessionData&
     for (int i = 0; i < count; ++i)
     {
         const auto& now = current.players[(size_t) i];
-        if (!copy.running[(size_t) i] || now.samplePath.empty())
+        if (! copy.running[(size_t) i] || now.samplePath.empty())
             continue;
         auto& player = copy.session.players[(size_t) i];
         const auto& own = cell.session.players[(size_t) i];

@@ -7,9 +7,7 @@
 namespace corvel
 {
 SceneGrid::SceneGrid()
-    : rowNames((size_t) kFreshRows),
-      columnNames((size_t) kFreshColumns),
-      cells((size_t) (kFreshRows * kFreshColumns)),
+    : rowNames((size_t) kFreshRows), columnNames((size_t) kFreshColumns), cells((size_t) (kFreshRows * kFreshColumns)),
       plans((size_t) kFreshRows)
 {
 }
@@ -29,9 +27,9 @@ void SceneGrid::appendRow() { insertRow(rows()); }
 void SceneGrid::insertRow(int index)
 {
     index = std::clamp(index, 0, rows());
-    cells.insert(cells.begin() + (std::ptrdiff_t) index * columns(), (size_t) columns(), SceneCell {});
+    cells.insert(cells.begin() + (std::ptrdiff_t) index * columns(), (size_t) columns(), SceneCell{});
     rowNames.insert(rowNames.begin() + index, std::string());
-    plans.insert(plans.begin() + index, SongPlan {});
+    plans.insert(plans.begin() + index, SongPlan{});
 }
 
 void SceneGrid::addColumn()
@@ -49,14 +47,14 @@ void SceneGrid::clearCell(int row, int column)
 {
     if (auto* cell = cellAt(row, column))
     {
-        *cell = SceneCell {};
+        *cell = SceneCell{};
         syncPlan(row);
     }
 }
 
 void SceneGrid::moveRow(int from, int to)
 {
-    if (!validRow(from) || !validRow(to) || from == to)
+    if (! validRow(from) || ! validRow(to) || from == to)
         return;
     const auto first = [this](int row) { return cells.begin() + (std::ptrdiff_t) row * columns(); };
     // A rotation keeps every other row in order: the row lands at `to` counted after the removal.
@@ -76,7 +74,7 @@ void SceneGrid::moveRow(int from, int to)
 
 void SceneGrid::moveColumn(int from, int to)
 {
-    if (!validColumn(from) || !validColumn(to) || from == to)
+    if (! validColumn(from) || ! validColumn(to) || from == to)
         return;
     const int count = columns();
     std::vector<int> order; // order[new index] = old index
@@ -121,7 +119,7 @@ int SceneGrid::indexAfterMove(int index, int from, int to)
 
 bool SceneGrid::removeRow(int row)
 {
-    if (!validRow(row) || rows() < 2)
+    if (! validRow(row) || rows() < 2)
         return false;
     const auto first = cells.begin() + (std::ptrdiff_t) row * columns();
     cells.erase(first, first + columns());
@@ -132,7 +130,7 @@ bool SceneGrid::removeRow(int row)
 
 bool SceneGrid::removeColumn(int column)
 {
-    if (!validColumn(column) || columns() < 2)
+    if (! validColumn(column) || columns() < 2)
         return false;
     const int oldColumns = columns();
     std::vector<SceneCell> kept;
@@ -181,7 +179,7 @@ SongPlan SceneGrid::defaultPlan(int row) const
 
 SongPlan SceneGrid::planFor(int row) const
 {
-    if (!validRow(row) || rowIsFill(row))
+    if (! validRow(row) || rowIsFill(row))
         return {};
     const auto& stored = plans[(size_t) row];
     return stored.empty() ? defaultPlan(row) : stored;
@@ -189,19 +187,19 @@ SongPlan SceneGrid::planFor(int row) const
 
 void SceneGrid::syncPlan(int row)
 {
-    if (!validRow(row) || rowIsFill(row) || plans[(size_t) row].empty())
+    if (! validRow(row) || rowIsFill(row) || plans[(size_t) row].empty())
         return;
     auto& plan = plans[(size_t) row];
     plan.erase(std::remove_if(plan.begin(), plan.end(),
                               [&](const PlanStep& s) {
                                   const auto* cell = cellAt(row, s.column);
-                                  return cell == nullptr || !cell->used;
+                                  return cell == nullptr || ! cell->used;
                               }),
                plan.end());
 
     for (int c = 0; c < columns(); ++c)
     {
-        if (!cellAt(row, c)->used || library::findStep(plan, c, -1) >= 0)
+        if (! cellAt(row, c)->used || library::findStep(plan, c, -1) >= 0)
             continue;
         const auto at = std::find_if(plan.begin(), plan.end(), [c](const PlanStep& s) { return s.column >= c; });
         plan.insert(at, { c, kDefaultStepBars, -1, false });
@@ -210,7 +208,7 @@ void SceneGrid::syncPlan(int row)
 
 void SceneGrid::setStepBars(int row, int column, int bars)
 {
-    if (!validRow(row) || !validColumn(column) || rowIsFill(row))
+    if (! validRow(row) || ! validColumn(column) || rowIsFill(row))
         return;
     bars = std::clamp(bars, kMinStepBars, kMaxStepBars);
     auto& plan = plans[(size_t) row];

@@ -16,7 +16,7 @@ struct ThreadCounts
 {
     bool counting;
     bool scoped; // a CountAllocations scope is alive here, counting or paused
-    bool trap; // stop in the debugger at each counted call
+    bool trap;   // stop in the debugger at each counted call
     int64_t allocations;
     int64_t frees;
 };
@@ -26,14 +26,11 @@ std::atomic<bool> countElsewhere{ false };
 std::atomic<int64_t> elsewhereAllocations{ 0 };
 std::atomic<int64_t> elsewhereFrees{ 0 };
 
-inline bool countedElsewhere()
-{
-    return !counts.scoped && countElsewhere.load(std::memory_order_relaxed);
-}
+inline bool countedElsewhere() { return ! counts.scoped && countElsewhere.load(std::memory_order_relaxed); }
 
 inline void noteAllocation()
 {
-    if (!counts.counting)
+    if (! counts.counting)
     {
         if (countedElsewhere())
             elsewhereAllocations.fetch_add(1, std::memory_order_relaxed);
@@ -46,9 +43,9 @@ inline void noteAllocation()
 
 inline void noteFree(void* p)
 {
-    if (p != nullptr && !counts.counting && countedElsewhere())
+    if (p != nullptr && ! counts.counting && countedElsewhere())
         elsewhereFrees.fetch_add(1, std::memory_order_relaxed);
-    if (p == nullptr || !counts.counting)
+    if (p == nullptr || ! counts.counting)
         return;
     ++counts.frees;
     if (counts.trap)
@@ -165,7 +162,8 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 namespace corvel::test
 {
 CountAllocations::CountAllocations()
-    : wasCounting(counts.counting), wasScoped(counts.scoped), savedAllocations(counts.allocations), savedFrees(counts.frees)
+    : wasCounting(counts.counting), wasScoped(counts.scoped), savedAllocations(counts.allocations),
+      savedFrees(counts.frees)
 {
     counts.scoped = true;
     counts.allocations = 0;

@@ -49,8 +49,7 @@ bool displayIsAvailable()
     if (! name.startsWithChar(':'))
         return true;
     const auto number = name.substring(1).upToFirstOccurrenceOf(".", false, false);
-    return ! number.containsOnly("0123456789") || number.isEmpty()
-           || juce::File("/tmp/.X11-unix/X" + number).exists();
+    return ! number.containsOnly("0123456789") || number.isEmpty() || juce::File("/tmp/.X11-unix/X" + number).exists();
 }
 
 NoAudioDevices::NoAudioDevices()

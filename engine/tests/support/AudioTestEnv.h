@@ -37,11 +37,11 @@ inline constexpr const char* kNeedsDisplay = "needs an X display for a real wind
 
 /** The first line of a test that puts a window, a dialog, a menu or the keyboard focus on the
     screen: without a display it skips and says why, where JUCE would crash or find no focus. */
-#define CORVEL_NEEDS_DISPLAY()                                          \
-    do                                                                  \
-    {                                                                   \
-        if (! ::corvel::test::displayIsAvailable())                     \
-            GTEST_SKIP() << ::corvel::test::kNeedsDisplay;              \
+#define CORVEL_NEEDS_DISPLAY()                             \
+    do                                                     \
+    {                                                      \
+        if (! ::corvel::test::displayIsAvailable())        \
+            GTEST_SKIP() << ::corvel::test::kNeedsDisplay; \
     } while (false)
 
 namespace corvel::test

@@ -84,7 +84,8 @@ void FakeModelServer::acceptLoop()
             continue;
         ++accepted;
         std::lock_guard<std::mutex> hold(lock);
-        workers.emplace_back([this, c = client.release()]() mutable { serve(std::unique_ptr<juce::StreamingSocket>(c)); });
+        workers.emplace_back(
+            [this, c = client.release()]() mutable { serve(std::unique_ptr<juce::StreamingSocket>(c)); });
     }
 }
 

@@ -25,12 +25,12 @@ struct ScriptedReply
     int status = 200;
     juce::StringArray headers; // "Name: value"
     juce::String body;
-    std::string bytes;         // the body's bytes exactly, sent instead of `body` when not empty
-    int delayMs = 0;           // before answering
-    int bytesPerSecond = 0;    // the body trickles out this slowly; 0 sends it at once
-    int cutAfterBytes = -1;    // the connection closes after this many body bytes, short of its Content-Length
-    bool silent = false;       // never answer; hold the connection until the client gives up
-    bool drop = false;         // close the connection without a word
+    std::string bytes;      // the body's bytes exactly, sent instead of `body` when not empty
+    int delayMs = 0;        // before answering
+    int bytesPerSecond = 0; // the body trickles out this slowly; 0 sends it at once
+    int cutAfterBytes = -1; // the connection closes after this many body bytes, short of its Content-Length
+    bool silent = false;    // never answer; hold the connection until the client gives up
+    bool drop = false;      // close the connection without a word
 };
 
 class FakeModelServer

@@ -17,15 +17,16 @@ namespace corvel::test
 struct RouterRig
 {
     Transport transport;
-    std::unique_ptr<std::array<PlayerState, kPlayerCount>> states = std::make_unique<std::array<PlayerState, kPlayerCount>>();
+    std::unique_ptr<std::array<PlayerState, kPlayerCount>> states
+        = std::make_unique<std::array<PlayerState, kPlayerCount>>();
     InputRecorder recorder;
     std::shared_ptr<MidiPortLog> log;
     std::shared_ptr<std::atomic<double>> clock;
     FakeMidiPorts* ports = nullptr; // owned by the router; tests plug and unplug devices through it
     std::unique_ptr<ui::MidiRouter> router;
 
-    explicit RouterRig(const juce::StringArray& inputs = { "Keys", "Pads" }, const juce::StringArray& outputs = { "Synth" },
-                       const juce::StringArray& refusing = {})
+    explicit RouterRig(const juce::StringArray& inputs = { "Keys", "Pads" },
+                       const juce::StringArray& outputs = { "Synth" }, const juce::StringArray& refusing = {})
     {
         auto owned = std::make_unique<FakeMidiPorts>();
         ports = owned.get();

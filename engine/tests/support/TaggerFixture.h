@@ -10,8 +10,8 @@
 #include "corvel/ai/AiSettings.h"
 #include "corvel/app/Diagnostics.h"
 
-#include <juce_events/juce_events.h>
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 
 #include <functional>
 
@@ -37,8 +37,8 @@ inline juce::File wavFolder(const juce::String& name, int count)
     juce::MemoryBlock bytes;
     first.loadFileAsData(bytes);
     for (int i = 1; i < count; ++i)
-        folder.getChildFile("f" + juce::String(i).paddedLeft('0', 4) + ".wav").replaceWithData(bytes.getData(),
-                                                                                              bytes.getSize());
+        folder.getChildFile("f" + juce::String(i).paddedLeft('0', 4) + ".wav")
+            .replaceWithData(bytes.getData(), bytes.getSize());
     return folder;
 }
 

@@ -12,7 +12,9 @@ namespace corvel::test
 inline juce::File makeTempFolder(const juce::String& prefix)
 {
     auto pattern = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                       .getChildFile(prefix + "-XXXXXX").getFullPathName().toStdString();
+                       .getChildFile(prefix + "-XXXXXX")
+                       .getFullPathName()
+                       .toStdString();
     if (mkdtemp(pattern.data()) == nullptr)
         return {};
     return juce::File(juce::String(pattern));

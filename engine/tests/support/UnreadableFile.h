@@ -51,7 +51,7 @@ public:
 private:
     juce::File file;
     __user_cap_header_struct header{ _LINUX_CAPABILITY_VERSION_3, 0 };
-    __user_cap_data_struct saved[2] {};
+    __user_cap_data_struct saved[2]{};
     bool dropped = false, shown = false;
 };
 } // namespace corvel::test

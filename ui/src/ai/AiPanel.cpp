@@ -12,10 +12,7 @@ namespace
 {
 const char* const kLabelNames[] = { "INSTRUMENT", "GENRE", "STYLE" };
 
-juce::String utf8(const char* text)
-{
-    return juce::String::fromUTF8(text);
-}
+juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
 
 void drawLine(juce::Graphics& g, const juce::String& text, juce::Rectangle<int> box, juce::Colour colour, float size,
               int style, juce::Justification where = juce::Justification::centredLeft)
@@ -55,10 +52,7 @@ int fittingBandChips(const std::vector<int>& widths, int room)
     return fit;
 }
 
-juce::String overflowCaption(int hidden)
-{
-    return "+" + juce::String(hidden) + utf8(" \xe2\x96\xbe");
-}
+juce::String overflowCaption(int hidden) { return "+" + juce::String(hidden) + utf8(" \xe2\x96\xbe"); }
 
 void AiPanel::Chip::mouseUp(const juce::MouseEvent& e)
 {
@@ -86,13 +80,13 @@ AiPanel::AiPanel(TagLibrary& lib) : library(lib)
     samplesPage->setLookAndFeel(&look);
     const auto& c = theme::colours();
 
-    const auto addPill = [](juce::Component& parent, const juce::String& caption, juce::Colour colour,
-                            std::function<void()> click) {
-        auto pill = std::make_unique<Pill>(caption, colour);
-        pill->onClick = std::move(click);
-        parent.addAndMakeVisible(*pill);
-        return pill;
-    };
+    const auto addPill
+        = [](juce::Component& parent, const juce::String& caption, juce::Colour colour, std::function<void()> click) {
+              auto pill = std::make_unique<Pill>(caption, colour);
+              pill->onClick = std::move(click);
+              parent.addAndMakeVisible(*pill);
+              return pill;
+          };
 
     const char* const names[kProviderCount] = { "OpenAI", "Claude", "Gemini" };
     for (int p = 0; p < kProviderCount; ++p)
@@ -123,8 +117,8 @@ AiPanel::AiPanel(TagLibrary& lib) : library(lib)
     aiModelPick = addPill(*this, utf8("PICK \xe2\x96\xbe"), c.blue, [this] { pickModel(Job::producer); });
     chooseFolderButton = addPill(*this, "CHOOSE FOLDER", c.blue, [this] { chooseFolder(); });
     // Alt held at the click sends rows the model answered before again.
-    analyzeButton = addPill(*this, "ANALYZE", c.accent,
-                            [this] { startRun(juce::ModifierKeys::currentModifiers.isAltDown()); });
+    analyzeButton
+        = addPill(*this, "ANALYZE", c.accent, [this] { startRun(juce::ModifierKeys::currentModifiers.isAltDown()); });
     analyzeButton->setLit(true);
     cancelButton = addPill(*this, "CANCEL", c.red, [this] { cancelRun(); });
     importButton = addPill(*samplesPage, "IMPORT tags.csv", c.green, [this] { chooseImport(); });
@@ -208,10 +202,7 @@ AiPanel::~AiPanel()
     samplesPage.reset();
 }
 
-void AiPanel::styleField(juce::TextEditor& field)
-{
-    editor::styleField(field, false);
-}
+void AiPanel::styleField(juce::TextEditor& field) { editor::styleField(field, false); }
 
 void AiPanel::setStatus(const juce::String& text, juce::Colour colour, bool idle)
 {
@@ -244,9 +235,8 @@ void AiPanel::updateSetup()
     const bool open = unlocked && setupOpen;
     for (auto& b : providerButtons)
         b->setVisible(open);
-    for (juce::Component* c : std::initializer_list<juce::Component*>{ getKeyButton.get(), tagModelPick.get(),
-                                                                      aiModelPick.get(), &tagModelField,
-                                                                      &aiModelField, &keyField })
+    for (juce::Component* c : std::initializer_list<juce::Component*>{
+             getKeyButton.get(), tagModelPick.get(), aiModelPick.get(), &tagModelField, &aiModelField, &keyField })
         c->setVisible(open);
     setupButton->setVisible(unlocked);
     setupButton->setText(utf8(setupOpen ? "AI SETUP  \xe2\x96\xbe" : "AI SETUP  \xe2\x96\xb8"));
@@ -296,16 +286,16 @@ void AiPanel::resized()
         row.removeFromLeft(4);
         place(*getKeyButton, row.removeFromLeft(92), 92, 24);
 
-        const auto modelRow = [&](juce::Rectangle<int>& label, juce::TextEditor& field, Pill& pick,
-                                  juce::Rectangle<int>& hint) {
-            auto r = takeRow(24, 8);
-            label = labelBox(r);
-            place(field, r.removeFromLeft(230), 230, 24);
-            r.removeFromLeft(6);
-            place(pick, r.removeFromLeft(70), 70, 24);
-            r.removeFromLeft(10);
-            hint = r;
-        };
+        const auto modelRow
+            = [&](juce::Rectangle<int>& label, juce::TextEditor& field, Pill& pick, juce::Rectangle<int>& hint) {
+                  auto r = takeRow(24, 8);
+                  label = labelBox(r);
+                  place(field, r.removeFromLeft(230), 230, 24);
+                  r.removeFromLeft(6);
+                  place(pick, r.removeFromLeft(70), 70, 24);
+                  r.removeFromLeft(10);
+                  hint = r;
+              };
         modelRow(tagLabel, tagModelField, *tagModelPick, tagHint);
         modelRow(aiLabel, aiModelField, *aiModelPick, aiHint);
 
@@ -388,8 +378,8 @@ void AiPanel::paint(juce::Graphics& g)
         g.fillRect(bar.withWidth(juce::jmax(0, int(double(progressDone) / progressTotal * 200))));
     }
     drawLine(g, status, statusText, statusColour, 11.0f, 0);
-    drawLine(g, utf8("only file and folder NAMES are sent \xe2\x80\x94 no audio ever leaves this machine"),
-             noticeBox, c.textDim, 9.0f, 0);
+    drawLine(g, utf8("only file and folder NAMES are sent \xe2\x80\x94 no audio ever leaves this machine"), noticeBox,
+             c.textDim, 9.0f, 0);
 }
 
 juce::String AiPanel::setupSummary()
@@ -403,8 +393,9 @@ juce::String AiPanel::setupSummary()
 
 void AiPanel::layoutSamplesPage()
 {
-    auto area = samplesPage->getLocalBounds().withTrimmedLeft(16).withTrimmedRight(16).withTrimmedTop(14)
-                    .withTrimmedBottom(14);
+    auto area
+        = samplesPage->getLocalBounds().withTrimmedLeft(16).withTrimmedRight(16).withTrimmedTop(14).withTrimmedBottom(
+            14);
     auto repeats = area.removeFromTop(24);
     area.removeFromTop(8);
     repeatsLabel = labelBox(repeats);

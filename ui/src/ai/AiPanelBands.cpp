@@ -5,8 +5,8 @@
 #include "corvel/app/Diagnostics.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/library/WordTables.h"
-#include "corvel/ui/widgets/Theme.h"
 #include "corvel/ui/ai/VocabEditor.h"
+#include "corvel/ui/widgets/Theme.h"
 
 #include <algorithm>
 
@@ -16,10 +16,7 @@ namespace
 {
 constexpr juce::uint32 kGreen = 0xFF5AE3AE, kAmber = 0xFFF3AC49, kRed = 0xFFED5A6D;
 
-juce::String utf8(std::string_view text)
-{
-    return corvel::io::decodeUtf8(text);
-}
+juce::String utf8(std::string_view text) { return corvel::io::decodeUtf8(text); }
 
 int countOf(const std::map<std::string, int>& counts, const std::string& name)
 {
@@ -28,10 +25,7 @@ int countOf(const std::map<std::string, int>& counts, const std::string& name)
 }
 } // namespace
 
-void AiPanel::rebuildBand(int band, BandRow& row)
-{
-    rebuildBand(band, row, bandCounts());
-}
+void AiPanel::rebuildBand(int band, BandRow& row) { rebuildBand(band, row, bandCounts()); }
 
 void AiPanel::rebuildBand(int band, BandRow& row, const library::BandCriteria& counts)
 {
@@ -230,10 +224,7 @@ int AiPanel::removeVocab(const std::string& name)
     return moved;
 }
 
-int AiPanel::removeVocab(const juce::String& text)
-{
-    return removeVocab(library::wordKey(text.toStdString()));
-}
+int AiPanel::removeVocab(const juce::String& text) { return removeVocab(library::wordKey(text.toStdString())); }
 
 void AiPanel::addOwnWord(const library::UserInstrument* instrument, const library::UserWord* word)
 {
@@ -246,8 +237,8 @@ void AiPanel::addOwnWord(const library::UserInstrument* instrument, const librar
         return;
     }
     // The vocabulary stores the name as its word key.
-    const std::string name = instrument != nullptr ? library.vocab.instruments.back().name
-                                                   : library.vocab.words.back().name;
+    const std::string name
+        = instrument != nullptr ? library.vocab.instruments.back().name : library.vocab.words.back().name;
     const int moved = storeVocab(name, " is yours", " rows read it");
     diagnostics::log("vocab: added " + utf8(name) + ", " + juce::String(moved) + " rows moved");
 }

@@ -19,10 +19,7 @@ bool isFolder(const juce::String& path)
     return path.isNotEmpty() && juce::File::isAbsolutePath(path) && juce::File(path).isDirectory();
 }
 
-std::string prefixOf(const juce::String& folder)
-{
-    return library::folderPrefix(folder).toStdString();
-}
+std::string prefixOf(const juce::String& folder) { return library::folderPrefix(folder).toStdString(); }
 
 int rowsUnder(const library::SampleIndex& index, const std::string& prefix)
 {
@@ -99,11 +96,10 @@ int AiPanel::forgetFolder(const juce::String& folder)
         gone = library.removeUnder(prefixOf(folder));
         saved = library.saveTags();
         const size_t before = library.folders.size();
-        library.folders.erase(std::remove_if(library.folders.begin(), library.folders.end(),
-                                             [&folder](const juce::File& f) {
-                                                 return library::sameFolder(f.getFullPathName(), folder);
-                                             }),
-                              library.folders.end());
+        library.folders.erase(
+            std::remove_if(library.folders.begin(), library.folders.end(),
+                           [&folder](const juce::File& f) { return library::sameFolder(f.getFullPathName(), folder); }),
+            library.folders.end());
         if (library.folders.size() != before)
             library.saveFolders();
     }
@@ -128,8 +124,7 @@ void AiPanel::reportCounts(const juce::String& counts, bool saved)
     if (saved)
         setStatus(counts, juce::Colour(kGreen), false);
     else
-        setStatus(counts + juce::String::fromUTF8(" \xe2\x80\x94 could not write tags.csv"), juce::Colour(kRed),
-                  false);
+        setStatus(counts + juce::String::fromUTF8(" \xe2\x80\x94 could not write tags.csv"), juce::Colour(kRed), false);
 }
 
 void AiPanel::askForget(bool clearAll, bool fromSamplesPage)

@@ -80,7 +80,8 @@ AiPanel::Summary AiPanel::finishSummary(const AiTagger::Result& r)
     // Without a key the names alone were read: say that genres and style words are missing
     // only when the names gave none, not when they read "house" or "dusty".
     if (! r.usedModel)
-        return { text + dot() + (g == 0 && s == 0 ? "no key: name parser only, no genre or style" : "no key: name parser only"),
+        return { text + dot()
+                     + (g == 0 && s == 0 ? "no key: name parser only, no genre or style" : "no key: name parser only"),
                  juce::Colour(kAmber) };
     if (r.asked == 0)
         return { text + dot() + "every row already has the model's word" + dot()
@@ -110,10 +111,7 @@ AiPanel::Summary AiPanel::finishSummary(const AiTagger::Result& r)
     return { text, juce::Colour(kGreen) };
 }
 
-bool AiPanel::isRunning() const
-{
-    return tagger->isThreadRunning();
-}
+bool AiPanel::isRunning() const { return tagger->isThreadRunning(); }
 
 void AiPanel::startRun(bool resendAll)
 {
@@ -152,10 +150,7 @@ void AiPanel::startRun(bool resendAll)
         setStatus("a run is already going", juce::Colour(kAmber), false);
 }
 
-void AiPanel::cancelRun()
-{
-    tagger->cancel();
-}
+void AiPanel::cancelRun() { tagger->cancel(); }
 
 void AiPanel::showRunProgress(const AiTagger::Progress& p)
 {
@@ -189,10 +184,7 @@ void AiPanel::takeBatch(std::vector<library::SampleTags> rows, AiTagger::Progres
     showRunProgress(p);
 }
 
-void AiPanel::takeProgress(AiTagger::Progress p)
-{
-    showRunProgress(p);
-}
+void AiPanel::takeProgress(AiTagger::Progress p) { showRunProgress(p); }
 
 void AiPanel::takeResult(AiTagger::Result result)
 {
@@ -226,8 +218,8 @@ void AiPanel::updateRunState()
     {
         if (runSummary.isNotEmpty())
             setStatus(runSummary, runSummaryColour, false);
-        else if (const auto advice = keyLoaded ? keyProblem(aiSettings.provider, aiSettings.key(aiSettings.provider))
-                                               : juce::String();
+        else if (const auto advice
+                 = keyLoaded ? keyProblem(aiSettings.provider, aiSettings.key(aiSettings.provider)) : juce::String();
                  advice.isNotEmpty())
             setStatus(advice, juce::Colour(kRed), true);
         else if (! folderThere)

@@ -11,10 +11,7 @@ namespace
 {
 constexpr juce::uint32 kAmber = 0xFFF3AC49, kRed = 0xFFED5A6D, kLabel = 0xFF938AAD;
 
-AiProvider asProvider(int p)
-{
-    return static_cast<AiProvider>(p);
-}
+AiProvider asProvider(int p) { return static_cast<AiProvider>(p); }
 } // namespace
 
 void AiPanel::lightProvider(int p)
@@ -83,11 +80,10 @@ void AiPanel::pickModel(Job job)
     if (modelCatalogue(aiSettings.provider).isEmpty())
         return;
     juce::Component::SafePointer<AiPanel> safe(this);
-    modelMenu(job).showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&pickFor(job)),
-                                 [safe, job](int r) {
-                                     if (safe != nullptr)
-                                         safe->modelPicked(job, r);
-                                 });
+    modelMenu(job).showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&pickFor(job)), [safe, job](int r) {
+        if (safe != nullptr)
+            safe->modelPicked(job, r);
+    });
 }
 
 bool AiPanel::commitModel(Job job)

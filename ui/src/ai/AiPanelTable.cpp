@@ -15,19 +15,16 @@ namespace
 constexpr juce::uint32 kBright = 0xFFEDE9F3, kSecondary = 0xFFB0A8C6, kLabel = 0xFF938AAD, kAmber = 0xFFF3AC49,
                        kGreen = 0xFF5AE3AE, kRed = 0xFFED5A6D;
 
-juce::String utf8(const std::string& text)
-{
-    return corvel::io::decodeUtf8(text);
-}
+juce::String utf8(const std::string& text) { return corvel::io::decodeUtf8(text); }
 
 struct ColumnSpec
 {
     const char* header;
     int width, minimum;
 };
-constexpr ColumnSpec kColumns[] = { { "FILE", 260, 120 }, { "INSTRUMENT", 110, 70 }, { "KIND", 78, 56 },
-                                    { "BPM", 52, 40 },    { "KEY", 64, 40 },         { "GENRE", 130, 60 },
-                                    { "STYLE", 150, 60 } };
+constexpr ColumnSpec kColumns[]
+    = { { "FILE", 260, 120 }, { "INSTRUMENT", 110, 70 }, { "KIND", 78, 56 },  { "BPM", 52, 40 },
+        { "KEY", 64, 40 },    { "GENRE", 130, 60 },      { "STYLE", 150, 60 } };
 } // namespace
 
 juce::String sampleFileText(const std::string& path)
@@ -43,41 +40,41 @@ juce::String sampleCellText(const library::SampleTags& row, int column)
 {
     switch (column)
     {
-        case kColumnFile:
-            return sampleFileText(row.path);
-        case kColumnInstrument:
-        {
-            const auto& i = row.instrument.value;
-            if (! i || *i < 0 || *i >= library::kInstrumentCount)
-                return "unknown";
-            return utf8(std::string(library::kInstruments[*i].name));
-        }
-        case kColumnKind:
-            return row.kind.value ? juce::String(*row.kind.value == 0 ? "LOOP" : "ONE-SHOT") : juce::String();
-        case kColumnBpm:
-            return row.bpm.value ? juce::String(*row.bpm.value) : juce::String();
-        case kColumnKey:
-        {
-            if (! row.root.value)
-                return {};
-            const juce::String root = utf8(*row.root.value);
-            if (! row.scale.value)
-                return root;
-            // Minor and major read short; the other scales say their name.
-            if (*row.scale.value == "minor")
-                return root + "m";
-            if (*row.scale.value == "major")
-                return root + " maj";
-            return root + " " + utf8(*row.scale.value);
-        }
-        case kColumnGenre:
-            if (! row.genre.value)
-                return {};
-            return row.genre2.value ? utf8(*row.genre.value) + "+" + utf8(*row.genre2.value) : utf8(*row.genre.value);
-        case kColumnStyle:
-            return row.style.value ? utf8(*row.style.value) : juce::String();
-        default:
+    case kColumnFile:
+        return sampleFileText(row.path);
+    case kColumnInstrument:
+    {
+        const auto& i = row.instrument.value;
+        if (! i || *i < 0 || *i >= library::kInstrumentCount)
+            return "unknown";
+        return utf8(std::string(library::kInstruments[*i].name));
+    }
+    case kColumnKind:
+        return row.kind.value ? juce::String(*row.kind.value == 0 ? "LOOP" : "ONE-SHOT") : juce::String();
+    case kColumnBpm:
+        return row.bpm.value ? juce::String(*row.bpm.value) : juce::String();
+    case kColumnKey:
+    {
+        if (! row.root.value)
             return {};
+        const juce::String root = utf8(*row.root.value);
+        if (! row.scale.value)
+            return root;
+        // Minor and major read short; the other scales say their name.
+        if (*row.scale.value == "minor")
+            return root + "m";
+        if (*row.scale.value == "major")
+            return root + " maj";
+        return root + " " + utf8(*row.scale.value);
+    }
+    case kColumnGenre:
+        if (! row.genre.value)
+            return {};
+        return row.genre2.value ? utf8(*row.genre.value) + "+" + utf8(*row.genre2.value) : utf8(*row.genre.value);
+    case kColumnStyle:
+        return row.style.value ? utf8(*row.style.value) : juce::String();
+    default:
+        return {};
     }
 }
 
@@ -85,20 +82,20 @@ bool cellSetByMusician(const library::SampleTags& row, int column)
 {
     switch (column)
     {
-        case kColumnInstrument:
-            return row.instrument.isUserSet();
-        case kColumnKind:
-            return row.kind.isUserSet();
-        case kColumnBpm:
-            return row.bpm.isUserSet();
-        case kColumnKey:
-            return row.root.isUserSet() || row.scale.isUserSet();
-        case kColumnGenre:
-            return row.genre.isUserSet() || row.genre2.isUserSet();
-        case kColumnStyle:
-            return row.style.isUserSet();
-        default:
-            return false;
+    case kColumnInstrument:
+        return row.instrument.isUserSet();
+    case kColumnKind:
+        return row.kind.isUserSet();
+    case kColumnBpm:
+        return row.bpm.isUserSet();
+    case kColumnKey:
+        return row.root.isUserSet() || row.scale.isUserSet();
+    case kColumnGenre:
+        return row.genre.isUserSet() || row.genre2.isUserSet();
+    case kColumnStyle:
+        return row.style.isUserSet();
+    default:
+        return false;
     }
 }
 
@@ -118,7 +115,7 @@ void AiPanel::buildTable()
 {
     auto& header = table.getHeader();
     const int columnFlags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
-                      | juce::TableHeaderComponent::sortable;
+                            | juce::TableHeaderComponent::sortable;
     for (int i = 0; i < 7; ++i)
         header.addColumn(kColumns[i].header, i + 1, kColumns[i].width, kColumns[i].minimum, -1, columnFlags);
     header.setPopupMenuActive(false);
@@ -135,10 +132,7 @@ void AiPanel::buildTable()
     samplesPage->addAndMakeVisible(table);
 }
 
-int AiPanel::getNumRows()
-{
-    return int(visibleRows.size());
-}
+int AiPanel::getNumRows() { return int(visibleRows.size()); }
 
 void AiPanel::paintRowBackground(juce::Graphics& g, int row, int, int, bool selected)
 {

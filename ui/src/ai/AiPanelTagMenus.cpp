@@ -20,10 +20,7 @@ constexpr int kMaxStyleWords = 5;
 
 const char* const kRoots[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
-juce::String utf8(std::string_view text)
-{
-    return corvel::io::decodeUtf8(text);
-}
+juce::String utf8(std::string_view text) { return corvel::io::decodeUtf8(text); }
 
 const juce::String& unknownItem()
 {
@@ -53,8 +50,8 @@ std::string sharpRoot(const std::optional<std::string>& root)
 {
     if (! root)
         return {};
-    static const std::pair<const char*, const char*> flats[] = {
-        { "Db", "C#" }, { "Eb", "D#" }, { "Gb", "F#" }, { "Ab", "G#" }, { "Bb", "A#" } };
+    static const std::pair<const char*, const char*> flats[]
+        = { { "Db", "C#" }, { "Eb", "D#" }, { "Gb", "F#" }, { "Ab", "G#" }, { "Bb", "A#" } };
     for (const auto& [flat, sharp] : flats)
         if (*root == flat)
             return sharp;
@@ -66,8 +63,8 @@ struct StyleGroup
     const char* name;
     int first, last;
 };
-constexpr StyleGroup kStyleGroups[] = {
-    { "CHARACTER", 0, 58 }, { "PROCESSING", 59, 83 }, { "TIMBRE", 84, 121 }, { "VOICE & FEEL", 122, 137 } };
+constexpr StyleGroup kStyleGroups[]
+    = { { "CHARACTER", 0, 58 }, { "PROCESSING", 59, 83 }, { "TIMBRE", 84, 121 }, { "VOICE & FEEL", 122, 137 } };
 } // namespace
 
 void AiPanel::openCell(int row, int column)
@@ -87,14 +84,29 @@ void AiPanel::openCell(int row, int column)
     const auto cell = table.localAreaToGlobal(table.getCellPosition(column, row, true));
     switch (column)
     {
-        case kColumnFile: editRow(row); break;
-        case kColumnInstrument: pickInstrument(copy, cell); break;
-        case kColumnKind: pickKind(copy, cell); break;
-        case kColumnBpm: beginBpmEdit(row); break;
-        case kColumnKey: pickKey(copy, cell); break;
-        case kColumnGenre: pickGenre(copy, cell); break;
-        case kColumnStyle: pickStyle(copy, cell); break;
-        default: break;
+    case kColumnFile:
+        editRow(row);
+        break;
+    case kColumnInstrument:
+        pickInstrument(copy, cell);
+        break;
+    case kColumnKind:
+        pickKind(copy, cell);
+        break;
+    case kColumnBpm:
+        beginBpmEdit(row);
+        break;
+    case kColumnKey:
+        pickKey(copy, cell);
+        break;
+    case kColumnGenre:
+        pickGenre(copy, cell);
+        break;
+    case kColumnStyle:
+        pickStyle(copy, cell);
+        break;
+    default:
+        break;
     }
 }
 
@@ -330,13 +342,14 @@ void AiPanel::pickInstrument(const library::SampleTags& row, juce::Rectangle<int
     const int instrument = row.instrument.value.value_or(-1);
     const int family = instrument >= 0 ? library::familyOf(instrument) : -1;
     juce::Component::SafePointer<AiPanel> safe(this);
-    showInstrumentMenu(*this, cell, family, instrument, row.userInstrument.value.value_or(std::string()),
-                       MenuTop::none, &library.vocab,
-                       [safe, row](int, int picked, const std::string& name) {
-                           if (safe != nullptr)
-                               safe->instrumentPicked(row, picked, name);
-                       },
-                       -1);
+    showInstrumentMenu(
+        *this, cell, family, instrument, row.userInstrument.value.value_or(std::string()), MenuTop::none,
+        &library.vocab,
+        [safe, row](int, int picked, const std::string& name) {
+            if (safe != nullptr)
+                safe->instrumentPicked(row, picked, name);
+        },
+        -1);
 }
 
 void AiPanel::instrumentPicked(library::SampleTags row, int instrument, const std::string& name)

@@ -81,8 +81,7 @@ void paintLabel(juce::Graphics& g, const juce::String& text, juce::Rectangle<int
     g.drawText(text, area, juce::Justification::centredLeft, true);
 }
 
-void paintMessage(juce::Graphics& g, const juce::String& message, const juce::String& hint,
-                  juce::Rectangle<int> area)
+void paintMessage(juce::Graphics& g, const juce::String& message, const juce::String& hint, juce::Rectangle<int> area)
 {
     const auto& c = theme::colours();
     g.setColour(message.isNotEmpty() ? c.amber : c.textDim);

@@ -5,8 +5,8 @@
 #include "corvel/library/Families.h"
 #include "corvel/library/WordTables.h"
 #include "corvel/ui/ai/EditorDialog.h"
-#include "corvel/ui/strip/InstrumentMenu.h"
 #include "corvel/ui/ai/TagChoices.h"
+#include "corvel/ui/strip/InstrumentMenu.h"
 #include "corvel/ui/widgets/Theme.h"
 
 namespace corvel::ui
@@ -16,10 +16,7 @@ namespace
 constexpr int kRow = 34, kLabel = 10, kGap = 8, kStyleLimit = 5;
 const char* const kDash = "\xe2\x80\x94";
 
-int kindIndex(const library::TagField<int32_t>& kind)
-{
-    return ! kind.value ? 0 : *kind.value == 0 ? 1 : 2;
-}
+int kindIndex(const library::TagField<int32_t>& kind) { return ! kind.value ? 0 : *kind.value == 0 ? 1 : 2; }
 
 int scaleIndex(const library::TagField<std::string>& scale)
 {
@@ -38,18 +35,10 @@ SampleMetaEditor* SampleMetaEditor::show(const library::SampleTags& row, Save on
 }
 
 SampleMetaEditor::SampleMetaEditor(const library::SampleTags& row, Save answer, const library::UserVocab* vocabulary)
-    : kind(theme::colours().blue),
-      root(theme::colours().blue),
-      scale(theme::colours().blue),
-      genre(theme::colours().blue),
-      genre2(theme::colours().blue),
-      instrumentButton({}, theme::colours().blue),
-      clearButton(juce::String::fromUTF8(kDash), theme::colours().blue),
-      okButton("OK", theme::colours().green),
-      cancelButton("CANCEL", theme::colours().red),
-      stored(row),
-      onSave(std::move(answer)),
-      vocab(vocabulary)
+    : kind(theme::colours().blue), root(theme::colours().blue), scale(theme::colours().blue),
+      genre(theme::colours().blue), genre2(theme::colours().blue), instrumentButton({}, theme::colours().blue),
+      clearButton(juce::String::fromUTF8(kDash), theme::colours().blue), okButton("OK", theme::colours().green),
+      cancelButton("CANCEL", theme::colours().red), stored(row), onSave(std::move(answer)), vocab(vocabulary)
 {
     setLookAndFeel(&look);
     editor::styleField(bpmField, true);
@@ -90,18 +79,15 @@ SampleMetaEditor::SampleMetaEditor(const library::SampleTags& row, Save answer, 
     cancelButton.outlined = true;
     cancelButton.onClick = [this] { close(); };
 
-    for (juce::Component* c : { (juce::Component*) &bpmField, (juce::Component*) &kind, (juce::Component*) &root,
-                                (juce::Component*) &scale, (juce::Component*) &instrumentButton,
-                                (juce::Component*) &clearButton, (juce::Component*) &genre, (juce::Component*) &genre2,
-                                (juce::Component*) &picker, (juce::Component*) &okButton,
-                                (juce::Component*) &cancelButton })
+    for (juce::Component* c :
+         { (juce::Component*) &bpmField, (juce::Component*) &kind, (juce::Component*) &root, (juce::Component*) &scale,
+           (juce::Component*) &instrumentButton, (juce::Component*) &clearButton, (juce::Component*) &genre,
+           (juce::Component*) &genre2, (juce::Component*) &picker, (juce::Component*) &okButton,
+           (juce::Component*) &cancelButton })
         addAndMakeVisible(c);
 }
 
-SampleMetaEditor::~SampleMetaEditor()
-{
-    setLookAndFeel(nullptr);
-}
+SampleMetaEditor::~SampleMetaEditor() { setLookAndFeel(nullptr); }
 
 void SampleMetaEditor::setInstrument(int instrument, const std::string& name)
 {
@@ -121,13 +107,14 @@ void SampleMetaEditor::takeMenuPick(int instrument, const std::string& name)
 void SampleMetaEditor::pickInstrument()
 {
     juce::Component::SafePointer<SampleMetaEditor> self(this);
-    showInstrumentMenu(*this, instrumentButton.getScreenBounds(), library::familyOf(chosenInstrument),
-                       chosenInstrument, chosenName, MenuTop::none, vocab,
-                       [self](int, int instrument, const std::string& name) {
-                           if (self != nullptr)
-                               self->takeMenuPick(instrument, name);
-                       },
-                       -1);
+    showInstrumentMenu(
+        *this, instrumentButton.getScreenBounds(), library::familyOf(chosenInstrument), chosenInstrument, chosenName,
+        MenuTop::none, vocab,
+        [self](int, int instrument, const std::string& name) {
+            if (self != nullptr)
+                self->takeMenuPick(instrument, name);
+        },
+        -1);
 }
 
 void SampleMetaEditor::setGenreByName(const juce::String& name)
@@ -154,7 +141,8 @@ bool SampleMetaEditor::readTags(library::SampleTags& out, juce::String& message)
         out.bpm.setByUser(bpm);
     }
     if (kind.getSelected() != openedKind)
-        out.kind.setByUser(kind.getSelected() == 0 ? std::nullopt : std::optional<int32_t>(kind.getSelected() == 1 ? 0 : 1));
+        out.kind.setByUser(kind.getSelected() == 0 ? std::nullopt
+                                                   : std::optional<int32_t>(kind.getSelected() == 1 ? 0 : 1));
     if (root.getSelected() != openedRoot)
         out.root.setByUser(editor::chosenItem(root));
     if (scale.getSelected() != openedScale)
@@ -162,9 +150,8 @@ bool SampleMetaEditor::readTags(library::SampleTags& out, juce::String& message)
     if (chosenInstrument != openedInstrument || chosenName != openedName)
     {
         out.instrument.setByUser(chosenInstrument >= 0 ? std::optional<int32_t>(chosenInstrument) : std::nullopt);
-        out.userInstrument.setByUser(chosenInstrument >= 0 && ! chosenName.empty()
-                                         ? std::optional<std::string>(chosenName)
-                                         : std::nullopt);
+        out.userInstrument.setByUser(
+            chosenInstrument >= 0 && ! chosenName.empty() ? std::optional<std::string>(chosenName) : std::nullopt);
     }
     if (out.userInstrument.value && ! out.instrument.value)
         out.userInstrument.setByUser(std::nullopt); // a name of the musician's means nothing without its instrument
@@ -197,10 +184,7 @@ void SampleMetaEditor::save()
     close();
 }
 
-void SampleMetaEditor::close()
-{
-    editor::close(*this);
-}
+void SampleMetaEditor::close() { editor::close(*this); }
 
 void SampleMetaEditor::resized()
 {

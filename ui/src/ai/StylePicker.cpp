@@ -125,8 +125,7 @@ void StylePicker::paintListBoxItem(int row, juce::Graphics& g, int width, int he
     }
     g.setFont(theme::monoFont(10.0f, juce::Font::plain));
     g.setColour(chosen ? c.text : c.textDim);
-    g.drawText(corvel::io::decodeUtf8(word), 24, 0, width - 28, height, juce::Justification::centredLeft,
-               true);
+    g.drawText(corvel::io::decodeUtf8(word), 24, 0, width - 28, height, juce::Justification::centredLeft, true);
 }
 
 void StylePicker::listBoxItemClicked(int row, const juce::MouseEvent&)
@@ -135,8 +134,5 @@ void StylePicker::listBoxItemClicked(int row, const juce::MouseEvent&)
         toggle(word);
 }
 
-void StylePicker::resized()
-{
-    list.setBounds(getLocalBounds());
-}
+void StylePicker::resized() { list.setBounds(getLocalBounds()); }
 } // namespace corvel::ui

@@ -20,9 +20,8 @@ juce::StringArray rootChoices()
 
 std::string sharpRoot(const std::string& root)
 {
-    static const std::pair<const char*, const char*> flats[] = {
-        { "Db", "C#" }, { "Eb", "D#" }, { "Gb", "F#" }, { "Ab", "G#" }, { "Bb", "A#" }
-    };
+    static const std::pair<const char*, const char*> flats[]
+        = { { "Db", "C#" }, { "Eb", "D#" }, { "Gb", "F#" }, { "Ab", "G#" }, { "Bb", "A#" } };
     for (const auto& [flat, sharp] : flats)
         if (root == flat)
             return sharp;

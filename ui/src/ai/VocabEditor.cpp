@@ -35,15 +35,9 @@ VocabEditor* VocabEditor::show(Kind kind, const library::UserVocab& vocab, Done 
 }
 
 VocabEditor::VocabEditor(Kind kind, const library::UserVocab& vocabulary, Done done)
-    : family(theme::colours().blue),
-      kindOf(theme::colours().blue),
-      genre(theme::colours().blue),
-      genre2(theme::colours().blue),
-      okButton("OK", theme::colours().green),
-      cancelButton("CANCEL", theme::colours().red),
-      entryKind(kind),
-      vocab(vocabulary),
-      onDone(std::move(done))
+    : family(theme::colours().blue), kindOf(theme::colours().blue), genre(theme::colours().blue),
+      genre2(theme::colours().blue), okButton("OK", theme::colours().green),
+      cancelButton("CANCEL", theme::colours().red), entryKind(kind), vocab(vocabulary), onDone(std::move(done))
 {
     setLookAndFeel(&look);
     editor::styleField(nameField, false, kind == instrument ? "bell" : "triphop");
@@ -72,9 +66,9 @@ VocabEditor::VocabEditor(Kind kind, const library::UserVocab& vocabulary, Done d
                                 (juce::Component*) &okButton, (juce::Component*) &cancelButton })
         addAndMakeVisible(c);
     if (isWord())
-        for (juce::Component* c : { (juce::Component*) &genre, (juce::Component*) &genre2,
-                                    (juce::Component*) &bpmFromField, (juce::Component*) &bpmToField,
-                                    (juce::Component*) &picker })
+        for (juce::Component* c :
+             { (juce::Component*) &genre, (juce::Component*) &genre2, (juce::Component*) &bpmFromField,
+               (juce::Component*) &bpmToField, (juce::Component*) &picker })
             addAndMakeVisible(c);
     else
     {
@@ -84,10 +78,7 @@ VocabEditor::VocabEditor(Kind kind, const library::UserVocab& vocabulary, Done d
     }
 }
 
-VocabEditor::~VocabEditor()
-{
-    setLookAndFeel(nullptr);
-}
+VocabEditor::~VocabEditor() { setLookAndFeel(nullptr); }
 
 void VocabEditor::familyChanged()
 {
@@ -211,10 +202,7 @@ void VocabEditor::confirm()
     close();
 }
 
-void VocabEditor::close()
-{
-    editor::close(*this);
-}
+void VocabEditor::close() { editor::close(*this); }
 
 void VocabEditor::resized()
 {
@@ -268,8 +256,9 @@ void VocabEditor::paint(juce::Graphics& g)
         editor::paintLabel(g, "FAMILY", familyLabel);
         editor::paintLabel(g, family.getSelected() == kHarmony ? "MONO / POLY" : "A KIND OF", kindOfLabel);
     }
-    editor::paintMessage(g, problem,
-                         juce::String::fromUTF8("right-click its chip to remove it \xe2\x80\x94 no undo, only adding it again"),
-                         messageArea);
+    editor::paintMessage(
+        g, problem,
+        juce::String::fromUTF8("right-click its chip to remove it \xe2\x80\x94 no undo, only adding it again"),
+        messageArea);
 }
 } // namespace corvel::ui

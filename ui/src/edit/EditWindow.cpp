@@ -138,8 +138,8 @@ juce::String EditWindow::barsText(double bars)
 
 // ---- binding ---------------------------------------------------------------------------------
 
-void EditWindow::bind(corvel::PlayerState* newPlayer, int newStrip, juce::Colour newColour,
-                      const juce::String& newName, std::vector<corvel::Note> part, std::vector<corvel::Note> fill)
+void EditWindow::bind(corvel::PlayerState* newPlayer, int newStrip, juce::Colour newColour, const juce::String& newName,
+                      std::vector<corvel::Note> part, std::vector<corvel::Note> fill)
 {
     // What the previous player still waits for stays pending under its own key and is offered
     // by every later settlePatterns; only this window's view of it changes.
@@ -345,10 +345,7 @@ void EditWindow::setMode(int mode)
 
 // ---- loop length -----------------------------------------------------------------------------
 
-bool EditWindow::hasFixedLength() const
-{
-    return player != nullptr && player->seqLengthBarsX100.load() > 0;
-}
+bool EditWindow::hasFixedLength() const { return player != nullptr && player->seqLengthBarsX100.load() > 0; }
 
 bool EditWindow::isLoopPending() const
 {
@@ -360,7 +357,8 @@ void EditWindow::setLoop(double startBeats, double newLength)
 {
     if (player == nullptr || editingFill)
         return;
-    const auto L = (int) juce::jlimit<long long>(25, 3200, std::llrint(juce::jmax(1.0, std::round(newLength)) * 0.25 * 100.0));
+    const auto L
+        = (int) juce::jlimit<long long>(25, 3200, std::llrint(juce::jmax(1.0, std::round(newLength)) * 0.25 * 100.0));
     const double n = L / 100.0 * 4.0;
     const double span = timelineSpan();
     double start = std::round(startBeats);
@@ -614,11 +612,11 @@ void EditWindow::resized()
     controls->layout({ 9, bodyTop, controlsWidth, B }, R);
 
     const bool roll = view == rollView;
-    for (juce::Component* c : { (juce::Component*) &viewFader, (juce::Component*) &rowsFader,
-                                (juce::Component*) &partPill, (juce::Component*) &fillPill,
-                                (juce::Component*) &quantFader, (juce::Component*) &snapPill,
-                                (juce::Component*) &gridPill, (juce::Component*) &doublePill,
-                                (juce::Component*) &halvePill, (juce::Component*) &clearPill })
+    for (juce::Component* c :
+         { (juce::Component*) &viewFader, (juce::Component*) &rowsFader, (juce::Component*) &partPill,
+           (juce::Component*) &fillPill, (juce::Component*) &quantFader, (juce::Component*) &snapPill,
+           (juce::Component*) &gridPill, (juce::Component*) &doublePill, (juce::Component*) &halvePill,
+           (juce::Component*) &clearPill })
         c->setVisible(roll);
     for (juce::Component* c : { (juce::Component*) &zoomInChip, (juce::Component*) &zoomOutChip,
                                 (juce::Component*) &gridChip, (juce::Component*) &gridSelector })

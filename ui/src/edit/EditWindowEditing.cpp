@@ -18,8 +18,8 @@ struct GridStep
     double beats;
     const char* caption;
 };
-constexpr GridStep kGridSteps[] = { { 1.0, "1/4" }, { 0.5, "1/8" }, { 0.25, "1/16" }, { 1.0 / 3.0, "1/8T" },
-                                    { 0.125, "1/32" } };
+constexpr GridStep kGridSteps[]
+    = { { 1.0, "1/4" }, { 0.5, "1/8" }, { 0.25, "1/16" }, { 1.0 / 3.0, "1/8T" }, { 0.125, "1/32" } };
 
 /** JUCE rounds halves away from zero, as the grid wants. */
 double roundTo(double value, double step) { return std::round(value / step) * step; }
@@ -65,25 +65,13 @@ double EditWindow::editLimit() const
     return juce::jmin(128.0, 2.0 * lengthBeats);
 }
 
-double EditWindow::minZoom() const
-{
-    return lengthBeats / juce::jmax(1e-9, timelineSpan());
-}
+double EditWindow::minZoom() const { return lengthBeats / juce::jmax(1e-9, timelineSpan()); }
 
-double EditWindow::maxZoom() const
-{
-    return juce::jmax(minZoom(), lengthBeats);
-}
+double EditWindow::maxZoom() const { return juce::jmax(minZoom(), lengthBeats); }
 
-int EditWindow::lowestRowValue() const
-{
-    return sliceRows ? 0 : -36;
-}
+int EditWindow::lowestRowValue() const { return sliceRows ? 0 : -36; }
 
-int EditWindow::highestRowValue() const
-{
-    return sliceRows ? juce::jmax(sliceCount, 6) - 1 : 36;
-}
+int EditWindow::highestRowValue() const { return sliceRows ? juce::jmax(sliceCount, 6) - 1 : 36; }
 
 int EditWindow::clampLowRow(int value) const
 {
@@ -91,10 +79,7 @@ int EditWindow::clampLowRow(int value) const
     return juce::jlimit(lo, juce::jmax(lo, highestRowValue() - rows + 1), value);
 }
 
-double EditWindow::snapBeat(double beat) const
-{
-    return snap ? roundTo(beat, gridBeats) : beat;
-}
+double EditWindow::snapBeat(double beat) const { return snap ? roundTo(beat, gridBeats) : beat; }
 
 int EditWindow::noteAt(juce::Point<int> at) const
 {
@@ -321,15 +306,15 @@ void EditWindow::eraseNote(int index)
 void EditWindow::mouseMove(const juce::MouseEvent& e)
 {
     const auto at = e.getPosition();
-    const bool overRuler = view == rollView && at.x >= rollX() && at.x < getWidth() && at.y >= 0
-                           && at.y <= kRulerHeight - 1;
+    const bool overRuler
+        = view == rollView && at.x >= rollX() && at.x < getWidth() && at.y >= 0 && at.y <= kRulerHeight - 1;
     const int hover = overRuler ? rulerHit(at.x) : 0;
     if (hover == rulerHover)
         return;
     rulerHover = hover;
     setMouseCursor(hover == loopStartEdge || hover == loopEndEdge ? juce::MouseCursor::LeftRightResizeCursor
-                   : hover == wholeLoop                          ? juce::MouseCursor::DraggingHandCursor
-                                                                 : juce::MouseCursor::NormalCursor);
+                   : hover == wholeLoop                           ? juce::MouseCursor::DraggingHandCursor
+                                                                  : juce::MouseCursor::NormalCursor);
     repaint(rollX(), 0, rollWidth(), kRulerHeight);
 }
 
@@ -595,8 +580,8 @@ void EditWindow::syncSliders()
 {
     if (syncing)
         return;
-    const double position = std::log(juce::jmax(1e-9, zoom / minZoom()))
-                            / std::log(juce::jmax(1.000000001, maxZoom() / minZoom()));
+    const double position
+        = std::log(juce::jmax(1e-9, zoom / minZoom())) / std::log(juce::jmax(1.000000001, maxZoom() / minZoom()));
     viewFader.setValue((float) juce::jlimit(0.0, 1.0, position), false);
     rowsFader.setValue((float) (49 - rows) / 43.0f, false);
     viewFader.repaint();

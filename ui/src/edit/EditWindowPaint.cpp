@@ -225,7 +225,8 @@ void EditWindow::paintNotes(juce::Graphics& g)
         const auto box = noteBox(note);
         if (box.isEmpty())
             continue;
-        float u = note.start >= loopStartBeats - 1e-9 && note.start < loopStartBeats + lengthBeats ? 1.0f : kOutsideLoop;
+        float u
+            = note.start >= loopStartBeats - 1e-9 && note.start < loopStartBeats + lengthBeats ? 1.0f : kOutsideLoop;
         if (sliceRows && (note.semi < 0 || note.semi >= sliceCount))
             u = kOutsideLoop;
         const float v = juce::jlimit(0.0f, 1.0f, note.vel);

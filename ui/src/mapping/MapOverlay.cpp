@@ -2,9 +2,9 @@
 
 #include "corvel/io/Utf8Text.h"
 #include "corvel/midi/MidiMap.h"
+#include "corvel/ui/mapping/MapRegistry.h"
 #include "corvel/ui/widgets/Fader.h"
 #include "corvel/ui/widgets/Knob.h"
-#include "corvel/ui/mapping/MapRegistry.h"
 #include "corvel/ui/widgets/Theme.h"
 
 #include <cmath>
@@ -144,7 +144,8 @@ void MapOverlay::paintMapMode(juce::Graphics& g)
         g.setColour(base.withAlpha(isSelected ? 1.0f : bound ? 0.85f : 0.45f));
         const float th = isSelected ? 2.0f : 1.0f;
         g.drawRect(juce::Rectangle<float>(float(r.getX()) + 0.5f - th / 2.0f, float(r.getY()) + 0.5f - th / 2.0f,
-                                          float(std::max(r.getWidth() - 1, 0)) + th, float(std::max(r.getHeight() - 1, 0)) + th),
+                                          float(std::max(r.getWidth() - 1, 0)) + th,
+                                          float(std::max(r.getHeight() - 1, 0)) + th),
                    th);
         if (bound && t.control->getWidth() >= kLabelMinWidth && t.control->getHeight() >= kLabelMinHeight)
         {
@@ -191,7 +192,8 @@ void MapOverlay::paintHints(juce::Graphics& g)
         }
         else if (dynamic_cast<const Fader*>(&control) != nullptr)
         {
-            g.fillRect(juce::Rectangle<float>(r.getX(), r.getY() + r.getHeight() - r.getHeight() * c - 1.0f, r.getWidth(), 2.0f));
+            g.fillRect(juce::Rectangle<float>(r.getX(), r.getY() + r.getHeight() - r.getHeight() * c - 1.0f,
+                                              r.getWidth(), 2.0f));
         }
         else
         {
@@ -268,7 +270,8 @@ bool MapOverlay::keyPressed(const juce::KeyPress& key)
             onExit();
         return true;
     }
-    const bool erase = key.getKeyCode() == juce::KeyPress::backspaceKey || key.getKeyCode() == juce::KeyPress::deleteKey;
+    const bool erase
+        = key.getKeyCode() == juce::KeyPress::backspaceKey || key.getKeyCode() == juce::KeyPress::deleteKey;
     if (erase && plainKey(key) && ! selected.empty())
     {
         if (onUnmap)

@@ -15,10 +15,7 @@ namespace corvel::ui
 {
 namespace
 {
-float unit(float v)
-{
-    return std::isnan(v) ? 0.0f : juce::jlimit(0.0f, 1.0f, v);
-}
+float unit(float v) { return std::isnan(v) ? 0.0f : juce::jlimit(0.0f, 1.0f, v); }
 
 /** Where value sits in [lo, hi], as 0..1; 0 for an empty range. */
 float normalised(float value, float lo, float hi)
@@ -59,13 +56,15 @@ void MapRegistry::add(std::string id, std::string name, std::string group, MapTa
 
 void MapRegistry::addFader(std::string id, std::string name, std::string group, Fader& fader)
 {
-    add(std::move(id), std::move(name), std::move(group), MapTargetKind::Continuous,
+    add(
+        std::move(id), std::move(name), std::move(group), MapTargetKind::Continuous,
         [&fader](float v) { fader.setValue(v, true); }, [&fader] { return fader.getValue(); }, &fader);
 }
 
 void MapRegistry::addFader(std::string id, std::string name, std::string group, HFader& fader)
 {
-    add(std::move(id), std::move(name), std::move(group), MapTargetKind::Continuous,
+    add(
+        std::move(id), std::move(name), std::move(group), MapTargetKind::Continuous,
         [&fader](float v) { fader.setValue(v, true); }, [&fader] { return fader.getValue(); }, &fader);
 }
 
@@ -129,44 +128,51 @@ void MapRegistry::addSwitch(std::string id, std::string name, std::string group,
             if (*click)
                 (*click)();
         };
-    add(std::move(id), std::move(name), std::move(group), kind, std::move(set),
-        [isOn] { return isOn() ? 1.0f : 0.0f; }, control);
+    add(
+        std::move(id), std::move(name), std::move(group), kind, std::move(set), [isOn] { return isOn() ? 1.0f : 0.0f; },
+        control);
 }
 
 void MapRegistry::addToggle(std::string id, std::string name, std::string group, Pill& pill)
 {
-    addSwitch(std::move(id), std::move(name), std::move(group), MapTargetKind::Toggle,
-              [&pill] { return pill.isLit(); }, &pill.onClick, &pill);
+    addSwitch(
+        std::move(id), std::move(name), std::move(group), MapTargetKind::Toggle, [&pill] { return pill.isLit(); },
+        &pill.onClick, &pill);
 }
 
 void MapRegistry::addToggle(std::string id, std::string name, std::string group, ViewChip& chip)
 {
-    addSwitch(std::move(id), std::move(name), std::move(group), MapTargetKind::Toggle, [&chip] { return chip.on; },
-              &chip.onClick, &chip);
+    addSwitch(
+        std::move(id), std::move(name), std::move(group), MapTargetKind::Toggle, [&chip] { return chip.on; },
+        &chip.onClick, &chip);
 }
 
 void MapRegistry::addToggle(std::string id, std::string name, std::string group, IconButton& button)
 {
-    addSwitch(std::move(id), std::move(name), std::move(group), MapTargetKind::Toggle,
-              [&button] { return button.lit; }, &button.onClick, &button);
+    addSwitch(
+        std::move(id), std::move(name), std::move(group), MapTargetKind::Toggle, [&button] { return button.lit; },
+        &button.onClick, &button);
 }
 
 void MapRegistry::addPress(std::string id, std::string name, std::string group, Pill& pill)
 {
-    addSwitch(std::move(id), std::move(name), std::move(group), MapTargetKind::Press,
-              [&pill] { return pill.isLit(); }, &pill.onClick, &pill);
+    addSwitch(
+        std::move(id), std::move(name), std::move(group), MapTargetKind::Press, [&pill] { return pill.isLit(); },
+        &pill.onClick, &pill);
 }
 
 void MapRegistry::addPress(std::string id, std::string name, std::string group, ViewChip& chip)
 {
-    addSwitch(std::move(id), std::move(name), std::move(group), MapTargetKind::Press, [&chip] { return chip.on; },
-              &chip.onClick, &chip);
+    addSwitch(
+        std::move(id), std::move(name), std::move(group), MapTargetKind::Press, [&chip] { return chip.on; },
+        &chip.onClick, &chip);
 }
 
 void MapRegistry::addPress(std::string id, std::string name, std::string group, IconButton& button)
 {
-    addSwitch(std::move(id), std::move(name), std::move(group), MapTargetKind::Press,
-              [&button] { return button.lit; }, &button.onClick, &button);
+    addSwitch(
+        std::move(id), std::move(name), std::move(group), MapTargetKind::Press, [&button] { return button.lit; },
+        &button.onClick, &button);
 }
 
 void MapRegistry::addAction(std::string id, std::string name, std::string group, std::function<void()> action)

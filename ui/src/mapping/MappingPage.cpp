@@ -1,8 +1,8 @@
 // The MAPPING page's controls, chips, rows and the poll; the layout and painting are in
 // MappingPageLayout.cpp.
 
-#include "corvel/io/Utf8Text.h"
 #include "corvel/ui/mapping/MappingPage.h"
+#include "corvel/io/Utf8Text.h"
 
 #include "corvel/ui/mapping/MapRegistry.h"
 #include "corvel/ui/widgets/Theme.h"
@@ -24,32 +24,18 @@ juce::StringArray oneToEight()
     return items;
 }
 
-bool startsWith(const std::string& id, const char* prefix)
-{
-    return id.rfind(prefix, 0) == 0;
-}
+bool startsWith(const std::string& id, const char* prefix) { return id.rfind(prefix, 0) == 0; }
 
-juce::String percent(float v)
-{
-    return juce::String(juce::roundToInt(v)) + "%";
-}
+juce::String percent(float v) { return juce::String(juce::roundToInt(v)) + "%"; }
 } // namespace
 
 MappingPage::MappingPage(MapRegistry& r, MidiMap& m)
-    : mapButton("MIDI MAP", 11.0f, theme::colours().blue),
-      clearAllPill("CLEAR ALL", theme::colours().red),
-      pickupPill("PICKUP", theme::colours().blue),
-      jumpPill("JUMP", theme::colours().blue),
-      rowsField(theme::colours().blue),
-      colsField(theme::colours().blue),
-      minField(0.0f, 100.0f, 0.5f, theme::colours().blue),
-      maxField(0.0f, 100.0f, 0.5f, theme::colours().blue),
-      invertPill("INVERT", theme::colours().blue),
-      unmapPill("UNMAP", theme::colours().red),
-      encodingField(theme::colours().blue),
-      pressField(theme::colours().blue),
-      registry(r),
-      map(m)
+    : mapButton("MIDI MAP", 11.0f, theme::colours().blue), clearAllPill("CLEAR ALL", theme::colours().red),
+      pickupPill("PICKUP", theme::colours().blue), jumpPill("JUMP", theme::colours().blue),
+      rowsField(theme::colours().blue), colsField(theme::colours().blue),
+      minField(0.0f, 100.0f, 0.5f, theme::colours().blue), maxField(0.0f, 100.0f, 0.5f, theme::colours().blue),
+      invertPill("INVERT", theme::colours().blue), unmapPill("UNMAP", theme::colours().red),
+      encodingField(theme::colours().blue), pressField(theme::colours().blue), registry(r), map(m)
 {
     mapButton.solid = true;
     mapButton.onClick = [this] {
@@ -75,8 +61,8 @@ MappingPage::MappingPage(MapRegistry& r, MidiMap& m)
     colsField.setItems(oneToEight());
     rowsField.onChange = [this](int i) { setPadSize(i + 1, map.padCols()); };
     colsField.onChange = [this](int i) { setPadSize(map.padRows(), i + 1); };
-    for (juce::Component* c : std::initializer_list<juce::Component*>{ &mapButton, &clearAllPill, &pickupPill, &jumpPill,
-                                                                       &rowsField, &colsField })
+    for (juce::Component* c : std::initializer_list<juce::Component*>{ &mapButton, &clearAllPill, &pickupPill,
+                                                                       &jumpPill, &rowsField, &colsField })
         addAndMakeVisible(*c);
 
     const auto& colours = theme::colours();
@@ -154,15 +140,9 @@ MappingPage::MappingPage(MapRegistry& r, MidiMap& m)
     startTimer(kTimerMs);
 }
 
-MappingPage::~MappingPage()
-{
-    stopTimer();
-}
+MappingPage::~MappingPage() { stopTimer(); }
 
-void MappingPage::save()
-{
-    map.save();
-}
+void MappingPage::save() { map.save(); }
 
 MidiMap::Binding* MappingPage::selection()
 {
@@ -217,10 +197,7 @@ void MappingPage::setPadSize(int padRows, int padCols)
         onPadsChanged();
 }
 
-std::string MappingPage::currentLearnTarget() const
-{
-    return map.learning() ? map.learnTarget() : std::string();
-}
+std::string MappingPage::currentLearnTarget() const { return map.learning() ? map.learnTarget() : std::string(); }
 
 void MappingPage::refresh()
 {
@@ -269,8 +246,8 @@ void MappingPage::rebuildRows()
         row.label = corvel::io::decodeUtf8(MidiMap::describe(*b));
         row.encoderHint = b->otherValueCount == 0 && b->encoderLikeCount >= 8;
         if (b->min > 0.001f || b->max < 0.999f || b->invert)
-            row.range = juce::String(juce::roundToInt(b->min * 100.0f)) + "-" + juce::String(juce::roundToInt(b->max * 100.0f))
-                        + "%" + (b->invert ? " INV" : "");
+            row.range = juce::String(juce::roundToInt(b->min * 100.0f)) + "-"
+                        + juce::String(juce::roundToInt(b->max * 100.0f)) + "%" + (b->invert ? " INV" : "");
         row.firstOfGroup = rows.empty() || rows.back().group != row.group;
         rows.push_back(std::move(row));
     }
@@ -323,7 +300,8 @@ void MappingPage::mouseDown(const juce::MouseEvent& e)
 juce::String MappingPage::statusText() const
 {
     const int n = (int) map.bindings().size();
-    juce::String text = n == 0 ? juce::String("NOTHING MAPPED YET") : juce::String(n) + (n == 1 ? " MAPPING" : " MAPPINGS");
+    juce::String text
+        = n == 0 ? juce::String("NOTHING MAPPED YET") : juce::String(n) + (n == 1 ? " MAPPING" : " MAPPINGS");
     if (map.deviceNames().empty())
         text << "  " << juce::String::fromUTF8("\xc2\xb7") << "  NO CONTROLLER OPEN";
     return text;
@@ -364,15 +342,9 @@ void MapChip::mouseUp(const juce::MouseEvent& e)
         onClick(id);
 }
 
-void MapChip::mouseEnter(const juce::MouseEvent&)
-{
-    repaint();
-}
+void MapChip::mouseEnter(const juce::MouseEvent&) { repaint(); }
 
-void MapChip::mouseExit(const juce::MouseEvent&)
-{
-    repaint();
-}
+void MapChip::mouseExit(const juce::MouseEvent&) { repaint(); }
 
 // ---- scroller -------------------------------------------------------------------------------
 

@@ -212,10 +212,15 @@ void MappingPage::paint(juce::Graphics& g)
     ellipsised(g, "MOVE WINDOW", labelMove, 8.0f, true, c.textFaint);
     ellipsised(g, "SELECTED MAPPING", headSelected, 8.0f, true, c.textFaint);
 
-    ellipsised(g, "PRESS MIDI MAP, THEN CLICK ANY CONTROL AND MOVE IT ON YOUR CONTROLLER", hint, 9.5f, false, c.textDim);
-    ellipsised(g, juce::String::fromUTF8("ONE KNOB FOR EVERY CHANNEL \xe2\x80\x94 THESE FOLLOW WHICHEVER OF THE EIGHT IS SELECTED"),
+    ellipsised(g, "PRESS MIDI MAP, THEN CLICK ANY CONTROL AND MOVE IT ON YOUR CONTROLLER", hint, 9.5f, false,
+               c.textDim);
+    ellipsised(g,
+               juce::String::fromUTF8(
+                   "ONE KNOB FOR EVERY CHANNEL \xe2\x80\x94 THESE FOLLOW WHICHEVER OF THE EIGHT IS SELECTED"),
                descSmart, 9.5f, false, c.textFaint);
-    ellipsised(g, juce::String::fromUTF8("PADS TRIGGER FULL \xe2\x80\x94 HOLD SHIFT FOR MIDI. THE ARROWS MOVE THE WINDOW OVER THE GRID."),
+    ellipsised(g,
+               juce::String::fromUTF8(
+                   "PADS TRIGGER FULL \xe2\x80\x94 HOLD SHIFT FOR MIDI. THE ARROWS MOVE THE WINDOW OVER THE GRID."),
                descPads, 9.5f, false, c.textFaint);
     ellipsised(g, statusText(), status, 9.0f, false, statusColour(), juce::Justification::centredRight);
 

@@ -5,10 +5,7 @@
 
 namespace corvel::ui
 {
-BuildButton::BuildButton()
-{
-    setMouseCursor(juce::MouseCursor::PointingHandCursor);
-}
+BuildButton::BuildButton() { setMouseCursor(juce::MouseCursor::PointingHandCursor); }
 
 void BuildButton::setBusy(bool on)
 {
@@ -37,10 +34,7 @@ void BuildButton::setSettingsChanged(bool on)
     }
 }
 
-bool BuildButton::inSettingsZone(float x) const
-{
-    return x >= static_cast<float>(getWidth() - kSettingsWidth);
-}
+bool BuildButton::inSettingsZone(float x) const { return x >= static_cast<float>(getWidth() - kSettingsWidth); }
 
 void BuildButton::paint(juce::Graphics& g)
 {
@@ -86,15 +80,9 @@ void BuildButton::mouseUp(const juce::MouseEvent& e)
         onCreate();
 }
 
-void BuildButton::mouseMove(const juce::MouseEvent&)
-{
-    repaint();
-}
+void BuildButton::mouseMove(const juce::MouseEvent&) { repaint(); }
 
-void BuildButton::mouseExit(const juce::MouseEvent&)
-{
-    repaint();
-}
+void BuildButton::mouseExit(const juce::MouseEvent&) { repaint(); }
 
 juce::String BuildButton::getTooltip()
 {

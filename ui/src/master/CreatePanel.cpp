@@ -20,7 +20,7 @@ const CreateSettings& defaults()
 juce::String familyName(int family)
 {
     return family >= 0 && family < library::kFamilyCount ? juce::String(library::kFamilies[family].name)
-                                                          : juce::String();
+                                                         : juce::String();
 }
 
 juce::String sectionCaption(int kind)
@@ -55,21 +55,19 @@ Pill& CreatePanel::addPill(std::unique_ptr<Pill>& slot, const juce::String& capt
 void CreatePanel::build()
 {
     const auto& p = theme::colours();
-    const std::array<juce::String, 3> modeNames { "AI", "MIDI", "RND" };
-    const std::array<juce::Colour, 3> modeColours { p.blue, p.green, p.amber };
+    const std::array<juce::String, 3> modeNames{ "AI", "MIDI", "RND" };
+    const std::array<juce::Colour, 3> modeColours{ p.blue, p.green, p.amber };
 
     for (int k = 0; k < kSlots; ++k)
     {
         auto& row = rows[(size_t) k];
-        addPill(row.onOff, juce::String(k + 1), p.players[k]).onClick = [this, k] {
-            edit([k](CreateSettings& s) { s.slots[(size_t) k].on = ! s.slots[(size_t) k].on; });
-        };
+        addPill(row.onOff, juce::String(k + 1), p.players[k]).onClick
+            = [this, k] { edit([k](CreateSettings& s) { s.slots[(size_t) k].on = ! s.slots[(size_t) k].on; }); };
         addPill(row.instrument, "AUTO", p.textDim).onClick = [this, k] { pickInstrument(k); };
         row.instrument->outlined = true;
         for (int m = 0; m < 3; ++m)
-            addPill(row.modes[(size_t) m], modeNames[(size_t) m], modeColours[(size_t) m]).onClick = [this, k, m] {
-                edit([k, m](CreateSettings& s) { s.slots[(size_t) k].mode = m; });
-            };
+            addPill(row.modes[(size_t) m], modeNames[(size_t) m], modeColours[(size_t) m]).onClick
+                = [this, k, m] { edit([k, m](CreateSettings& s) { s.slots[(size_t) k].mode = m; }); };
     }
 
     addPill(allOn, "ALL ON", p.text).onClick = [this] {
@@ -95,7 +93,7 @@ void CreatePanel::build()
     addPill(keepBpm, "KEEP BPM", p.blue).onClick = [this] { edit([](CreateSettings& s) { s.keepBpm = ! s.keepBpm; }); };
     addPill(keepKey, "KEEP KEY", p.blue).onClick = [this] { edit([](CreateSettings& s) { s.keepKey = ! s.keepKey; }); };
 
-    const std::array<juce::String, 3> outputNames { "CORVEL", "SAMPLES", "MIDI" }; // by render kind
+    const std::array<juce::String, 3> outputNames{ "CORVEL", "SAMPLES", "MIDI" }; // by render kind
     for (int kind = 0; kind < 3; ++kind)
         addPill(outputs[(size_t) kind], outputNames[(size_t) kind], p.text).onClick = [this, kind] {
             renderKind = kind;
@@ -138,10 +136,7 @@ void CreatePanel::setSettings(CreateSettings* s)
     refresh();
 }
 
-void CreatePanel::setVocabulary(const library::UserVocab* vocab)
-{
-    vocabulary = vocab;
-}
+void CreatePanel::setVocabulary(const library::UserVocab* vocab) { vocabulary = vocab; }
 
 void CreatePanel::edit(const std::function<void(CreateSettings&)>& change)
 {
@@ -257,7 +252,7 @@ juce::String CreatePanel::summary() const
     if (settings == nullptr)
         return {};
     int on = 0;
-    std::array<int, 3> byMode {};
+    std::array<int, 3> byMode{};
     for (const auto& slot : settings->slots)
         if (slot.on)
         {
@@ -267,7 +262,7 @@ juce::String CreatePanel::summary() const
         }
     const juce::String sep = juce::String::fromUTF8(" \xc2\xb7 ");
     auto text = juce::String(on) + " on";
-    const std::array<const char*, 3> names { " AI", " MIDI", " RND" };
+    const std::array<const char*, 3> names{ " AI", " MIDI", " RND" };
     for (int m = 0; m < 3; ++m)
         if (byMode[(size_t) m] > 0)
             text << sep << byMode[(size_t) m] << names[(size_t) m];
@@ -284,22 +279,23 @@ void CreatePanel::pickInstrument(int k)
     const bool any = slot.mode == CreateMode::Rnd && slot.anyInstrument;
     const auto top = slot.mode == CreateMode::Rnd ? MenuTop::keepOrRandom : MenuTop::autoPick;
     juce::Component::SafePointer<CreatePanel> self(this);
-    openMenu(*this, instrumentButton(k).getScreenBounds(), any ? -2 : slot.family, any ? -2 : slot.instrument,
-             slot.userInstrument, top, vocabulary,
-             [self, k](int family, int instrument, const std::string& name) {
-                 if (self == nullptr || self->settings == nullptr)
-                     return;
-                 if (self->isShowing())
-                     self->grabKeyboardFocus(); // the pop-up took it, and Esc should still close the panel
-                 self->edit([=](CreateSettings& s) {
-                     auto& target = s.slots[(size_t) k];
-                     target.anyInstrument = instrument == -2;
-                     target.family = target.anyInstrument ? -1 : family;
-                     target.instrument = target.anyInstrument ? -1 : instrument;
-                     target.userInstrument = target.anyInstrument ? std::string() : name;
-                 });
-             },
-             -1);
+    openMenu(
+        *this, instrumentButton(k).getScreenBounds(), any ? -2 : slot.family, any ? -2 : slot.instrument,
+        slot.userInstrument, top, vocabulary,
+        [self, k](int family, int instrument, const std::string& name) {
+            if (self == nullptr || self->settings == nullptr)
+                return;
+            if (self->isShowing())
+                self->grabKeyboardFocus(); // the pop-up took it, and Esc should still close the panel
+            self->edit([=](CreateSettings& s) {
+                auto& target = s.slots[(size_t) k];
+                target.anyInstrument = instrument == -2;
+                target.family = target.anyInstrument ? -1 : family;
+                target.instrument = target.anyInstrument ? -1 : instrument;
+                target.userInstrument = target.anyInstrument ? std::string() : name;
+            });
+        },
+        -1);
 }
 
 void CreatePanel::startRender()
@@ -319,8 +315,9 @@ void CreatePanel::startRender()
     renderBusy = true;
     renderedFiles.clear();
     statusText = renderKind == RenderKind::Copies ? juce::String::fromUTF8("copying\xe2\x80\xa6")
-               : renderKind == RenderKind::Midi   ? juce::String::fromUTF8("writing the parts\xe2\x80\xa6")
-                                                  : juce::String::fromUTF8("rendering at the project tempo\xe2\x80\xa6");
+                 : renderKind == RenderKind::Midi
+                     ? juce::String::fromUTF8("writing the parts\xe2\x80\xa6")
+                     : juce::String::fromUTF8("rendering at the project tempo\xe2\x80\xa6");
     refresh();
     juce::Component::SafePointer<CreatePanel> self(this);
     onRender(std::move(slots), renderKind, [self](juce::StringArray files, juce::String message) {
@@ -343,10 +340,7 @@ bool CreatePanel::keyPressed(const juce::KeyPress& key)
     return true;
 }
 
-void CreatePanel::resized()
-{
-    layoutRows();
-}
+void CreatePanel::resized() { layoutRows(); }
 
 void CreatePanel::layoutRows()
 {
@@ -412,7 +406,7 @@ void CreatePanel::layoutRows()
     {
         auto r = a.controlRows[1];
         r.removeFromLeft(92);
-        const std::array<int, kSections> widths { 50, 52, 70, 60, 46, 56 };
+        const std::array<int, kSections> widths{ 50, 52, 70, 60, 46, 56 };
         for (int i = 0; i < kSections; ++i)
         {
             if (i > 0)
@@ -504,8 +498,8 @@ void CreatePanel::paint(juce::Graphics& g)
     };
     g.setFont(label);
     text("CREATE SETTINGS", a.title, p.textDim, juce::Justification::centredLeft);
-    const std::array<const char*, 3> headings { "1  \xc2\xb7  THE TRACK", "2  \xc2\xb7  THE FILLS",
-                                                "3  \xc2\xb7  THE PLAYERS" };
+    const std::array<const char*, 3> headings{ "1  \xc2\xb7  THE TRACK", "2  \xc2\xb7  THE FILLS",
+                                               "3  \xc2\xb7  THE PLAYERS" };
     for (size_t i = 0; i < headings.size(); ++i)
         text(juce::String::fromUTF8(headings[i]), a.headings[i].withTrimmedLeft(10), p.textDim,
              juce::Justification::centredLeft);

@@ -32,15 +32,9 @@ void CreatePanel::GrabButton::paint(juce::Graphics& g)
     g.drawText(caption(), getLocalBounds().withTrimmedLeft(22), juce::Justification::centred, false);
 }
 
-void CreatePanel::GrabButton::mouseDown(const juce::MouseEvent&)
-{
-    dragStarted = false;
-}
+void CreatePanel::GrabButton::mouseDown(const juce::MouseEvent&) { dragStarted = false; }
 
-void CreatePanel::GrabButton::mouseUp(const juce::MouseEvent&)
-{
-    dragStarted = false;
-}
+void CreatePanel::GrabButton::mouseUp(const juce::MouseEvent&) { dragStarted = false; }
 
 void CreatePanel::GrabButton::mouseDrag(const juce::MouseEvent& e)
 {
@@ -74,15 +68,9 @@ void CreatePanel::EnergyBars::paint(juce::Graphics& g)
     }
 }
 
-void CreatePanel::EnergyBars::mouseDown(const juce::MouseEvent& e)
-{
-    setFrom(e.getPosition());
-}
+void CreatePanel::EnergyBars::mouseDown(const juce::MouseEvent& e) { setFrom(e.getPosition()); }
 
-void CreatePanel::EnergyBars::mouseDrag(const juce::MouseEvent& e)
-{
-    setFrom(e.getPosition());
-}
+void CreatePanel::EnergyBars::mouseDrag(const juce::MouseEvent& e) { setFrom(e.getPosition()); }
 
 void CreatePanel::EnergyBars::setFrom(juce::Point<int> at)
 {

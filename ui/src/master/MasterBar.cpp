@@ -1,8 +1,8 @@
 #include "corvel/ui/master/MasterBar.h"
 
 #include "corvel/audio/Transport.h"
-#include "corvel/ui/widgets/Icons.h"
 #include "corvel/ui/mapping/MapRegistry.h"
+#include "corvel/ui/widgets/Icons.h"
 #include "corvel/ui/widgets/Theme.h"
 
 #include <cmath>
@@ -19,10 +19,7 @@ const std::string kGroup = "TRANSPORT";
 
 constexpr int kStatusMinWidth = 150;
 
-juce::String droppedText(std::uint64_t count)
-{
-    return "DROPPED " + juce::String(static_cast<juce::int64>(count));
-}
+juce::String droppedText(std::uint64_t count) { return "DROPPED " + juce::String(static_cast<juce::int64>(count)); }
 
 int textWidth(const juce::String& text)
 {
@@ -150,10 +147,7 @@ MasterBar::MasterBar(Transport& t) : transport(t)
     addMouseListener(&pressWatch, true);
 }
 
-MasterBar::~MasterBar()
-{
-    removeMouseListener(&pressWatch);
-}
+MasterBar::~MasterBar() { removeMouseListener(&pressWatch); }
 
 void MasterBar::PressWatch::mouseDown(const juce::MouseEvent& e)
 {
@@ -327,10 +321,7 @@ void MasterBar::setKey(int newRoot, const juce::String& scaleWord)
     }
 }
 
-juce::String MasterBar::scaleName() const
-{
-    return kScales[juce::jlimit(0, 4, scaleIndex)];
-}
+juce::String MasterBar::scaleName() const { return kScales[juce::jlimit(0, 4, scaleIndex)]; }
 
 void MasterBar::setOctave(int o)
 {
@@ -362,30 +353,18 @@ void MasterBar::setCreateSettingsOpen(bool open)
     create->setSettingsOpen(open);
 }
 
-void MasterBar::setCreateSettingsChanged(bool changed)
-{
-    create->setSettingsChanged(changed);
-}
+void MasterBar::setCreateSettingsChanged(bool changed) { create->setSettingsChanged(changed); }
 
-void MasterBar::setPromptText(const juce::String& text)
-{
-    prompt->editor.setText(text, false);
-}
+void MasterBar::setPromptText(const juce::String& text) { prompt->editor.setText(text, false); }
 
-void MasterBar::addPromptKeyListener(juce::KeyListener* listener)
-{
-    prompt->editor.addKeyListener(listener);
-}
+void MasterBar::addPromptKeyListener(juce::KeyListener* listener) { prompt->editor.addKeyListener(listener); }
 
 bool MasterBar::promptContains(const juce::Component* component) const
 {
     return component != nullptr && (component == prompt.get() || prompt->isParentOf(component));
 }
 
-bool MasterBar::promptHasFocus() const
-{
-    return prompt->editorHasFocus();
-}
+bool MasterBar::promptHasFocus() const { return prompt->editorHasFocus(); }
 
 bool MasterBar::isPanelButton(const juce::Component* component) const
 {
@@ -600,7 +579,8 @@ void MasterBar::paintStatus(juce::Graphics& g) const
     const auto& font = theme::monoFont(10.0f, juce::Font::plain);
     g.setFont(font);
     auto area = statusBox;
-    const auto width = [&font](const juce::String& s) { return static_cast<int>(std::ceil(font.getStringWidthFloat(s))); };
+    const auto width
+        = [&font](const juce::String& s) { return static_cast<int>(std::ceil(font.getStringWidthFloat(s))); };
     const auto message = theme::adapt(statusColour);
     if (dropped == 0)
     {

@@ -16,10 +16,7 @@ constexpr float kVolumeTop = 1.5f; // the fader's full travel
 constexpr int kPillHeight = 13;
 const juce::String kMasterGroup = "MASTER";
 
-std::string upper(const std::string& s)
-{
-    return juce::String(s).toUpperCase().toStdString();
-}
+std::string upper(const std::string& s) { return juce::String(s).toUpperCase().toStdString(); }
 } // namespace
 
 MasterFxBar::MasterFxBar(MasterState& state) : master(state)
@@ -27,18 +24,16 @@ MasterFxBar::MasterFxBar(MasterState& state) : master(state)
     const auto& p = theme::colours();
     auto& sc = addDevice("SIDECHAIN", "m.sc.", p.fxSidechain, 6);
     makeSwitch(sc, master.sidechainOn, p.green, "on", "ON", false);
-    addKnobs(sc, {
-        { "thr", "THR", -60.0f, 0.0f, -20.0f, &MasterState::scThresholdDb, fxtext::decibels },
-        { "ratio", "RATIO", 1.0f, 20.0f, 6.0f, &MasterState::scRatio, fxtext::ratio },
-        { "atk", "ATK", 0.1f, 100.0f, 3.0f, &MasterState::scAttackMs, fxtext::milliseconds },
-        { "rel", "REL", 5.0f, 2000.0f, 180.0f, &MasterState::scReleaseMs, fxtext::milliseconds } });
+    addKnobs(sc, { { "thr", "THR", -60.0f, 0.0f, -20.0f, &MasterState::scThresholdDb, fxtext::decibels },
+                   { "ratio", "RATIO", 1.0f, 20.0f, 6.0f, &MasterState::scRatio, fxtext::ratio },
+                   { "atk", "ATK", 0.1f, 100.0f, 3.0f, &MasterState::scAttackMs, fxtext::milliseconds },
+                   { "rel", "REL", 5.0f, 2000.0f, 180.0f, &MasterState::scReleaseMs, fxtext::milliseconds } });
     makeMeter(sc, "KEY", &master.sidechainPeak, MeterMode::level);
     makeMeter(sc, "GR", &master.sidechainGainOut, MeterMode::gain);
 
     auto& filter = addDevice("FILTER", "m.filter.", p.fxFilter, 2);
-    addKnobs(filter, {
-        { "cutoff", "CUTOFF", -1.0f, 1.0f, 0.0f, &MasterState::filterPos, fxtext::filterPosition },
-        { "res", "RES", 0.0f, 1.0f, 0.5f, &MasterState::filterRes, fxtext::percent } });
+    addKnobs(filter, { { "cutoff", "CUTOFF", -1.0f, 1.0f, 0.0f, &MasterState::filterPos, fxtext::filterPosition },
+                       { "res", "RES", 0.0f, 1.0f, 0.5f, &MasterState::filterRes, fxtext::percent } });
 
     auto& delay = addDevice("DELAY", "m.delay.", p.fxDelay, 4);
     makeSwitch(delay, master.delaySync, delay.colour, "sync", "SYNC", false);
@@ -58,45 +53,39 @@ MasterFxBar::MasterFxBar(MasterState& state) : master(state)
         refreshers.push_back(show);
     }
     makeSwitch(delay, master.delayPingPong, delay.colour, "ping", "PING", false);
-    makeKnob(delay, "time", "TIME", 0.0f, 1.0f, 0.5f, [this](float v) {
-        return fxtext::delayTime(v, master.delaySync.load(), master.delayFeel.load());
-    });
+    makeKnob(delay, "time", "TIME", 0.0f, 1.0f, 0.5f,
+             [this](float v) { return fxtext::delayTime(v, master.delaySync.load(), master.delayFeel.load()); });
     bindLast(delay, master.delayTimeNorm);
-    addKnobs(delay, {
-        { "fdbk", "FDBK", 0.0f, 0.95f, 0.35f, &MasterState::delayFeedback, fxtext::percent },
-        { "rtn", "RTN", 0.0f, 1.5f, 1.0f, &MasterState::delayReturn, fxtext::twoDecimals } });
+    addKnobs(delay, { { "fdbk", "FDBK", 0.0f, 0.95f, 0.35f, &MasterState::delayFeedback, fxtext::percent },
+                      { "rtn", "RTN", 0.0f, 1.5f, 1.0f, &MasterState::delayReturn, fxtext::twoDecimals } });
 
     auto& reverb = addDevice("REVERB", "m.reverb.", p.fxReverb, 4);
-    addKnobs(reverb, {
-        { "size", "SIZE", 0.0f, 1.0f, 0.5f, &MasterState::reverbSize, fxtext::percent },
-        { "decay", "DECAY", 0.0f, 1.0f, 0.4f, &MasterState::reverbDecay, fxtext::decaySeconds },
-        { "damp", "DAMP", 0.0f, 0.85f, 0.3f, &MasterState::reverbDamp, fxtext::percent },
-        { "mix", "MIX", 0.0f, 1.5f, 1.0f, &MasterState::reverbReturn, fxtext::twoDecimals } });
+    addKnobs(reverb, { { "size", "SIZE", 0.0f, 1.0f, 0.5f, &MasterState::reverbSize, fxtext::percent },
+                       { "decay", "DECAY", 0.0f, 1.0f, 0.4f, &MasterState::reverbDecay, fxtext::decaySeconds },
+                       { "damp", "DAMP", 0.0f, 0.85f, 0.3f, &MasterState::reverbDamp, fxtext::percent },
+                       { "mix", "MIX", 0.0f, 1.5f, 1.0f, &MasterState::reverbReturn, fxtext::twoDecimals } });
 
     auto& clip = addDevice("CLIPPER", "m.clip.", p.fxDrive, 4);
     makeSwitch(clip, master.clipOn, p.green, "on", "ON", true);
-    addKnobs(clip, {
-        { "drive", "DRIVE", 0.0f, 18.0f, 0.0f, &MasterState::clipDriveDb, fxtext::decibels },
-        { "ceil", "CEIL", -12.0f, 0.0f, 0.0f, &MasterState::clipCeilingDb, fxtext::decibels },
-        { "soft", "SOFT", 0.0f, 1.0f, 0.35f, &MasterState::clipSoft, fxtext::percent } });
+    addKnobs(clip, { { "drive", "DRIVE", 0.0f, 18.0f, 0.0f, &MasterState::clipDriveDb, fxtext::decibels },
+                     { "ceil", "CEIL", -12.0f, 0.0f, 0.0f, &MasterState::clipCeilingDb, fxtext::decibels },
+                     { "soft", "SOFT", 0.0f, 1.0f, 0.35f, &MasterState::clipSoft, fxtext::percent } });
     makeMeter(clip, "CLIP", &master.chainMeters[2], MeterMode::decibels);
 
     auto& comp = addDevice("COMPRESSOR", "m.comp.", p.fxComp, 7);
     makeSwitch(comp, master.compOn, p.green, "on", "ON", true);
-    addKnobs(comp, {
-        { "thresh", "THRESH", -60.0f, 0.0f, -12.0f, &MasterState::compThresholdDb, fxtext::decibels },
-        { "ratio", "RATIO", 1.0f, 20.0f, 3.0f, &MasterState::compRatio, fxtext::ratio },
-        { "attack", "ATTACK", 0.1f, 100.0f, 10.0f, &MasterState::compAttackMs, fxtext::milliseconds },
-        { "release", "RELEASE", 5.0f, 2000.0f, 200.0f, &MasterState::compReleaseMs, fxtext::milliseconds },
-        { "makeup", "MAKEUP", 0.0f, 24.0f, 0.0f, &MasterState::compMakeupDb, fxtext::decibels },
-        { "mix", "MIX", 0.0f, 1.0f, 1.0f, &MasterState::compMix, fxtext::percent } });
+    addKnobs(comp, { { "thresh", "THRESH", -60.0f, 0.0f, -12.0f, &MasterState::compThresholdDb, fxtext::decibels },
+                     { "ratio", "RATIO", 1.0f, 20.0f, 3.0f, &MasterState::compRatio, fxtext::ratio },
+                     { "attack", "ATTACK", 0.1f, 100.0f, 10.0f, &MasterState::compAttackMs, fxtext::milliseconds },
+                     { "release", "RELEASE", 5.0f, 2000.0f, 200.0f, &MasterState::compReleaseMs, fxtext::milliseconds },
+                     { "makeup", "MAKEUP", 0.0f, 24.0f, 0.0f, &MasterState::compMakeupDb, fxtext::decibels },
+                     { "mix", "MIX", 0.0f, 1.0f, 1.0f, &MasterState::compMix, fxtext::percent } });
     makeMeter(comp, "GR", &master.chainMeters[0], MeterMode::decibels);
 
     auto& limit = addDevice("LIMITER", "m.limit.", p.fxLimit, 3);
     makeSwitch(limit, master.limitOn, p.green, "on", "ON", true);
-    addKnobs(limit, {
-        { "ceil", "CEIL", -12.0f, 0.0f, -0.3f, &MasterState::limitCeilingDb, fxtext::decibels },
-        { "rel", "REL", 10.0f, 1000.0f, 120.0f, &MasterState::limitReleaseMs, fxtext::milliseconds } });
+    addKnobs(limit, { { "ceil", "CEIL", -12.0f, 0.0f, -0.3f, &MasterState::limitCeilingDb, fxtext::decibels },
+                      { "rel", "REL", 10.0f, 1000.0f, 120.0f, &MasterState::limitReleaseMs, fxtext::milliseconds } });
     makeMeter(limit, "GR", &master.chainMeters[1], MeterMode::decibels);
 
     fader = std::make_unique<Fader>(p.text);
@@ -327,10 +316,7 @@ void MasterFxBar::setMp3(bool on)
     format->setText(mp3 ? "MP3" : "WAV");
 }
 
-juce::String MasterFxBar::elapsedText() const
-{
-    return fxtext::elapsed(shownSeconds, recording);
-}
+juce::String MasterFxBar::elapsedText() const { return fxtext::elapsed(shownSeconds, recording); }
 
 void MasterFxBar::registerMapTargets(MapRegistry& registry)
 {

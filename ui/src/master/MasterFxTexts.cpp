@@ -6,41 +6,20 @@ namespace corvel::ui::fxtext
 {
 namespace
 {
-float unit(float v)
-{
-    return juce::jlimit(0.0f, 1.0f, std::isnan(v) ? 0.0f : v);
-}
+float unit(float v) { return juce::jlimit(0.0f, 1.0f, std::isnan(v) ? 0.0f : v); }
 
-juce::String twoDigits(int n)
-{
-    return juce::String(n).paddedLeft('0', 2);
-}
+juce::String twoDigits(int n) { return juce::String(n).paddedLeft('0', 2); }
 } // namespace
 
-juce::String decibels(float v)
-{
-    return juce::String(v, 1) + "dB";
-}
+juce::String decibels(float v) { return juce::String(v, 1) + "dB"; }
 
-juce::String ratio(float v)
-{
-    return juce::String(v, 1) + ":1";
-}
+juce::String ratio(float v) { return juce::String(v, 1) + ":1"; }
 
-juce::String milliseconds(float v)
-{
-    return juce::String(static_cast<int>(v)) + "ms";
-}
+juce::String milliseconds(float v) { return juce::String(static_cast<int>(v)) + "ms"; }
 
-juce::String percent(float v)
-{
-    return juce::String(static_cast<int>(v * 100.0f)) + "%";
-}
+juce::String percent(float v) { return juce::String(static_cast<int>(v * 100.0f)) + "%"; }
 
-juce::String twoDecimals(float v)
-{
-    return juce::String(v, 2);
-}
+juce::String twoDecimals(float v) { return juce::String(v, 2); }
 
 juce::String filterPosition(float v)
 {
@@ -49,10 +28,7 @@ juce::String filterPosition(float v)
     return (v < 0.0f ? "LP" : "HP") + juce::String(std::abs(v), 2);
 }
 
-juce::String decaySeconds(float v)
-{
-    return juce::String(0.2 * std::pow(40.0, static_cast<double>(unit(v))), 2) + "s";
-}
+juce::String decaySeconds(float v) { return juce::String(0.2 * std::pow(40.0, static_cast<double>(unit(v))), 2) + "s"; }
 
 juce::String feelName(int feel)
 {

@@ -12,10 +12,7 @@ TransportButton::TransportButton()
     setMouseCursor(juce::MouseCursor::PointingHandCursor);
 }
 
-void TransportButton::enablementChanged()
-{
-    repaint();
-}
+void TransportButton::enablementChanged() { repaint(); }
 
 void TransportButton::paint(juce::Graphics& g)
 {

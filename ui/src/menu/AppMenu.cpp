@@ -2,8 +2,8 @@
 
 #include "corvel/app/AppData.h"
 #include "corvel/io/SmallText.h"
-#include "corvel/rig/Rig.h"
 #include "corvel/platform/Platform.h"
+#include "corvel/rig/Rig.h"
 #include "corvel/ui/settings/SettingsWindow.h"
 
 namespace corvel::ui
@@ -28,7 +28,8 @@ const CommandRow kCommands[] = {
     { AppMenu::kOpen, "Open...", "Open a .corvel project", "File", 'o', kCtrl },
     { AppMenu::kSave, "Save", "Save this project", "File", 's', kCtrl },
     { AppMenu::kSaveAs, "Save As...", "Save this project under a new name", "File", 's', kCtrlShift },
-    { AppMenu::kExport, "Export...", "Get the track out \xe2\x80\x94 a mix, the samples, or MIDI", "File", 'e', kCtrlShift },
+    { AppMenu::kExport, "Export...", "Get the track out \xe2\x80\x94 a mix, the samples, or MIDI", "File", 'e',
+      kCtrlShift },
     { AppMenu::kExit, "Exit", "Close Corvel", "File", 0, 0 },
     { AppMenu::kSettings, "Settings...", "Open the settings window", "Settings", ',', kCtrl },
 };
@@ -88,10 +89,7 @@ juce::File AppMenu::recentProjectsFile()
     return folder.getFullPathName().isEmpty() ? juce::File() : folder.getChildFile("recent-projects.txt");
 }
 
-juce::String AppMenu::recentLabel(const juce::String& path)
-{
-    return corvel::platform::fileStemOf(path);
-}
+juce::String AppMenu::recentLabel(const juce::String& path) { return corvel::platform::fileStemOf(path); }
 
 bool AppMenu::isOpenable(const juce::String& path)
 {
@@ -104,15 +102,9 @@ juce::StringArray AppMenu::readRecentProjects()
     return file.existsAsFile() ? corvel::io::readRecentProjects(file) : juce::StringArray();
 }
 
-void AppMenu::readRecent()
-{
-    recent = readRecentProjects();
-}
+void AppMenu::readRecent() { recent = readRecentProjects(); }
 
-juce::StringArray AppMenu::getMenuBarNames()
-{
-    return { "File", "Settings" };
-}
+juce::StringArray AppMenu::getMenuBarNames() { return { "File", "Settings" }; }
 
 juce::PopupMenu AppMenu::getMenuForIndex(int index, const juce::String&)
 {
@@ -184,21 +176,32 @@ bool AppMenu::perform(const InvocationInfo& info)
     }
     switch (info.commandID)
     {
-        case kNewProject: content->newProject(); return true;
-        case kOpen: content->loadProject(); return true;
-        case kSave: content->saveProjectThen({}); return true;
-        case kSaveAs: content->saveProjectAs({}); return true;
-        case kExport: content->openSettings(SettingsWindow::kRender); return true;
-        case kExit:
-            if (auto* app = juce::JUCEApplicationBase::getInstance())
-                app->systemRequestedQuit();
-            return true;
-        case kSettings:
-            content->ensureSettings();
-            if (auto* settings = content->settingsWindow())
-                settings->showAndRefresh();
-            return true;
-        default: return false;
+    case kNewProject:
+        content->newProject();
+        return true;
+    case kOpen:
+        content->loadProject();
+        return true;
+    case kSave:
+        content->saveProjectThen({});
+        return true;
+    case kSaveAs:
+        content->saveProjectAs({});
+        return true;
+    case kExport:
+        content->openSettings(SettingsWindow::kRender);
+        return true;
+    case kExit:
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+        return true;
+    case kSettings:
+        content->ensureSettings();
+        if (auto* settings = content->settingsWindow())
+            settings->showAndRefresh();
+        return true;
+    default:
+        return false;
     }
 }
 } // namespace corvel::ui

@@ -42,10 +42,7 @@ juce::Rectangle<int> ScenesPanel::cellBox(int row, int col)
     return { kGridLeft + kColumnPitch * col, kGridTop + kRowPitch * row, kCellWidth, kCellHeight };
 }
 
-juce::Rectangle<int> ScenesPanel::rowNameBox(int row)
-{
-    return { 9, kGridTop + kRowPitch * row, 86, kCellHeight };
-}
+juce::Rectangle<int> ScenesPanel::rowNameBox(int row) { return { 9, kGridTop + kRowPitch * row, 86, kCellHeight }; }
 
 juce::Rectangle<int> ScenesPanel::columnNameBox(int col)
 {
@@ -178,10 +175,7 @@ int ScenesPanel::preferredWidth() const
     return grid == nullptr ? 560 : juce::jmax(kColumnPitch * grid->columns() + 125, helpLineWidth() + 122);
 }
 
-int ScenesPanel::preferredHeight() const
-{
-    return grid == nullptr ? 253 : kRowPitch * grid->rows() + 78;
-}
+int ScenesPanel::preferredHeight() const { return grid == nullptr ? 253 : kRowPitch * grid->rows() + 78; }
 
 ScenesPanel::HitInfo ScenesPanel::hitAt(int x, int y) const
 {

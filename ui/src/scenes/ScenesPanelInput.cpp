@@ -273,10 +273,7 @@ void ScenesPanel::focusLost(FocusChangeType)
     repaint();
 }
 
-void ScenesPanel::resized()
-{
-    commitRename();
-}
+void ScenesPanel::resized() { commitRename(); }
 
 void ScenesPanel::beginRename(Hit kind, int row, int col)
 {
@@ -373,15 +370,9 @@ bool ScenesPanel::isInterestedInDragSource(const SourceDetails& details)
     return grid != nullptr && project::draggedPlayer(details.description) >= 0;
 }
 
-void ScenesPanel::itemDragEnter(const SourceDetails& details)
-{
-    updateDropTarget(details);
-}
+void ScenesPanel::itemDragEnter(const SourceDetails& details) { updateDropTarget(details); }
 
-void ScenesPanel::itemDragMove(const SourceDetails& details)
-{
-    updateDropTarget(details);
-}
+void ScenesPanel::itemDragMove(const SourceDetails& details) { updateDropTarget(details); }
 
 void ScenesPanel::itemDragExit(const SourceDetails&)
 {
@@ -408,8 +399,10 @@ void ScenesPanel::updateDropTarget(const SourceDetails& details)
             if (! (cell->used && cell->fill))
             {
                 const bool playing = cell->used && cell->running[(size_t) player];
-                next = { DropOn::Cell, hit.row, hit.column, hit.right ? 1 : 0, ! playing, player, colour,
-                         playing ? n + dot + (hit.right ? "MIDI" : "FULL") : "ADD " + n };
+                next = { DropOn::Cell, hit.row,
+                         hit.column,   hit.right ? 1 : 0,
+                         ! playing,    player,
+                         colour,       playing ? n + dot + (hit.right ? "MIDI" : "FULL") : "ADD " + n };
             }
         }
         else if (hit.kind == Hit::RowName || hit.kind == Hit::RowPlay || hit.kind == Hit::ColumnName
@@ -420,12 +413,18 @@ void ScenesPanel::updateDropTarget(const SourceDetails& details)
                                                           : DropOn::Row;
             const int index = kind == DropOn::Column ? hit.column : kind == DropOn::Row ? hit.row : -1;
             if (! cellsFor(kind, index).empty())
-                next = { kind, kind == DropOn::Row ? hit.row : -1, kind == DropOn::Column ? hit.column : -1, 0, true,
-                         player, colour, n + dot + "PLAYER" };
+                next = { kind,
+                         kind == DropOn::Row ? hit.row : -1,
+                         kind == DropOn::Column ? hit.column : -1,
+                         0,
+                         true,
+                         player,
+                         colour,
+                         n + dot + "PLAYER" };
         }
     }
-    if (next.kind == target.kind && next.row == target.row && next.column == target.column
-        && next.scope == target.scope && next.label == target.label)
+    if (next.kind == target.kind && next.row == target.row && next.column == target.column && next.scope == target.scope
+        && next.label == target.label)
         return;
     target = next;
     repaint();

@@ -16,15 +16,9 @@ namespace
 constexpr juce::uint8 kThirty = 0x4c; // "at 30 %"
 constexpr juce::uint8 kStripFaded = 97;
 
-juce::Colour thirty(juce::Colour c)
-{
-    return c.withAlpha(kThirty);
-}
+juce::Colour thirty(juce::Colour c) { return c.withAlpha(kThirty); }
 
-const juce::Font& sans(float height)
-{
-    return theme::uiFont(height, juce::Font::plain);
-}
+const juce::Font& sans(float height) { return theme::uiFont(height, juce::Font::plain); }
 
 const juce::Font& mono(float height, bool bold = false)
 {
@@ -75,10 +69,7 @@ void cornerBrackets(juce::Graphics& g, juce::Rectangle<int> cell, juce::Colour c
 }
 } // namespace
 
-bool ScenesPanel::hovered(juce::Rectangle<int> box) const
-{
-    return mouse && box.contains(*mouse);
-}
+bool ScenesPanel::hovered(juce::Rectangle<int> box) const { return mouse && box.contains(*mouse); }
 
 void ScenesPanel::paint(juce::Graphics& g)
 {
@@ -113,7 +104,10 @@ void ScenesPanel::paintNames(juce::Graphics& g) const
         g.setColour(lit ? thirty(p.blue) : p.raised);
         g.fillRect(box);
         const bool unnamed = grid->columnNames[(size_t) c].empty();
-        text(g, columnLabel(c), box.reduced(4, 0), mono(9.0f), lit ? p.blue : unnamed ? p.textFaint : p.textDim,
+        text(g, columnLabel(c), box.reduced(4, 0), mono(9.0f),
+             lit       ? p.blue
+             : unnamed ? p.textFaint
+                       : p.textDim,
              juce::Justification::centred);
         if (c == draggedColumn)
             g.endTransparencyLayer();
@@ -131,7 +125,10 @@ void ScenesPanel::paintNames(juce::Graphics& g) const
         g.fillRect(box);
         const bool faint = fillRow || grid->rowNames[(size_t) r].empty();
         text(g, rowLabel(r), box.withTrimmedLeft(18).reduced(2), fillRow ? mono(9.0f) : sans(11.0f),
-             lit ? p.blue : faint ? p.textFaint : p.textDim, juce::Justification::centredLeft);
+             lit     ? p.blue
+             : faint ? p.textFaint
+                     : p.textDim,
+             juce::Justification::centredLeft);
 
         if (grid->rowHasCells(r) && ! fillRow)
         {
@@ -178,8 +175,8 @@ void ScenesPanel::paintEmptyCell(juce::Graphics& g, const SceneCell& cell, juce:
     g.setColour(over ? p.raised : p.field);
     g.fillRect(box);
     if (! cell.name.empty())
-        text(g, corvel::io::decodeUtf8(cell.name) + kEllipsis,
-             { box.getX() + 8, box.getY(), 70, 21 }, sans(11.0f), p.textFaint, juce::Justification::centredLeft);
+        text(g, corvel::io::decodeUtf8(cell.name) + kEllipsis, { box.getX() + 8, box.getY(), 70, 21 }, sans(11.0f),
+             p.textFaint, juce::Justification::centredLeft);
     else if (over)
         text(g, "+", box, sans(13.0f), p.textFaint, juce::Justification::centred);
 }
@@ -298,8 +295,8 @@ void ScenesPanel::paintDropFeedback(juce::Graphics& g) const
     if (target.player >= 0 && target.kind == DropOn::Cell)
     {
         const auto box = cellBox(target.row, target.column);
-        const bool used = grid->cellAt(target.row, target.column) != nullptr
-                          && grid->cellAt(target.row, target.column)->used;
+        const bool used
+            = grid->cellAt(target.row, target.column) != nullptr && grid->cellAt(target.row, target.column)->used;
         const auto area = target.adding ? box : halfBox(box, target.scope == 1);
         if (used)
         {
@@ -345,8 +342,8 @@ void ScenesPanel::paintDropFeedback(juce::Graphics& g) const
 void ScenesPanel::paintBottom(juce::Graphics& g) const
 {
     const auto& p = theme::colours();
-    const juce::Rectangle<int> plusBoxes[] = { { 96 + 87 * grid->columns(), 9, 20, 20 },
-                                               { 9, 30 + 35 * grid->rows(), 86, 20 } };
+    const juce::Rectangle<int> plusBoxes[]
+        = { { 96 + 87 * grid->columns(), 9, 20, 20 }, { 9, 30 + 35 * grid->rows(), 86, 20 } };
     for (const auto& box : plusBoxes)
     {
         const bool over = hovered(box);
@@ -367,7 +364,10 @@ void ScenesPanel::paintBottom(juce::Graphics& g) const
     const bool overHold = hovered(hold);
     g.setColour(holdOn ? thirty(p.amber) : overHold ? p.panelHover : p.raised);
     g.fillRect(hold);
-    text(g, "HOLD", hold, mono(9.0f, true), holdOn ? p.amber : overHold ? p.text : p.textDim,
+    text(g, "HOLD", hold, mono(9.0f, true),
+         holdOn     ? p.amber
+         : overHold ? p.text
+                    : p.textDim,
          juce::Justification::centred);
 
     const auto fill = fillBox();
@@ -382,7 +382,10 @@ void ScenesPanel::paintBottom(juce::Graphics& g) const
     {
         g.setColour(fillIsHeld ? thirty(p.amber) : overFill ? p.panelHover : p.raised);
         g.fillRect(fill);
-        text(g, "FILL", fill, mono(9.0f, true), fillIsHeld ? p.amber : overFill ? p.text : p.textDim,
+        text(g, "FILL", fill, mono(9.0f, true),
+             fillIsHeld ? p.amber
+             : overFill ? p.text
+                        : p.textDim,
              juce::Justification::centred);
     }
 

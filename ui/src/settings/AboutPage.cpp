@@ -1,9 +1,9 @@
 #include "corvel/ui/settings/AboutPage.h"
 
 #include "corvel/app/Diagnostics.h"
+#include "corvel/ui/settings/UpdateCheck.h"
 #include "corvel/ui/widgets/SystemSeam.h"
 #include "corvel/ui/widgets/Theme.h"
-#include "corvel/ui/settings/UpdateCheck.h"
 
 namespace corvel::ui
 {
@@ -181,10 +181,10 @@ void AboutPage::paint(juce::Graphics& g)
     {
         g.setColour(p.green);
         g.setFont(theme::monoFont(10.0f, juce::Font::bold));
-        g.drawText(diagnosticsNote,
-                   juce::Rectangle<int>(diagnosticsBox.getX(), diagnosticsBox.getY() + h1, w,
-                                        diagnosticsBox.getHeight() - h1),
-                   juce::Justification::topLeft, true);
+        g.drawText(
+            diagnosticsNote,
+            juce::Rectangle<int>(diagnosticsBox.getX(), diagnosticsBox.getY() + h1, w, diagnosticsBox.getHeight() - h1),
+            juce::Justification::topLeft, true);
     }
 }
 } // namespace corvel::ui

@@ -12,10 +12,7 @@ const juce::String kNone = juce::String::fromUTF8("\xe2\x80\x94 none \xe2\x80\x9
 const juce::String kDefault = juce::String::fromUTF8("\xe2\x80\x94 default \xe2\x80\x94");
 const juce::String kDot = juce::String::fromUTF8(" \xc2\xb7 ");
 
-bool routed(const InputMatrix& inputs, int player)
-{
-    return inputs.route(player).first >= 0;
-}
+bool routed(const InputMatrix& inputs, int player) { return inputs.route(player).first >= 0; }
 } // namespace
 
 juce::String AudioPage::monoLabel(int first, const juce::StringArray& channelNames)
@@ -25,10 +22,7 @@ juce::String AudioPage::monoLabel(int first, const juce::StringArray& channelNam
     return "IN " + number + (name.isNotEmpty() && name != number ? kDot + name : juce::String());
 }
 
-juce::String AudioPage::pairLabel(int first)
-{
-    return "IN " + juce::String(first + 1) + "+" + juce::String(first + 2);
-}
+juce::String AudioPage::pairLabel(int first) { return "IN " + juce::String(first + 1) + "+" + juce::String(first + 2); }
 
 AudioPage::MeterBar AudioPage::meterBar(juce::Rectangle<int> meter, float level)
 {
@@ -71,10 +65,7 @@ AudioPage::AudioPage(juce::AudioDeviceManager& d, InputMatrix& table) : devices(
     refresh();
 }
 
-AudioPage::~AudioPage()
-{
-    stopTimer();
-}
+AudioPage::~AudioPage() { stopTimer(); }
 
 ChannelPair AudioPage::pairAt(int index, int offset) const
 {
@@ -105,10 +96,7 @@ void AudioPage::choosePlayer(int player, int index)
     refresh();
 }
 
-bool AudioPage::computeHearing() const
-{
-    return inputs.anyHeard();
-}
+bool AudioPage::computeHearing() const { return inputs.anyHeard(); }
 
 void AudioPage::refresh()
 {

@@ -206,8 +206,8 @@ void GeneralPage::paint(juce::Graphics& g)
     if (updateLauncher)
     {
         drawHeading(g, "UPDATES", updatesHeading);
-        drawText(g, juce::String("You have ") + CORVEL_VERSION_TEXT, versionLine, p.textDim, 10.0f,
-                 juce::Font::plain, 1);
+        drawText(g, juce::String("You have ") + CORVEL_VERSION_TEXT, versionLine, p.textDim, 10.0f, juce::Font::plain,
+                 1);
     }
     drawHeading(g, "APPEARANCE", appearanceHeading);
     // No plug-in is built, so the text says nothing of one.
@@ -231,7 +231,8 @@ void GeneralPage::paint(juce::Graphics& g)
 
     drawHeading(g, "THE TWO IDENTITY RAMPS", rampsHeading);
     drawRamp(g, playerRamp, p.players, 8);
-    const juce::Colour effects[7] = { p.fxSidechain, p.fxFilter, p.fxDelay, p.fxReverb, p.fxDrive, p.fxComp, p.fxLimit };
+    const juce::Colour effects[7]
+        = { p.fxSidechain, p.fxFilter, p.fxDelay, p.fxReverb, p.fxDrive, p.fxComp, p.fxLimit };
     drawRamp(g, effectRamp, effects, 7);
 }
 } // namespace corvel::ui

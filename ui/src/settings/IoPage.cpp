@@ -33,10 +33,7 @@ IoPage::IoPage(juce::AudioDeviceManager& devices, MidiRouter& r, MidiMatrix& tab
     refresh();
 }
 
-IoPage::~IoPage()
-{
-    stopTimer();
-}
+IoPage::~IoPage() { stopTimer(); }
 
 void IoPage::refresh()
 {
@@ -122,7 +119,8 @@ void IoPage::resized()
     audioLabel = area.removeFromTop(10);
     area.removeFromTop(4);
     const int chipRows = juce::jmax(1, ((int) inputChips.size() + 2) / 3);
-    const int selectorHeight = juce::jmin(area.getHeight(), juce::jlimit(200, 300, area.getHeight() - 116 - 24 * chipRows));
+    const int selectorHeight
+        = juce::jmin(area.getHeight(), juce::jlimit(200, 300, area.getHeight() - 116 - 24 * chipRows));
     selector->setBounds(area.removeFromTop(selectorHeight));
     area.removeFromTop(10);
     separator = area.removeFromTop(1);

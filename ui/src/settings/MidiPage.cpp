@@ -12,10 +12,7 @@ namespace
 const juce::String kNone = juce::String::fromUTF8("\xe2\x80\x94 none \xe2\x80\x94");
 const juce::String kDot = juce::String::fromUTF8(" \xc2\xb7 ");
 
-juce::String fromUtf8(const std::string& s)
-{
-    return corvel::io::decodeUtf8(s);
-}
+juce::String fromUtf8(const std::string& s) { return corvel::io::decodeUtf8(s); }
 } // namespace
 
 juce::String MidiPage::channelLabel(int channel)
@@ -45,10 +42,7 @@ MidiPage::MidiPage(MidiMatrix& r) : routing(r)
     refresh();
 }
 
-MidiPage::~MidiPage()
-{
-    stopTimer();
-}
+MidiPage::~MidiPage() { stopTimer(); }
 
 std::vector<std::string> MidiPage::otherDevices() const
 {
@@ -235,7 +229,8 @@ void MidiPage::paint(juce::Graphics& g)
         const float level = routing.activity(i);
         if (level > 0.01f)
         {
-            g.setColour(theme::withAlphaByte(p.green, juce::roundToInt(255.0f * std::min(1.0f, std::max(0.15f, level)))));
+            g.setColour(
+                theme::withAlphaByte(p.green, juce::roundToInt(255.0f * std::min(1.0f, std::max(0.15f, level)))));
             g.fillRect(lights[(size_t) i].reduced(1));
         }
     }

@@ -7,8 +7,7 @@
 namespace corvel::ui
 {
 ProjectsPage::ProjectsPage()
-    : newButton("NEW PROJECT", 11.0f, theme::colours().blue),
-      saveButton("SAVE PROJECT", 11.0f, theme::colours().blue),
+    : newButton("NEW PROJECT", 11.0f, theme::colours().blue), saveButton("SAVE PROJECT", 11.0f, theme::colours().blue),
       openButton("OPEN PROJECT", 11.0f, theme::colours().blue)
 {
     newButton.setTooltip(juce::String::fromUTF8("Clear every strip and start again \xe2\x80\x94 Ctrl+N"));
@@ -81,6 +80,7 @@ void ProjectsPage::resized()
 void ProjectsPage::paint(juce::Graphics& g)
 {
     theme::drawLabel(g, "PROJECT", projectHeading, theme::colours().textFaint, juce::Justification::centredLeft);
-    theme::drawLabel(g, recentHeading(), recentHeadingBox, theme::colours().textFaint, juce::Justification::centredLeft);
+    theme::drawLabel(g, recentHeading(), recentHeadingBox, theme::colours().textFaint,
+                     juce::Justification::centredLeft);
 }
 } // namespace corvel::ui

@@ -21,22 +21,20 @@ constexpr int kRowHeight = 24;
 constexpr int kPollMs = 83;
 constexpr int64_t kFolderFileLimit = 64 * 1024; // a path, not a document
 
-juce::String utf8(const char* text)
-{
-    return juce::String::fromUTF8(text);
-}
+juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
 
-const char* const kHint = "RENDER plays the player for one loop and writes it at the project tempo \xe2\x80\x94 channel "
-                          "EQ, drive, fader and sends included, the master chain not. COPY duplicates the file on "
-                          "disk, untouched.";
+const char* const kHint
+    = "RENDER plays the player for one loop and writes it at the project tempo \xe2\x80\x94 channel "
+      "EQ, drive, fader and sends included, the master chain not. COPY duplicates the file on "
+      "disk, untouched.";
 
 juce::File storedFolder()
 {
     const auto file = RenderPage::folderFile();
-    if (file == juce::File() || !file.existsAsFile())
+    if (file == juce::File() || ! file.existsAsFile())
         return {};
     const auto bytes = io::readBytesWithin(file, kFolderFileLimit);
-    if (!bytes)
+    if (! bytes)
         return {};
     const auto path = juce::String::fromUTF8(bytes->data(), (int) bytes->size()).trim();
     return juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
@@ -113,10 +111,7 @@ RenderPage::~RenderPage()
     current.reset(); // aborts a bounce in progress and waits for the thread
 }
 
-bool RenderPage::isBusy() const
-{
-    return current != nullptr && !current->isFinished();
-}
+bool RenderPage::isBusy() const { return current != nullptr && ! current->isFinished(); }
 
 double RenderPage::rate() const
 {
@@ -136,7 +131,7 @@ void RenderPage::setRowState(int player, int state)
     if (player < 0 || player >= kPlayers)
         return;
     const Row& r = *rows[(size_t) player];
-    if (!r.loaded || (state == 2 && !r.copyable))
+    if (! r.loaded || (state == 2 && ! r.copyable))
         return;
     states[(size_t) player] = state == 1 || state == 2 ? state : 0;
     showRowState(player);
@@ -163,7 +158,7 @@ void RenderPage::refreshButtons()
     int chosen = 0;
     for (const int s : states)
         chosen += s != 0 ? 1 : 0;
-    const juce::String caption = busy ? juce::String("STOP")
+    const juce::String caption = busy          ? juce::String("STOP")
                                  : chosen == 0 ? juce::String("RENDER")
                                                : "RENDER " + juce::String(chosen);
     if (startButton.glyph != caption || startButton.lit != busy)
@@ -198,7 +193,7 @@ void RenderPage::refreshRows()
                 row.info = juce::String(span.bars, 2) + " BAR" + (span.fromRoll ? utf8(" \xc2\xb7 ROLL") : "");
         }
         auto& state = states[(size_t) i];
-        if (!row.loaded || (state == 2 && !row.copyable))
+        if (! row.loaded || (state == 2 && ! row.copyable))
             state = 0;
         row.renderPill.setVisible(row.loaded);
         row.copyPill.setVisible(row.loaded);
@@ -238,7 +233,7 @@ void RenderPage::startFromRows()
         players.push_back(i);
         kinds.push_back(states[(size_t) i] == 2 ? RenderKind::Copies : RenderKind::Audio);
     }
-    if (!players.empty())
+    if (! players.empty())
         launchJob(players, kinds, nullptr);
 }
 
@@ -285,7 +280,7 @@ bool RenderPage::launchJob(const std::vector<int>& players, const std::vector<in
         if (job.kind == RenderKind::Midi)
         {
             midiAsked = true;
-            if ((size_t) p < snapshot.players.size() && !snapshot.players[(size_t) p].notes.empty())
+            if ((size_t) p < snapshot.players.size() && ! snapshot.players[(size_t) p].notes.empty())
                 jobs.push_back(std::move(job));
         }
         else if (job.sample != nullptr && job.sample->numFrames >= 1)
@@ -326,7 +321,7 @@ void RenderPage::timerCallback()
 
 void RenderPage::deliverFinished()
 {
-    if (current == nullptr || !current->isFinished() || !onDone)
+    if (current == nullptr || ! current->isFinished() || ! onDone)
         return;
     const auto done = std::move(onDone); // it runs once
     onDone = nullptr;
@@ -352,8 +347,7 @@ void RenderPage::paint(juce::Graphics& g)
     const auto& p = theme::colours();
     drawLine(g, "DESTINATION", destinationLabel, p.textFaint, 8.0f, juce::Font::bold);
     drawLine(g, "PLAYERS", playersLabel, p.textFaint, 8.0f, juce::Font::bold);
-    drawLine(g, current != nullptr ? current->status() : juce::String(), progress, p.textDim, 10.0f,
-             juce::Font::plain);
+    drawLine(g, current != nullptr ? current->status() : juce::String(), progress, p.textDim, 10.0f, juce::Font::plain);
     g.setColour(p.textFaint);
     g.setFont(theme::monoFont(10.0f, juce::Font::plain));
     g.drawFittedText(utf8(kHint), hint, juce::Justification::topLeft, 3);

@@ -1,7 +1,7 @@
 // One player's line on the RENDER page.
 
-#include "corvel/ui/widgets/Painters.h"
 #include "corvel/ui/settings/RenderPage.h"
+#include "corvel/ui/widgets/Painters.h"
 #include "corvel/ui/widgets/Theme.h"
 
 namespace corvel::ui

@@ -1,18 +1,18 @@
 #include "corvel/ui/settings/SettingsWindow.h"
 
-#include "corvel/ui/settings/AboutPage.h"
 #include "corvel/ui/ai/AiPanel.h"
+#include "corvel/ui/mapping/MappingPage.h"
+#include "corvel/ui/settings/AboutPage.h"
 #include "corvel/ui/settings/AudioPage.h"
 #include "corvel/ui/settings/GeneralPage.h"
 #include "corvel/ui/settings/IoPage.h"
-#include "corvel/ui/mapping/MappingPage.h"
 #include "corvel/ui/settings/MidiPage.h"
 #include "corvel/ui/settings/ProjectsPage.h"
 #include "corvel/ui/settings/RenderPage.h"
-#include "corvel/ui/widgets/NativeWindowName.h"
-#include "corvel/ui/widgets/Theme.h"
 #include "corvel/ui/settings/TimeStretchPage.h"
 #include "corvel/ui/settings/UpdateCheck.h"
+#include "corvel/ui/widgets/NativeWindowName.h"
+#include "corvel/ui/widgets/Theme.h"
 
 namespace corvel::ui
 {
@@ -24,13 +24,12 @@ const char* const kPageNames[SettingsWindow::kPageCount] = {
 };
 }
 
-SettingsWindow::SettingsWindow(juce::AudioDeviceManager* devices, MidiRouter& router, Engine& engine, Transport& transport,
-                               TagLibrary& library, InputMatrix& inputRouting, MidiMatrix& midiRouting,
-                               MapRegistry& registry, MidiMap& map)
+SettingsWindow::SettingsWindow(juce::AudioDeviceManager* devices, MidiRouter& router, Engine& engine,
+                               Transport& transport, TagLibrary& library, InputMatrix& inputRouting,
+                               MidiMatrix& midiRouting, MapRegistry& registry, MidiMap& map)
     : juce::DocumentWindow(juce::String::fromUTF8("Corvel \xe2\x80\x94 settings"), theme::colours().window,
                            juce::DocumentWindow::closeButton, true),
-      inputs(inputRouting),
-      framePlacer(*this, [this](juce::BorderSize<int> frame) {
+      inputs(inputRouting), framePlacer(*this, [this](juce::BorderSize<int> frame) {
           const auto& displays = juce::Desktop::getInstance().getDisplays();
           const auto* display = displays.getDisplayForRect(getScreenBounds());
           if (display == nullptr)

@@ -28,38 +28,28 @@ const char* const kColumnNames[5] = { "WINDOW", "HOP", "TONALITY", "FORMANT", "B
 const char* const kUnusedLine = "HOP, TONALITY, FORMANT and BASE have no counterpart in Rubber Band's faster engine, "
                                 "which the players run: kept with the project, not used.";
 
-const char* const kExplanation =
-    "The project default. Each strip's PITCH pill overrides it for that player and puts that one on the turntable "
-    "\xe2\x80\x94 speed and pitch together, no pipeline at all.\n\n"
-    "PIPELINE is what the chosen settings cost. It is compensated, not merely reported: a launch is pre-rolled by "
-    "exactly this, and the read head runs this far ahead of what you hear, so the loop lands on the bar whatever you "
-    "set here.\n\n"
-    "Time-stretch runs on Rubber Band, its faster engine. WINDOW is the trade: from 8192 up Rubber Band takes its long "
-    "window, smoother on held sounds and costing latency; below 8192 its standard window, tighter on transients. "
-    "Crossing 8192 rebuilds the stretcher. Rubber Band's short window is left out: it widens by itself when a loop "
-    "plays much faster than its own tempo.\n"
-    "COMPENSATE keeps the formants in place when a strip is transposed, which is what stops a shifted vocal sounding "
-    "like a chipmunk. It does nothing until something is transposed.";
+const char* const kExplanation
+    = "The project default. Each strip's PITCH pill overrides it for that player and puts that one on the turntable "
+      "\xe2\x80\x94 speed and pitch together, no pipeline at all.\n\n"
+      "PIPELINE is what the chosen settings cost. It is compensated, not merely reported: a launch is pre-rolled by "
+      "exactly this, and the read head runs this far ahead of what you hear, so the loop lands on the bar whatever you "
+      "set here.\n\n"
+      "Time-stretch runs on Rubber Band, its faster engine. WINDOW is the trade: from 8192 up Rubber Band takes its long "
+      "window, smoother on held sounds and costing latency; below 8192 its standard window, tighter on transients. "
+      "Crossing 8192 rebuilds the stretcher. Rubber Band's short window is left out: it widens by itself when a loop "
+      "plays much faster than its own tempo.\n"
+      "COMPENSATE keeps the formants in place when a strip is transposed, which is what stops a shifted vocal sounding "
+      "like a chipmunk. It does nothing until something is transposed.";
 
-int toMultipleOf128(float value)
-{
-    return (int) std::round(value / 128.0f) * 128;
-}
+int toMultipleOf128(float value) { return (int) std::round(value / 128.0f) * 128; }
 
-juce::String integerPart(float v)
-{
-    return juce::String((int) v);
-}
+juce::String integerPart(float v) { return juce::String((int) v); }
 } // namespace
 
 TimeStretchPage::TimeStretchPage(Engine& e)
-    : window(512.0f, 16384.0f, 24.0f, theme::colours().blue),
-      hop(128.0f, 4096.0f, 8.0f, theme::colours().blue),
-      tonality(0.0f, 1.0f, 0.004f, theme::colours().blue),
-      formant(-12.0f, 12.0f, 0.06f, theme::colours().blue),
-      base(0.0f, 800.0f, 2.0f, theme::colours().blue),
-      compensate("COMPENSATE", theme::colours().blue),
-      engine(e)
+    : window(512.0f, 16384.0f, 24.0f, theme::colours().blue), hop(128.0f, 4096.0f, 8.0f, theme::colours().blue),
+      tonality(0.0f, 1.0f, 0.004f, theme::colours().blue), formant(-12.0f, 12.0f, 0.06f, theme::colours().blue),
+      base(0.0f, 800.0f, 2.0f, theme::colours().blue), compensate("COMPENSATE", theme::colours().blue), engine(e)
 {
     for (const auto& entry : kEngines)
     {
@@ -134,10 +124,7 @@ void TimeStretchPage::readPlayers()
     updatePipeline();
 }
 
-std::array<NumField*, 4> TimeStretchPage::unusedFields()
-{
-    return { &hop, &tonality, &formant, &base };
-}
+std::array<NumField*, 4> TimeStretchPage::unusedFields() { return { &hop, &tonality, &formant, &base }; }
 
 void TimeStretchPage::choose(StretchEngine value)
 {

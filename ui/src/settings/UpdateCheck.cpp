@@ -106,10 +106,7 @@ bool isHttpsWithHost(const juce::String& url)
     return urlSchemeAndHost(url, scheme, host) && scheme == "https" && host.isNotEmpty();
 }
 
-juce::String cannotRead(const juce::String& path)
-{
-    return "Corvel could not read the update document " + path + ".";
-}
+juce::String cannotRead(const juce::String& path) { return "Corvel could not read the update document " + path + "."; }
 
 /** What the musician is told when `address` gave no version. */
 juce::String cannotReach(const juce::String& address)
@@ -202,8 +199,7 @@ void startupCheck(UpdateCheck::Purpose purpose)
         return;
     const auto release = UpdateCheck::readRelease(fetched.text);
     const auto offered = UpdateCheck::versionNumber(release.version);
-    if (UpdateCheck::versionNumber(kVersion) >= offered
-        || UpdateCheck::versionNumber(skippedVersion()) >= offered)
+    if (UpdateCheck::versionNumber(kVersion) >= offered || UpdateCheck::versionNumber(skippedVersion()) >= offered)
         return;
     juce::MessageManager::callAsync([release] {
         if (systemSeam().isStandaloneApp())
@@ -211,8 +207,7 @@ void startupCheck(UpdateCheck::Purpose purpose)
     });
 }
 
-void answerMusician(const std::function<void()>& done, const UpdateCheck::Release& release,
-                    const juce::String& failure)
+void answerMusician(const std::function<void()>& done, const UpdateCheck::Release& release, const juce::String& failure)
 {
     if (done)
         done();
@@ -250,15 +245,9 @@ juce::String UpdateCheck::updateAddress()
     return fromEnvironment.isNotEmpty() ? fromEnvironment : juce::String(CORVEL_UPDATE_ADDRESS);
 }
 
-juce::String UpdateCheck::homePage()
-{
-    return CORVEL_HOME_PAGE;
-}
+juce::String UpdateCheck::homePage() { return CORVEL_HOME_PAGE; }
 
-juce::String UpdateCheck::supportAddress()
-{
-    return CORVEL_SUPPORT_ADDRESS;
-}
+juce::String UpdateCheck::supportAddress() { return CORVEL_SUPPORT_ADDRESS; }
 
 bool UpdateCheck::mayFetch(const juce::String& url)
 {
@@ -268,10 +257,7 @@ bool UpdateCheck::mayFetch(const juce::String& url)
     return scheme == "https" || (scheme == "http" && host == "127.0.0.1");
 }
 
-UpdateCheck::Fetched UpdateCheck::fetch()
-{
-    return fetchFor(nullptr);
-}
+UpdateCheck::Fetched UpdateCheck::fetch() { return fetchFor(nullptr); }
 
 UpdateCheck::Release UpdateCheck::readRelease(const juce::String& text)
 {
@@ -298,12 +284,12 @@ juce::File UpdateCheck::skipFile()
 
 void UpdateCheck::showUpdateDialog(const Release& release)
 {
-    auto message = "Corvel " + release.version + juce::String::fromUTF8(" is out \xe2\x80\x94 you have ") + kVersion + ".";
+    auto message
+        = "Corvel " + release.version + juce::String::fromUTF8(" is out \xe2\x80\x94 you have ") + kVersion + ".";
     if (release.notes.isNotEmpty())
         message << "\n\n" << release.notes;
     systemSeam().showMessage(juce::MessageBoxIconType::InfoIcon, "Update available", message,
-                             { "Download", "Later", "Skip this version" },
-                             [release](int button) {
+                             { "Download", "Later", "Skip this version" }, [release](int button) {
                                  if (button == 0)
                                      openDownloadPage(release.url);
                                  else if (button == 2 && skipFile() != juce::File())

@@ -12,16 +12,10 @@ namespace corvel::ui
 {
 namespace
 {
-const juce::Font& nameFont()
-{
-    return theme::monoFont(9.0f, juce::Font::plain);
-}
+const juce::Font& nameFont() { return theme::monoFont(9.0f, juce::Font::plain); }
 } // namespace
 
-CopyableName::CopyableName(juce::Colour c) : colour(c)
-{
-    setRepaintsOnMouseActivity(true);
-}
+CopyableName::CopyableName(juce::Colour c) : colour(c) { setRepaintsOnMouseActivity(true); }
 
 void CopyableName::setName(juce::String newName, bool isWarning)
 {
@@ -132,10 +126,7 @@ CopyableName::Popup::Popup(const juce::String& name, juce::Colour c) : copy("COP
     setSize(juce::jlimit(230, 560, width), 32);
 }
 
-void CopyableName::Popup::paint(juce::Graphics& g)
-{
-    g.fillAll(theme::colours().panel);
-}
+void CopyableName::Popup::paint(juce::Graphics& g) { g.fillAll(theme::colours().panel); }
 
 void CopyableName::Popup::resized()
 {

@@ -10,16 +10,10 @@ namespace corvel::ui
 {
 namespace
 {
-juce::String percent(float v)
-{
-    return juce::String(juce::roundToInt(v * 100.0f)) + "%";
-}
+juce::String percent(float v) { return juce::String(juce::roundToInt(v * 100.0f)) + "%"; }
 } // namespace
 
-float EqPopup::midFrequency(float position)
-{
-    return 80.0f * std::pow(100.0f, juce::jlimit(0.0f, 1.0f, position));
-}
+float EqPopup::midFrequency(float position) { return 80.0f * std::pow(100.0f, juce::jlimit(0.0f, 1.0f, position)); }
 
 EqPopup::EqPopup(corvel::PlayerState& p, juce::Colour colour) : player(p)
 {
@@ -47,10 +41,7 @@ EqPopup::EqPopup(corvel::PlayerState& p, juce::Colour colour) : player(p)
     setSize(154, 62);
 }
 
-void EqPopup::paint(juce::Graphics& g)
-{
-    g.fillAll(theme::colours().panel);
-}
+void EqPopup::paint(juce::Graphics& g) { g.fillAll(theme::colours().panel); }
 
 void EqPopup::resized()
 {

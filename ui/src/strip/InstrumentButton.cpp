@@ -10,10 +10,7 @@ namespace
 {
 constexpr float kFullHeight = 15.0f, kSmallestHeight = 10.0f;
 
-const juce::Font& labelFont(float height)
-{
-    return theme::uiFont(height, juce::Font::bold);
-}
+const juce::Font& labelFont(float height) { return theme::uiFont(height, juce::Font::bold); }
 
 bool fits(const juce::String& text, float height, int width)
 {
@@ -26,7 +23,8 @@ juce::StringArray wordHeads(const juce::String& name)
 {
     juce::StringArray heads;
     for (int at = name.length() - 1; at > 0; --at)
-        if (juce::CharacterFunctions::isLetterOrDigit(name[at - 1]) && ! juce::CharacterFunctions::isLetterOrDigit(name[at]))
+        if (juce::CharacterFunctions::isLetterOrDigit(name[at - 1])
+            && ! juce::CharacterFunctions::isLetterOrDigit(name[at]))
             heads.add(name.substring(0, at));
     return heads;
 }
@@ -64,15 +62,9 @@ InstrumentButton::Label InstrumentButton::shownLabel() const
     return { candidates[candidates.size() - 1], kSmallestHeight }; // narrower than any word
 }
 
-juce::String InstrumentButton::shownText() const
-{
-    return shownLabel().text;
-}
+juce::String InstrumentButton::shownText() const { return shownLabel().text; }
 
-void InstrumentButton::enablementChanged()
-{
-    repaint();
-}
+void InstrumentButton::enablementChanged() { repaint(); }
 
 void InstrumentButton::paint(juce::Graphics& g)
 {

@@ -45,10 +45,10 @@ InstrumentMenuItems buildInstrumentMenu(int family, int instrument, const std::s
         add(juce::String::fromUTF8("AUTO — the producer decides"), family == -1 && instrument == -1, -1, -1, {});
     if (top == MenuTop::keepOrRandom)
     {
-        add(juce::String::fromUTF8("KEEP — roll inside this strip's instrument"), family == -1 && instrument == -1,
-            -1, -1, {});
-        add(juce::String::fromUTF8("RANDOM — any instrument in the library"), family == -2 && instrument == -2, -2,
-            -2, {});
+        add(juce::String::fromUTF8("KEEP — roll inside this strip's instrument"), family == -1 && instrument == -1, -1,
+            -1, {});
+        add(juce::String::fromUTF8("RANDOM — any instrument in the library"), family == -2 && instrument == -2, -2, -2,
+            {});
     }
     if (top != MenuTop::none)
         items.menu.addSeparator();

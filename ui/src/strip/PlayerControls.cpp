@@ -1,8 +1,8 @@
 #include "corvel/ui/strip/PlayerControls.h"
 
 #include "corvel/audio/PlayerState.h"
-#include "corvel/ui/widgets/LengthLabels.h"
 #include "corvel/ui/mapping/MapRegistry.h"
+#include "corvel/ui/widgets/LengthLabels.h"
 #include "corvel/ui/widgets/Painters.h"
 #include "corvel/ui/widgets/Theme.h"
 
@@ -79,7 +79,8 @@ void PlayerControls::build(juce::Component& parent)
 void PlayerControls::layout(juce::Rectangle<int> area, int rowHeight)
 {
     auto first = area.removeFromTop(rowHeight);
-    crate.setBounds(first.removeFromRight(kCrateWidth).withSizeKeepingCentre(kCrateWidth, std::min(kCrateHeight, rowHeight)));
+    crate.setBounds(
+        first.removeFromRight(kCrateWidth).withSizeKeepingCentre(kCrateWidth, std::min(kCrateHeight, rowHeight)));
     nameBox = first.reduced(2, 0);
     area.removeFromTop(2);
     auto second = area.removeFromTop(rowHeight);
@@ -123,10 +124,7 @@ void PlayerControls::refresh()
     step.setSelected(stepValues().indexOf(player->sliceGridDiv32.load())); // repaints on a change
 }
 
-void PlayerControls::setMasterBpm(double bpm)
-{
-    master = bpm;
-}
+void PlayerControls::setMasterBpm(double bpm) { master = bpm; }
 
 void PlayerControls::readBarLength()
 {

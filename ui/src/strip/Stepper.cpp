@@ -17,15 +17,9 @@ Stepper::Cell::Cell(Stepper& owner, int cellStep) : step(cellStep), stepper(owne
 }
 
 // The stepper paints its cells, so their hover repaints the stepper.
-void Stepper::Cell::mouseEnter(const juce::MouseEvent&)
-{
-    stepper.repaint();
-}
+void Stepper::Cell::mouseEnter(const juce::MouseEvent&) { stepper.repaint(); }
 
-void Stepper::Cell::mouseExit(const juce::MouseEvent&)
-{
-    stepper.repaint();
-}
+void Stepper::Cell::mouseExit(const juce::MouseEvent&) { stepper.repaint(); }
 
 void Stepper::Cell::mouseUp(const juce::MouseEvent& e)
 {
@@ -48,10 +42,7 @@ void Stepper::resized()
     next.setBounds(left + 1, 0, juce::jmax(0, w - left - 1), h);
 }
 
-void Stepper::enablementChanged()
-{
-    repaint();
-}
+void Stepper::enablementChanged() { repaint(); }
 
 void Stepper::paint(juce::Graphics& g)
 {
@@ -88,7 +79,7 @@ void drawStepArrow(juce::Graphics& g, juce::Rectangle<int> box, juce::Colour c, 
     path.lineTo(cx + tipSide * fb, cy);
     path.lineTo(cx - tipSide * fb, cy + fa);
     g.setColour(c);
-    g.strokePath(path, juce::PathStrokeType(static_cast<float>(t), juce::PathStrokeType::curved,
-                                            juce::PathStrokeType::butt));
+    g.strokePath(path,
+                 juce::PathStrokeType(static_cast<float>(t), juce::PathStrokeType::curved, juce::PathStrokeType::butt));
 }
 } // namespace corvel::ui

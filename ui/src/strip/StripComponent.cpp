@@ -2,14 +2,14 @@
 
 #include "corvel/audio/PlayerState.h"
 #include "corvel/project/PlayerDrag.h"
+#include "corvel/ui/mapping/MapRegistry.h"
 #include "corvel/ui/strip/EqPopup.h"
+#include "corvel/ui/strip/InstrumentMenu.h"
+#include "corvel/ui/strip/StripHelpers.h"
 #include "corvel/ui/widgets/DismissingClick.h"
 #include "corvel/ui/widgets/Icons.h"
-#include "corvel/ui/strip/InstrumentMenu.h"
 #include "corvel/ui/widgets/LengthLabels.h"
-#include "corvel/ui/mapping/MapRegistry.h"
 #include "corvel/ui/widgets/Painters.h"
-#include "corvel/ui/strip/StripHelpers.h"
 #include "corvel/ui/widgets/Theme.h"
 
 #include <cmath>
@@ -44,8 +44,9 @@ juce::String gainText(float position)
 StripComponent::StripComponent(int s, juce::Colour c)
     : strip(s), colour(c), roll(c), controls(*this, s, c), mode(c), volume(c), filter("FILTER", 0.0f, 1.0f, 0.5f, c),
       eqLow("LO", 0.0f, 1.0f, 0.5f, c), eqMid("MID", 0.0f, 1.0f, 0.5f, c), eqHigh("HI", 0.0f, 1.0f, 0.5f, c),
-      nameLabel(c), gear({}, 12.0f, c), editRow(c), editToggle("EDIT", c), zoomOutChip(juce::String::fromUTF8("−"), theme::colours().blue),
-      zoomInChip("+", theme::colours().blue), snapChip("G", theme::colours().blue), gridField(theme::colours().blue)
+      nameLabel(c), gear({}, 12.0f, c), editRow(c), editToggle("EDIT", c),
+      zoomOutChip(juce::String::fromUTF8("−"), theme::colours().blue), zoomInChip("+", theme::colours().blue),
+      snapChip("G", theme::colours().blue), gridField(theme::colours().blue)
 {
     // A press anywhere on the strip, its controls included, selects it.
     childPresses.onPress = [this] {
@@ -155,9 +156,8 @@ StripComponent::StripComponent(int s, juce::Colour c)
     addChildComponent(editRow);
     editRow.onRollLengthChanged = [this] {
         if (player != nullptr)
-            roll.setNotes(roll.notes(), player->seqLengthBarsX100.load() > 0
-                                            ? player->seqLengthBarsX100.load() / 100.0 * 4.0
-                                            : 0.0);
+            roll.setNotes(roll.notes(),
+                          player->seqLengthBarsX100.load() > 0 ? player->seqLengthBarsX100.load() / 100.0 * 4.0 : 0.0);
     };
     addAndMakeVisible(editToggle);
     editToggle.onClick = [this] { setEditRowOpen(! editOpen); };
@@ -188,10 +188,7 @@ StripComponent::StripComponent(int s, juce::Colour c)
         addChildComponent(chip);
 }
 
-StripComponent::~StripComponent()
-{
-    removeMouseListener(&childPresses);
-}
+StripComponent::~StripComponent() { removeMouseListener(&childPresses); }
 
 void StripComponent::ChildPresses::mouseDown(const juce::MouseEvent& e)
 {
@@ -490,7 +487,8 @@ void StripComponent::resized()
     // only down to the height that keeps its knobs usable.
     constexpr int kRows = 4 + 22 + 4 + 16 + 4 + (3 * 24 + 4) + 6;
     const int below = area.getHeight() - kRows - (editOpen ? StripEditRow::kHeight + 6 : 0);
-    const int rail = juce::jlimit(0, juce::jmax(0, below), juce::jmin(kRailHeight, juce::jmax(kRailLeast, below - kViewWanted)));
+    const int rail
+        = juce::jlimit(0, juce::jmax(0, below), juce::jmin(kRailHeight, juce::jmax(kRailLeast, below - kViewWanted)));
     view = area.removeFromTop(juce::jmax(0, below - rail));
     wave.setBounds(view);
     roll.setBounds(view);
@@ -626,8 +624,8 @@ void StripComponent::mouseDrag(const juce::MouseEvent& e)
         g.setColour(theme::adapt(colour));
         g.fillRoundedRectangle(0.0f, 0.0f, 48.0f, 48.0f, 6.0f);
     }
-    container->startDragging(corvel::project::playerDragDescription(playerIndex, theme::adapt(colour).getARGB()),
-                             this, juce::ScaledImage(image));
+    container->startDragging(corvel::project::playerDragDescription(playerIndex, theme::adapt(colour).getARGB()), this,
+                             juce::ScaledImage(image));
 }
 
 bool StripComponent::isInterestedInFileDrag(const juce::StringArray& files)

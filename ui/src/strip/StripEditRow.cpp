@@ -1,8 +1,8 @@
 #include "corvel/ui/strip/StripEditRow.h"
 
 #include "corvel/audio/PlayerState.h"
-#include "corvel/ui/widgets/LengthLabels.h"
 #include "corvel/ui/mapping/MapRegistry.h"
+#include "corvel/ui/widgets/LengthLabels.h"
 
 #include <cmath>
 
@@ -10,10 +10,7 @@ namespace corvel::ui
 {
 namespace
 {
-juce::String percent(float v)
-{
-    return juce::String((int) std::lround(v * 100.0f)) + "%";
-}
+juce::String percent(float v) { return juce::String((int) std::lround(v * 100.0f)) + "%"; }
 
 juce::String signedNumber(float v, int decimals)
 {
@@ -40,8 +37,8 @@ const std::array<int, 6>& StripEditRow::rollLengths()
 StripEditRow::StripEditRow(juce::Colour c)
     : delay("DELAY", 0.0f, 1.0f, 0.0f, c), reverb("REVERB", 0.0f, 1.0f, 0.0f, c), drive("DRIVE", 0.0f, 1.0f, 0.0f, c),
       duck("DUCK", 0.0f, 1.0f, 0.0f, c), pitch(-24.0f, 24.0f, 0.05f, c), fine(-100.0f, 100.0f, 0.5f, c),
-      fadeIn(0.0f, 2000.0f, 2.0f, c), fadeOut(0.0f, 2000.0f, 2.0f, c), release(0.0f, 2000.0f, 2.0f, c),
-      gate("GATE", c), poly("POLY", c), pitched("PITCHED", c), sidechainSource("SC SRC", c), follow("FOLLOW", c),
+      fadeIn(0.0f, 2000.0f, 2.0f, c), fadeOut(0.0f, 2000.0f, 2.0f, c), release(0.0f, 2000.0f, 2.0f, c), gate("GATE", c),
+      poly("POLY", c), pitched("PITCHED", c), sidechainSource("SC SRC", c), follow("FOLLOW", c),
       fixedTempo("FIX BPM", c), rollLength(c)
 {
     auto knob = [this](Knob& k, corvel::PlayerState::FloatParam corvel::PlayerState::*param) {
@@ -64,7 +61,8 @@ StripEditRow::StripEditRow(juce::Colour c)
                 (player->*param).set(v);
         };
     };
-    numberField(pitch, 0.0f, [](float v) { return "PITCH " + signedNumber(v, std::abs(v - std::round(v)) < 0.05f ? 0 : 1); });
+    numberField(pitch, 0.0f,
+                [](float v) { return "PITCH " + signedNumber(v, std::abs(v - std::round(v)) < 0.05f ? 0 : 1); });
     numberField(fine, 0.0f, [](float v) { return "FINE " + signedNumber(v, 0) + " ct"; });
     numberField(fadeIn, 0.0f, [](float v) { return "IN " + juce::String((int) std::lround(v)) + " ms"; });
     numberField(fadeOut, 0.0f, [](float v) { return "OUT " + juce::String((int) std::lround(v)) + " ms"; });

@@ -7,10 +7,7 @@
 
 namespace corvel::ui
 {
-ViewSwitch::ViewSwitch()
-{
-    setRepaintsOnMouseActivity(true);
-}
+ViewSwitch::ViewSwitch() { setRepaintsOnMouseActivity(true); }
 
 juce::Rectangle<int> ViewSwitch::leftHalf() const
 {
@@ -26,10 +23,7 @@ juce::Rectangle<int> ViewSwitch::rightHalf() const
     return { c + gap, 0, w - c - gap, getHeight() };
 }
 
-void ViewSwitch::enablementChanged()
-{
-    repaint();
-}
+void ViewSwitch::enablementChanged() { repaint(); }
 
 void ViewSwitch::paint(juce::Graphics& g)
 {
@@ -86,15 +80,9 @@ void ViewSwitch::hoverAt(float x)
                                                            : juce::MouseCursor::NormalCursor);
 }
 
-void ViewSwitch::mouseEnter(const juce::MouseEvent& e)
-{
-    hoverAt(e.position.x);
-}
+void ViewSwitch::mouseEnter(const juce::MouseEvent& e) { hoverAt(e.position.x); }
 
-void ViewSwitch::mouseMove(const juce::MouseEvent& e)
-{
-    hoverAt(e.position.x);
-}
+void ViewSwitch::mouseMove(const juce::MouseEvent& e) { hoverAt(e.position.x); }
 
 void ViewSwitch::mouseExit(const juce::MouseEvent&)
 {

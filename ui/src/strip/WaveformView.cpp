@@ -14,26 +14,17 @@ namespace corvel::ui
 {
 namespace
 {
-constexpr float kMinGap = 0.001f;   // the closest the start and end markers come
+constexpr float kMinGap = 0.001f;     // the closest the start and end markers come
 constexpr float kWholeRange = 0.999f; // a range this long cannot be moved
 } // namespace
 
-WaveformView::WaveformView(corvel::PlayerState* p, juce::Colour c) : player(p), colour(c)
-{
-    setOpaque(true);
-}
+WaveformView::WaveformView(corvel::PlayerState* p, juce::Colour c) : player(p), colour(c) { setOpaque(true); }
 
 // ---- state -------------------------------------------------------------------------------
 
-bool WaveformView::hasSample() const
-{
-    return player != nullptr && sample != nullptr && sample->numFrames > 0;
-}
+bool WaveformView::hasSample() const { return player != nullptr && sample != nullptr && sample->numFrames > 0; }
 
-int WaveformView::frames() const
-{
-    return sample != nullptr ? sample->numFrames : 0;
-}
+int WaveformView::frames() const { return sample != nullptr ? sample->numFrames : 0; }
 
 bool WaveformView::inLoopWithLength() const
 {
@@ -53,10 +44,7 @@ float WaveformView::endFraction() const
     return static_cast<float>(player->playRange(n, sample->sampleRate).second) / static_cast<float>(n);
 }
 
-float WaveformView::rangeLength() const
-{
-    return std::max(0.0f, endFraction() - startMarker());
-}
+float WaveformView::rangeLength() const { return std::max(0.0f, endFraction() - startMarker()); }
 
 bool WaveformView::canMoveRange() const
 {
@@ -114,10 +102,7 @@ double WaveformView::gridStepFrames() const
     return rate * 4.0 * 60.0 / tempo * gridStepBars;
 }
 
-int WaveformView::stepsPerBar() const
-{
-    return juce::roundToInt(1.0f / gridStepBars);
-}
+int WaveformView::stepsPerBar() const { return juce::roundToInt(1.0f / gridStepBars); }
 
 float WaveformView::snapFraction(float fraction) const
 {
@@ -278,10 +263,7 @@ void WaveformView::moveRange(float start)
 
 // ---- mouse -------------------------------------------------------------------------------
 
-int WaveformView::sliceTolerance(float y) const
-{
-    return y > static_cast<float>(kTopBand) ? 9 : 20;
-}
+int WaveformView::sliceTolerance(float y) const { return y > static_cast<float>(kTopBand) ? 9 : 20; }
 
 int WaveformView::sliceAt(float x, int tolerance) const
 {
@@ -381,8 +363,8 @@ void WaveformView::mouseDoubleClick(const juce::MouseEvent& e)
     const float p = juce::jlimit(0.0f, 1.0f, fractionAtX(e.position.x));
     const float s = juce::jlimit(0.0f, 1.0f, snapFraction(p));
     const float tolerance = frames() > 0 ? 32.0f / static_cast<float>(frames()) : 1.0e-4f;
-    const bool nearSlice =
-        std::any_of(slices.begin(), slices.end(), [&](float slice) { return std::abs(slice - s) <= tolerance; });
+    const bool nearSlice
+        = std::any_of(slices.begin(), slices.end(), [&](float slice) { return std::abs(slice - s) <= tolerance; });
     onSliceDoubleClick(nearSlice ? p : s, sliceAt(e.position.x, 9));
 }
 
@@ -421,15 +403,9 @@ void WaveformView::hover(const juce::MouseEvent& e)
     }
 }
 
-void WaveformView::mouseMove(const juce::MouseEvent& e)
-{
-    hover(e);
-}
+void WaveformView::mouseMove(const juce::MouseEvent& e) { hover(e); }
 
-void WaveformView::mouseEnter(const juce::MouseEvent& e)
-{
-    hover(e);
-}
+void WaveformView::mouseEnter(const juce::MouseEvent& e) { hover(e); }
 
 void WaveformView::mouseExit(const juce::MouseEvent&)
 {
@@ -459,10 +435,7 @@ void WaveformView::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWh
 
 // ---- painting ----------------------------------------------------------------------------
 
-void WaveformView::resized()
-{
-    pathDirty = true;
-}
+void WaveformView::resized() { pathDirty = true; }
 
 void WaveformView::rebuildPath()
 {
@@ -518,8 +491,8 @@ void WaveformView::paint(juce::Graphics& g)
         const int left = x0 + zone * third;
         const int right = zone == 2 ? x1 : left + third;
         const int top = slicesEditable ? 13 : 0;
-        theme::fillBox(g, { left, top, right - left, h - top },
-                       theme::withAlphaFraction(c, zone == 1 ? 0.1f : 0.14f), 0.0f);
+        theme::fillBox(g, { left, top, right - left, h - top }, theme::withAlphaFraction(c, zone == 1 ? 0.1f : 0.14f),
+                       0.0f);
     }
 
     g.setColour(theme::withAlphaByte(c, 230));
@@ -551,7 +524,8 @@ void WaveformView::paintGrid(juce::Graphics& g)
     if (step < 1.0 || step * zoom * w / n < 4.0)
         return;
     const auto& contrast = theme::colours().contrast;
-    const auto barLine = theme::withAlphaFraction(contrast, 0.42f), beatLine = theme::withAlphaFraction(contrast, 0.16f);
+    const auto barLine = theme::withAlphaFraction(contrast, 0.42f),
+               beatLine = theme::withAlphaFraction(contrast, 0.16f);
     const int perBar = stepsPerBar();
     const auto first = static_cast<int64_t>(std::max(0.0, std::floor(viewStart * n / step)));
     const auto last = static_cast<int64_t>(std::ceil((n / zoom + viewStart * n) / step));
@@ -571,8 +545,8 @@ void WaveformView::paintSlices(juce::Graphics& g)
         return;
     const auto& p = theme::colours();
     const auto strong = theme::stronger(theme::adapt(colour), 0.6f);
-    const auto sliceColour = slicesEditable ? strong.withAlpha(static_cast<juce::uint8>(255))
-                                            : theme::withAlphaFraction(strong, 0.85f);
+    const auto sliceColour
+        = slicesEditable ? strong.withAlpha(static_cast<juce::uint8>(255)) : theme::withAlphaFraction(strong, 0.85f);
     const int highlighted = draggedSlice >= 0 ? draggedSlice : hoveredSlice;
     const int n = frames();
     const int w = getWidth(), h = getHeight();

@@ -10,7 +10,9 @@ namespace
 /** The modal stand-in. A press that closed a menu is re-checked by the framework right after the
     menu went: with this component modal, the press (and the drags and release that follow) is
     still blocked and reaches nothing. It has no window and paints nothing. */
-class ClickHolder : public juce::Component, private juce::ComponentListener, private juce::Timer,
+class ClickHolder : public juce::Component,
+                    private juce::ComponentListener,
+                    private juce::Timer,
                     private juce::DeletedAtShutdown
 {
 public:
@@ -109,10 +111,7 @@ private:
 JUCE_IMPLEMENT_SINGLETON(ClickHolder)
 } // namespace
 
-void closeOnlyOnDismissingClick(juce::Component& popup)
-{
-    ClickHolder::getInstance()->watch(popup);
-}
+void closeOnlyOnDismissingClick(juce::Component& popup) { ClickHolder::getInstance()->watch(popup); }
 
 bool isHoldingDismissingClick()
 {

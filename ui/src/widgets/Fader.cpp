@@ -8,10 +8,7 @@
 
 namespace corvel::ui
 {
-Fader::Fader(juce::Colour c) : colour(c)
-{
-    setRepaintsOnMouseActivity(true);
-}
+Fader::Fader(juce::Colour c) : colour(c) { setRepaintsOnMouseActivity(true); }
 
 void Fader::setValue(float v, bool notify)
 {
@@ -22,20 +19,11 @@ void Fader::setValue(float v, bool notify)
     repaint();
 }
 
-void Fader::setFromPointer(float y)
-{
-    setValue(1.0f - y / static_cast<float>(juce::jmax(getHeight(), 1)), true);
-}
+void Fader::setFromPointer(float y) { setValue(1.0f - y / static_cast<float>(juce::jmax(getHeight(), 1)), true); }
 
-void Fader::mouseDown(const juce::MouseEvent& e)
-{
-    setFromPointer(e.position.y);
-}
+void Fader::mouseDown(const juce::MouseEvent& e) { setFromPointer(e.position.y); }
 
-void Fader::mouseDrag(const juce::MouseEvent& e)
-{
-    setFromPointer(e.position.y);
-}
+void Fader::mouseDrag(const juce::MouseEvent& e) { setFromPointer(e.position.y); }
 
 void Fader::setMeter(float newLevel)
 {
@@ -58,15 +46,9 @@ void Fader::setMeter(float newLevel)
         repaint(meterWell());
 }
 
-juce::Rectangle<int> Fader::meterWell() const
-{
-    return { kWellX, 0, kWellWidth, getHeight() };
-}
+juce::Rectangle<int> Fader::meterWell() const { return { kWellX, 0, kWellWidth, getHeight() }; }
 
-void Fader::enablementChanged()
-{
-    repaint();
-}
+void Fader::enablementChanged() { repaint(); }
 
 void Fader::paint(juce::Graphics& g)
 {

@@ -73,10 +73,7 @@ void chooseFileToOpen(const juce::String& title, const juce::File& start, const 
            std::move(done));
 }
 
-void setOpenHandler(OpenHandler handler)
-{
-    openHandler() = std::move(handler);
-}
+void setOpenHandler(OpenHandler handler) { openHandler() = std::move(handler); }
 
 void chooseFileToSave(const juce::String& title, const juce::File& start, const juce::String& patterns,
                       FileCallback done)
@@ -92,10 +89,7 @@ void chooseFileToSave(const juce::String& title, const juce::File& start, const 
            std::move(done));
 }
 
-void setSaveHandler(OpenHandler handler)
-{
-    saveHandler() = std::move(handler);
-}
+void setSaveHandler(OpenHandler handler) { saveHandler() = std::move(handler); }
 
 void chooseFolder(const juce::String& title, const juce::File& start, FileCallback done)
 {
@@ -108,8 +102,5 @@ void chooseFolder(const juce::String& title, const juce::File& start, FileCallba
            std::move(done));
 }
 
-void setFolderHandler(OpenHandler handler)
-{
-    folderHandler() = std::move(handler);
-}
+void setFolderHandler(OpenHandler handler) { folderHandler() = std::move(handler); }
 } // namespace corvel::ui::dialogs

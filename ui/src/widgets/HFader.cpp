@@ -61,10 +61,7 @@ void HFader::mouseDoubleClick(const juce::MouseEvent&)
         onDoubleClick();
 }
 
-void HFader::enablementChanged()
-{
-    repaint();
-}
+void HFader::enablementChanged() { repaint(); }
 
 void HFader::paint(juce::Graphics& g)
 {
@@ -119,7 +116,8 @@ void HFader::paint(juce::Graphics& g)
         if (hovered)
         {
             g.setColour(p.text);
-            const float needed = std::ceil(font.getStringWidthFloat(label)) + std::ceil(font.getStringWidthFloat(shown)) + 6.0f;
+            const float needed
+                = std::ceil(font.getStringWidthFloat(label)) + std::ceil(font.getStringWidthFloat(shown)) + 6.0f;
             if (box.getWidth() >= needed)
                 g.drawText(label, box, juce::Justification::centredLeft, true);
             g.drawText(shown, box, juce::Justification::centredRight, true);

@@ -20,10 +20,7 @@ void IconButton::setIcon(Painter painter, float inset)
     repaint();
 }
 
-void IconButton::enablementChanged()
-{
-    repaint();
-}
+void IconButton::enablementChanged() { repaint(); }
 
 void IconButton::paint(juce::Graphics& g)
 {

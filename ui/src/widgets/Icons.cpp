@@ -15,8 +15,8 @@ void drawGearIcon(juce::Graphics& g, juce::Rectangle<float> r, juce::Colour c)
     {
         juce::Path tooth;
         tooth.addRoundedRectangle(-0.2f * radius, -radius, 0.4f * radius, 0.5f * radius, 0.06f * radius);
-        tooth.applyTransform(juce::AffineTransform::rotation(k * juce::MathConstants<float>::pi / 4.0f)
-                                 .translated(centre.x, centre.y));
+        tooth.applyTransform(
+            juce::AffineTransform::rotation(k * juce::MathConstants<float>::pi / 4.0f).translated(centre.x, centre.y));
         teeth.addPath(tooth);
     }
     g.setColour(c);

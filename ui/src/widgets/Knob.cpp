@@ -54,15 +54,9 @@ void Knob::mouseDrag(const juce::MouseEvent& e)
     setValue(v, true);
 }
 
-void Knob::mouseDoubleClick(const juce::MouseEvent&)
-{
-    setValue(defaultValue, true);
-}
+void Knob::mouseDoubleClick(const juce::MouseEvent&) { setValue(defaultValue, true); }
 
-void Knob::enablementChanged()
-{
-    repaint();
-}
+void Knob::enablementChanged() { repaint(); }
 
 void Knob::paint(juce::Graphics& g)
 {

@@ -5,10 +5,7 @@
 
 namespace corvel::ui
 {
-juce::StringArray gridChoices()
-{
-    return { "1/4", "1/8", "1/16", "1/3", "1/6", "1 bar" };
-}
+juce::StringArray gridChoices() { return { "1/4", "1/8", "1/16", "1/3", "1/6", "1 bar" }; }
 
 juce::String lengthLabel(int barsX100)
 {

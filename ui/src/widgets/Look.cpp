@@ -85,10 +85,7 @@ void Look::drawPopupMenuBackground(juce::Graphics& g, int width, int height)
     g.drawRect(0, 0, width, height, 1);
 }
 
-juce::Font Look::getPopupMenuFont()
-{
-    return monoFont(11.0f, juce::Font::plain);
-}
+juce::Font Look::getPopupMenuFont() { return monoFont(11.0f, juce::Font::plain); }
 
 void Look::preparePopupMenuWindow(juce::Component& window)
 {
@@ -163,19 +160,16 @@ void Look::drawFileBrowserRow(juce::Graphics& g, int width, int height, const ju
         return;
     const int sizeX = juce::roundToInt((float) width * 0.7f), dateX = juce::roundToInt((float) width * 0.8f);
     auto* component = dynamic_cast<juce::Component*>(&list);
-    const auto selectedText = component != nullptr
-                                  ? component->findColour(juce::DirectoryContentsDisplayComponent::highlightedTextColourId)
-                                  : findColour(juce::DirectoryContentsDisplayComponent::highlightedTextColourId);
+    const auto selectedText
+        = component != nullptr ? component->findColour(juce::DirectoryContentsDisplayComponent::highlightedTextColourId)
+                               : findColour(juce::DirectoryContentsDisplayComponent::highlightedTextColourId);
     g.setColour(isItemSelected ? selectedText : theme::colours().textDim);
     g.setFont((float) height * 0.5f);
     g.drawFittedText(fileSizeDescription, sizeX, 0, dateX - sizeX - 8, height, juce::Justification::centredRight, 1);
     g.drawFittedText(fileTimeDescription, dateX, 0, width - 8 - dateX, height, juce::Justification::centredRight, 1);
 }
 
-const std::vector<Look*>& Look::liveLooks()
-{
-    return looks();
-}
+const std::vector<Look*>& Look::liveLooks() { return looks(); }
 
 void Look::recolourLiveLooks()
 {

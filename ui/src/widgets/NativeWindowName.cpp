@@ -79,18 +79,9 @@ void nameNativeWindows()
     names = std::move(live); // windows that went are forgotten, so a reused id is written again
 }
 
-NativeWindowNames::NativeWindowNames()
-{
-    juce::Desktop::getInstance().addFocusChangeListener(this);
-}
+NativeWindowNames::NativeWindowNames() { juce::Desktop::getInstance().addFocusChangeListener(this); }
 
-NativeWindowNames::~NativeWindowNames()
-{
-    juce::Desktop::getInstance().removeFocusChangeListener(this);
-}
+NativeWindowNames::~NativeWindowNames() { juce::Desktop::getInstance().removeFocusChangeListener(this); }
 
-void NativeWindowNames::globalFocusChanged(juce::Component*)
-{
-    nameNativeWindows();
-}
+void NativeWindowNames::globalFocusChanged(juce::Component*) { nameNativeWindows(); }
 } // namespace corvel::ui

@@ -48,20 +48,11 @@ void NumField::setValue(float v, bool notify)
     repaint();
 }
 
-juce::String NumField::shownText() const
-{
-    return valueText ? valueText(value) : juce::String(value, 1);
-}
+juce::String NumField::shownText() const { return valueText ? valueText(value) : juce::String(value, 1); }
 
-void NumField::resized()
-{
-    editor.setBounds(3, 2, juce::jmax(getWidth() - 6, 0), juce::jmax(getHeight() - 4, 0));
-}
+void NumField::resized() { editor.setBounds(3, 2, juce::jmax(getWidth() - 6, 0), juce::jmax(getHeight() - 4, 0)); }
 
-void NumField::mouseDown(const juce::MouseEvent&)
-{
-    dragStartValue = value;
-}
+void NumField::mouseDown(const juce::MouseEvent&) { dragStartValue = value; }
 
 void NumField::mouseDrag(const juce::MouseEvent& e)
 {
@@ -95,10 +86,7 @@ void NumField::mouseDoubleClick(const juce::MouseEvent&)
         setValue(resetValue, true);
 }
 
-bool NumField::keyStateChanged(bool)
-{
-    return editor.isVisible();
-}
+bool NumField::keyStateChanged(bool) { return editor.isVisible(); }
 
 void NumField::beginTyping()
 {
@@ -151,10 +139,7 @@ void NumField::commitTyping(bool apply)
     repaint();
 }
 
-void NumField::enablementChanged()
-{
-    repaint();
-}
+void NumField::enablementChanged() { repaint(); }
 
 void NumField::paint(juce::Graphics& g)
 {

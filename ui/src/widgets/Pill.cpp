@@ -39,10 +39,7 @@ void Pill::setFontSize(float size)
     repaint();
 }
 
-void Pill::enablementChanged()
-{
-    repaint();
-}
+void Pill::enablementChanged() { repaint(); }
 
 void Pill::paint(juce::Graphics& g)
 {

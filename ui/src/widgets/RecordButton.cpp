@@ -19,10 +19,7 @@ void RecordButton::mouseUp(const juce::MouseEvent& e)
         onClick();
 }
 
-void RecordButton::enablementChanged()
-{
-    repaint();
-}
+void RecordButton::enablementChanged() { repaint(); }
 
 void RecordButton::paint(juce::Graphics& g)
 {

@@ -116,10 +116,7 @@ void SelectField::menuChosen(int result)
         onChange(result - 1);
 }
 
-void SelectField::enablementChanged()
-{
-    repaint();
-}
+void SelectField::enablementChanged() { repaint(); }
 
 void SelectField::paint(juce::Graphics& g)
 {

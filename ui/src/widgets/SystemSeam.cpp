@@ -23,8 +23,8 @@ public:
         const int cancel = names.indexOf("Cancel");
         for (int i = 0; i < names.size(); ++i)
         {
-            const bool dismisses = escape == BoxEscape::pressesButton
-                                   && (cancel >= 0 ? i == cancel : names.size() == 1 || i == 1);
+            const bool dismisses
+                = escape == BoxEscape::pressesButton && (cancel >= 0 ? i == cancel : names.size() == 1 || i == 1);
             box->addButton(names[i], i + 1, dismisses ? juce::KeyPress(juce::KeyPress::escapeKey) : juce::KeyPress(),
                            i == 0 ? juce::KeyPress(juce::KeyPress::returnKey) : juce::KeyPress());
         }
@@ -49,23 +49,14 @@ RealSystem realSystem;
 SystemSeam* installed = &realSystem;
 } // namespace
 
-SystemSeam& systemSeam()
-{
-    return *installed;
-}
+SystemSeam& systemSeam() { return *installed; }
 
 int buttonIndexFromBoxResult(int result, int buttonCount)
 {
     return result >= 1 && result <= buttonCount ? result - 1 : -1;
 }
 
-ScopedSystem::ScopedSystem(SystemSeam& seam) : previous(installed)
-{
-    installed = &seam;
-}
+ScopedSystem::ScopedSystem(SystemSeam& seam) : previous(installed) { installed = &seam; }
 
-ScopedSystem::~ScopedSystem()
-{
-    installed = previous;
-}
+ScopedSystem::~ScopedSystem() { installed = previous; }
 } // namespace corvel::ui

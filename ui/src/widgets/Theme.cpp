@@ -14,10 +14,7 @@ namespace theme
 {
 namespace
 {
-juce::Colour C(juce::uint32 argb)
-{
-    return juce::Colour(argb);
-}
+juce::Colour C(juce::uint32 argb) { return juce::Colour(argb); }
 
 // clang-format off
 const Palette kDarkPalette{
@@ -184,25 +181,13 @@ juce::Colour Palette::member(int index) const
     return this->*kNamed[index < 16 ? index : index - 8];
 }
 
-const Palette& darkPalette()
-{
-    return kDarkPalette;
-}
+const Palette& darkPalette() { return kDarkPalette; }
 
-const Palette& lightPalette()
-{
-    return kLightPalette;
-}
+const Palette& lightPalette() { return kLightPalette; }
 
-const Palette& colours()
-{
-    return current;
-}
+const Palette& colours() { return current; }
 
-void applyPalette(const Palette& palette)
-{
-    current = palette;
-}
+void applyPalette(const Palette& palette) { current = palette; }
 
 juce::File displayFile()
 {
@@ -249,15 +234,9 @@ void setMode(Mode mode)
     writeModeWord(currentMode);
 }
 
-Mode mode()
-{
-    return currentMode;
-}
+Mode mode() { return currentMode; }
 
-const char* modeWord(Mode mode)
-{
-    return mode == kLight ? "LIGHT" : "DARK";
-}
+const char* modeWord(Mode mode) { return mode == kLight ? "LIGHT" : "DARK"; }
 
 juce::Colour adapt(juce::Colour colour)
 {

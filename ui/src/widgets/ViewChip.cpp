@@ -12,10 +12,7 @@ ViewChip::ViewChip(juce::String chipText, juce::Colour c) : text(std::move(chipT
     setMouseCursor(juce::MouseCursor::PointingHandCursor);
 }
 
-void ViewChip::enablementChanged()
-{
-    repaint();
-}
+void ViewChip::enablementChanged() { repaint(); }
 
 void ViewChip::paint(juce::Graphics& g)
 {

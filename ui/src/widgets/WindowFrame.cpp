@@ -17,22 +17,19 @@ std::pair<int, int> centredSpan(int areaStart, int areaLength, int before, int a
 }
 } // namespace
 
-juce::Rectangle<int> centredFrameBounds(juce::Rectangle<int> area, juce::BorderSize<int> frame,
-                                        juce::Point<int> wanted, juce::Point<int> minimum)
+juce::Rectangle<int> centredFrameBounds(juce::Rectangle<int> area, juce::BorderSize<int> frame, juce::Point<int> wanted,
+                                        juce::Point<int> minimum)
 {
-    const auto [x, w] = centredSpan(area.getX(), area.getWidth(), frame.getLeft(), frame.getRight(), wanted.x,
-                                    minimum.x);
-    const auto [y, h] = centredSpan(area.getY(), area.getHeight(), frame.getTop(), frame.getBottom(), wanted.y,
-                                    minimum.y);
+    const auto [x, w]
+        = centredSpan(area.getX(), area.getWidth(), frame.getLeft(), frame.getRight(), wanted.x, minimum.x);
+    const auto [y, h]
+        = centredSpan(area.getY(), area.getHeight(), frame.getTop(), frame.getBottom(), wanted.y, minimum.y);
     return { x, y, w, h };
 }
 
 FramePlacer::FramePlacer(juce::Component& w, Place p) : window(w), place(std::move(p)) {}
 
-FramePlacer::~FramePlacer()
-{
-    stopTimer();
-}
+FramePlacer::~FramePlacer() { stopTimer(); }
 
 void FramePlacer::placeWhenFramed()
 {

@@ -2,8 +2,7 @@
 
 namespace corvel::ui
 {
-WindowLook::WindowLook(juce::Component& window, Reach r)
-    : owner(window), reach(r), tips(&window, kTooltipDelayMs)
+WindowLook::WindowLook(juce::Component& window, Reach r) : owner(window), reach(r), tips(&window, kTooltipDelayMs)
 {
     tips.setLookAndFeel(&lookAndFeel);
     // A tip lies over the window's own controls: a click or a drag that lands on it is theirs,

@@ -25,17 +25,16 @@ public:
     bool standalone = true;
     juce::String clipboard = "before";
     std::vector<RecordedBox> boxes;
-    juce::StringArray opened;          // browser launches, as text
-    std::vector<juce::File> revealed;  // file-manager requests
+    juce::StringArray opened;               // browser launches, as text
+    std::vector<juce::File> revealed;       // file-manager requests
     std::vector<juce::StringArray> dragged; // file drags out to other programs
-    std::vector<juce::String> events;  // "box: <title>" and whatever a test adds, in order
+    std::vector<juce::String> events;       // "box: <title>" and whatever a test adds, in order
 
     void copyToClipboard(const juce::String& text) override { clipboard = text; }
     juce::String clipboardText() override { return clipboard; }
 
     void showMessage(juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
-                     const juce::StringArray& buttons, std::function<void(int)> onResult,
-                     BoxEscape escape) override
+                     const juce::StringArray& buttons, std::function<void(int)> onResult, BoxEscape escape) override
     {
         boxes.push_back({ icon, title, message, buttons, std::move(onResult), escape });
         events.push_back("box: " + title);

@@ -6,12 +6,12 @@
 #include "RouterRig.h"
 
 #include "corvel/audio/Engine.h"
+#include "corvel/library/TagLibrary.h"
 #include "corvel/midi/InputMatrix.h"
 #include "corvel/midi/MidiMap.h"
 #include "corvel/midi/MidiMatrix.h"
 #include "corvel/ui/mapping/MapRegistry.h"
 #include "corvel/ui/settings/SettingsWindow.h"
-#include "corvel/library/TagLibrary.h"
 
 #include <memory>
 

@@ -22,8 +22,8 @@ inline juce::MouseEvent mouseAt(juce::Component& c, juce::Point<float> at, juce:
                                 juce::ModifierKeys mods = {}, int clicks = 1, bool dragged = false)
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f,
-                            0.0f, &c, &c, now, down, now, clicks, dragged);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                            &c, &c, now, down, now, clicks, dragged);
 }
 
 /** Press at `from`, drag through `via` (when given), release at `to`. */
@@ -46,10 +46,7 @@ inline void pressDragRelease(juce::Component& c, juce::Point<float> from, juce::
     c.mouseUp(mouseAt(c, to, from, mods, 1, dragged));
 }
 
-inline void clickAt(juce::Component& c, juce::Point<float> at)
-{
-    pressDragRelease(c, at, at);
-}
+inline void clickAt(juce::Component& c, juce::Point<float> at) { pressDragRelease(c, at, at); }
 
 /** Runs the message loop until `done` holds or `timeoutMs` passes; returns `done()`. */
 inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
@@ -72,16 +69,10 @@ inline juce::Image paintOnWindow(juce::Component& widget, int margin = 0)
 }
 
 /** `over` blended onto the opaque `base`. */
-inline juce::Colour blend(juce::Colour base, juce::Colour over)
-{
-    return base.overlaidWith(over);
-}
+inline juce::Colour blend(juce::Colour base, juce::Colour over) { return base.overlaidWith(over); }
 
 /** `c` with alpha byte `a`, as the widgets draw it. */
-inline juce::Colour alpha(juce::Colour c, int a)
-{
-    return c.withAlpha(static_cast<juce::uint8>(a));
-}
+inline juce::Colour alpha(juce::Colour c, int a) { return c.withAlpha(static_cast<juce::uint8>(a)); }
 
 /** What a widget drawn at opacity `opacity` shows where it would show `look`. */
 inline juce::Colour faded(juce::Colour base, juce::Colour look, float opacity = 0.38f)
@@ -123,10 +114,7 @@ inline void expectPixel(const juce::Image& image, int x, int y, juce::Colour exp
 }
 
 /** The name of a test run once per mode: "DARK" or "LIGHT". */
-inline std::string modeName(const ::testing::TestParamInfo<theme::Mode>& info)
-{
-    return theme::modeWord(info.param);
-}
+inline std::string modeName(const ::testing::TestParamInfo<theme::Mode>& info) { return theme::modeWord(info.param); }
 
 /** Writes `image` to snapshots/<name>.png under the test's working folder (the build tree). */
 inline juce::File savePng(const juce::Image& image, const juce::String& name)

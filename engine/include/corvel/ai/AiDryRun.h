@@ -21,8 +21,8 @@ class AiDryRun
 public:
     struct SongAsk
     {
-        std::array<bool, library::kSectionKindCount> sections {};
-        std::array<int, library::kSectionKindCount> energies {};
+        std::array<bool, library::kSectionKindCount> sections{};
+        std::array<int, library::kSectionKindCount> energies{};
     };
 
     /** What the fake model answers from; fixed before the producer starts. */
@@ -62,8 +62,8 @@ public:
     void print(const juce::String& text);
 
     /** The producer's model hook: prints the call, answers it from the canned answers. */
-    bool fakeCall(const juce::String& label, const juce::String& system, const juce::String& user,
-                  juce::String& reply, juce::String& error);
+    bool fakeCall(const juce::String& label, const juce::String& system, const juce::String& user, juce::String& reply,
+                  juce::String& error);
 
     static juce::String cannedAnswer(const FakeRequest& request, const juce::String& label, const juce::String& user);
     static juce::String cannedSong(const FakeRequest& request, const std::string& sheetName);

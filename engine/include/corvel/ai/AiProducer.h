@@ -41,7 +41,7 @@ class TagLibrary;
 struct ProducerRequest
 {
     CreateSettings create;
-    std::array<int, library::kCreateStrips> stripInstruments { -1, -1, -1, -1, -1, -1, -1, -1 };
+    std::array<int, library::kCreateStrips> stripInstruments{ -1, -1, -1, -1, -1, -1, -1, -1 };
 };
 
 /** Everything a build reads, copied or computed on the message thread before it starts, so the
@@ -74,17 +74,17 @@ public:
     struct Sheet
     {
         library::Target target;
-        std::array<library::SlotAsk, library::kCreateStrips> slots {};
-        std::string genreSheet; // one of the built-in sheets' names, or empty
+        std::array<library::SlotAsk, library::kCreateStrips> slots{};
+        std::string genreSheet;           // one of the built-in sheets' names, or empty
         library::Progression progression; // at most 8 chords
-        int swing = 50;  // 50..66
-        int energy = 3;  // 1..5
-        int hero = -1;   // the strip that carries the vibe, -1 none
-        int hero2 = -1;  // the strip that supports it; never hero
-        std::array<int, library::kCreateStrips> roles { -1, -1, -1, -1, -1, -1, -1, -1 };
+        int swing = 50;                   // 50..66
+        int energy = 3;                   // 1..5
+        int hero = -1;                    // the strip that carries the vibe, -1 none
+        int hero2 = -1;                   // the strip that supports it; never hero
+        std::array<int, library::kCreateStrips> roles{ -1, -1, -1, -1, -1, -1, -1, -1 };
         std::array<juce::String, library::kCreateStrips> intents;
-        std::array<bool, library::kCreateStrips> kept {};      // the request keeps the strip out
-        std::array<bool, library::kCreateStrips> notesOnly {}; // the strip keeps its sample, gets a new part
+        std::array<bool, library::kCreateStrips> kept{};      // the request keeps the strip out
+        std::array<bool, library::kCreateStrips> notesOnly{}; // the strip keeps its sample, gets a new part
         library::SongSheet song;
         library::Form form;
         bool ok = false; // at least one strip has an instrument
@@ -157,12 +157,14 @@ public:
 
     // ---- the writer prompt and answer -----------------------------------------------------------
 
-    static juce::String writerSystemPrompt(int role, const std::string& genreSheetName, const library::UserVocab& vocab);
+    static juce::String writerSystemPrompt(int role, const std::string& genreSheetName,
+                                           const library::UserVocab& vocab);
     juce::String sessionSheet() const;
     juce::String stripLine(int strip) const;
     juce::String sectionPrompt(int role, int wave) const;
-    static SectionResult parseSectionReply(int role, const juce::String& reply, const Sheet& sheet,
-                                           const std::array<std::vector<std::string>, library::kInstrumentCount>& instrumentStyles);
+    static SectionResult parseSectionReply(
+        int role, const juce::String& reply, const Sheet& sheet,
+        const std::array<std::vector<std::string>, library::kInstrumentCount>& instrumentStyles);
 
     // ---- the song calls ----------------------------------------------------------------------------
 
@@ -186,10 +188,10 @@ public:
     struct WavePlan
     {
         std::vector<int> waveOne, waveTwo; // the writer roles of each wave, in slot order of first appearance
-        std::vector<int> songRoles;        // the roles that get an arranger job: all, for a song of two sections or more
-        int fillRole = -1;                 // the fills' and transitions' writer, -1 for none
-        int fillCount = 0;                 // the fills a song build writes, 1..6; 0 without a song
-        library::StripFlags fillBand {};   // the strips that play the fills
+        std::vector<int> songRoles;     // the roles that get an arranger job: all, for a song of two sections or more
+        int fillRole = -1;              // the fills' and transitions' writer, -1 for none
+        int fillCount = 0;              // the fills a song build writes, 1..6; 0 without a song
+        library::StripFlags fillBand{}; // the strips that play the fills
     };
     /** Wave 1 holds the hero roles (every role without a hero), wave 2 the rest. A song build
         (a song asked for, an anchor and sections in the answer) writes the asked number of fills,
@@ -283,10 +285,10 @@ public:
     std::vector<int> songRoles;
     int fillRole = -1;
     int fillCount = 0;
-    library::StripFlags fillBand {};
+    library::StripFlags fillBand{};
     mutable std::mutex partsLock;
-    StripParts heroParts {};
-    StripParts writtenParts {};
+    StripParts heroParts{};
+    StripParts writtenParts{};
 
 private:
     void run() override;
@@ -313,11 +315,11 @@ private:
     };
 
     std::shared_ptr<JobGate> gate;
-    AiCancel calls;                         // closes the build's connections on cancel
-    juce::WaitableEvent wakeWaits { true }; // ends retry pauses on cancel
+    AiCancel calls;                        // closes the build's connections on cancel
+    juce::WaitableEvent wakeWaits{ true }; // ends retry pauses on cancel
     juce::ThreadPool pool;
-    std::atomic<bool> busy { false };
-    std::atomic<bool> cancelled { false };
-    std::atomic<int> pendingJobs { 0 };
+    std::atomic<bool> busy{ false };
+    std::atomic<bool> cancelled{ false };
+    std::atomic<int> pendingJobs{ 0 };
 };
 } // namespace corvel::ui

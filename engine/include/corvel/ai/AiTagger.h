@@ -24,14 +24,14 @@ class AiTagger : public juce::Thread
 public:
     struct Progress
     {
-        int answered = 0;     // rows the model has answered in this run so far
-        int total = 0;        // rows to send; 0 without a key
-        int files = 0;        // audio files under the folder
-        int kept = 0;         // rows taken over because the model had answered them before
-        int inFlight = 0;     // batches being worked on now
-        int waitingOutLimit = 0; // of those, batches waiting out the service's rate limit now
-        int batchesDone = 0;  // answered or failed
-        int batchesTotal = 0; // 0 without a key
+        int answered = 0;          // rows the model has answered in this run so far
+        int total = 0;             // rows to send; 0 without a key
+        int files = 0;             // audio files under the folder
+        int kept = 0;              // rows taken over because the model had answered them before
+        int inFlight = 0;          // batches being worked on now
+        int waitingOutLimit = 0;   // of those, batches waiting out the service's rate limit now
+        int batchesDone = 0;       // answered or failed
+        int batchesTotal = 0;      // 0 without a key
         double elapsedSeconds = 0; // since the model phase began
     };
 
@@ -40,18 +40,18 @@ public:
         std::vector<library::SampleTags> rows; // one per audio file, in file order, with the answers merged
         juce::String lastError;                // only when a batch failed
         int answered = 0;
-        int asked = 0;          // rows sent to the model; 0 when the model phase did not run
+        int asked = 0; // rows sent to the model; 0 when the model phase did not run
         int keptFromBefore = 0;
         bool usedModel = false; // a key was present
         int batches = 0;        // started
         int batchesFailed = 0;
-        int retried = 0;        // answered on their second pass
+        int retried = 0; // answered on their second pass
         int rateLimitWaits = 0;
         bool cancelled = false;
-        bool gaveUp = false;    // three batches failed in a row (never on a cancel)
+        bool gaveUp = false; // three batches failed in a row (never on a cancel)
         bool accountRefused = false;
-        int stoppedAt = 0;      // how far into the send list batches were taken
-        double seconds = 0;     // length of the model phase
+        int stoppedAt = 0;  // how far into the send list batches were taken
+        double seconds = 0; // length of the model phase
     };
 
     /** The shared counters of one model phase; every access holds `lock`. */
@@ -87,8 +87,8 @@ public:
     /** How long the waits of a run are. Tests shorten them; set before `start`. */
     struct Pacing
     {
-        double waitScale = 1.0;   // every retry and rate-limit wait is multiplied by it
-        AiCallLimits call;        // the bounds of each model call
+        double waitScale = 1.0; // every retry and rate-limit wait is multiplied by it
+        AiCallLimits call;      // the bounds of each model call
     };
 
     using RowsCallback = std::function<void(std::vector<library::SampleTags>, Progress)>;

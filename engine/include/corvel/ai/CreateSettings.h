@@ -27,19 +27,19 @@ struct CreateSettings
     {
         bool on = true; // off: the strip is left untouched
         int mode = CreateMode::Ai;
-        int family = -1;     // of kFamilies, -1 none
-        int instrument = -1; // 0..17, -1 none
+        int family = -1;            // of kFamilies, -1 none
+        int instrument = -1;        // 0..17, -1 none
         std::string userInstrument; // the musician's own instrument chosen with `instrument`
         bool anyInstrument = false; // "RANDOM — any instrument in the library" on an Rnd slot
     };
 
-    std::array<Slot, library::kCreateStrips> slots {};
+    std::array<Slot, library::kCreateStrips> slots{};
     bool keepBpm = true;
     bool keepKey = true;
     bool song = false;                                                          // a song rather than a loop
-    library::SectionSwitches sections { false, true, true, true, false, false }; // index = kind
-    library::PinnedEnergies energies {};                                         // index = kind; 0 = not pinned
-    int fills = 3;                                                               // 1..6
+    library::SectionSwitches sections{ false, true, true, true, false, false }; // index = kind
+    library::PinnedEnergies energies{};                                         // index = kind; 0 = not pinned
+    int fills = 3;                                                              // 1..6
 
     /** Both keeps on, a loop, and every slot on in AI mode with nothing chosen; the song's
         sections, energies, fills and user instruments do not count. */

@@ -13,15 +13,15 @@ namespace corvel::ui
 /** The outcome of one call, cleared at its start. */
 struct AiCallResult
 {
-    int status = 0;          // HTTP status of the last request; 0 when no whole answer came
-    int retryAfterMs = 0;    // "Retry-After" in whole seconds × 1000; 0 when absent or not a plain number
-    double elapsedMs = 0;    // from after the key and model checks to the end, over both requests
-    int replyChars = 0;      // characters of the returned text; 0 on failure
-    bool cancelled = false;  // cancelled through the token
+    int status = 0;         // HTTP status of the last request; 0 when no whole answer came
+    int retryAfterMs = 0;   // "Retry-After" in whole seconds × 1000; 0 when absent or not a plain number
+    double elapsedMs = 0;   // from after the key and model checks to the end, over both requests
+    int replyChars = 0;     // characters of the returned text; 0 on failure
+    bool cancelled = false; // cancelled through the token
     bool keyRejected = false;
     bool noCredit = false;
-    bool timedOut = false;   // the last request got no whole answer within the time-out
-    bool cutOff = false;     // the model stopped at its output limit: the text came back unfinished
+    bool timedOut = false; // the last request got no whole answer within the time-out
+    bool cutOff = false;   // the model stopped at its output limit: the text came back unfinished
 };
 
 /** Whose call it is: what a message says happens next differs between a build and a tagging run. */
@@ -62,8 +62,8 @@ private:
 /** The bounds of one request, and whose it is. Tests shorten them. */
 struct AiCallLimits
 {
-    int timeoutMs = 240000;                  // the whole request, from connecting to the answer's last byte
-    juce::int64 maxAnswerBytes = 16 << 20;   // head and body; no model reply comes near it
+    int timeoutMs = 240000;                     // the whole request, from connecting to the answer's last byte
+    juce::int64 maxAnswerBytes = 16 << 20;      // head and body; no model reply comes near it
     ModelCaller caller = ModelCaller::producer; // whose next step the failure texts name
 };
 
@@ -82,9 +82,8 @@ bool callModel(AiProvider provider, const juce::String& key, const juce::String&
     with U+FFFD for each bad sequence, comes back in any case; error texts quote it unscrubbed
     (callModel scrubs them). Redirects are not followed, so the provider's headers never reach
     another address. An answer that is not whole (cut off, timed out, too large) leaves status 0. */
-bool postJson(const AiRequest& request, AiProvider provider, juce::String& answerBody, juce::String& error,
-              int& status, int& retryAfterMs, AiCancel* cancel, bool& cancelled, bool& timedOut,
-              const AiCallLimits& limits = {});
+bool postJson(const AiRequest& request, AiProvider provider, juce::String& answerBody, juce::String& error, int& status,
+              int& retryAfterMs, AiCancel* cancel, bool& cancelled, bool& timedOut, const AiCallLimits& limits = {});
 
 /** The first "Retry-After" header (any case) in milliseconds when it is a whole number of seconds; else 0. */
 int parseRetryAfter(const juce::StringPairArray& responseHeaders);

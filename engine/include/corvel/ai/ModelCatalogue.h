@@ -8,15 +8,15 @@ namespace corvel::ui
 /** The job a model serves. */
 enum class Job : int
 {
-    tagger = 0,   // "TAG MODEL"
-    producer = 1  // "AI MODEL"
+    tagger = 0,  // "TAG MODEL"
+    producer = 1 // "AI MODEL"
 };
 
 struct ModelChoice
 {
-    const char* id;      // the exact API model id
-    const char* label;   // a short description shown beside it
-    bool needsIdCheck;   // served only to accounts that passed the provider's identity check
+    const char* id;    // the exact API model id
+    const char* label; // a short description shown beside it
+    bool needsIdCheck; // served only to accounts that passed the provider's identity check
 };
 
 /** provider × 2 + job: the slot of a model in the settings record. */

@@ -26,17 +26,17 @@ struct SectionResult
 {
     int role = -1;
     int wave = 1;
-    StripParts parts {};
+    StripParts parts{};
     std::array<std::vector<std::string>, library::kCreateStrips> styles; // at most three each
-    library::StripFlags strips {};                                       // the role's strips
+    library::StripFlags strips{};                                        // the role's strips
     juce::String error;                                                  // empty on success
 };
 
 /** The parts of one song section for the eight strips. */
 struct SectionParts
 {
-    StripParts parts {};
-    library::StripFlags written {};
+    StripParts parts{};
+    library::StripFlags written{};
 };
 
 /** What one arranger job delivers. */
@@ -45,7 +45,7 @@ struct SongResult
     int role = -1;
     std::vector<SectionParts> parts;    // one per section, sheet order
     std::vector<SectionParts> variants; // the second-visit variants, same shape
-    library::StripFlags strips {};
+    library::StripFlags strips{};
     juce::String error;
 };
 

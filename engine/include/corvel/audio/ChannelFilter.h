@@ -31,8 +31,8 @@ public:
     struct CutSection
     {
         float a1 = 0, a2 = 0, a3 = 0, k = 0;
-        float ic1[2] {}, ic2[2] {};
-        float xPrev[2] {}, yPrev[2] {};
+        float ic1[2]{}, ic2[2]{};
+        float xPrev[2]{}, yPrev[2]{};
         float pole = 0; // one-pole coefficient exp(-2 pi f / fs)
     };
 
@@ -63,7 +63,7 @@ private:
 
     CutSection hp, lp;
     Biquad mid, low, high;
-    float s1[6] {}, s2[6] {}; // mid L/R, low L/R, high L/R
+    float s1[6]{}, s2[6]{}; // mid L/R, low L/R, high L/R
     bool shelves = false;
     Settings designedFor;
     float designedRate = 0.0f;

@@ -36,7 +36,7 @@ private:
     float mix = 0.0f, mixStep = 1.0f;
     float meter = 0.0f, meterDecay = 0.0f;
     OversampledShaper shapers[2];
-    float dry[2][kLatency] {};
+    float dry[2][kLatency]{};
     int dryIndex = 0;
 };
 } // namespace corvel

@@ -147,7 +147,7 @@ public:
     bool wasPlaying = false;
     HandoffQueue<LaunchPtr, 4> launchIn;
     HandoffQueue<LaunchPtr, 4> launchOut;
-    LaunchPtr launch; // the one being applied
+    LaunchPtr launch;                        // the one being applied
     std::atomic<double> pendingTempo{ 0.0 }; // taken by the rig with exchange(0) after the block
     std::atomic<int32_t> launchesApplied{ 0 };
     std::atomic<bool> launchPending{ false };
@@ -173,7 +173,7 @@ private:
     std::atomic<Transport*> blockTransport{ nullptr };
     std::atomic<int> blockFrames{ 0 };
     std::atomic<const PlayerInputs*> blockInputs{ nullptr };
-    uint32_t latePlayers = 0; // players a worker still renders: left alone in this block
+    uint32_t latePlayers = 0;  // players a worker still renders: left alone in this block
     int64_t callbackStart = 0; // taken by the next render
     PlayerHook playerHook = nullptr;
     void* playerHookContext = nullptr;

@@ -42,7 +42,7 @@ public:
 
 private:
     static constexpr std::size_t kSize = N;
-    std::array<float, 2 * kSize> data {};
+    std::array<float, 2 * kSize> data{};
     std::size_t pos = 0;
 };
 

@@ -13,7 +13,7 @@ namespace corvel
 template <typename T, std::size_t N>
 void giveBack(HandoffQueue<T, N>& ring, T& item)
 {
-    if (item != nullptr && !ring.push(std::move(item)))
+    if (item != nullptr && ! ring.push(std::move(item)))
         item = T();
 }
 
@@ -29,7 +29,7 @@ bool pickUpNewest(HandoffQueue<T, In>& in, HandoffQueue<T, Out>& out, T& current
         if (current != nullptr && previous != nullptr && out.full())
             break;
         T next;
-        if (!in.pop(next))
+        if (! in.pop(next))
             break;
         T replaced = std::move(current);
         current = std::move(next);

@@ -77,8 +77,8 @@ private:
     void changed() { revisionCount.fetch_add(1); }
 
     std::mutex lock;
-    std::vector<Recorded> notes;  // kMaxNotes, allocated once
-    std::vector<double> lengths;  // beats; -1 while held
+    std::vector<Recorded> notes; // kMaxNotes, allocated once
+    std::vector<double> lengths; // beats; -1 while held
     int32_t count = 0;
     std::atomic<int32_t> revisionCount{ 0 };
     int32_t open[kHighestSemi - kLowestSemi + 1];

@@ -56,6 +56,6 @@ private:
     // Frames in a row with nothing over the ceiling in the window and the envelope at 1; from
     // two smoother lengths on, the limiter is at rest and a frame costs only its delay.
     int64_t steadyFrames = 0;
-    std::atomic<float> meter { 0.0f };
+    std::atomic<float> meter{ 0.0f };
 };
 } // namespace corvel

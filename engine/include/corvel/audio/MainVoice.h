@@ -66,7 +66,7 @@ public:
     void setSlices(const SliceSet* points) { slices = points; }
 
     /** Not playing, nothing stretched waiting, the crossfade tail finished. */
-    bool quiet() const { return !playing && ringCount == 0 && tailPos >= tailSize; }
+    bool quiet() const { return ! playing && ringCount == 0 && tailPos >= tailSize; }
     bool isPlaying() const { return playing; }
     bool hasPendingSample() const { return pendingSample != nullptr; }
     const SamplePtr& currentSample() const { return sample; }
@@ -165,7 +165,7 @@ private:
     int32_t ringPos = 0;
     int32_t ringCount = 0;
     std::atomic<int64_t> stalls{ 0 }; // the audio thread counts, the window reads
-    bool starved = false; // the last fetch found no output ready after its push
+    bool starved = false;             // the last fetch found no output ready after its push
     float fadeInMs = 0.0f;
     float fadeOutMs = 0.0f;
 

@@ -31,14 +31,14 @@ public:
 
     /** Runs the delay and reverb on their send buses and adds their returns to the mix. A send
         effect that has gone quiet is skipped until its bus carries something again. */
-    void processSends(const float* delayL, const float* delayR, const float* reverbL, const float* reverbR,
-                      float* outL, float* outR, int frames) noexcept;
+    void processSends(const float* delayL, const float* delayR, const float* reverbL, const float* reverbR, float* outL,
+                      float* outR, int frames) noexcept;
 
     /** The insert stages over the mix, in place. The click (added after the chain, delayed by
         latency() so it lines up with the music) and the take copy (the mix without the click) are
         optional: pass null. */
-    void processMain(MasterState& state, float* outL, float* outR, const float* clickL, const float* clickR,
-                     int frames, float* takeL, float* takeR) noexcept;
+    void processMain(MasterState& state, float* outL, float* outR, const float* clickL, const float* clickR, int frames,
+                     float* takeL, float* takeR) noexcept;
 
     /** Frames by which the main path delays the mix: the limiter's lookahead plus the clipper's
         fixed 18, whether or not they are on (114 at 48000 Hz, 106 at 44100 Hz). This is the whole

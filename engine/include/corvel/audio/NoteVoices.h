@@ -82,7 +82,7 @@ private:
         float target = 0.0f;
         float rampFrom = 0.0f; // the gain moves linearly from here to target
         int32_t rampLen = 0;
-        int32_t rampLeft = 0;  // frames until gain lands on target
+        int32_t rampLeft = 0; // frames until gain lands on target
         int64_t serial = 0;
     };
 

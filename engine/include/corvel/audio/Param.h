@@ -33,10 +33,7 @@ struct Param
 
     Param(T initial = T(0)) noexcept : value(initial), current(initial), smoothed(initial), rampTarget(initial) {}
 
-    Param(const Param& other) noexcept : Param(other.value.load(std::memory_order_relaxed))
-    {
-        copyFrom(other);
-    }
+    Param(const Param& other) noexcept : Param(other.value.load(std::memory_order_relaxed)) { copyFrom(other); }
 
     Param& operator=(const Param& other) noexcept
     {

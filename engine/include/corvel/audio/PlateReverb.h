@@ -80,8 +80,8 @@ private:
     AllPass allPasses[8]; // diffusers 1-4, tank A/B first all-pass, tank A/B second all-pass
     Delay delays[4];      // tank A/B first delay, tank A/B second delay
     Damper damping[2];
-    float tankOut[2] {};
+    float tankOut[2]{};
     float decay = 0.5f;
-    int32_t tapOffsets[14] {};
+    int32_t tapOffsets[14]{};
 };
 } // namespace corvel

@@ -17,11 +17,11 @@ struct PlayerEvent
     static constexpr uint8_t kNoteOff = 4;
 
     uint8_t type = kLoopStart;
-    int32_t offset = 0; // frame in the current block; 0 for live notes
-    float a = 0.0f;     // note on: the player's start marker
-    float b = 0.0f;     // note on and off: the semitone, or the slice number in slice mode
-    float c = 1.0f;     // note on: velocity 0..1
-    double beat = 0.0;  // loop start: the anchor beat
+    int32_t offset = 0;      // frame in the current block; 0 for live notes
+    float a = 0.0f;          // note on: the player's start marker
+    float b = 0.0f;          // note on and off: the semitone, or the slice number in slice mode
+    float c = 1.0f;          // note on: velocity 0..1
+    double beat = 0.0;       // loop start: the anchor beat
     uint8_t compensated = 0; // the offset already includes the stretcher's latency
     uint8_t live = 0;        // played live from MIDI or the computer keyboard
 };

@@ -34,8 +34,8 @@ struct PlayerVoices
     NoteVoices noteVoices;
     ChannelFilter filter;
     DriveState driveState;
-    float outputPeak = 0.0f;    // after filter and drive in the last rendered block
-    bool filterCleared = true;  // the filter was emptied when the player went idle
+    float outputPeak = 0.0f;   // after filter and drive in the last rendered block
+    bool filterCleared = true; // the filter was emptied when the player went idle
     PatternCursor cursor;
     SliceSetPtr slices;
     SliceSetPtr previousSlices; // waits here for room in the player's slicesOut

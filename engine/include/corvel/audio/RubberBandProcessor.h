@@ -65,8 +65,7 @@ public:
     /** The block picks the window (rubberBandWindowFor); the interval has no counterpart. */
     void configure(int channels, int blockFrames, int intervalFrames, bool splitComputation) override;
     void reset() override;
-    void process(const float* const* inputs, int inputFrames, float* const* outputs,
-                 int outputFrames) override;
+    void process(const float* const* inputs, int inputFrames, float* const* outputs, int outputFrames) override;
     void setTransposeFactor(float factor, float tonalityLimit) override;
     void setFormantFactor(float factor, bool compensatePitch) override;
     void setFormantBase(float baseHz) override;

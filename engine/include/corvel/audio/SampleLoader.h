@@ -93,8 +93,8 @@ private:
         State state = State::kWaiting;
         SamplePtr sample;
         juce::String failure;
-        bool urgent = false;  // asked for first or with its analysis: decoded before analyses run
-        bool analyse = false; // the decoder's analysis is wanted
+        bool urgent = false;                   // asked for first or with its analysis: decoded before analyses run
+        bool analyse = false;                  // the decoder's analysis is wanted
         std::function<std::any()> analysisJob; // from the decode, until it runs
         bool analysing = false;                // the job runs now
         bool analysed = false;

@@ -40,5 +40,6 @@ public:
 std::unique_ptr<SampleSource> openSampleSource(const juce::File& file, juce::String& failure);
 
 /** The same, also giving the header check the source was opened with. */
-std::unique_ptr<SampleSource> openSampleSource(const juce::File& file, SampleHeaderCheck& header, juce::String& failure);
+std::unique_ptr<SampleSource> openSampleSource(const juce::File& file, SampleHeaderCheck& header,
+                                               juce::String& failure);
 } // namespace corvel

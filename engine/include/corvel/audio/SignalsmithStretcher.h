@@ -17,8 +17,7 @@ public:
     /** On our Rubber Band processor with the players' engine. */
     SignalsmithStretcher(int32_t sampleRate, const StretchParams& params);
     /** On the given processor, which the stretcher configures and owns. */
-    SignalsmithStretcher(int32_t sampleRate, const StretchParams& params,
-                         std::unique_ptr<StretchProcessor> processor);
+    SignalsmithStretcher(int32_t sampleRate, const StretchParams& params, std::unique_ptr<StretchProcessor> processor);
 
     StretchSettings settings() const override { return stretchSettings; }
     int32_t sampleRate() const override { return rate; }

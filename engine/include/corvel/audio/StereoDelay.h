@@ -32,8 +32,7 @@ public:
     void prepare(double rate);
 
     /** Per block: time, feedback (held at 0.95), ping-pong and the repeats' filter. */
-    void configure(double ms, float feedback, bool pingPong, const ChannelFilter::Settings& eq,
-                   double rate) noexcept;
+    void configure(double ms, float feedback, bool pingPong, const ChannelFilter::Settings& eq, double rate) noexcept;
 
     /** One frame of the send in; the delayed frame out. */
     void process(float inL, float inR, float& outL, float& outR) noexcept;

@@ -51,7 +51,7 @@ private:
     struct Entry
     {
         PlayerState* player;
-        StretchSettings last { 48000, 0, 0, 0, 0 };
+        StretchSettings last{ 48000, 0, 0, 0, 0 };
         int32_t made = 0;
     };
 
@@ -59,8 +59,8 @@ private:
 
     std::vector<Entry> entries;
     std::thread thread;
-    std::atomic<bool> run { false };
-    std::atomic<int32_t> deviceRate { 48000 };
+    std::atomic<bool> run{ false };
+    std::atomic<int32_t> deviceRate{ 48000 };
     std::vector<float> workLeft, workRight;
 };
 } // namespace corvel

@@ -12,8 +12,7 @@ public:
 
     virtual void configure(int channels, int blockFrames, int intervalFrames, bool splitComputation) = 0;
     virtual void reset() = 0;
-    virtual void process(const float* const* inputs, int inputFrames, float* const* outputs,
-                         int outputFrames) = 0;
+    virtual void process(const float* const* inputs, int inputFrames, float* const* outputs, int outputFrames) = 0;
     /** factor is a frequency ratio; tonalityLimit 0 means none. */
     virtual void setTransposeFactor(float factor, float tonalityLimit) = 0;
     /** With compensatePitch the formants stay put under a transpose and move only by factor. */

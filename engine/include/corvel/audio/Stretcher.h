@@ -7,16 +7,16 @@ namespace corvel
 /** One block's playback parameters for a stretcher, filled from a player's state. */
 struct StretchParams
 {
-    int32_t engine = 3;     // a StretchEngine value: 0 Signalsmith, 1 Pitch, 2 Bungee, 3 RubberBand
-    double stretch = 1.0;   // output frames per input frame, 0.05..20
-    double pitch = 1.0;     // frequency factor
+    int32_t engine = 3;   // a StretchEngine value: 0 Signalsmith, 1 Pitch, 2 Bungee, 3 RubberBand
+    double stretch = 1.0; // output frames per input frame, 0.05..20
+    double pitch = 1.0;   // frequency factor
     // The pitch is not 1 or has moved: the stretcher needs Rubber Band's smooth pitch changes,
     // whose resampler runs on every chunk; a stretcher that never transposes goes without.
     bool pitchMoves = false;
     int32_t sigBlock = 4096;
     int32_t sigInterval = 1024;
-    float sigTonality = 0.0f;   // tonality limit, 0 = none
-    float sigFormant = 0.0f;    // formant shift in semitones
+    float sigTonality = 0.0f; // tonality limit, 0 = none
+    float sigFormant = 0.0f;  // formant shift in semitones
     bool sigFormantComp = false;
     float sigFormantBase = 0.0f; // 0 = library default
     int32_t bungeeHop = 0;
@@ -44,10 +44,10 @@ struct StretchSettings
 
     bool operator==(const StretchSettings& o) const
     {
-        return sampleRate == o.sampleRate && engine == o.engine && p1 == o.p1 && p2 == o.p2
-               && reserved == o.reserved && pitchMoves == o.pitchMoves;
+        return sampleRate == o.sampleRate && engine == o.engine && p1 == o.p1 && p2 == o.p2 && reserved == o.reserved
+               && pitchMoves == o.pitchMoves;
     }
-    bool operator!=(const StretchSettings& o) const { return !(*this == o); }
+    bool operator!=(const StretchSettings& o) const { return ! (*this == o); }
 };
 
 /** Takes stereo sample frames in and hands them out changed in speed and pitch at the device rate.

@@ -19,8 +19,8 @@ struct Target
     std::optional<std::string> genre2; // never equal to genre
     std::optional<std::string> root;
     std::optional<std::string> scale;
-    std::vector<std::string> styleTags;  // style words of kStyleWords, distinct, in brief order
-    std::vector<std::string> styleWords; // the other words, lower-cased, distinct, in brief order
+    std::vector<std::string> styleTags;                        // style words of kStyleWords, distinct, in brief order
+    std::vector<std::string> styleWords;                       // the other words, lower-cased, distinct, in brief order
     std::optional<std::pair<std::string, std::string>> folder; // name and path prefix; the producer's
 };
 

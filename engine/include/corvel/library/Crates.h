@@ -40,7 +40,7 @@ struct SheetHead
 
 /** Element i is the crate of CREATE slot i + 1. `served` is null when repeats are not avoided. */
 std::array<Crate, kCrateSlots> cratesForSheet(const SampleIndex& library, const SheetHead& sheet, int32_t seed,
-                                             const ServedHistory* served);
+                                              const ServedHistory* served);
 
 Crate crateForSlot(const SampleIndex& library, const SheetHead& sheet, const SlotAsk& slot, int32_t seed,
                    const ServedHistory* served, int32_t slotNumber);

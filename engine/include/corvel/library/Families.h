@@ -16,9 +16,8 @@ struct InstrumentFamily
 };
 
 inline constexpr InstrumentFamily kFamilies[] = {
-    { "Drums-Bass", 0, 1, 0 },    { "Drums-Mid", 2, 4, 2 }, { "Drums-High", 5, 7, 5 },
-    { "Drums-Others", 8, 9, 8 },  { "Bass", 10, 11, 11 },   { "Harmony", 12, 13, 12 },
-    { "Melodies", 14, 15, 14 },   { "Others", 16, 17, 16 },
+    { "Drums-Bass", 0, 1, 0 }, { "Drums-Mid", 2, 4, 2 },  { "Drums-High", 5, 7, 5 },  { "Drums-Others", 8, 9, 8 },
+    { "Bass", 10, 11, 11 },    { "Harmony", 12, 13, 12 }, { "Melodies", 14, 15, 14 }, { "Others", 16, 17, 16 },
 };
 inline constexpr int kFamilyCount = int(std::size(kFamilies));
 inline constexpr int kFirstMelodicFamily = 4; // families before it are the drum families

@@ -10,8 +10,8 @@ namespace corvel::library
 /** A section kind: 0 intro, 1 verse, 2 build-up, 3 chorus, 4 post-chorus, 5 bridge. */
 using SectionKind = int;
 inline constexpr int kSectionKindCount = 6;
-inline constexpr const char* kSectionKinds[kSectionKindCount] = {"intro",  "verse",       "build-up",
-                                                                 "chorus", "post-chorus", "bridge"};
+inline constexpr const char* kSectionKinds[kSectionKindCount]
+    = { "intro", "verse", "build-up", "chorus", "post-chorus", "bridge" };
 
 /** How one section hands over to the next. */
 using Seam = int;
@@ -41,8 +41,8 @@ struct FormTransition
     without a form; its lookups then give the defaults of each kind. */
 struct Form
 {
-    std::vector<FormSection> sections;      // first-listed order, at most one per kind
-    std::vector<int> order;                 // kinds in play order, repeats allowed
+    std::vector<FormSection> sections;       // first-listed order, at most one per kind
+    std::vector<int> order;                  // kinds in play order, repeats allowed
     std::vector<FormTransition> transitions; // listed order; the first of a pair counts
 
     /** The bars of this kind's section when greater than 0, else 16 for verse and chorus, 8 else. */

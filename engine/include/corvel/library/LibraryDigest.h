@@ -46,8 +46,8 @@ StartDigests startDigests(const SampleIndex& index, const UserVocab& vocab);
 
 /** The label and the entries counted at least once, highest first (table order among equals),
     at most `limit` of them, as " name(count)" joined by ","; nothing at all when none counts. */
-void appendTopCounts(const std::array<int, std::size(kGenres)>& counts, const std::string_view (&names)[19],
-                     int limit, std::string_view label, std::string& out);
+void appendTopCounts(const std::array<int, std::size(kGenres)>& counts, const std::string_view (&names)[19], int limit,
+                     std::string_view label, std::string& out);
 void appendTopCounts(const std::array<int, std::size(kStyleWords)>& counts, const std::string_view (&names)[138],
                      int limit, std::string_view label, std::string& out);
 

@@ -6,10 +6,7 @@
 
 namespace corvel::library
 {
-inline std::string libraryDigest(const ui::TagLibrary& library)
-{
-    return libraryDigest(library.index());
-}
+inline std::string libraryDigest(const ui::TagLibrary& library) { return libraryDigest(library.index()); }
 inline std::string wideDigest(const ui::TagLibrary& library, const UserVocab& vocab)
 {
     return wideDigest(library.index(), vocab);

@@ -25,8 +25,8 @@ inline constexpr int kMaxSlotStyleTags = 3;
 struct SlotAsk
 {
     int32_t instrument = -1;
-    std::string userInstrument; // one of the musician's instruments, or empty
-    std::vector<std::string> styleWords; // the first three count, weighted 3, 2 and 1
+    std::string userInstrument;                                // one of the musician's instruments, or empty
+    std::vector<std::string> styleWords;                       // the first three count, weighted 3, 2 and 1
     std::optional<std::pair<std::string, std::string>> folder; // name and path prefix
     bool oneShot = false; // the slot plays one-shots in a pattern, so known one-shots go first
     bool exact = false;   // the plan named the instrument itself: wild picks do not widen
@@ -48,8 +48,8 @@ std::vector<const SampleTags*> rankCandidates(const std::vector<const SampleTags
                                               const ServedHistory* served);
 
 /** Per family 0 to 7, the top of its ranking with an empty slot request, or null. */
-std::array<const SampleTags*, kFamilyCount> bestPerFamily(const SampleIndex& index, const Target& target,
-                                                          int32_t seed, const ServedHistory* served);
+std::array<const SampleTags*, kFamilyCount> bestPerFamily(const SampleIndex& index, const Target& target, int32_t seed,
+                                                          const ServedHistory* served);
 
 /** The style words used by the instrument's rows, the most used first (ties in table order). */
 std::vector<std::string> stylesOfInstrument(const SampleIndex& index, int instrument);

@@ -92,12 +92,12 @@ TagField<T> tagField(T value, float confidence, TagSource source)
 
 struct SampleTags
 {
-    std::string path; // key form: backslashes turned into slashes; never empty in an index
-    TagField<int32_t> kind;      // 0 loop, anything else one-shot
-    TagField<int32_t> bpm;       // whole beats per minute, above 0
-    TagField<std::string> root;  // a pitch name such as C or F#
-    TagField<std::string> scale; // one of kScales
-    TagField<int32_t> voicing;   // 0 mono, anything else poly
+    std::string path;             // key form: backslashes turned into slashes; never empty in an index
+    TagField<int32_t> kind;       // 0 loop, anything else one-shot
+    TagField<int32_t> bpm;        // whole beats per minute, above 0
+    TagField<std::string> root;   // a pitch name such as C or F#
+    TagField<std::string> scale;  // one of kScales
+    TagField<int32_t> voicing;    // 0 mono, anything else poly
     TagField<int32_t> instrument; // 0 to 17 into kInstruments
     TagField<std::string> userInstrument;
     TagField<std::string> genre;

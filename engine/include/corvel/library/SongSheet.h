@@ -27,10 +27,10 @@ struct SongSection
     std::string name;
     int bars = 8;   // 1..128
     int energy = 3; // 1..5
-    StripFlags plays {};
+    StripFlags plays{};
     std::array<std::string, kCreateStrips> intents; // what changes from the anchor, per strip
-    Progression progression; // at most 8; empty = the session progression
-    bool fill = false;       // the seam out of this section is a fill
+    Progression progression;                        // at most 8; empty = the session progression
+    bool fill = false;                              // the seam out of this section is a fill
 };
 
 struct SongSheet
@@ -38,7 +38,7 @@ struct SongSheet
     int anchor = -1; // the section written first and placed on the strips; -1 = no song
     std::vector<SongSection> sections;
     std::vector<int> order; // section indices in play order, repeats allowed
-    StripFlags fillBand {};
+    StripFlags fillBand{};
 
     /** The first section of the kind, or -1. */
     int indexOfKind(int kind) const;

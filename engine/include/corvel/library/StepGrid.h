@@ -12,8 +12,8 @@ namespace corvel::library
 {
 struct GridPart
 {
-    NoteList notes; // in step order
-    int bars = 0;   // steps / 16 rounded up; 0 for no steps
+    NoteList notes;  // in step order
+    int bars = 0;    // steps / 16 rounded up; 0 for no steps
     bool ok = false; // every step understood, whole bars, and 1, 2, 4 or 8 of them
 };
 

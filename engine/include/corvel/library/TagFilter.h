@@ -49,7 +49,7 @@ void toggleEntry(std::vector<std::string>& list, const std::string& text);
 /** For each chip, how many rows it alone would show in its band, the other bands as they are. */
 struct BandCriteria
 {
-    std::array<int32_t, 18> instruments {};
+    std::array<int32_t, 18> instruments{};
     std::map<std::string, int> genres;
     std::map<std::string, int> styles;
     std::map<std::string, int> userInstruments;

@@ -12,9 +12,9 @@
 
 namespace corvel::library
 {
-inline constexpr std::string_view kTagsCsvHeader =
-    "name,kind,kind_conf,root,scale,key_conf,bpm,bpm_conf,instrument,instrument_conf,genre,genre_conf,path,"
-    "voicing,style,style_conf,genre2,notes,sources,user_instrument";
+inline constexpr std::string_view kTagsCsvHeader
+    = "name,kind,kind_conf,root,scale,key_conf,bpm,bpm_conf,instrument,instrument_conf,genre,genre_conf,path,"
+      "voicing,style,style_conf,genre2,notes,sources,user_instrument";
 
 inline constexpr size_t kTagsCsvColumns = 20;
 

@@ -20,7 +20,7 @@ inline constexpr int kConceptWord = 1;
 
 struct UserInstrument
 {
-    std::string name;   // a word key
+    std::string name;    // a word key
     int32_t parent = -1; // 0 to 17 once stored
     std::vector<std::string> aliases;
 

@@ -17,9 +17,9 @@ inline std::optional<VoicingGuess> voicingOf(int32_t instrument)
 {
     constexpr int32_t kKeysPiano = 12, kChords = 13, kLeads = 14;
     if (instrument == kChords)
-        return VoicingGuess { 1, 0.85f };
+        return VoicingGuess{ 1, 0.85f };
     if (instrument == kKeysPiano || instrument == kLeads)
-        return VoicingGuess { 0, 0.7f };
+        return VoicingGuess{ 0, 0.7f };
     return std::nullopt;
 }
 } // namespace corvel::library

@@ -137,18 +137,17 @@ inline constexpr InstrumentWord kMelodicWords[] = {
 };
 // clang-format on
 
-inline constexpr std::string_view kChordWords[] = { "chord", "chords", "chrd", "stab", "stabs",
-                                                    "progression", "strum", "strums", "strummed" };
+inline constexpr std::string_view kChordWords[]
+    = { "chord", "chords", "chrd", "stab", "stabs", "progression", "strum", "strums", "strummed" };
 
 inline constexpr std::string_view kLoopWords[] = { "loop", "loops" };
-inline constexpr std::string_view kOneShotWords[] = { "oneshot", "oneshots", "shot", "shots", "hit",
-                                                      "hits", "stab", "stabs", "fill", "fills" };
+inline constexpr std::string_view kOneShotWords[]
+    = { "oneshot", "oneshots", "shot", "shots", "hit", "hits", "stab", "stabs", "fill", "fills" };
 
 // A sample's genre and second genre are always one of these spellings.
-inline constexpr std::string_view kGenres[] = { "house", "techno", "trance", "drum-and-bass", "garage",
-                                                "hip-hop", "lo-fi", "pop", "rock", "ambient",
-                                                "cinematic", "world", "trap", "afrobeat", "reggaeton",
-                                                "disco", "funk", "soul", "dubstep" };
+inline constexpr std::string_view kGenres[]
+    = { "house",     "techno", "trance", "drum-and-bass", "garage",    "hip-hop", "lo-fi", "pop",  "rock",   "ambient",
+        "cinematic", "world",  "trap",   "afrobeat",      "reggaeton", "disco",   "funk",  "soul", "dubstep" };
 
 // clang-format off
 inline constexpr GenreAlias kGenreAliases[] = {
@@ -230,14 +229,11 @@ inline constexpr std::string_view kBriefStopWords[] = {
 };
 // clang-format on
 
-inline constexpr std::string_view kPitchNames[] = { "C", "C#", "D", "D#", "E", "F",
-                                                    "F#", "G", "G#", "A", "A#", "B" };
+inline constexpr std::string_view kPitchNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
 // Keys of the wheel codes 1 to 12 seen in file names: index 0 is code 1 (8A is A minor).
-inline constexpr std::string_view kCamelotMinor[] = { "G#", "D#", "A#", "F", "C", "G",
-                                                      "D", "A", "E", "B", "F#", "C#" };
-inline constexpr std::string_view kCamelotMajor[] = { "B", "F#", "C#", "G#", "D#", "A#",
-                                                      "F", "C", "G", "D", "A", "E" };
+inline constexpr std::string_view kCamelotMinor[] = { "G#", "D#", "A#", "F", "C", "G", "D", "A", "E", "B", "F#", "C#" };
+inline constexpr std::string_view kCamelotMajor[] = { "B", "F#", "C#", "G#", "D#", "A#", "F", "C", "G", "D", "A", "E" };
 
 static_assert(std::size(kInstruments) == 18);
 static_assert(std::size(kInstrumentWords) == 176);

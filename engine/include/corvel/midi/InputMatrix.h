@@ -26,7 +26,10 @@ struct ChannelPair
 
     /** first x 2 + stereo, or -1 for none. */
     int32_t routeWord() const { return first < 0 ? -1 : first * 2 + (stereo ? 1 : 0); }
-    static ChannelPair fromRouteWord(int32_t word) { return word < 0 ? ChannelPair{} : ChannelPair{ word / 2, (word & 1) != 0 }; }
+    static ChannelPair fromRouteWord(int32_t word)
+    {
+        return word < 0 ? ChannelPair{} : ChannelPair{ word / 2, (word & 1) != 0 };
+    }
 };
 
 /** One player's input buffers for a block; right equals left for a mono input. */

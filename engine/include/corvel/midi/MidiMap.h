@@ -56,15 +56,15 @@ public:
         int32_t device = 0;  // the input's index among the open inputs; -1 when not one of them
         int32_t channel = 0; // 1..16; 0 for system messages
         int32_t type = kController;
-        int32_t number = 0;  // controller or note number; 0 for bend and pressure
-        int32_t value = 0;   // controller value, velocity, 14-bit bend (0..16383) or pressure
+        int32_t number = 0;   // controller or note number; 0 for bend and pressure
+        int32_t value = 0;    // controller value, velocity, 14-bit bend (0..16383) or pressure
         bool release = false; // a note-off, or a note-on with velocity 0
     };
 
     struct Binding
     {
         // Kept in the file.
-        std::string device; // the input's name; empty listens to every input
+        std::string device;  // the input's name; empty listens to every input
         int32_t channel = 0; // 0 any, else 1..16
         MidiMapType type = MidiMapType::Cc;
         int32_t number = 0; // compared for cc and note only

@@ -9,6 +9,5 @@ namespace corvel::ui
 {
 /** Writes through a hidden temporary file beside `file` and renames it over on success, so a
     failed write leaves no truncated file. On false `error` holds the reason. */
-bool writeRenderMidi(const juce::File& file, const MidiRoll& roll, const juce::String& trackName,
-                     juce::String& error);
+bool writeRenderMidi(const juce::File& file, const MidiRoll& roll, const juce::String& trackName, juce::String& error);
 } // namespace corvel::ui

@@ -20,7 +20,7 @@ struct RenderJob
 {
     int player = 0;
     int kind = 0;
-    SamplePtr sample; // the player's sample when the job was made; may be null for copies and MIDI
+    SamplePtr sample;  // the player's sample when the job was made; may be null for copies and MIDI
     juce::File source; // the player's sample file, for copies
     juce::String name; // the sample's display name; may be empty
 };

@@ -39,7 +39,8 @@ bool saveTakeAsWav(const juce::File& take, const juce::File& target);
 /** Encodes the take's WAV beside `target`, renames the MP3 over the target and deletes the WAV.
     Returns the empty text on success, else the message for the musician (the WAV stays, and no
     part of the MP3 is left). `shouldStop` may end the encoding early (kMp3Stopped). */
-juce::String saveTakeAsMp3(const juce::File& take, const juce::File& target, const std::function<bool()>& shouldStop = {});
+juce::String saveTakeAsMp3(const juce::File& take, const juce::File& target,
+                           const std::function<bool()>& shouldStop = {});
 
 /** The developer hook "seconds:path" that records one take and saves it to the path. */
 struct BounceHook

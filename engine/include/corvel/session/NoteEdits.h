@@ -20,8 +20,8 @@ struct QuantizeEntry
 
 /** Moves the selection as one block, stopping at the loop edges and the pitch range instead of
     squeezing it. True when something moved. */
-bool moveSelected(NoteList& list, const Selection& selection, double timeOffset, int pitchOffset,
-                  double loopLength, int lowestPitch, int highestPitch);
+bool moveSelected(NoteList& list, const Selection& selection, double timeOffset, int pitchOffset, double loopLength,
+                  int lowestPitch, int highestPitch);
 
 /** Changes every selected length, keeping at least half a grid step and at most the loop end
     (or one grid step for a note starting within a step of the end). */
@@ -36,8 +36,8 @@ bool duplicateSelected(NoteList& list, Selection& selection, double limit, doubl
 bool deleteSelected(NoteList& list, Selection& selection);
 
 /** Moves each remembered note toward the grid by `strength` (cut to 0..1). */
-void quantizeFrom(NoteList& list, const std::vector<QuantizeEntry>& entries, float strength,
-                  double gridStep, double loopLength);
+void quantizeFrom(NoteList& list, const std::vector<QuantizeEntry>& entries, float strength, double gridStep,
+                  double loopLength);
 
 /** Copies the notes of the region once, one region length later, up to region start + limit,
     skipping copies that would land on a note of the same pitch. Used when a loop grows. */

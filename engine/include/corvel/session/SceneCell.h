@@ -25,10 +25,10 @@ struct SceneCell
     bool used = false; // every other field counts only when set
     std::string name;  // UTF-8
     SessionData session;
-    PlayerFlags running {};
-    PlayerFlags silent {}; // runs but is not heard
-    bool knobs = false;    // firing restores the whole moment
-    bool fill = false;     // the cell is a fill or transition
+    PlayerFlags running{};
+    PlayerFlags silent{}; // runs but is not heard
+    bool knobs = false;   // firing restores the whole moment
+    bool fill = false;    // the cell is a fill or transition
     PlayerNoteLists fills;
     PlayerNoteLists variant; // replaces a player's notes when a variant plan step fires the cell
 

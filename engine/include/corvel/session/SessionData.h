@@ -13,7 +13,7 @@ struct SessionData
 {
     int version = 1;
     double bpm = 124.0;
-    int root = 0; // 0 = C .. 11 = B
+    int root = 0;         // 0 = C .. 11 = B
     bool minor = false;   // true exactly when mode is 0 in a snapshot
     int writtenRoot = -1; // key root the parts were written in; -1 = none
     int mode = 0;         // 0 minor, 1 major, 2 dorian, 3 phrygian, 4 mixolydian

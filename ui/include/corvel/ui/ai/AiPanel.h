@@ -6,11 +6,11 @@
 // vocabulary bands over the library table.
 
 #include "corvel/ai/AiSettings.h"
-#include "corvel/library/TagFilter.h"
 #include "corvel/ai/AiTagger.h"
+#include "corvel/library/TagFilter.h"
+#include "corvel/library/TagLibrary.h"
 #include "corvel/ui/widgets/Look.h"
 #include "corvel/ui/widgets/Pill.h"
-#include "corvel/library/TagLibrary.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -363,7 +363,6 @@ public:
     juce::TableListBox table{ "samples", this };
 
 private:
-
     juce::TextEditor& fieldFor(Job job) { return job == Job::tagger ? tagModelField : aiModelField; }
     Pill& pickFor(Job job) { return job == Job::tagger ? *tagModelPick : *aiModelPick; }
     void styleField(juce::TextEditor& field);

@@ -37,6 +37,5 @@ std::optional<std::string> chosenItem(const SelectField& field);
 void paintLabel(juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area);
 
 /** The message in amber, or the hint in the dim colour while there is none. */
-void paintMessage(juce::Graphics& g, const juce::String& message, const juce::String& hint,
-                  juce::Rectangle<int> area);
+void paintMessage(juce::Graphics& g, const juce::String& message, const juce::String& hint, juce::Rectangle<int> area);
 } // namespace corvel::ui::editor

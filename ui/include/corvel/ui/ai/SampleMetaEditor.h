@@ -6,10 +6,10 @@
 
 #include "corvel/library/SampleTags.h"
 #include "corvel/library/UserVocab.h"
+#include "corvel/ui/ai/StylePicker.h"
 #include "corvel/ui/widgets/Look.h"
 #include "corvel/ui/widgets/Pill.h"
 #include "corvel/ui/widgets/SelectField.h"
-#include "corvel/ui/ai/StylePicker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -5,10 +5,10 @@
 // adds it to the vocabulary and saves it.
 
 #include "corvel/library/UserVocab.h"
+#include "corvel/ui/ai/StylePicker.h"
 #include "corvel/ui/widgets/Look.h"
 #include "corvel/ui/widgets/Pill.h"
 #include "corvel/ui/widgets/SelectField.h"
-#include "corvel/ui/ai/StylePicker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -80,8 +80,8 @@ private:
     const library::UserVocab& vocab;
     Done onDone;
     juce::String problem;
-    juce::Rectangle<int> nameLabel, aliasesLabel, familyLabel, kindOfLabel, genreLabel, genre2Label, fromLabel,
-        toLabel, styleLabel, messageArea;
+    juce::Rectangle<int> nameLabel, aliasesLabel, familyLabel, kindOfLabel, genreLabel, genre2Label, fromLabel, toLabel,
+        styleLabel, messageArea;
     theme::Look look;
 
     bool isWord() const { return entryKind != instrument; }

@@ -13,13 +13,13 @@
 #include "corvel/session/Note.h"
 #include "corvel/session/NoteEdits.h"
 #include "corvel/session/Pattern.h"
+#include "corvel/ui/strip/PlayerControls.h"
+#include "corvel/ui/strip/WaveformView.h"
 #include "corvel/ui/widgets/HFader.h"
 #include "corvel/ui/widgets/Pill.h"
-#include "corvel/ui/strip/PlayerControls.h"
 #include "corvel/ui/widgets/SelectField.h"
 #include "corvel/ui/widgets/Theme.h"
 #include "corvel/ui/widgets/ViewChip.h"
-#include "corvel/ui/strip/WaveformView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -222,7 +222,9 @@ public:
     Pill clearPill{ "CLEAR", theme::colours().red };
     Pill partPill{ "PART", theme::colours().blue };
     Pill fillPill{ "FILL", theme::colours().blue };
-    Pill doublePill{ juce::String::fromUTF8("\xc3\x97" "2"), theme::colours().blue };
+    Pill doublePill{ juce::String::fromUTF8("\xc3\x97"
+                                            "2"),
+                     theme::colours().blue };
     Pill halvePill{ juce::String::fromUTF8("\xc3\x97\xc2\xbd"), theme::colours().blue };
     HFader viewFader{ "VIEW", theme::colours().blue };
     HFader rowsFader{ "ROWS", theme::colours().blue };

@@ -68,7 +68,8 @@ private:
     void paintMapMode(juce::Graphics& g);
     void paintHints(juce::Graphics& g);
     /** Calls `visit` with the control, its area and the hint's value for each hint to draw. */
-    void forEachHint(const std::function<void(const std::string&, const juce::Component&, juce::Rectangle<int>, float)>& visit) const;
+    void forEachHint(const std::function<void(const std::string&, const juce::Component&, juce::Rectangle<int>, float)>&
+                         visit) const;
 
     MapRegistry& registry;
     MidiMap& map;

@@ -45,8 +45,8 @@ public:
     };
 
     /** Inserts, or replaces the target of a known id in place: its index never changes. */
-    void add(std::string id, std::string name, std::string group, MapTargetKind kind,
-             std::function<void(float)> set, std::function<float()> get, const juce::Component* control);
+    void add(std::string id, std::string name, std::string group, MapTargetKind kind, std::function<void(float)> set,
+             std::function<float()> get, const juce::Component* control);
 
     void addFader(std::string id, std::string name, std::string group, Fader& fader);
     void addFader(std::string id, std::string name, std::string group, HFader& fader);
@@ -83,7 +83,7 @@ private:
     std::unordered_map<const juce::Component*, std::size_t> byControl;
 
     /** Toggle or Press on a widget's on state and its click. */
-    void addSwitch(std::string id, std::string name, std::string group, MapTargetKind kind,
-                   std::function<bool()> isOn, std::function<void()>* click, const juce::Component* control);
+    void addSwitch(std::string id, std::string name, std::string group, MapTargetKind kind, std::function<bool()> isOn,
+                   std::function<void()>* click, const juce::Component* control);
 };
 } // namespace corvel::ui

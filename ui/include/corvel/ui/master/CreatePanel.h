@@ -5,10 +5,10 @@
 // place and never starts a build. Message thread only.
 
 #include "corvel/ai/CreateSettings.h"
-#include "corvel/ui/widgets/IconButton.h"
-#include "corvel/ui/strip/InstrumentMenu.h"
-#include "corvel/ui/widgets/Pill.h"
 #include "corvel/render/RenderKind.h"
+#include "corvel/ui/strip/InstrumentMenu.h"
+#include "corvel/ui/widgets/IconButton.h"
+#include "corvel/ui/widgets/Pill.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -52,7 +52,7 @@ public:
     public:
         static constexpr int kColumnWidth = 10, kPitch = 13;
         std::function<void(int column, int level)> onLevel;
-        std::array<int, kSections> values {};
+        std::array<int, kSections> values{};
         bool enabled = false;
 
         void paint(juce::Graphics& g) override;

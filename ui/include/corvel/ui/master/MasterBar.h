@@ -5,13 +5,13 @@
 // owner. No timer: the owner calls refresh and setDropped. Message thread only.
 
 #include "corvel/ui/master/BuildButton.h"
+#include "corvel/ui/master/PromptBar.h"
+#include "corvel/ui/master/TransportButton.h"
 #include "corvel/ui/widgets/IconButton.h"
 #include "corvel/ui/widgets/Knob.h"
 #include "corvel/ui/widgets/NumField.h"
 #include "corvel/ui/widgets/Pill.h"
-#include "corvel/ui/master/PromptBar.h"
 #include "corvel/ui/widgets/SelectField.h"
-#include "corvel/ui/master/TransportButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

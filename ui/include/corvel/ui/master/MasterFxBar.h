@@ -39,9 +39,9 @@ public:
     /** How a meter turns its source into a bar height. */
     enum class MeterMode
     {
-        level,    // the value
-        gain,     // 1 - value: 1 is no reduction
-        decibels  // -value / 12: 12 dB of reduction fills it
+        level,   // the value
+        gain,    // 1 - value: 1 is no reduction
+        decibels // -value / 12: 12 dB of reduction fills it
     };
 
     struct Meter

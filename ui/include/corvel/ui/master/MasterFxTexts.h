@@ -5,11 +5,11 @@
 
 namespace corvel::ui::fxtext
 {
-juce::String decibels(float v);    // -20.0dB
-juce::String ratio(float v);       // 6.0:1
+juce::String decibels(float v);     // -20.0dB
+juce::String ratio(float v);        // 6.0:1
 juce::String milliseconds(float v); // 180ms
-juce::String percent(float v);     // 35%
-juce::String twoDecimals(float v); // 1.00
+juce::String percent(float v);      // 35%
+juce::String twoDecimals(float v);  // 1.00
 /** "off" near the middle, else LP or HP and the distance from it: LP0.50, HP0.25. */
 juce::String filterPosition(float v);
 /** The reverb decay 0..1 as seconds, 0.2 × 40^v: 0.20s, 0.87s, 8.00s. */

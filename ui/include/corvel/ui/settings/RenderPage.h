@@ -6,10 +6,10 @@
 // worker and the progress line. A request copies all it needs when it starts, so the worker never
 // touches live state; the rows read the live player states only for their labels.
 
-#include "corvel/ui/widgets/IconButton.h"
-#include "corvel/ui/widgets/Pill.h"
 #include "corvel/render/RenderKind.h"
 #include "corvel/render/RenderWorker.h"
+#include "corvel/ui/widgets/IconButton.h"
+#include "corvel/ui/widgets/Pill.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

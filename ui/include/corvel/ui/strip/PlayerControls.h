@@ -3,10 +3,10 @@
 // crate stepper, the tempo field, the roll length and the slice step, and the record button. The
 // strip and the edit window each hold one and rebind it by setting `strip` and `player`.
 
+#include "corvel/ui/strip/Stepper.h"
 #include "corvel/ui/widgets/NumField.h"
 #include "corvel/ui/widgets/RecordButton.h"
 #include "corvel/ui/widgets/SelectField.h"
-#include "corvel/ui/strip/Stepper.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -6,18 +6,18 @@
 
 #include "corvel/session/Note.h"
 #include "corvel/ui/strip/CopyableName.h"
-#include "corvel/ui/widgets/Fader.h"
-#include "corvel/ui/widgets/IconButton.h"
 #include "corvel/ui/strip/InstrumentButton.h"
-#include "corvel/ui/widgets/Knob.h"
 #include "corvel/ui/strip/PlayerControls.h"
-#include "corvel/ui/widgets/Pill.h"
-#include "corvel/ui/widgets/SelectField.h"
 #include "corvel/ui/strip/StripEditRow.h"
 #include "corvel/ui/strip/StripRoll.h"
-#include "corvel/ui/widgets/ViewChip.h"
 #include "corvel/ui/strip/ViewSwitch.h"
 #include "corvel/ui/strip/WaveformView.h"
+#include "corvel/ui/widgets/Fader.h"
+#include "corvel/ui/widgets/IconButton.h"
+#include "corvel/ui/widgets/Knob.h"
+#include "corvel/ui/widgets/Pill.h"
+#include "corvel/ui/widgets/SelectField.h"
+#include "corvel/ui/widgets/ViewChip.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

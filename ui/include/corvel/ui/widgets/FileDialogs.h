@@ -11,8 +11,8 @@ namespace corvel::ui::dialogs
 {
 /** Called on the message thread with the chosen file, or an empty File when the musician cancelled. */
 using FileCallback = std::function<void(const juce::File&)>;
-using OpenHandler =
-    std::function<void(const juce::String& title, const juce::File& start, const juce::String& patterns, FileCallback)>;
+using OpenHandler = std::function<void(const juce::String& title, const juce::File& start, const juce::String& patterns,
+                                       FileCallback)>;
 
 /** Asks for one existing file matching `patterns` ("*.wav;*.flac"). */
 void chooseFileToOpen(const juce::String& title, const juce::File& start, const juce::String& patterns,

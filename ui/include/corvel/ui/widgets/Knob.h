@@ -19,10 +19,10 @@ public:
     /** Set these, then repaint. */
     juce::String label;
     juce::Colour colour;
-    juce::Colour labelColour;     // `textFaint` at construction
-    bool labelBelow = true;       // the label row under the knob, else above it
-    bool reserveValueRow = true;  // keep a label row for valueText even without a label
-    bool fastDrag = false;        // the whole range in 64 px (640 with Shift) instead of 160 (640)
+    juce::Colour labelColour;    // `textFaint` at construction
+    bool labelBelow = true;      // the label row under the knob, else above it
+    bool reserveValueRow = true; // keep a label row for valueText even without a label
+    bool fastDrag = false;       // the whole range in 64 px (640 with Shift) instead of 160 (640)
 
     /** Clamps into [min, max]; does nothing when nearly equal to the value; calls onChange only
         when `notify` is set. A NaN is ignored. */

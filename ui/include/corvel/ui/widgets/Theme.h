@@ -40,9 +40,9 @@ struct Palette
     juce::Colour yellow; // yellow highlight
     juce::Colour accent;
     juce::Colour accentHover;
-    juce::Colour orange; // playhead
+    juce::Colour orange;                                              // playhead
     juce::Colour gridStrong, grid, gridFaint, rowLine, rowLineStrong; // note views
-    juce::Colour keyWhite, keyBlack;                                // note views' key labels
+    juce::Colour keyWhite, keyBlack;                                  // note views' key labels
 
     static constexpr int kMembers = 46;
     /** Member i in record order (players[k] is member 16 + k). */

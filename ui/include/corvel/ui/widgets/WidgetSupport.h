@@ -47,10 +47,7 @@ inline bool releasedInside(juce::Component& component, const juce::MouseEvent& e
 
 /** Whether a control paints faded: when it or a parent is disabled (it then takes no clicks),
     or when its owner dimmed it. */
-inline bool fadedLook(const juce::Component& control, bool dimmed = false)
-{
-    return dimmed || ! control.isEnabled();
-}
+inline bool fadedLook(const juce::Component& control, bool dimmed = false) { return dimmed || ! control.isEnabled(); }
 
 /** Paints everything of its scope at the faded opacity when `faded` is set. */
 class FadedScope

@@ -12,8 +12,8 @@ namespace corvel::ui
 {
 /** The content bounds of a window of content size `wanted` whose frame is centred in `area`:
     shrunk, never below `minimum`, where the frame would not fit inside. */
-juce::Rectangle<int> centredFrameBounds(juce::Rectangle<int> area, juce::BorderSize<int> frame,
-                                        juce::Point<int> wanted, juce::Point<int> minimum);
+juce::Rectangle<int> centredFrameBounds(juce::Rectangle<int> area, juce::BorderSize<int> frame, juce::Point<int> wanted,
+                                        juce::Point<int> minimum);
 
 /** Waits for a window's frame and then places the window once, through `place`, which gets the
     frame's border and returns the content bounds. Gives up after kPatienceMs: without a window
