@@ -10,13 +10,7 @@ seconds=${1:-20}
 shift || true
 
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g -O1"
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/corvel-ccache}
-  export CCACHE_BASEDIR=$root
-  export CCACHE_SLOPPINESS=time_macros
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
+source "$root/tools/ccache.sh"
 # No build type: only the sanitizer flags apply.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCORVEL_FUZZ=ON \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \

@@ -15,14 +15,9 @@ if ! dpkg -s "${pkgs[@]}" >/dev/null 2>&1; then
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${pkgs[@]}"
 fi
 
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/corvel-ccache}
-  export CCACHE_BASEDIR=$root
-  export CCACHE_SLOPPINESS=time_macros
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
+source "$root/tools/ccache.sh"
 
 cd "$root"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@" >/dev/null
+# CORVEL_WERROR=ON (as CI sets it) turns our own warnings into errors.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVEL_WERROR="${CORVEL_WERROR:-OFF}" "${launcher[@]}" "$@" >/dev/null
 cmake --build "$build" -j"$(nproc)" ${CORVEL_BUILD_TARGET:+--target "$CORVEL_BUILD_TARGET"}

@@ -1,8 +1,12 @@
 # Helpers shared by the folders' CMakeLists.
 
 # Our own warnings; JUCE's module TUs are left alone (Debian's JUCE warns in its own headers).
+# CI builds with CORVEL_WERROR on: a clean build of our own code warns of nothing.
 function(corvel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  if(CORVEL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # One GoogleTest executable per tests/*_test.cpp, linked to LIB and the test support library.
