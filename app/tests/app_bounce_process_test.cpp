@@ -16,7 +16,7 @@
 
 namespace
 {
-const juce::String kDot = " " + juce::String::fromUTF8("\xc2\xb7") + " ";
+const juce::String kDot = " " + juce::String::fromUTF8("·") + " ";
 const juce::String kLastLine = "quit: device closed, shutdown complete";
 
 class Bounce : public ::testing::Test

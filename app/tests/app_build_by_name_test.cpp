@@ -206,7 +206,7 @@ TEST_F(BuildByName, TheSummaryDropsItsTempoOnceAnotherPlays)
     allSlotsAi();
     window.buildByName(plan(128, "C"), {});
     ASSERT_TRUE(settleLoads());
-    const auto summary = juce::String::fromUTF8("1 of 8 at 128 \xe2\x80\x94 no model, name parser only");
+    const auto summary = juce::String::fromUTF8("1 of 8 at 128 — no model, name parser only");
     EXPECT_EQ(window.statusText(), summary);
     for (int i = 0; i < MainComponent::kRefreshTicks; ++i)
         tick();
@@ -216,12 +216,12 @@ TEST_F(BuildByName, TheSummaryDropsItsTempoOnceAnotherPlays)
     render(1);
     for (int i = 0; i < MainComponent::kRefreshTicks; ++i)
         tick();
-    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("1 of 8 \xe2\x80\x94 no model, name parser only"));
+    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("1 of 8 — no model, name parser only"));
     rig.transport.setTempo(128.0); // back again: the line does not take the old claim back
     render(1);
     for (int i = 0; i < MainComponent::kRefreshTicks; ++i)
         tick();
-    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("1 of 8 \xe2\x80\x94 no model, name parser only"));
+    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("1 of 8 — no model, name parser only"));
 
     // A later message on the line is never rewritten.
     window.buildByName(plan(128, "C"), {});
@@ -337,8 +337,8 @@ TEST_F(BuildByName, ThePicksDecodeOffTheWindowsThreadAndTheBuildLandsOnceAllEigh
     const DecodeGate::Opener opener{ gate };
     window.players().sampleLoader().setDecode(DecodeGate::decode(gate));
     allSlotsAi();
-    const auto report = juce::String::fromUTF8("8 of 8 at 124 \xe2\x80\x94 no model, name parser only");
-    const auto logged = juce::String::fromUTF8("build: done \xe2\x80\x94 ") + report;
+    const auto report = juce::String::fromUTF8("8 of 8 at 124 — no model, name parser only");
+    const auto logged = juce::String::fromUTF8("build: done — ") + report;
 
     using Clock = std::chrono::steady_clock;
     double longestMs = 0.0;

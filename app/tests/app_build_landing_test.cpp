@@ -20,7 +20,7 @@
 namespace
 {
 using Sheet = MainComponent::Sheet;
-const juce::String kDot = juce::String::fromUTF8(" \xc2\xb7 ");
+const juce::String kDot = juce::String::fromUTF8(" · ");
 
 juce::String u(const char* text) { return juce::String::fromUTF8(text); }
 
@@ -160,7 +160,7 @@ TEST_F(Landing, APlanSetsTempoKeyAndInstrumentsAndLogsItsPieces)
                                + kDot + "energy 3" + kDot + "hero strip 1 + 4" + kDot + "slots: bass kick"))
         << log();
     EXPECT_TRUE(log().contains(" - - - - -"));
-    EXPECT_EQ(window.statusText(), "0 of 8 at 100" + u(" \xc2\xb7 writing: drums bass melody"));
+    EXPECT_EQ(window.statusText(), "0 of 8 at 100" + u(" · writing: drums bass melody"));
 
     // Without tempo or root both stay as they are.
     window.onPlanLanded(plan({ { 0, 11, 1 } }));
@@ -313,7 +313,7 @@ TEST_F(Landing, AnEmptyPartIsGrooveAndAFailedWriterLandsSearchOnly)
     EXPECT_EQ(window.players()[0].samplePath, loop) << "its strip still gets a sample";
     EXPECT_TRUE(window.players()[0].notes.empty());
     EXPECT_EQ(window.grooveCount, 1);
-    EXPECT_TRUE(log().contains(u("build: bass (wave 1) FAILED \xe2\x80\x94 timeout")));
+    EXPECT_TRUE(log().contains(u("build: bass (wave 1) FAILED — timeout")));
     EXPECT_TRUE(window.statusText().endsWith("bass agent failed; its strips are search-only")) << window.statusText();
 }
 
@@ -322,13 +322,13 @@ TEST_F(Landing, TheProgressLineFollowsTheWritersThenTheArrangers)
     sample("kick", 0, 1);
     sample("bassloop", 11, 0);
     window.onPlanLanded(songPlan());
-    EXPECT_TRUE(window.statusText().endsWith(u("\xc2\xb7 writing: drums bass")));
+    EXPECT_TRUE(window.statusText().endsWith(u("· writing: drums bass")));
     window.onSectionLanded(written(0, 0, at({ 0.0 })));
-    EXPECT_TRUE(window.statusText().endsWith(u("\xc2\xb7 writing: bass")));
-    EXPECT_EQ(countInLog(u("build: done \xe2\x80\x94")), 0);
+    EXPECT_TRUE(window.statusText().endsWith(u("· writing: bass")));
+    EXPECT_EQ(countInLog(u("build: done —")), 0);
     window.onSectionLanded(written(1, 1, at({ 0.0 })));
-    EXPECT_TRUE(window.statusText().endsWith(u("\xc2\xb7 arranging the song: drums bass"))) << window.statusText();
-    EXPECT_EQ(countInLog(u("build: done \xe2\x80\x94")), 1);
+    EXPECT_TRUE(window.statusText().endsWith(u("· arranging the song: drums bass"))) << window.statusText();
+    EXPECT_EQ(countInLog(u("build: done —")), 1);
     EXPECT_TRUE(window.songState.anchorCaptured) << "the last writer captured the anchor";
 
     corvel::ui::SongResult song;
@@ -337,8 +337,8 @@ TEST_F(Landing, TheProgressLineFollowsTheWritersThenTheArrangers)
     window.onSongLanded(song);
     song.role = 1;
     window.onSongLanded(song);
-    EXPECT_TRUE(window.statusText().endsWith(u("\xc2\xb7 song on row 1"))) << window.statusText();
-    EXPECT_EQ(countInLog(u("build: done \xe2\x80\x94")), 3);
+    EXPECT_TRUE(window.statusText().endsWith(u("· song on row 1"))) << window.statusText();
+    EXPECT_EQ(countInLog(u("build: done —")), 3);
 }
 
 TEST_F(Landing, AProducerThatCouldNotRunWarnsThenBuildsByName)
@@ -348,7 +348,7 @@ TEST_F(Landing, AProducerThatCouldNotRunWarnsThenBuildsByName)
     window.landedSheet.ok = true;
     window.onProducerFailed("no answer\x1b[2J", {});
     EXPECT_FALSE(window.landedSheet.ok) << "the done call must not report the old build";
-    EXPECT_TRUE(log().contains(u("build: the master producer failed \xe2\x80\x94 no answer [2J")));
+    EXPECT_TRUE(log().contains(u("build: the master producer failed — no answer [2J")));
     ASSERT_EQ(desktop.boxes.size(), 1u);
     EXPECT_EQ(desktop.boxes[0].icon, juce::MessageBoxIconType::WarningIcon);
     EXPECT_EQ(desktop.boxes[0].title, "The producer could not run");
@@ -457,7 +457,7 @@ TEST_F(Landing, TheAnchorAndTheArrangersPartsFillTheSongCells)
     EXPECT_TRUE(anchor->running[0] && anchor->running[1]);
     EXPECT_FALSE(anchor->running[2]) << "the song leaves the kept strip as it was";
     EXPECT_TRUE(window.cellSamplesReady(*anchor));
-    EXPECT_TRUE(log().contains(u("song: the anchor is on the strips \xe2\x80\x94 cell VERSE captured")));
+    EXPECT_TRUE(log().contains(u("song: the anchor is on the strips — cell VERSE captured")));
 
     corvel::ui::SongResult song;
     song.role = 1;
@@ -629,7 +629,7 @@ TEST_F(Builds, ALoopBuildLandsSamplesAndParts)
     EXPECT_TRUE(window.landedSheet.ok);
     EXPECT_EQ(window.writingMask, 0);
     EXPECT_EQ(window.loadedCount, 3) << log();
-    EXPECT_TRUE(log().contains(u("build: done \xe2\x80\x94 ")));
+    EXPECT_TRUE(log().contains(u("build: done — ")));
     EXPECT_EQ(window.songState.songRow, -1);
     EXPECT_TRUE(rig.transport.isPlaying());
     EXPECT_EQ(window.scenes().songRow(), -1);
@@ -665,8 +665,7 @@ TEST_F(Builds, ASongBuildLaysOutItsRows)
         corvel::ui::ScopedSystem seam(desktop);
         window.onProducerFailed("OpenAI: HTTP 500", {});
         EXPECT_EQ(window.scenes().songRow(), -1);
-        EXPECT_TRUE(log().contains(u("song: row ") + juce::String(row + 1)
-                                   + u(" stops \xe2\x80\x94 the build takes the strips")));
+        EXPECT_TRUE(log().contains(u("song: row ") + juce::String(row + 1) + u(" stops — the build takes the strips")));
     }
 
     auto* panel = window.scenesPanel();

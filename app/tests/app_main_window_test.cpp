@@ -77,8 +77,7 @@ TEST_F(Window, ABadFileGivesAClearStatusAndKeepsWhatWasLoaded)
     const std::pair<juce::File, juce::String> bad[] = {
         { samples().getChildFile("gone.wav"), "could not decode " },
         { folder, "could not decode a folder: it is a folder" },
-        { text, juce::String::fromUTF8(
-                    "could not open \"notes.wav\" as audio \xe2\x80\x94 try a WAV, AIFF, FLAC or Ogg file") },
+        { text, juce::String::fromUTF8("could not open \"notes.wav\" as audio — try a WAV, AIFF, FLAC or Ogg file") },
         { letter, "could not open \"letter.txt\" as audio" },
     };
     for (const auto& [file, says] : bad)
@@ -717,8 +716,7 @@ TEST_F(Window, AnInstrumentNameTheButtonShortensStaysWholeInItsTip)
 {
     auto& strip = window.strip(4);
     auto& button = strip.instrumentButton;
-    const juce::String after
-        = juce::String::fromUTF8(" \xe2\x80\x94 what this strip plays: the producer picks samples of it");
+    const juce::String after = juce::String::fromUTF8(" — what this strip plays: the producer picks samples of it");
     const std::pair<int, juce::String> instruments[]
         = { { 12, "Keys/piano - mono" }, { 9, "Drum-loops" }, { 7, "Cymbals" } };
     for (const auto& [instrument, label] : instruments)

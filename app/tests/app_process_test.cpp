@@ -185,8 +185,7 @@ TEST_F(CorvelProcess, OnJackItPlaysAt256FramesAndQuitsThroughFileExit)
         ASSERT_TRUE(waitForLog("audio: "));
     }
     EXPECT_EQ(windowGeometries(), juce::StringArray("1280x720+80+80"));
-    EXPECT_TRUE(log().contains(
-        juce::String::fromUTF8("audio: 48000 Hz \xc2\xb7 block 256 fr (5.3 ms) \xc2\xb7 output latency ")))
+    EXPECT_TRUE(log().contains(juce::String::fromUTF8("audio: 48000 Hz · block 256 fr (5.3 ms) · output latency ")))
         << log();
 
     const corvel::test::JackClientTurn turn; // while jack_lsp looks and Corvel closes its device
@@ -404,8 +403,7 @@ TEST_F(CorvelProcess, AStartUpBuildWithEveryStripOnRndFillsThemWithoutAModel)
     unsetenv("CORVEL_CREATE_SET");
     unsetenv("CORVEL_BUILD");
     ASSERT_TRUE(started);
-    EXPECT_TRUE(
-        waitForLog(juce::String::fromUTF8("build: RND only \xe2\x80\x94 1 strip randomized, 7 with nothing indexed")))
+    EXPECT_TRUE(waitForLog(juce::String::fromUTF8("build: RND only — 1 strip randomized, 7 with nothing indexed")))
         << log();
     ASSERT_FALSE(windowGeometries().isEmpty());
 
@@ -511,7 +509,7 @@ TEST_F(CorvelProcess, TheSettingsHookOpensTheWindowAtItsPage)
     ASSERT_TRUE(started);
     EXPECT_TRUE(waitForLog("settings: opened on SAMPLES")) << log();
     // As xwininfo lists it: from _NET_WM_NAME, in UTF-8 (WM_NAME alone lost the dash).
-    const auto title = juce::String::fromUTF8("Corvel \xe2\x80\x94 settings");
+    const auto title = juce::String::fromUTF8("Corvel — settings");
     for (int i = 0; i < 100 && mappedWindows(title).isEmpty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(mappedWindows(title).isEmpty());
@@ -626,9 +624,8 @@ TEST_F(CorvelProcess, TheDryRunRoadOpensNoWindowAndQuitsWhenTheRunIsDone)
     unsetenv("CORVEL_BUILD");
     ASSERT_TRUE(app.waitForProcessToFinish(20000));
     EXPECT_EQ(app.getExitCode(), 0u);
-    EXPECT_TRUE(
-        said.startsWith(juce::String::fromUTF8("CORVEL_AI_DRY \xe2\x80\x94 the AI producer v2 against a fake model. "
-                                               "Brief: \"slow techno\".")))
+    EXPECT_TRUE(said.startsWith(juce::String::fromUTF8("CORVEL_AI_DRY — the AI producer v2 against a fake model. "
+                                                       "Brief: \"slow techno\".")))
         << said.substring(0, 300);
     EXPECT_TRUE(said.endsWith("\n===== done =====\n")) << said.getLastCharacters(300);
     EXPECT_TRUE(said.contains(" rows. No network call is made.\navoid repeating samples: "))

@@ -145,7 +145,7 @@ TEST_F(ProjectOpen, SamplesThenSlicesArriveFromTheLoaderAndTheWindowNeverWaits)
     window.openProject(project, false);
 
     // At once: what is missing is named from the files there are; nothing is decoded yet.
-    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("sample gone \xe2\x80\x94 left empty: gone.wav"));
+    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("sample gone — left empty: gone.wav"));
     EXPECT_EQ(window.players()[0].sample, nullptr);
     EXPECT_TRUE(window.players()[0].sampleAwaited);
     EXPECT_EQ(window.strip(0).sampleName(), "sliced") << "a strip whose sample is on its way names it";
@@ -189,7 +189,7 @@ TEST_F(ProjectOpen, SamplesThenSlicesArriveFromTheLoaderAndTheWindowNeverWaits)
     // beside the missing one the line still names.
     const auto reason = window.players().sampleLoader().result(session.players[3].samplePath).failure;
     ASSERT_TRUE(reason.contains("notes.wav")) << reason;
-    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("sample gone \xe2\x80\x94 left empty: gone.wav; ") + reason);
+    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("sample gone — left empty: gone.wav; ") + reason);
     EXPECT_TRUE(corvel::diagnostics::logFile().loadFileAsString().contains("project: " + reason));
     EXPECT_EQ(window.players()[3].sample, nullptr);
     EXPECT_TRUE(window.players()[3].samplePath.isEmpty());
@@ -235,7 +235,7 @@ TEST_F(ProjectOpen, ASampleThatIsAFolderOrAnEmptyFileSaysWhatItIs)
     window.openProject(project, false);
     ASSERT_TRUE(settleLoads());
     const auto status = window.statusText();
-    EXPECT_TRUE(status.startsWith(juce::String::fromUTF8("sample gone \xe2\x80\x94 left empty: gone.wav; "))) << status;
+    EXPECT_TRUE(status.startsWith(juce::String::fromUTF8("sample gone — left empty: gone.wav; "))) << status;
     EXPECT_TRUE(status.contains("kit.wav\" is a folder")) << status;
     EXPECT_TRUE(status.contains("silence.wav\" is empty")) << status;
     for (int p = 0; p < 3; ++p)
@@ -286,6 +286,6 @@ TEST_F(ProjectOpen, ABuildByNameWhileTheProjectLoadsLandsOverItButNotOverTheMusi
     EXPECT_TRUE(window.players()[1].samplePath.endsWith("pick1.wav")) << window.players()[1].samplePath;
     for (int k = 2; k < 8; ++k)
         EXPECT_TRUE(window.players()[k].samplePath.endsWith("pick" + juce::String(k) + ".wav")) << k;
-    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("7 of 8 at 120 \xe2\x80\x94 no model, name parser only"));
+    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("7 of 8 at 120 — no model, name parser only"));
 }
 } // namespace

@@ -72,7 +72,7 @@ TEST_F(SceneFixture, AStoredCellBringsItsMomentBackAtTheNextBar)
     window.storeCell(1, 2);
     auto* cell = grid().cellAt(1, 2);
     ASSERT_TRUE(cell->used);
-    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("SCREENSHOT 2\xc2\xb7"
+    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("SCREENSHOT 2·"
                                                           "3 saved"));
     cell->session.root = 7; // the moment was in G major
     cell->session.mode = 1;
@@ -396,7 +396,7 @@ TEST_F(SceneFixture, TheSongStepCounterNamesAFillOrATransitionAndGoesWithTheSong
     auto* panel = window.scenesPanel();
     ASSERT_NE(panel, nullptr);
     const auto label = [&](int col) { return panel->songPositionLabel(0, col); };
-    const auto dot = juce::String::fromUTF8("\xc2\xb7 ");
+    const auto dot = juce::String::fromUTF8("· ");
 
     stepToBar(1);
     EXPECT_EQ(label(0), dot + "1/4");
@@ -462,7 +462,7 @@ TEST_F(SceneFixture, DropsOfAPlayerAnswerWithWhatTheyChanged)
     for (int p = 0; p < corvel::kPlayerCount; ++p)
         EXPECT_EQ(added->running[(size_t) p], p == 4);
     EXPECT_TRUE(same(grid().cellAt(0, 1)->session.players[4].notes, notesOf(4)));
-    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("SCREENSHOT 3\xc2\xb7"
+    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("SCREENSHOT 3·"
                                                           "3"));
 
     EXPECT_EQ(panel->onDropOnHeader(4, corvel::ui::ScenesPanel::DropOn::Row, 0, { { 0, 0 }, { 0, 1 } }),

@@ -195,7 +195,7 @@ TEST_P(UnderOpenbox, TheFrameFillsTheScreenAndTheSettingsWindowIsCentredByItsFra
     ASSERT_TRUE(settings.isNotEmpty());
     const auto title = runTool({ "env", "LC_ALL=C.UTF-8", "xprop", "-id", settings, "_NET_WM_NAME" });
     EXPECT_EQ(juce::String::fromUTF8(title.toRawUTF8()).trim(),
-              juce::String::fromUTF8("_NET_WM_NAME(UTF8_STRING) = \"Corvel \xe2\x80\x94 settings\""));
+              juce::String::fromUTF8("_NET_WM_NAME(UTF8_STRING) = \"Corvel — settings\""));
 
     Placement s;
     for (int i = 0; i < 100; ++i, pause(50))

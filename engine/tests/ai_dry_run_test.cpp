@@ -17,7 +17,7 @@ using namespace corvel::ui;
 
 namespace
 {
-const juce::String kDot = juce::String::fromUTF8(" \xc2\xb7 ");
+const juce::String kDot = juce::String::fromUTF8(" · ");
 
 /** A library of a kick, a bass and a pad in a disco pack, saved where the dry run loads it. */
 void writeLibrary(const corvel::test::TempAppData& appData)
@@ -56,7 +56,7 @@ TEST(DryRun, ALoopRunReportsEveryStageInOrderAndEndsWithDone)
     const juce::String text = runDry("dark disco with a bass that leads", report);
     EXPECT_FALSE(text.contains("left by an earlier run"));
     EXPECT_TRUE(
-        text.startsWith(juce::String::fromUTF8("CORVEL_AI_DRY \xe2\x80\x94 the AI producer v2 against a fake "
+        text.startsWith(juce::String::fromUTF8("CORVEL_AI_DRY — the AI producer v2 against a fake "
                                                "model. Brief: \"dark disco with a bass that leads\". Library: 3 "
                                                "rows. No network call is made.\r\n")))
         << text.substring(0, 300);
@@ -176,7 +176,7 @@ TEST(DryRun, CannedWriterFillsAndTransitionsAnswersReadTheirPrompts)
 {
     const juce::String writer = AiDryRun::cannedAnswer(
         {}, "writer:other wave 2",
-        "THE SESSION SHEET\n\nYOUR STRIPS\nslot 4: keys_piano \xe2\x80\x94 held\nslot 6: vocals\nnot a strip\n\nslot 7: fx\n");
+        "THE SESSION SHEET\n\nYOUR STRIPS\nslot 4: keys_piano — held\nslot 6: vocals\nnot a strip\n\nslot 7: fx\n");
     const juce::var parsed = juce::JSON::parse(writer);
     ASSERT_EQ(parsed["slots"].size(), 2) << writer;
     EXPECT_EQ(int(parsed["slots"][0]["slot"]), 4);

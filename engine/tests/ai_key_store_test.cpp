@@ -61,7 +61,7 @@ TEST_F(KeyStore, RoundTripsSealedInPrivateFiles)
     EXPECT_EQ(modeOf(master), 0600);
     EXPECT_FALSE(dir.appData().findChildFiles(juce::File::findFiles, true, "master*").size() > 0);
 
-    const auto unicode = juce::String::fromUTF8("k\xc3\xa9y-\xe2\x99\xaf");
+    const auto unicode = juce::String::fromUTF8("kéy-♯");
     ASSERT_TRUE(writeKey("gemini", unicode));
     EXPECT_EQ(readKey("gemini"), unicode);
     EXPECT_EQ(readKey("anthropic"), kKey);

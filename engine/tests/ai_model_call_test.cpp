@@ -24,7 +24,7 @@ juce::String keyFor(AiProvider p)
     return p == AiProvider::openAI ? kOpenAIKey : p == AiProvider::anthropic ? kClaudeKey : kGeminiKey;
 }
 
-juce::String dash() { return juce::String::fromUTF8(" \xe2\x80\x94 "); }
+juce::String dash() { return juce::String::fromUTF8(" — "); }
 
 /** The success answer of each provider around `text`. */
 juce::String successBody(AiProvider p, const juce::String& text)
@@ -105,7 +105,7 @@ TEST_F(ModelCall, EachProviderGetsItsRequestAndItsTextComesBackWithoutTheFence)
           { "Content-Type: application/json", "x-goog-api-key: " + kGeminiKey }, true },
     };
     // clang-format on
-    const auto system = juce::String::fromUTF8("You tag samples. \"Quotes\" and caf\xc3\xa9.");
+    const auto system = juce::String::fromUTF8("You tag samples. \"Quotes\" and café.");
     const auto user = juce::String("Tag these:\n") + juce::String::repeatedString("kick_01.wav ", 200);
     for (const auto& c : cases)
     {
@@ -228,7 +228,7 @@ TEST_F(ModelCall, FailedAnswersAreExplainedAndClassified)
                                 .upToFirstOccurrenceOf("\n", false, false);
     EXPECT_TRUE(failedLine.contains("not here. Worth pressing CREATE again in a minute. Claude: HTTP 500" + dash()))
         << failedLine;
-    EXPECT_TRUE(failedLine.endsWith(juce::String::fromUTF8(" \xc2\xb7 answer: ") + serverFault))
+    EXPECT_TRUE(failedLine.endsWith(juce::String::fromUTF8(" · answer: ") + serverFault))
         << "the log keeps what the service said";
     EXPECT_TRUE(dump().contains("--- REPLY ---\r\nHTTP FAILED: Gemini: HTTP 418" + dash() + "teapot\r\nteapot\r\n"));
     EXPECT_TRUE(result.elapsedMs > 0);
@@ -250,7 +250,7 @@ TEST(ServiceSentence, OnePlainSentenceOfWhatTheServiceSaid)
         { "<html><body><h1>502 Bad Gateway</h1></body></html>", "" },
         { "  upstream connect error  ", "upstream connect error" },
         { "{\"error\":{\"message\":\"" + longWords + "\"}}",
-          longWords.substring(0, 199) + juce::String::fromUTF8("\xe2\x80\xa6") },
+          longWords.substring(0, 199) + juce::String::fromUTF8("…") },
         { "", "" },
     };
     // clang-format on
@@ -312,10 +312,9 @@ TEST_F(ModelCall, TheNextStepATextNamesIsTheCallers)
         EXPECT_EQ(limited.contains("ANALYZE"), tagging) << limited;
         EXPECT_EQ(fault.contains("ANALYZE"), tagging) << fault;
     }
-    EXPECT_EQ(
-        explainHttpError(AiProvider::anthropic, 429, "{}", ModelCaller::tagger),
-        juce::String::fromUTF8("Claude is rate-limiting this key \xe2\x80\x94 too many calls just now. Press ANALYZE "
-                               "in a minute for the rest."));
+    EXPECT_EQ(explainHttpError(AiProvider::anthropic, 429, "{}", ModelCaller::tagger),
+              juce::String::fromUTF8("Claude is rate-limiting this key — too many calls just now. Press ANALYZE "
+                                     "in a minute for the rest."));
 }
 
 TEST_F(ModelCall, TheResendCarriesNoLowThinkingField)
@@ -368,7 +367,7 @@ TEST_F(ModelCall, TheReplyIsTheTextTheServiceSent)
 {
     const auto runOfTheKey = "{\"name\":\"" + kOpenAIKey.substring(8, 24) + "\"}";
     auto badByte = answer(200, "");
-    badByte.bytes = "{\"choices\":[{\"message\":{\"content\":\"caf\xc3\xa9 \xe2\x80\x94 na\xc3\xafve \xff!\"}}]}";
+    badByte.bytes = "{\"choices\":[{\"message\":{\"content\":\"café — naïve \xff!\"}}]}";
     struct Case
     {
         const char* what;
@@ -380,7 +379,7 @@ TEST_F(ModelCall, TheReplyIsTheTextTheServiceSent)
         { "a run of the key's characters is the model's own text", answer(200, successBody(AiProvider::openAI, runOfTheKey)),
           runOfTheKey },
         { "a byte that is not UTF-8 costs one character", badByte,
-          juce::String::fromUTF8("caf\xc3\xa9 \xe2\x80\x94 na\xc3\xafve \xef\xbf\xbd!") },
+          juce::String::fromUTF8("café — naïve �!") },
         { "a fence on one line", answer(200, successBody(AiProvider::openAI, "```json{\"a\":1}```")), "{\"a\":1}" },
     };
     // clang-format on
@@ -604,7 +603,7 @@ TEST(KeyScrub, RemovesTheKeyAndEveryLongRunOfIt)
         { "key sk-abcdefghijklmnop here", "key [key removed] here" },
         { "part cdefghij!", "part [key removed]!" },
         { "short cdefghi stays", "short cdefghi stays" },
-        { "sk-a\xe2\x80\xa6 stays", "sk-a\xe2\x80\xa6 stays" },
+        { "sk-a… stays", "sk-a… stays" },
         { "twice abcdefgh and ijklmnop", "twice [key removed] and [key removed]" },
         { "", "" },
     };
@@ -659,7 +658,7 @@ TEST(HttpErrors, EachKindOfFailureHasItsSentence)
             EXPECT_TRUE(text.startsWith(c.start)) << c.body << " -> " << text;
     }
     EXPECT_TRUE(explainHttpError(AiProvider::anthropic, 401, "")
-                    .endsWith(juce::String::fromUTF8("A Claude key starts \"sk-ant-\xe2\x80\xa6\".")));
+                    .endsWith(juce::String::fromUTF8("A Claude key starts \"sk-ant-…\".")));
 }
 
 TEST_F(ModelCall, ARedirectIsNotFollowedSoTheKeyStaysWithTheService)

@@ -215,7 +215,7 @@ TEST_F(ProducerBuild, PlanThenTheHeroWaveThenTheRestThenDone)
     for (size_t i : { size_t(2), size_t(3) })
     {
         SCOPED_TRACE(seen[i].label);
-        EXPECT_TRUE(seen[i].user.contains(juce::String::fromUTF8("\nALREADY WRITTEN \xe2\x80\x94 THE HERO PARTS.")));
+        EXPECT_TRUE(seen[i].user.contains(juce::String::fromUTF8("\nALREADY WRITTEN — THE HERO PARTS.")));
         EXPECT_TRUE(seen[i].user.contains(heroLine)) << seen[i].user;
     }
 }

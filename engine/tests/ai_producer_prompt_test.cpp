@@ -137,7 +137,7 @@ TEST(ProducerPrompt, SongBlockAndUserMessage)
     EXPECT_FALSE(AiProducer::songAskBlock(introChorus, PinnedEnergies{}).contains("Energy the musician pinned"));
 
     Target target;
-    const std::string digest = "instruments available (name: count) \xe2\x80\x94 ask only for these:\n  kick: 2";
+    const std::string digest = "instruments available (name: count) — ask only for these:\n  kick: 2";
     const juce::String digestText = juce::String::fromUTF8(digest.c_str());
     EXPECT_EQ(AiProducer::masterUserMessage("dark disco", looseRequest(), target, digest, ""),
               "BRIEF: dark disco\n\nWHAT THE LIBRARY HOLDS:\n" + digestText);

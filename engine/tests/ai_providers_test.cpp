@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ProviderRequests, TextsTravelAsEscapedJsonWithTheSameContent)
 {
-    const auto tricky = juce::String::fromUTF8("say \"hi\" \\ then\r\nnew line\ttab \xc3\xa9t\xc3\xa9 \xe2\x99\xaf");
+    const auto tricky = juce::String::fromUTF8("say \"hi\" \\ then\r\nnew line\ttab été ♯");
     for (auto p : { AiProvider::openAI, AiProvider::anthropic, AiProvider::gemini })
     {
         const auto r = buildRequest(p, "K", "m", tricky, tricky + "!", false);
@@ -215,7 +215,7 @@ TEST(ModelIds, OnlyTheProvidersAlphabetIsUsable)
 {
     for (auto* ok : { "gpt-4.1-mini", "claude-haiku-4-5", "ft:gpt-4o:org:x_1", "gemini-3.6-flash" })
         EXPECT_TRUE(isUsableModelId(ok)) << ok;
-    for (auto* bad : { "", "gemini/../../x", "a b", "m?key=1", "m#x", "m%2F", "caf\xc3\xa9",
+    for (auto* bad : { "", "gemini/../../x", "a b", "m?key=1", "m#x", "m%2F", "café",
                        "AIzaSyA1b2C3d4E5f6G7h8I9j0KlMnOpQrStUvW", "sk-proj-AbCd_123", "sk-ant-api03-x" })
         EXPECT_FALSE(isUsableModelId(juce::String::fromUTF8(bad))) << bad;
 }

@@ -67,8 +67,8 @@ TEST(KeyText, PastedKeysAreCleaned)
         { "\"", "\"" },
         { "\"\"", "" },
         { "'a'", "a" },
-        { "sk-a\xe2\x80\xa6z", "sk-a...z" },
-        { "sk\t-\xc3\xa9x y", "sk-xy" },
+        { "sk-a…z", "sk-a...z" },
+        { "sk\t-éx y", "sk-xy" },
         { "a\"b", "a\"b" },
         { "\"ab", "\"ab" },
         { "\xe2\x80", "" },
@@ -86,14 +86,13 @@ TEST(KeyText, KeysOfAnotherProviderAndShortenedCopiesAreCaught)
     EXPECT_EQ(guessKeyProvider("xai-123"), std::nullopt);
 
     const auto wrong = keyProblem(AiProvider::anthropic, " " + kOpenAIKey);
-    EXPECT_EQ(wrong, juce::String::fromUTF8(
-                         "The Claude box holds a OpenAI key (sk-p\xe2\x80\xa6). Press OpenAI, or paste your "
-                         "Claude key (sk-ant-\xe2\x80\xa6)."));
+    EXPECT_EQ(wrong, juce::String::fromUTF8("The Claude box holds a OpenAI key (sk-p…). Press OpenAI, or paste your "
+                                            "Claude key (sk-ant-…)."));
     EXPECT_EQ(keyProblemForLog(AiProvider::anthropic, kOpenAIKey),
               juce::String::fromUTF8(
-                  "The Claude box holds a OpenAI key. Press OpenAI, or paste your Claude key (sk-ant-\xe2\x80\xa6)."));
+                  "The Claude box holds a OpenAI key. Press OpenAI, or paste your Claude key (sk-ant-…)."));
 
-    const auto shortened = keyProblem(AiProvider::openAI, juce::String::fromUTF8("sk-proj-ab\xe2\x80\xa6yz"));
+    const auto shortened = keyProblem(AiProvider::openAI, juce::String::fromUTF8("sk-proj-ab…yz"));
     EXPECT_TRUE(shortened.startsWith("The OpenAI key box holds the shortened copy a key page shows")) << shortened;
     EXPECT_TRUE(keyProblem(AiProvider::gemini, "AIza****abcd").isNotEmpty());
     EXPECT_EQ(keyProblem(AiProvider::openAI, kOpenAIKey), "");

@@ -10,8 +10,8 @@ using namespace corvel::ui;
 
 namespace
 {
-const juce::String D = juce::String::fromUTF8(" \xe2\x80\x94 ");
-const juce::String Arrow = juce::String::fromUTF8("\xe2\x86\x92");
+const juce::String D = juce::String::fromUTF8(" — ");
+const juce::String Arrow = juce::String::fromUTF8("→");
 
 library::SongSection section(int kind, const char* name, int bars, int energy, std::vector<int> plays)
 {
@@ -59,7 +59,7 @@ TEST(SongCalls, TheArrangerIsShownEverySectionTheOrderAndItsAnchorParts)
     p.songPrompt(drums, 0);
     const juce::String expectedTail
         = juce::String::fromUTF8(
-              "\nTHE SONG \xe2\x80\x94 THE THIRD CALL. The anchor section is CHORUS (chorus), 16 bars, "
+              "\nTHE SONG — THE THIRD CALL. The anchor section is CHORUS (chorus), 16 bars, "
               "energy 5: your parts for it are written and playing (YOUR ANCHOR PARTS, below). Write "
               "every section below as a named variation of them.\n")
           + "\nsection VERSE (verse), 8 bars, energy 2. The band: 0 1 3\n" + "  slot 0: kick" + D + "kick on one only\n"
@@ -128,9 +128,8 @@ TEST(SongCalls, FillsAndTransitionsAreShownTheBandAndTheSeams)
     p.fillsPrompt(fills);
     const juce::String seams = "VERSE" + Arrow + "CHORUS CHORUS" + Arrow + "VERSE VERSE" + Arrow + "CHORUS CHORUS"
                                + Arrow + "BRIDGE BRIDGE" + Arrow + "CHORUS\n";
-    EXPECT_TRUE(fills.startsWith(
-        p.sessionSheet()
-        + juce::String::fromUTF8("\nTHE FILLS \xe2\x80\x94 THE FOURTH CALL. Write 3 different ONE-BAR")));
+    EXPECT_TRUE(fills.startsWith(p.sessionSheet()
+                                 + juce::String::fromUTF8("\nTHE FILLS — THE FOURTH CALL. Write 3 different ONE-BAR")));
     EXPECT_TRUE(fills.contains("\nTHE SEAMS this song has: " + seams));
     EXPECT_TRUE(fills.contains("is the whole of what anyone hears:\nslot 0: kick: "
                                + juce::String(library::formatDrumGrid(p.writtenParts[0].notes, 4)) + "\nslot 1: bass: "

@@ -9,7 +9,7 @@ using namespace corvel::test;
 
 namespace
 {
-const juce::String kSep = juce::String::fromUTF8(" \xc2\xb7 ");
+const juce::String kSep = juce::String::fromUTF8(" · ");
 
 /** A reply giving files 1 .. n only a style word from the list. */
 ScriptedReply styleAnswers(int n)

@@ -18,7 +18,7 @@ using corvel::ui::AiTagger;
 
 namespace
 {
-const juce::String kSep = juce::String::fromUTF8(" \xc2\xb7 ");
+const juce::String kSep = juce::String::fromUTF8(" · ");
 
 /** Everything the callbacks delivered, in order. */
 struct Delivered

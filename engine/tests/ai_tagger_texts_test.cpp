@@ -192,16 +192,16 @@ TEST(TaggerPrompt, SystemPromptHoldsItsFixedLinesInOrder)
         "pop,rock,ambient,cinematic,world,trap,afrobeat,reggaeton,disco,funk,soul,dubstep]",
         "Leave it out only when the path genuinely suggests nothing;\n",
         "\"g2\": a SECOND genre from that same list only when the sample is a hybrid (afro house is house + afrobeat) "
-        "\xe2\x80\x94 most files have none;\n",
+        "— most files have none;\n",
         "\"s\": an array of style words to ADD from the list above, so that draft plus yours is at most 5 "
-        "\xe2\x80\x94 never a word already shown for that file, never a word not on the list.",
-        "\n\"t\": one or two free words for anything distinctive the style list has no word for \xe2\x80\x94 drop "
+        "— never a word already shown for that file, never a word not on the list.",
+        "\n\"t\": one or two free words for anything distinctive the style list has no word for — drop "
         "pack names, producer names, catalogue codes and any number the draft already holds; leave it out otherwise;\n",
-        "and, for any key that is NOT a fact for that file, your own answer where the words support one \xe2\x80\x94 "
+        "and, for any key that is NOT a fact for that file, your own answer where the words support one — "
         "a correction of a ?guess, or a value nobody has: \"k\": loop or oneshot, \"b\": an integer 50-200, \"key\": "
         "written like Am, F# or Bbmaj, \"in\": exactly one of ["
             + taggerInstrumentList(vocab).toStdString() + "].\n\n",
-        "NEVER answer a key shown as a FACT. NEVER repeat a guess you agree with. NEVER write null \xe2\x80\x94 leave "
+        "NEVER answer a key shown as a FACT. NEVER repeat a guess you agree with. NEVER write null — leave "
         "the key out.\n",
         "Do not skip files to be brief: answer all of them. No prose, no code fence, nothing but the object.",
     };

@@ -10,7 +10,7 @@ using namespace corvel::ui;
 
 namespace
 {
-const juce::String D = juce::String::fromUTF8(" \xe2\x80\x94 ");
+const juce::String D = juce::String::fromUTF8(" — ");
 
 /** Kick (punchy) and a kept-sample hi-hat for the drums writer; the musician's "sub" bass is the
     hero, keys the second hero; an ambient strip is left as it is. */
@@ -92,7 +92,7 @@ TEST(WriterPrompt, WaveTwoShowsTheHeroPartsAndWaveOneDoesNot)
                                 + "stabs\n"
                                   "\nYOUR STRIPS\n"
                                   "slot 0: kick"
-                                + juce::String::fromUTF8(" \xe2\x80\x94")
+                                + juce::String::fromUTF8(" —")
                                 + " punchy\n"
                                   "slot 5: hihat"
                                 + D
@@ -103,9 +103,8 @@ TEST(WriterPrompt, WaveTwoShowsTheHeroPartsAndWaveOneDoesNot)
     for (int i = 0; i <= 9; ++i)
         crates += "crate " + juce::String(i) + "\n";
     const juce::String written
-        = juce::String::fromUTF8(
-              "\nALREADY WRITTEN \xe2\x80\x94 THE HERO PARTS. Write to fit these: fill the gaps they "
-              "leave, answer their rhythm, stay out of their register, never double their notes.\n")
+        = juce::String::fromUTF8("\nALREADY WRITTEN — THE HERO PARTS. Write to fit these: fill the gaps they "
+                                 "leave, answer their rhythm, stay out of their register, never double their notes.\n")
           + "slot 1: bass (the hero, 4 bars): " + juce::String(library::formatNoteList(p.heroParts[1].notes, 4, 9))
           + "\n" + "slot 2: keys_piano (the second hero, 1 bar): no grid" + D
           + "a groove (the sample plays itself), or its writer did not answer\n"
@@ -116,8 +115,8 @@ TEST(WriterPrompt, WaveTwoShowsTheHeroPartsAndWaveOneDoesNot)
 
     // The hero's own line, and the digests of its role.
     const juce::String bass = p.sectionPrompt(1, 1);
-    EXPECT_TRUE(bass.contains("\nslot 1: bass (the musician's sub)" + juce::String::fromUTF8(" \xe2\x80\x94")
-                              + " dark warm" + D + "a rolling octave line" + D
+    EXPECT_TRUE(bass.contains("\nslot 1: bass (the musician's sub)" + juce::String::fromUTF8(" —") + " dark warm" + D
+                              + "a rolling octave line" + D
                               + "THE HERO: this part carries the vibe; the band will be written to fit it\n"))
         << bass;
     EXPECT_TRUE(bass.endsWith("FOR YOUR INSTRUMENTS\ncrate 10\ncrate 11\n"));
@@ -150,8 +149,8 @@ TEST(WriterPrompt, SystemPromptFillsEveryPlaceholder)
 
     const juce::String other = AiProducer::writerSystemPrompt(7, "", {});
     EXPECT_EQ(other, AiProducer::writerSystemPrompt(4, "no such sheet", {})) << "7 is read as other";
-    EXPECT_TRUE(other.contains(
-        juce::String::fromUTF8("(no genre sheet for this build \xe2\x80\x94 write from the session sheet")));
+    EXPECT_TRUE(
+        other.contains(juce::String::fromUTF8("(no genre sheet for this build — write from the session sheet")));
     EXPECT_FALSE(other.contains("THE MUSICIAN'S OWN WORDS"));
 }
 

@@ -16,8 +16,7 @@ TEST(LogText, ControlCharactersBecomeBlanks)
         { juce::String("esc") + juce::juce_wchar(0x1b) + "[31m", "esc [31m" },
         { juce::String("del") + juce::juce_wchar(0x7f) + juce::juce_wchar(0x85), "del  " },
         { juce::String("ls") + juce::juce_wchar(0x2028) + "ps" + juce::juce_wchar(0x2029), "ls ps " },
-        { juce::String::fromUTF8("caf\xc3\xa9 \xe2\x80\x94 ok"),
-          juce::String::fromUTF8("caf\xc3\xa9 \xe2\x80\x94 ok") },
+        { juce::String::fromUTF8("café — ok"), juce::String::fromUTF8("café — ok") },
     };
     for (const Case& c : cases)
         EXPECT_EQ(corvel::diagnostics::withoutControls(c.in), c.out) << c.in;

@@ -179,13 +179,9 @@ TEST(AudioHostDeviceStart, LogsTheAudioLineAndSizesTheClick)
         int clickLength;
     };
     const Case cases[] = {
-        { 44100.0, 441, 0,
-          "audio: 44100 Hz \xc2\xb7 block 441 fr (10.0 ms) \xc2\xb7 output latency 0 fr (0.0 ms) \xc2\xb7 Fake", 793 },
-        { 48000.0, 256, 512,
-          "audio: 48000 Hz \xc2\xb7 block 256 fr (5.3 ms) \xc2\xb7 output latency 512 fr (10.7 ms) \xc2\xb7 Fake",
-          864 },
-        { 22050.5, 100, 0,
-          "audio: 22050.5 Hz \xc2\xb7 block 100 fr (4.5 ms) \xc2\xb7 output latency 0 fr (0.0 ms) \xc2\xb7 Fake", 396 },
+        { 44100.0, 441, 0, "audio: 44100 Hz · block 441 fr (10.0 ms) · output latency 0 fr (0.0 ms) · Fake", 793 },
+        { 48000.0, 256, 512, "audio: 48000 Hz · block 256 fr (5.3 ms) · output latency 512 fr (10.7 ms) · Fake", 864 },
+        { 22050.5, 100, 0, "audio: 22050.5 Hz · block 100 fr (4.5 ms) · output latency 0 fr (0.0 ms) · Fake", 396 },
     };
     for (const auto& c : cases)
     {

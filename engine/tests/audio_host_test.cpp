@@ -18,7 +18,7 @@ namespace
 {
 using corvel::AudioHost;
 
-const juce::String kGap = juce::String::fromUTF8("  \xc2\xb7  ");
+const juce::String kGap = juce::String::fromUTF8("  ·  ");
 
 void waitForBlocks(const AudioHost& host, std::uint64_t count)
 {
@@ -100,8 +100,7 @@ TEST_F(AudioHostOnJack, OpensAt256FramesAndRendersEveryBlock)
     EXPECT_GE(host->blocksRendered.load(), 20u);
     EXPECT_EQ(host->blockSize, 256);
     const auto log = corvel::diagnostics::readAll();
-    EXPECT_TRUE(
-        log.contains(juce::String::fromUTF8("audio: 48000 Hz \xc2\xb7 block 256 fr (5.3 ms) \xc2\xb7 output latency ")))
+    EXPECT_TRUE(log.contains(juce::String::fromUTF8("audio: 48000 Hz · block 256 fr (5.3 ms) · output latency ")))
         << log;
     closeHost(host);
 }

@@ -21,7 +21,7 @@ namespace
 using corvel::AudioHost;
 using corvel::Rig;
 
-const juce::String kDot = " " + juce::String::fromUTF8("\xc2\xb7") + " ";
+const juce::String kDot = " " + juce::String::fromUTF8("·") + " ";
 
 class HostTakes : public ::testing::Test
 {

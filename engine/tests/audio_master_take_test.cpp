@@ -18,7 +18,7 @@ namespace
 using corvel::MasterTakeRecorder;
 using corvel::Rig;
 
-const juce::String kDot = " " + juce::String::fromUTF8("\xc2\xb7") + " ";
+const juce::String kDot = " " + juce::String::fromUTF8("·") + " ";
 
 class TestRig : public Rig
 {

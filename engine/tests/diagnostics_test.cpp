@@ -34,7 +34,7 @@ TEST(Diagnostics, FirstLineCreatesTheFolderAndHasTheLineForm)
     ASSERT_FALSE(dir.appData().exists());
     EXPECT_EQ(corvel::diagnostics::readAll(), "");
 
-    corvel::diagnostics::log(juce::String::fromUTF8("build: done \xe2\x80\x94 8 parts"));
+    corvel::diagnostics::log(juce::String::fromUTF8("build: done — 8 parts"));
     ASSERT_TRUE(corvel::diagnostics::logFile().existsAsFile());
     EXPECT_EQ(corvel::diagnostics::logFile(), dir.appData().getChildFile("diagnostics.log"));
 
@@ -46,7 +46,7 @@ TEST(Diagnostics, FirstLineCreatesTheFolderAndHasTheLineForm)
     std::smatch m;
     const std::string line = bytes.substr(0, bytes.size() - 1);
     ASSERT_TRUE(std::regex_match(line, m, kLine)) << line;
-    EXPECT_EQ(m[1].str(), "build: done \xe2\x80\x94 8 parts");
+    EXPECT_EQ(m[1].str(), "build: done — 8 parts");
     EXPECT_EQ(corvel::diagnostics::readAll(), juce::String::fromUTF8(bytes.c_str()));
 }
 
@@ -108,9 +108,9 @@ TEST(Diagnostics, StartupHeader)
     ASSERT_EQ(lines.size(), 1);
     const auto text = lines[0].substring(21);
     EXPECT_TRUE(text.startsWith("---- Corvel 0.1.17 (app, x86_64) on ")) << text;
-    EXPECT_TRUE(text.endsWith(juce::String::fromUTF8(" \xc2\xb7 test hooks off"))) << text;
+    EXPECT_TRUE(text.endsWith(juce::String::fromUTF8(" · test hooks off"))) << text;
     const auto os = text.fromFirstOccurrenceOf(") on ", false, false)
-                        .upToLastOccurrenceOf(juce::String::fromUTF8(" \xc2\xb7"), false, false);
+                        .upToLastOccurrenceOf(juce::String::fromUTF8(" ·"), false, false);
     EXPECT_TRUE(os.isNotEmpty());
     EXPECT_NE(os, "Unknown OS");
 }

@@ -96,7 +96,7 @@ TEST(GeneralSettings, SavedValuesLoadBackAndInvalidFileIsRepairedBySave)
     corvel::test::TempAppData dir;
     auto s = loadFrom(dir, "[ ]");
     s.gridIndex = 4;
-    s.bounceFolder = juce::String::fromUTF8("/home/m\xc3\xbcsic/takes \"live\"");
+    s.bounceFolder = juce::String::fromUTF8("/home/müsic/takes \"live\"");
     ASSERT_TRUE(s.save());
     GeneralSettings back;
     back.load();
@@ -151,7 +151,7 @@ TEST(TextHelpers, PathKeyFolderPrefixAndPlatformWording)
     };
     for (auto [in, out] : wording)
         EXPECT_EQ(corvel::platformWording(in), juce::String(out)) << in;
-    EXPECT_EQ(corvel::platformWording(juce::String::fromUTF8("\xc3\xa9Mac")), juce::String::fromUTF8("\xc3\xa9PC"));
+    EXPECT_EQ(corvel::platformWording(juce::String::fromUTF8("éMac")), juce::String::fromUTF8("éPC"));
 }
 
 TEST(Platform, FileNamesSplitAtBothSeparators)

@@ -18,7 +18,7 @@ TEST(LineEnds, EveryLineFeedGetsOneCarriageReturn)
         { "a\r\nb", "a\r\nb" },
         { "\n\n", "\r\n\r\n" },
         { "a\r\r\nb\rc", "a\r\r\nb\rc" }, // a lone CR is not a line end
-        { "\xc3\xa9\n\xe2\x80\x94", "\xc3\xa9\r\n\xe2\x80\x94" },
+        { "é\n—", "é\r\n—" },
     };
     for (const auto& c : cases)
     {

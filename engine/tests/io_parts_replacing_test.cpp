@@ -45,7 +45,7 @@ TEST(PartsReplacing, ThePartsReachTheFileInOrderByteForByte)
     ASSERT_TRUE(target.replaceWithText("old"));
     // Parts of every size, across the point where the system is asked to start writing out.
     std::vector<std::string> parts
-        = { std::string("head\r\n\0x", 8), std::string(5 << 20, 'a'), "", std::string(3 << 20, '\r'), "\xc3\xa9 end" };
+        = { std::string("head\r\n\0x", 8), std::string(5 << 20, 'a'), "", std::string(3 << 20, '\r'), "é end" };
     const bool written = corvel::io::writePartsReplacing(target, [&](const PartWriter& write) {
         for (const auto& part : parts)
             if (! write(part))

@@ -6,16 +6,15 @@
 
 TEST(Utf8Text, EachBadSequenceCostsOneReplacementAndNothingElse)
 {
-    const std::string fffd = "\xef\xbf\xbd";
+    const std::string fffd = "�";
     struct Case
     {
         const char* what;
         std::string bytes, expected;
     };
     const Case cases[] = {
-        { "well formed, up to four bytes", "caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x8e\xb9",
-          "caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x8e\xb9" },
-        { "a stray byte", "na\xc3\xafve \xff!", "na\xc3\xafve " + fffd + "!" },
+        { "well formed, up to four bytes", "café — 🎹", "café — 🎹" },
+        { "a stray byte", "naïve \xff!", "naïve " + fffd + "!" },
         { "a lone continuation byte",
           "a\x80"
           "b",

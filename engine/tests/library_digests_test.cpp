@@ -69,7 +69,7 @@ UserVocab exampleVocab()
     return vocab;
 }
 
-const char* const kEmptyInstruments = "instruments available (name: count) \xe2\x80\x94 ask only for these:\n";
+const char* const kEmptyInstruments = "instruments available (name: count) — ask only for these:\n";
 
 std::string instrumentBlock(const std::vector<int>& counts)
 {
@@ -97,14 +97,14 @@ TEST(LibraryDigest, TheWorkedExampleByteForByte)
                     "loops: 2, one-shots: 2, unknown: 1, with a known key: 2, total: 5\n"
                     "the musician's own instruments (name: count, and the one of the eighteen it is a kind of):\n"
                     "  rimshot: 1 (a kind of kick)\n"
-                    "the musician's own words, each a bundle of the genres and styles above \xe2\x80\x94 when the "
+                    "the musician's own words, each a bundle of the genres and styles above — when the "
                     "brief says one, it means its parts:\n"
                     "  gloomy = house + dark (2 samples)");
     EXPECT_EQ(crateSheet(index, { 0, 13, 17 }, exampleVocab()),
               "kick: 2 (2 one-shots, 0 loops); styles: dark(2), punchy(1); genres: house(2), techno(1); the "
               "musician's own: rimshot(1)\n"
               "chords: 1 (0 one-shots, 1 loops); tempo 120-120; styles: warm(1), rhodes(1); genres: disco(1)\n"
-              "fx: 0 \xe2\x80\x94 none indexed, do not ask for this");
+              "fx: 0 — none indexed, do not ask for this");
     EXPECT_EQ(wideDigest(index, {}), libraryDigest(index)) << "no vocabulary adds nothing";
     EXPECT_EQ(crateSheet(index, { 0, 13, 17 }, {}), instrumentLines(index, { 0, 13, 17 }));
 
@@ -143,7 +143,7 @@ TEST(LibraryDigest, EmptyLibraryAndCountingRules)
     EXPECT_NE(wide.find("\n  rimshot: 0 (a kind of snare)\n"), std::string::npos);
     EXPECT_NE(wide.find(" (0 samples)"), std::string::npos);
     EXPECT_EQ(crateSheet(exampleLibrary(), { 2 }, vocab),
-              "snare: 0 \xe2\x80\x94 none indexed, do not ask for this; the musician's own: rimshot(0)");
+              "snare: 0 — none indexed, do not ask for this; the musician's own: rimshot(0)");
 }
 
 TEST(LibraryDigest, InstrumentLinesAndTopCounts)
@@ -286,7 +286,7 @@ TEST(FolderDigest, LabelsAndFolderTest)
     EXPECT_EQ(folderLabel("short"), "short");
     const std::string exact(48, 'a');
     EXPECT_EQ(folderLabel(exact), exact);
-    const std::string split = std::string(47, 'a') + "\xC3\xA9" + std::string(11, 'b'); // 60 bytes
+    const std::string split = std::string(47, 'a') + "é" + std::string(11, 'b'); // 60 bytes
     EXPECT_EQ(folderLabel(split), std::string(47, 'a'));
     EXPECT_EQ(folderLabel(std::string(40, 'a') + " \t      " + std::string(20, 'b')), std::string(40, 'a'));
 

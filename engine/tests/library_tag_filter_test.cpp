@@ -229,7 +229,7 @@ TEST(SortRows, ColumnsDirectionsAndMissingValuesLast)
     EXPECT_EQ(sortText(unsorted[0], 3), "one-shot");
     EXPECT_EQ(sortText(unsorted[0], 1), "b.wav");
     EXPECT_EQ(sortText(make({ "/odd.wav", 40, {}, {}, {}, {}, {} }), 2), "unknown");
-    EXPECT_EQ(lowerAscii("AbC\xC3\x89"), "abc\xC3\x89");
+    EXPECT_EQ(lowerAscii("AbCÉ"), "abcÉ");
 
     // Equal texts keep their order in both directions.
     std::vector<SampleTags> same
@@ -251,7 +251,7 @@ TEST(SortRows, ALargeTableOfManyTextsSortsAsTheTextsCompare)
         const std::string n = std::to_string((i * 7919) % 12007);
         const std::string name = i % 5 == 0   ? "Kick Loop " + n
                                  : i % 5 == 1 ? "kick loop " + n + ".WAV"
-                                 : i % 5 == 2 ? "\xC3\xA9t\xC3\xA9 " + n
+                                 : i % 5 == 2 ? "été " + n
                                  : i % 5 == 3 ? "kick"
                                               : "";
         auto row = make({ "/lib/" + std::to_string(i % 3) + "/" + name, kKick, {}, {}, {}, {}, {} });

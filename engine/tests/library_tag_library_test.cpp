@@ -512,7 +512,7 @@ TEST(TagLibrary, FilesThatCannotBeOpenedAreRefusedAndKeptThroughTheNextSave)
                       1)
                 << said;
             EXPECT_EQ(library.refusalNote(), juce::String("could not read ") + c.name + ": unreadable for this user"
-                                                 + juce::String::fromUTF8(" \xe2\x80\x94 ")
+                                                 + juce::String::fromUTF8(" — ")
                                                  + "kept as it is, and the library goes on without it");
             c.save(library);
         }
@@ -578,7 +578,7 @@ TEST(TagLibrary, RowsWhosePathsAreNotUtf8AreKeptAsWrittenAndOfferedToNothingThat
     const auto saved = rawBytesOf(fx.file("tags.csv"));
     EXPECT_FALSE(lineOf(table).empty());
     EXPECT_EQ(lineOf(saved), lineOf(table));
-    EXPECT_EQ(saved.find("\xef\xbf\xbd"), std::string::npos) << "no replacement character anywhere";
+    EXPECT_EQ(saved.find("�"), std::string::npos) << "no replacement character anywhere";
 }
 
 TEST(TagLibrary, TheServedHistoryIsReadFromTheEndOfALargeFile)

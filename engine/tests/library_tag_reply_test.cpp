@@ -41,14 +41,14 @@ TEST(JsonReader, ConformanceTable)
     const Case cases[] = {
         { R"("plain")", true, "plain" },
         { R"("q\" b\\ s\/ \b\f\n\r\t")", true, "q\" b\\ s/ \b\f\n\r\t" },
-        { R"("\u00e9\u00E9")", true, "\xC3\xA9\xC3\xA9" },
-        { R"("\u0041\u07ff\uffff")", true, "A\xDF\xBF\xEF\xBF\xBF" },
-        { R"("\ud83c\udfb9")", true, "\xF0\x9F\x8E\xB9" }, // a surrogate pair is one character
-        { R"("\ud83c")", true, "\xEF\xBF\xBD" },           // a lone high half
-        { R"("\udfb9x")", true, "\xEF\xBF\xBDx" },         // a lone low half
-        { R"("\ud83c\u0041")", true, "\xEF\xBF\xBD" "A" }, // a high half before a non-low escape
-        { R"("\ud83c\ud83c\udfb9")", true, "\xEF\xBF\xBD\xF0\x9F\x8E\xB9" },
-        { "\"raw \x01 \xC3\xA9\"", true, "raw \x01 \xC3\xA9" },
+        { R"("\u00e9\u00E9")", true, "éé" },
+        { R"("\u0041\u07ff\uffff")", true, "A߿\xEF\xBF\xBF" },
+        { R"("\ud83c\udfb9")", true, "🎹" }, // a surrogate pair is one character
+        { R"("\ud83c")", true, "�" },           // a lone high half
+        { R"("\udfb9x")", true, "�x" },         // a lone low half
+        { R"("\ud83c\u0041")", true, "�" "A" }, // a high half before a non-low escape
+        { R"("\ud83c\ud83c\udfb9")", true, "�🎹" },
+        { "\"raw \x01 é\"", true, "raw \x01 é" },
         { R"("\x")", false, "" },
         { R"("\u12g4")", false, "" },
         { R"("\u12)", false, "" },

@@ -40,7 +40,7 @@ TEST(Tokenizer, CaseTable)
     const auto t = tokenize("HiHAT Ünter");
     ASSERT_EQ(t.size(), 3u);
     EXPECT_EQ(t[1].second, "hat");
-    EXPECT_EQ(t[2].second, "\xc3\x9cnter") << "only A to Z are lowered";
+    EXPECT_EQ(t[2].second, "Ünter") << "only A to Z are lowered";
 }
 
 TEST(Tokenizer, ExtensionsAndComponents)

@@ -265,7 +265,7 @@ TEST(VocabularyFile, WritesHeaderAndExampleLines)
     ASSERT_EQ(v.addWord(word("fast", std::nullopt, {}, 90)), "");
 
     const std::string expected
-        = "# Corvel \xe2\x80\x94 your own words. One per line; the app rewrites this file.\n"
+        = "# Corvel — your own words. One per line; the app rewrites this file.\n"
           "# instrument <name> parent=<one of the eighteen> aliases=a,b\n"
           "# concept <name> band=genre|style genre=<word> genre2=<word> style=a,b bpm=<lo>-<hi> aliases=a,b\n"
           "instrument juno parent=chords aliases=juno106,alphajuno\n"

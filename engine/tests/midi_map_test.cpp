@@ -255,7 +255,7 @@ TEST(MidiMap, TheFileRoundTripsByteForByte)
     MidiMap a;
     a.takeoverJump = true;
     a.setPadSize(2, 8);
-    a.setDeviceNames({ "Keys \xc3\xa9" });
+    a.setDeviceNames({ "Keys é" });
     a.startLearn("s0.vol");
     std::vector<MidiMap::Action> out;
     a.handle({ 0, 2, Event::kController, 74, 3, false }, nullptr, out);
@@ -291,7 +291,7 @@ TEST(MidiMap, TheFileRoundTripsByteForByte)
     EXPECT_EQ(std::system(jq.toRawUTF8()), 0) << jq << "\n" << text;
 
     MidiMap b;
-    b.setDeviceNames({ "Keys \xc3\xa9" });
+    b.setDeviceNames({ "Keys é" });
     b.load();
     EXPECT_TRUE(b.loaded());
     ASSERT_EQ(b.bindings().size(), 2u);

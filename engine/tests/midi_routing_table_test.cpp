@@ -130,7 +130,7 @@ TEST(MidiMatrix, TableRoundTripsWithCrlfThroughAReplacedSibling)
     a.setDefaultDevice("Pads");
     a.setLink(2, "Keys", 3);
     a.setLink(20, "", 0);
-    a.setDevices({ "Keys", "Pads", "Drums \xc3\xa9", "4", "5", "6", "7", "8", "9" });
+    a.setDevices({ "Keys", "Pads", "Drums é", "4", "5", "6", "7", "8", "9" });
     EXPECT_EQ(a.devices().size(), 8u);
     ASSERT_TRUE(a.save());
 

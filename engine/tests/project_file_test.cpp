@@ -49,8 +49,7 @@ struct Randomiser
     float number() { return (float) real(-30000.0, 30000.0) / (float) integer(1, 1000); }
     std::string text()
     {
-        static const char* const kPieces[]
-            = { "a", "Kick ", "\"", "\\", "/", "\xc3\xb6", "\xe2\x80\x94", "\t", "{}", "7" };
+        static const char* const kPieces[] = { "a", "Kick ", "\"", "\\", "/", "ö", "—", "\t", "{}", "7" };
         std::string s;
         for (int i = integer(0, 6); i > 0; --i)
             s += kPieces[integer(0, 9)];
@@ -225,7 +224,7 @@ TEST(ProjectText, TheTextIsWhatJucePrintsForTheDocumentsTree)
             // Numbers JSON has no word for, and bytes that are no UTF-8.
             session.bpm = std::numeric_limits<double>::infinity();
             session.masterVolume = std::numeric_limits<float>::quiet_NaN();
-            session.players[0].samplePath = "/a\xff\xfe\x01\x7f\xf0\x9f\x8e\xb9\xed\xa0\x80.wav";
+            session.players[0].samplePath = "/a\xff\xfe\x01\x7f🎹\xed\xa0\x80.wav";
             session.players[0].notes.push_back({ 1.0e300, -1.0e-300, 7, 1.0f });
         }
         ASSERT_EQ(project::toJson(session, &grid), juceText(session, &grid)) << "round " << round;

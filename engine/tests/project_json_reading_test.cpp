@@ -54,8 +54,8 @@ TEST(JsonReading, RefusesNestingDeeperThanTheLimitBeforeJuceRecurses)
 
 TEST(JsonReading, EscapedSurrogatePairsBecomeOneCharacter)
 {
-    const auto note = juce::String::fromUTF8("\xf0\x9f\x8e\xb5"); // U+1F3B5
-    const auto replacement = juce::String::fromUTF8("\xef\xbf\xbd");
+    const auto note = juce::String::fromUTF8("🎵"); // U+1F3B5
+    const auto replacement = juce::String::fromUTF8("�");
     struct Case
     {
         const char* json;
@@ -64,10 +64,10 @@ TEST(JsonReading, EscapedSurrogatePairsBecomeOneCharacter)
     const Case cases[] = {
         { R"({"n":"\ud83c\udfb5"})", note },
         { R"({"n":"a\uD83C\uDFB5b"})", "a" + note + "b" },
-        { R"({"n":"\ud83c"})", replacement },             // high half alone
-        { R"({"n":"\udfb5x"})", replacement + "x" },      // low half alone
-        { R"({"n":"\ud83c\u0041"})", replacement + "A" }, // high half before a plain escape
-        { R"({"n":"\u00e9\\ud83c"})", juce::String::fromUTF8("\xc3\xa9") + "\\ud83c" }, // an escaped backslash
+        { R"({"n":"\ud83c"})", replacement },                                    // high half alone
+        { R"({"n":"\udfb5x"})", replacement + "x" },                             // low half alone
+        { R"({"n":"\ud83c\u0041"})", replacement + "A" },                        // high half before a plain escape
+        { R"({"n":"\u00e9\\ud83c"})", juce::String::fromUTF8("é") + "\\ud83c" }, // an escaped backslash
     };
     for (const auto& c : cases)
         EXPECT_EQ(parsed(c.json)["n"].toString(), c.expected) << c.json;

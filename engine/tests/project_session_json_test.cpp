@@ -133,7 +133,7 @@ TEST(SessionJson, LenientReads)
           } },
         { R"({"players": [{"samplePath": "C:\\Loops\\K\u00f6ln.wav"}, {"samplePath": 12}]})",
           [](auto& s) {
-              EXPECT_EQ(s.players[0].samplePath, "C:\\Loops\\K\xc3\xb6ln.wav");
+              EXPECT_EQ(s.players[0].samplePath, "C:\\Loops\\Köln.wav");
               EXPECT_EQ(s.players[1].samplePath, "12");
           } },
         // Values the engine indexes tables or sizes buffers by are kept in range.

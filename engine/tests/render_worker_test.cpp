@@ -148,11 +148,11 @@ TEST_F(RenderWorkerTest, FinalStatusCountsFailuresClipsAndStops)
     const auto louder = fullScale((int) kTwoBars);
     const auto clipped = run({ { 2, RenderKind::Audio, louder, {}, "kick" } }, session(1.0f));
     EXPECT_EQ(clipped->status(),
-              juce::String::fromUTF8("1 file written  \xe2\x9a\xa0 clipped: 03 (turn the channel fader down and "
+              juce::String::fromUTF8("1 file written  ⚠ clipped: 03 (turn the channel fader down and "
                                      "render again)"));
 
     const auto gone = run({ copyJob(kickFile), copyJob(samples.getChildFile("gone.wav")), copyJob(kickFile) });
-    EXPECT_EQ(gone->status(), juce::String::fromUTF8("2 written \xc2\xb7 kick.wav: the file is gone"));
+    EXPECT_EQ(gone->status(), juce::String::fromUTF8("2 written · kick.wav: the file is gone"));
     EXPECT_EQ(gone->written().size(), 2);
 
     const auto stopped = run(

@@ -126,7 +126,7 @@ TEST(SongSheet, StripsIntentsProgressionAndFillBand)
     SongBlock block;
     block.fillBand = { 9, 7, 0, 1, 2, 3, 4, 5, 6 };
     block.sections = { raw("chorus", 8, 5, { 3, 9 }), raw("verse", 8, 2, { 9 }), raw("intro", 8, 1, { 6 }) };
-    block.sections[0].intents[3] = std::string(199, 'a') + "\xC3\xA9" + "tail"; // 'é' is the 200th character
+    block.sections[0].intents[3] = std::string(199, 'a') + "é" + "tail"; // 'é' is the 200th character
     block.sections[0].intents[4] = "strip 4 does not play";
     block.sections[0].fill = true;
     for (int i = 0; i < 10; ++i)
@@ -137,7 +137,7 @@ TEST(SongSheet, StripsIntentsProgressionAndFillBand)
     ASSERT_EQ(sheet.sections.size(), 3u);
     const SongSection& chorus = sheet.sections[0];
     EXPECT_EQ(chorus.plays, stripsOf({ 3 }));
-    EXPECT_EQ(chorus.intents[3], std::string(199, 'a') + "\xC3\xA9");
+    EXPECT_EQ(chorus.intents[3], std::string(199, 'a') + "é");
     EXPECT_EQ(chorus.intents[4], "");
     EXPECT_TRUE(chorus.fill);
     ASSERT_EQ(chorus.progression.size(), 8u);

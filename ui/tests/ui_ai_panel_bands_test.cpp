@@ -102,7 +102,7 @@ TEST_F(PanelBands, OwnWordsStandOutAndTheOverflowListsTheHiddenOnes)
     const auto& own = panel->bands[0].entries[1];
     EXPECT_TRUE(own.own);
     EXPECT_EQ(own.chip->colour, theme::colours().amber);
-    EXPECT_EQ(own.chip->getTooltip(), utf8("bell, a kind of percussion  \xc2\xb7  right-click to remove"));
+    EXPECT_EQ(own.chip->getTooltip(), utf8("bell, a kind of percussion  ·  right-click to remove"));
     const auto remove = panel->removeMenu("bell");
     juce::PopupMenu::MenuItemIterator it(remove);
     ASSERT_TRUE(it.next());
@@ -113,7 +113,7 @@ TEST_F(PanelBands, OwnWordsStandOutAndTheOverflowListsTheHiddenOnes)
     const auto& band = panel->bands[2];
     ASSERT_GT(band.hidden, 0);
     EXPECT_TRUE(band.moreChip->isVisible());
-    EXPECT_EQ(band.moreChip->getText(), "+" + juce::String(band.hidden) + utf8(" \xe2\x96\xbe"));
+    EXPECT_EQ(band.moreChip->getText(), "+" + juce::String(band.hidden) + utf8(" ▾"));
     std::vector<std::string> names;
     const auto menu = panel->overflowMenu(2, names);
     ASSERT_EQ(int(names.size()), band.hidden);
@@ -147,7 +147,7 @@ TEST_F(PanelBands, RemovingAnOwnInstrumentLeavesItsRowsWithTheParent)
     ASSERT_EQ(panel->tableRows().size(), 7u);
 
     EXPECT_EQ(panel->removeVocab(std::string("bell")), 7);
-    EXPECT_EQ(panel->statusText(), utf8("BELL removed \xe2\x80\x94 7 rows are a plain parent again"));
+    EXPECT_EQ(panel->statusText(), utf8("BELL removed — 7 rows are a plain parent again"));
     EXPECT_EQ(panel->statusColourNow(), kGreen);
     EXPECT_EQ(logLines("vocab:"), juce::StringArray("vocab: removed bell, 7 rows moved"));
     EXPECT_FALSE(library.vocabFile().existsAsFile()) << "an empty vocabulary has no file";

@@ -93,7 +93,7 @@ struct Choosers
 
 TEST_F(PanelFolders, ChipsNameTheFoldersAndNarrowTheTable)
 {
-    EXPECT_EQ(chipCaptions(), juce::StringArray("ALL 40", "LOOPS 12", utf8("OLD 3 \xc2\xb7 AWAY")));
+    EXPECT_EQ(chipCaptions(), juce::StringArray("ALL 40", "LOOPS 12", utf8("OLD 3 · AWAY")));
     EXPECT_FALSE(panel->folderChips[0]->outlined);
     EXPECT_TRUE(panel->folderChips[1]->outlined);
     EXPECT_EQ(panel->folderChips[1]->getTooltip(), old.getFullPathName() + "  (not on this computer right now)");
@@ -133,7 +133,7 @@ TEST_F(PanelFolders, ForgetAsksFirstAndKeepsTheSiblingFolder)
     ASSERT_EQ(system.boxes.size(), 1u);
     EXPECT_EQ(system.boxes[0].title, "Forget these tags?");
     EXPECT_EQ(system.boxes[0].message,
-              utf8("This deletes 12 rows under Loops.\n\nThe samples themselves are untouched \xe2\x80\x94 only what "
+              utf8("This deletes 12 rows under Loops.\n\nThe samples themselves are untouched — only what "
                    "this app worked out about them. Re-analysing costs another run."));
     EXPECT_EQ(system.boxes[0].buttons, juce::StringArray("OK", "Cancel"));
     system.answer(1);
@@ -146,13 +146,13 @@ TEST_F(PanelFolders, ForgetAsksFirstAndKeepsTheSiblingFolder)
     EXPECT_EQ(panel->statusColourNow(), kGreen);
     EXPECT_EQ(readTagsCsv(library.tagsFile()).count(), 28u);
     EXPECT_NE(library.find(keyOf(root) + "/Loops2/s0.wav"), nullptr);
-    EXPECT_EQ(chipCaptions(), juce::StringArray("ALL 28", utf8("OLD 3 \xc2\xb7 AWAY")));
+    EXPECT_EQ(chipCaptions(), juce::StringArray("ALL 28", utf8("OLD 3 · AWAY")));
     EXPECT_TRUE(panel->allChip->isLit());
 
     // With the table's file blocked the counts still stand, in red.
     ASSERT_TRUE(library.tagsFile().getSiblingFile("tags.csv.writing").createDirectory());
     panel->forgetFolder(old.getFullPathName());
-    EXPECT_EQ(panel->statusText(), utf8("3 forgotten, 25 left \xe2\x80\x94 could not write tags.csv"));
+    EXPECT_EQ(panel->statusText(), utf8("3 forgotten, 25 left — could not write tags.csv"));
     EXPECT_EQ(panel->statusColourNow(), kRed);
     ASSERT_TRUE(library.tagsFile().getSiblingFile("tags.csv.writing").deleteRecursively());
 

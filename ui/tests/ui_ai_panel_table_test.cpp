@@ -17,7 +17,7 @@ namespace
 {
 juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
 
-const juce::String kDot = utf8(" \xc2\xb7 ");
+const juce::String kDot = utf8(" · ");
 const juce::Colour kGreen(0xFF5AE3AE), kAmber(0xFFF3AC49), kRed(0xFFED5A6D), kLabel(0xFF938AAD), kBright(0xFFEDE9F3);
 
 class PanelTable : public TaggerFixture
@@ -204,7 +204,7 @@ TEST_F(PanelTable, WhileTheStartUpLoadReadsTheTableThePanelSaysSoAndShowsTheRows
     shown = std::make_unique<AiPanel>(starting); // as the settings window opened at start builds it
     EXPECT_FALSE(starting.rowsIn()) << "the panel did not wait for the rows";
     EXPECT_TRUE(shown->tableRows().empty());
-    EXPECT_EQ(shown->librarySummary().text, utf8("loading the library\xe2\x80\xa6"));
+    EXPECT_EQ(shown->librarySummary().text, utf8("loading the library…"));
     EXPECT_EQ(shown->librarySummary().colour, kLabel);
     EXPECT_EQ(shown->allChip->getText(), "ALL");
     const auto& own = shown->bands[AiPanel::instrumentBand].entries;

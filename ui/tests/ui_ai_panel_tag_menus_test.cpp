@@ -16,8 +16,8 @@ namespace
 {
 juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
 
-const juce::String kSaved = utf8(" \xe2\x80\x94 saved to tags.csv");
-const juce::String kUnknown = utf8("\xe2\x80\x94  (unknown)");
+const juce::String kSaved = utf8(" — saved to tags.csv");
+const juce::String kUnknown = utf8("—  (unknown)");
 const juce::Colour kGreen(0xFF5AE3AE), kAmber(0xFFF3AC49), kRed(0xFFED5A6D);
 
 struct Item

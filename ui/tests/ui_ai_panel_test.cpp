@@ -83,7 +83,7 @@ TEST_F(AiPanelTest, TheTabOpensAfterOneUnlockAndTheSetupFolds)
     EXPECT_TRUE(panel->isUnlocked());
     EXPECT_TRUE(panel->isSetupOpen());
     EXPECT_TRUE(panel->isKeyLoaded()); // the successful unlock activates once more
-    EXPECT_EQ(panel->setupButton->getText(), utf8("AI SETUP  \xe2\x96\xbe"));
+    EXPECT_EQ(panel->setupButton->getText(), utf8("AI SETUP  ▾"));
     EXPECT_FALSE(panel->unlockButton->isVisible());
     EXPECT_TRUE(panel->keyField.isVisible());
     EXPECT_EQ(panel->chooseFolderButton->getBounds(), juce::Rectangle<int>(86, 180, 110, 24));
@@ -91,13 +91,13 @@ TEST_F(AiPanelTest, TheTabOpensAfterOneUnlockAndTheSetupFolds)
 
     click(*panel->setupButton);
     EXPECT_FALSE(panel->isSetupOpen());
-    EXPECT_EQ(panel->setupButton->getText(), utf8("AI SETUP  \xe2\x96\xb8"));
+    EXPECT_EQ(panel->setupButton->getText(), utf8("AI SETUP  ▸"));
     for (juce::Component* c :
          { (juce::Component*) panel->providerButtons[0].get(), (juce::Component*) panel->getKeyButton.get(),
            (juce::Component*) panel->tagModelPick.get(), (juce::Component*) &panel->keyField,
            (juce::Component*) &panel->aiModelField })
         EXPECT_FALSE(c->isVisible());
-    EXPECT_EQ(panel->setupSummary(), utf8("OpenAI  \xc2\xb7  gpt-4.1-mini  \xc2\xb7  no key"));
+    EXPECT_EQ(panel->setupSummary(), utf8("OpenAI  ·  gpt-4.1-mini  ·  no key"));
     EXPECT_EQ(panel->chooseFolderButton->getBounds(), juce::Rectangle<int>(86, 48, 110, 24));
 }
 
@@ -112,7 +112,7 @@ TEST_F(AiPanelTest, APanelGoneBeforeTheUnlockAnswerIsNeverTouched)
 TEST_F(AiPanelTest, KeysAreCleanedRecognisedAndStored)
 {
     unlock();
-    const auto sep = utf8(" \xe2\x80\x94");
+    const auto sep = utf8(" —");
 
     paste("\"sk-t1\"\n");
     EXPECT_EQ(corvel::ui::readKey("openai"), "sk-t1");
@@ -171,7 +171,7 @@ TEST_F(AiPanelTest, AKeyTypedIntoAModelFieldIsRefusedAndReturnInTheKeyFieldStore
             enter(c.field);
         else
             c.field.onFocusLost();
-        EXPECT_EQ(panel->statusText(), utf8("that looks like an API key \xe2\x80\x94 paste it into the key field"));
+        EXPECT_EQ(panel->statusText(), utf8("that looks like an API key — paste it into the key field"));
         EXPECT_EQ(panel->statusColourNow(), juce::Colour(0xFFED5A6D));
         EXPECT_EQ(c.field.getText(), c.shownAfter) << "the key leaves the field";
     }
@@ -204,7 +204,7 @@ TEST_F(AiPanelTest, ARefusingKeyStoreIsReportedWithoutTheKey)
     paste("sk-secret-4711");
 
     EXPECT_EQ(panel->summaryText(),
-              utf8("the key store would not save the key \xe2\x80\x94 quit and reopen Corvel, then paste it again"));
+              utf8("the key store would not save the key — quit and reopen Corvel, then paste it again"));
     EXPECT_EQ(panel->statusText(), panel->summaryText());
     EXPECT_EQ(panel->statusColourNow(), juce::Colour(0xFFED5A6D));
     const auto log = corvel::diagnostics::readAll();
@@ -219,7 +219,7 @@ TEST_F(AiPanelTest, ARefusingKeyStoreIsReportedWithoutTheKey)
 TEST_F(AiPanelTest, TheModelMenuListsTheCatalogueAndTheDefaultIsStoredEmpty)
 {
     unlock();
-    const auto sep = utf8("  \xc2\xb7  ");
+    const auto sep = utf8("  ·  ");
     juce::StringArray texts;
     juce::Array<bool> ticks;
     const auto menu = panel->modelMenu(Job::tagger);
@@ -262,7 +262,7 @@ TEST_F(AiPanelTest, AvoidRepeatsFlipsTheSettingAndCountsTheHistory)
     click(*panel->avoidRepeatsButton);
     EXPECT_EQ(jq(".avoid_repeats"), "true");
     EXPECT_TRUE(panel->avoidRepeatsButton->isLit());
-    EXPECT_TRUE(panel->repeatsLine().endsWith(utf8("rank lower \xe2\x80\x94 remembering 3")));
+    EXPECT_TRUE(panel->repeatsLine().endsWith(utf8("rank lower — remembering 3")));
     panel->setAvoidRepeats(true); // already on
     EXPECT_EQ(jq(".avoid_repeats"), "true");
     panel->setAvoidRepeats(false);
@@ -287,7 +287,7 @@ TEST(AiPanelChips, BandChipsFitTheRoomAndChipsKeepTheirWidths)
     };
     for (const auto& c : cases)
         EXPECT_EQ(corvel::ui::fittingBandChips(c.widths, c.room), c.fitting) << c.what;
-    EXPECT_EQ(corvel::ui::overflowCaption(3), utf8("+3 \xe2\x96\xbe"));
+    EXPECT_EQ(corvel::ui::overflowCaption(3), utf8("+3 ▾"));
     EXPECT_EQ(AiPanel::chipWidth("A"), 56);
     EXPECT_EQ(AiPanel::chipWidth(juce::String::repeatedString("very long folder name ", 8)), 260);
 }
@@ -302,7 +302,7 @@ TEST_F(AiPanelTest, OnScreenClosingTheSetupCommitsTheKeyBeingTyped)
     panel->keyField.setText("sk-typed2", false);
     click(*panel->setupButton);
     EXPECT_EQ(corvel::ui::readKey("openai"), "sk-typed2");
-    EXPECT_EQ(panel->setupSummary(), utf8("OpenAI  \xc2\xb7  gpt-4.1-mini  \xc2\xb7  key set"));
+    EXPECT_EQ(panel->setupSummary(), utf8("OpenAI  ·  gpt-4.1-mini  ·  key set"));
 }
 
 TEST_F(AiPanelTest, TheUnlockedTabShowsTheLitProviderAndAHiddenKey)

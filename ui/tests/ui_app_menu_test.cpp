@@ -134,7 +134,7 @@ TEST_F(AppMenuTest, CommandsCarryTheirNamesKeysAndOrder)
         }
     }
     EXPECT_EQ(manager.getCommandForID(0x2004)->description,
-              juce::String::fromUTF8("Get the track out \xe2\x80\x94 a mix, the samples, or MIDI"));
+              juce::String::fromUTF8("Get the track out — a mix, the samples, or MIDI"));
 }
 
 TEST_F(AppMenuTest, EachCommandReachesTheContent)

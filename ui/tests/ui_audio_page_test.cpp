@@ -20,8 +20,8 @@ using corvel::ui::InputMatrix;
 
 namespace
 {
-const juce::String kNone = juce::String::fromUTF8("\xe2\x80\x94 none \xe2\x80\x94");
-const juce::String kDefault = juce::String::fromUTF8("\xe2\x80\x94 default \xe2\x80\x94");
+const juce::String kNone = juce::String::fromUTF8("— none —");
+const juce::String kDefault = juce::String::fromUTF8("— default —");
 
 class AudioPageTest : public ::testing::Test
 {
@@ -51,7 +51,7 @@ TEST_F(AudioPageTest, ATwoInputDeviceOffersEachInputAndThePair)
     ASSERT_NE(devices.getCurrentAudioDevice(), nullptr);
     EXPECT_EQ(page->channelCount(), 2);
     EXPECT_EQ(page->statusText(), "2 INPUTS AVAILABLE");
-    const auto mic = juce::String::fromUTF8("IN 1 \xc2\xb7 Mic");
+    const auto mic = juce::String::fromUTF8("IN 1 · Mic");
     EXPECT_EQ(page->playerChoices[0]->getItems(), juce::StringArray(kDefault, kNone, mic, "IN 2", "IN 1+2"));
     EXPECT_EQ(page->defaultChoice.getItems(), juce::StringArray(kNone, mic, "IN 2", "IN 1+2"));
     // A first run picks the first pair as the default.
@@ -88,9 +88,9 @@ TEST_F(AudioPageTest, FewOrNoInputsAndALinkBeyondTheDevice)
         inputs.setLink(5, { 5, false }); // a saved link to input 6
         auto page = makePage({});
         EXPECT_EQ(page->channelCount(), 0);
-        EXPECT_EQ(page->statusText(), juce::String::fromUTF8("NO INPUTS \xe2\x80\x94 CHECK THE AUDIO DEVICE TAB"));
+        EXPECT_EQ(page->statusText(), juce::String::fromUTF8("NO INPUTS — CHECK THE AUDIO DEVICE TAB"));
         EXPECT_EQ(page->playerChoices[0]->getItems(), juce::StringArray(kDefault, kNone));
-        EXPECT_EQ(page->playerChoices[5]->shownText(), juce::String::fromUTF8("IN 6 \xc2\xb7 NOT CONNECTED"));
+        EXPECT_EQ(page->playerChoices[5]->shownText(), juce::String::fromUTF8("IN 6 · NOT CONNECTED"));
         EXPECT_FALSE(page->hearButtons[5]->enabled);
         EXPECT_EQ(inputs.link(5), (ChannelPair{ 5, false })); // kept in the table
 

@@ -120,7 +120,7 @@ TEST(SelectField, MenuTicksTheSelectionAndReportsEveryChoice)
     EXPECT_EQ(field->shownText(), "1/4");
 
     field->setSelected(40);
-    EXPECT_EQ(field->shownText(), juce::String::fromUTF8("\xe2\x80\x94"));
+    EXPECT_EQ(field->shownText(), juce::String::fromUTF8("—"));
     {
         // Its owner sets the text on every refresh: only a new text is painted.
         corvel::test::RepaintCounter repaints(*field);

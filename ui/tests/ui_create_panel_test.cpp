@@ -17,7 +17,7 @@ namespace
 using namespace corvel::ui;
 using corvel::test::colourNear;
 
-const juce::String kDown = juce::String::fromUTF8(" \xe2\x96\xbe");
+const juce::String kDown = juce::String::fromUTF8(" ▾");
 
 juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
 
@@ -86,14 +86,14 @@ protected:
 
 TEST_F(CreatePanelTest, DefaultsShowEveryPlayerOnInAiWithTempoAndKeyKeptInALoop)
 {
-    EXPECT_EQ(panel->summary(), utf8("8 on \xc2\xb7 8 AI"));
+    EXPECT_EQ(panel->summary(), utf8("8 on · 8 AI"));
     EXPECT_EQ(panel->renderPill().getText(), "RENDER 8");
     EXPECT_TRUE(panel->renderPill().enabled);
     for (int k = 0; k < 8; ++k)
     {
         EXPECT_EQ(panel->instrumentButton(k).getText(), "AUTO" + kDown);
         EXPECT_TRUE(panel->instrumentButton(k).outlined);
-        EXPECT_EQ(panel->switchPill(k).getText(), juce::String(k + 1) + utf8("  \xc2\xb7  ON "));
+        EXPECT_EQ(panel->switchPill(k).getText(), juce::String(k + 1) + utf8("  ·  ON "));
         EXPECT_TRUE(panel->modePill(k, CreateMode::Ai).isLit());
     }
     EXPECT_TRUE(panel->keepBpmPill().isLit());
@@ -362,10 +362,9 @@ TEST_F(CreatePanelTest, RenderHandsOverTheOnPlayersAndShowsWhatCameBack)
 {
     click(panel->switchPill(1));
     click(panel->switchPill(6));
-    const std::vector<std::pair<int, const char*>> kinds{ { RenderKind::Copies, "copying\xe2\x80\xa6" },
-                                                          { RenderKind::Midi, "writing the parts\xe2\x80\xa6" },
-                                                          { RenderKind::Audio,
-                                                            "rendering at the project tempo\xe2\x80\xa6" } };
+    const std::vector<std::pair<int, const char*>> kinds{ { RenderKind::Copies, "copying…" },
+                                                          { RenderKind::Midi, "writing the parts…" },
+                                                          { RenderKind::Audio, "rendering at the project tempo…" } };
     for (const auto& [kind, busyText] : kinds)
     {
         SCOPED_TRACE(busyText);
@@ -397,10 +396,10 @@ TEST_F(CreatePanelTest, RenderHandsOverTheOnPlayersAndShowsWhatCameBack)
     EXPECT_TRUE(panel->grabButton().isVisible());
     EXPECT_FALSE(panel->renderPill().isVisible());
     EXPECT_EQ(panel->grabButton().files.size(), 3);
-    EXPECT_EQ(panel->grabButton().caption(), utf8("GRAB 3 FILES  \xe2\x86\x92  DAW"));
+    EXPECT_EQ(panel->grabButton().caption(), utf8("GRAB 3 FILES  →  DAW"));
     EXPECT_EQ(panel->status(), "3 files in /tmp");
     panel->grabButton().files = { "/tmp/a.wav" };
-    EXPECT_EQ(panel->grabButton().caption(), utf8("GRAB 1 FILE  \xe2\x86\x92  DAW"));
+    EXPECT_EQ(panel->grabButton().caption(), utf8("GRAB 1 FILE  →  DAW"));
 
     // A render whose panel went first finds nothing to update.
     panel->refresh();
@@ -473,7 +472,7 @@ TEST_F(CreatePanelTest, WithoutSettingsEveryControlIsInert)
     click(bare.renderPill());
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(bare.summary().isEmpty());
-    EXPECT_EQ(bare.switchPill(0).getText(), utf8("1  \xc2\xb7  ON "));
+    EXPECT_EQ(bare.switchPill(0).getText(), utf8("1  ·  ON "));
     EXPECT_TRUE(bare.keepBpmPill().isLit());
 }
 

@@ -225,7 +225,7 @@ TEST_F(MapOverlayTest, LabelsOnlyOnControlsBigEnoughAndTheBannerAtTheBottom)
     EXPECT_EQ(banner.getY(), 300 - 34);
     EXPECT_EQ(banner.getHeight(), 26);
     EXPECT_EQ(banner.getX(), (600 - banner.getWidth()) / 2);
-    EXPECT_EQ(overlay.bannerText(), juce::String::fromUTF8("MOVE A KNOB OR PRESS A PAD  \xe2\x86\x92  CUTOFF"));
+    EXPECT_EQ(overlay.bannerText(), juce::String::fromUTF8("MOVE A KNOB OR PRESS A PAD  →  CUTOFF"));
     EXPECT_TRUE(colourNear(image.getPixelAt(banner.getX() + 3, banner.getY() + 3), p.panel));
     EXPECT_TRUE(
         colourNear(image.getPixelAt(590, 10), p.window.overlaidWith(juce::Colours::black.withAlpha(juce::uint8(107)))));

@@ -335,10 +335,10 @@ TEST_F(MappingPageTest, TheStatusCountsMappingsAndWarnsWithoutAController)
     corvel::ui::MidiRouter router(transport, players, nullptr, std::move(ports));
     router.setMidiMap(&map);
 
-    EXPECT_EQ(page->statusText(), juce::String::fromUTF8("NOTHING MAPPED YET  \xc2\xb7  NO CONTROLLER OPEN"));
+    EXPECT_EQ(page->statusText(), juce::String::fromUTF8("NOTHING MAPPED YET  ·  NO CONTROLLER OPEN"));
     EXPECT_EQ(page->statusColour(), theme::colours().amber);
     map.assign(listensTo(MidiMapType::Cc, 2), "t.bpm");
-    EXPECT_EQ(page->statusText(), juce::String::fromUTF8("1 MAPPING  \xc2\xb7  NO CONTROLLER OPEN"));
+    EXPECT_EQ(page->statusText(), juce::String::fromUTF8("1 MAPPING  ·  NO CONTROLLER OPEN"));
     router.openInputs({ "Pads" });
     map.assign(listensTo(MidiMapType::Cc, 3), "t.swing");
     map.assign(listensTo(MidiMapType::Cc, 4), "s0.filter");

@@ -169,7 +169,7 @@ TEST_F(MasterBarTest, LayoutMovesClipsAndSharesTheStatusSpace)
 TEST_F(MasterBarTest, ALongMessageBreaksOntoASecondLineWithItsHintWhole)
 {
     const auto message = juce::String::fromUTF8(
-        "could not open \"Kick_Deep_Sub_Long_01.txt\" as audio \xe2\x80\x94 try a WAV, AIFF, FLAC or Ogg file");
+        "could not open \"Kick_Deep_Sub_Long_01.txt\" as audio — try a WAV, AIFF, FLAC or Ogg file");
     bar.setStatus(message, juce::Colours::orange);
     const int width = bar.statusArea().getWidth();
     ASSERT_GT(width, 0);
@@ -183,7 +183,7 @@ TEST_F(MasterBarTest, ALongMessageBreaksOntoASecondLineWithItsHintWhole)
     const auto cut = MasterBar::statusLines(juce::String::repeatedString("could not write tags.csv ", 20), width);
     ASSERT_EQ(cut.size(), 2);
     EXPECT_TRUE(cut[0].startsWith("could not write"));
-    EXPECT_TRUE(cut[1].endsWith(juce::String::fromUTF8("\xe2\x80\xa6")));
+    EXPECT_TRUE(cut[1].endsWith(juce::String::fromUTF8("…")));
 }
 
 // A long path gives up its middle, so the hint after it stays readable.
@@ -191,7 +191,7 @@ TEST_F(MasterBarTest, ALongPathIsShortenedInTheMiddleSoTheHintAfterItStays)
 {
     const juce::String path = "/home/musician/Music/Sample Packs Vol 3/Drums/Kick_Hard_01.wav";
     const juce::String folder = "/home/musician/Music/Packs/Deep_House_Essentials/Drums/Kick_01.wav"; // 58 + 8
-    const auto hint = juce::String::fromUTF8(": the file is gone \xe2\x80\x94 pick it again from its folder");
+    const auto hint = juce::String::fromUTF8(": the file is gone — pick it again from its folder");
     // The main window's bar on a 1280 and a 1920 px wide screen.
     for (const int barWidth : { 1278, 1918 })
         for (const auto& file : { folder, path })
@@ -214,8 +214,7 @@ TEST_F(MasterBarTest, ALongPathIsShortenedInTheMiddleSoTheHintAfterItStays)
                                       "master_bar_long_path_" + juce::String(barWidth));
             if (barWidth < 1900) // too long for two lines there: the path gives up its middle
             {
-                EXPECT_TRUE(shown.contains(juce::String::fromUTF8("\xe2\x80\xa6")) && shown.contains("_01.wav: the"))
-                    << shown;
+                EXPECT_TRUE(shown.contains(juce::String::fromUTF8("…")) && shown.contains("_01.wav: the")) << shown;
             }
             else
             {
@@ -228,7 +227,7 @@ TEST_F(MasterBarTest, DroppedBlocksShowBeforeTheMessageWhoseColourStays)
 {
     bar.setStatus("saved a.corvel", juce::Colours::green);
     bar.setDropped(3);
-    EXPECT_EQ(bar.statusLine(), "DROPPED 3  " + juce::String::fromUTF8("\xc2\xb7") + "  saved a.corvel");
+    EXPECT_EQ(bar.statusLine(), "DROPPED 3  " + juce::String::fromUTF8("·") + "  saved a.corvel");
     bar.setStatus({}, juce::Colours::green);
     EXPECT_EQ(bar.statusLine(), "DROPPED 3");
     EXPECT_FALSE(bar.statusArea().isEmpty()); // shown with no message at all

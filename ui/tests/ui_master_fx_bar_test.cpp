@@ -55,7 +55,7 @@ TEST_F(FxBar, MapTargetsComeSectionBySectionThenTheMasterColumn)
     all.push_back("m.format");
     ASSERT_EQ(idsOf(registry), all);
 
-    const auto dot = juce::String::fromUTF8("\xc2\xb7").toStdString();
+    const auto dot = juce::String::fromUTF8("·").toStdString();
     const struct
     {
         const char* id;

@@ -40,10 +40,10 @@ TEST_F(MidiPageTest, APlayersListOffersTheDefaultAndEveryOtherOpenDevice)
 {
     auto& choice = *page->playerChoices[4];
     ASSERT_EQ(choice.getItems().size(), 1 + 17 + 17);
-    EXPECT_EQ(choice.getItems()[0], juce::String::fromUTF8("\xe2\x80\x94 none \xe2\x80\x94"));
+    EXPECT_EQ(choice.getItems()[0], juce::String::fromUTF8("— none —"));
     EXPECT_EQ(choice.getItems()[1], "OMNI");
     EXPECT_EQ(choice.getItems()[17], "CH 16");
-    EXPECT_EQ(choice.getItems()[18 + 3], juce::String::fromUTF8("B \xc2\xb7 CH 3"));
+    EXPECT_EQ(choice.getItems()[18 + 3], juce::String::fromUTF8("B · CH 3"));
     EXPECT_EQ(page->defaultChoice.getItems(), juce::StringArray(choice.getItems()[0], "A", "B"));
     EXPECT_EQ(page->defaultChoice.getSelected(), 1);
 
@@ -66,7 +66,7 @@ TEST_F(MidiPageTest, APlayersListOffersTheDefaultAndEveryOtherOpenDevice)
     // The default becomes B: A is now one of the others.
     page->defaultChoice.onChange(2);
     EXPECT_EQ(routing.defaultDevice(), "B");
-    EXPECT_EQ(page->playerChoices[0]->getItems()[18], juce::String::fromUTF8("A \xc2\xb7 OMNI"));
+    EXPECT_EQ(page->playerChoices[0]->getItems()[18], juce::String::fromUTF8("A · OMNI"));
     page->defaultChoice.onChange(0);
     EXPECT_EQ(routing.defaultDevice(), "");
     EXPECT_EQ(page->playerChoices[0]->getItems().size(), 1 + 17 + 34);
@@ -80,12 +80,12 @@ TEST_F(MidiPageTest, ALinkToAClosedDeviceKeepsItsSettingAndSaysSo)
     auto& choice = *page->playerChoices[7];
     ASSERT_EQ(choice.getItems().size(), 36);
     EXPECT_EQ(choice.getSelected(), 35);
-    EXPECT_EQ(choice.shownText(), juce::String::fromUTF8("C \xc2\xb7 CH 2 \xc2\xb7 NOT CONNECTED"));
+    EXPECT_EQ(choice.shownText(), juce::String::fromUTF8("C · CH 2 · NOT CONNECTED"));
 
     routing.setOpenDevices({});
     routing.rebuild();
     page->tick(); // the open count changed: refreshed
-    EXPECT_EQ(page->statusText(), juce::String::fromUTF8("NO CONTROLLERS \xe2\x80\x94 SWITCH ONE ON IN I/O"));
+    EXPECT_EQ(page->statusText(), juce::String::fromUTF8("NO CONTROLLERS — SWITCH ONE ON IN I/O"));
     EXPECT_EQ(page->playerChoices[0]->getItems().size(), 18);
 }
 

@@ -38,7 +38,7 @@ struct Titled : public juce::DocumentWindow
 TEST(NativeWindowName, ATitledWindowsNameReachesTheWindowManagerInUtf8AndFollowsAChange)
 {
     CORVEL_NEEDS_DISPLAY();
-    const auto title = juce::String::fromUTF8("Corvel \xe2\x80\x94 settings");
+    const auto title = juce::String::fromUTF8("Corvel — settings");
     Titled window(title);
     juce::Component untitled; // no title bar: left alone
     untitled.setBounds(10, 10, 100, 100);
@@ -48,7 +48,7 @@ TEST(NativeWindowName, ATitledWindowsNameReachesTheWindowManagerInUtf8AndFollows
     EXPECT_EQ(netWmName(window), "_NET_WM_NAME(UTF8_STRING) = \"" + title + "\"");
     EXPECT_TRUE(netWmName(untitled).contains("not found")) << netWmName(untitled);
 
-    window.setName(juce::String::fromUTF8("Corvel \xe2\x80\x94 sp\xc3\xa4ter"));
+    window.setName(juce::String::fromUTF8("Corvel — später"));
     corvel::ui::nameNativeWindows();
     EXPECT_EQ(netWmName(window), "_NET_WM_NAME(UTF8_STRING) = \"" + window.getName() + "\"");
 }

@@ -88,7 +88,6 @@ TEST_F(ProjectsPageTest, TheThreeButtonsCallTheirCallbacks)
         corvel::test::clickAt(*b, { 4.0f, 4.0f });
     EXPECT_EQ(calls, "new save open");
     EXPECT_EQ(page.saveButton.getTooltip(), "Ctrl+S");
-    EXPECT_EQ(page.newButton.getTooltip(),
-              juce::String::fromUTF8("Clear every strip and start again \xe2\x80\x94 Ctrl+N"));
+    EXPECT_EQ(page.newButton.getTooltip(), juce::String::fromUTF8("Clear every strip and start again — Ctrl+N"));
 }
 } // namespace

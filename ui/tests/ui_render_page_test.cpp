@@ -193,7 +193,7 @@ TEST_F(RenderPageTest, RowsFollowTheProvidersAndTheButtonCountsTheChoices)
     auto page = makePage();
 
     EXPECT_EQ(page->row(0).info, "0.73 BAR");
-    EXPECT_EQ(page->row(1).info, juce::String::fromUTF8("2.00 BAR \xc2\xb7 ROLL"));
+    EXPECT_EQ(page->row(1).info, juce::String::fromUTF8("2.00 BAR · ROLL"));
     EXPECT_EQ(page->row(1).name, "hat");
     EXPECT_FALSE(page->row(2).loaded);
     EXPECT_FALSE(page->row(2).renderPill.isVisible());

@@ -110,7 +110,7 @@ TEST(SampleMetaEditor, AMusiciansInstrumentNameNeverStaysWithoutItsInstrument)
     auto row = storedRow();
     row.instrument = {};
     SampleMetaEditor editor(row, {}, nullptr);
-    EXPECT_EQ(editor.instrumentButton.getText(), juce::String::fromUTF8("\xe2\x80\x94  pick\xe2\x80\xa6"));
+    EXPECT_EQ(editor.instrumentButton.getText(), juce::String::fromUTF8("—  pick…"));
     SampleTags out;
     juce::String message;
     ASSERT_TRUE(editor.readTags(out, message));

@@ -22,7 +22,7 @@ using corvel::test::mouseAt;
 using corvel::test::pumpUntil;
 namespace lib = corvel::library;
 
-const juce::String kDot = juce::String::fromUTF8(" \xc2\xb7 ");
+const juce::String kDot = juce::String::fromUTF8(" · ");
 
 juce::Point<float> centre(juce::Rectangle<int> r) { return r.getCentre().toFloat(); }
 
@@ -192,7 +192,7 @@ TEST_F(ScenesPanelTest, LabelsShowNamesOrTheirDefaults)
     EXPECT_EQ(panel.rowLabel(2), "BREAK"); // fill rows: the stored name, upper case
     EXPECT_EQ(panel.columnLabel(0), "PART 1");
     EXPECT_EQ(panel.columnLabel(1), "DROP");
-    EXPECT_EQ(panel.cellLabel(1, 2), juce::String::fromUTF8("2\xc2\xb7"
+    EXPECT_EQ(panel.cellLabel(1, 2), juce::String::fromUTF8("2·"
                                                             "3"));
     EXPECT_EQ(panel.cellLabel(0, 2), "peak");
     EXPECT_EQ(panel.rowLabel(7), "");
@@ -392,9 +392,9 @@ TEST_F(ScenesPanelTest, RenamesWriteTrimmedTextAndBlanksBringTheDefaultBack)
     // A column, committed by a click elsewhere; the stored name is edited, not the default.
     panel.beginRename(Hit::ColumnName, -1, 2);
     EXPECT_EQ(panel.renameEditor()->getText(), "");
-    panel.renameEditor()->setText(juce::String::fromUTF8("  Dr\xc3\xb6p "), false);
+    panel.renameEditor()->setText(juce::String::fromUTF8("  Dröp "), false);
     click(centre(ScenesPanel::allBox()));
-    EXPECT_EQ(grid.columnNames[2], "Dr\xc3\xb6p");
+    EXPECT_EQ(grid.columnNames[2], "Dröp");
     EXPECT_EQ(gridChanges, 2);
 
     // Escape cancels: nothing written, nothing called.
@@ -568,8 +568,8 @@ TEST_F(ScenesPanelTest, CellMenusListTheirItemsAndTickTheLength)
     EXPECT_TRUE(ids(5, 0).empty());
 
     const auto items = panel.cellMenuItems(0, 2);
-    EXPECT_EQ(items[0].text, juce::String::fromUTF8("Jump on the bar \xe2\x80\x94 full"));
-    EXPECT_EQ(items[1].text, juce::String::fromUTF8("Jump on the bar \xe2\x80\x94 players only"));
+    EXPECT_EQ(items[0].text, juce::String::fromUTF8("Jump on the bar — full"));
+    EXPECT_EQ(items[1].text, juce::String::fromUTF8("Jump on the bar — players only"));
     EXPECT_EQ(items[2].text, "Overwrite with this moment");
     EXPECT_EQ(items[8].text, "Length: 16 bars");
     EXPECT_EQ(panel.cellMenuItems(1, 0)[0].text, "Save this moment here");
@@ -664,7 +664,7 @@ TEST_F(ScenesPanelTest, HoldAndFillByClickAndByMapTarget)
     fills.clear();
     click(centre(panel.fillBox()));
     EXPECT_TRUE(fills.empty());
-    EXPECT_TRUE(panel.getTooltip().startsWith(juce::String::fromUTF8("No fill written yet \xe2\x80\x94 press CREATE")));
+    EXPECT_TRUE(panel.getTooltip().startsWith(juce::String::fromUTF8("No fill written yet — press CREATE")));
     panel.mouseMove(mouseAt(panel, centre(panel.holdBox()), centre(panel.holdBox())));
     EXPECT_EQ(panel.getTooltip(), "");
     panel.setFillAvailable(true);

@@ -37,7 +37,7 @@ TEST_F(Settings, WithoutADeviceSevenTabsAndTheDevicePagesOpenGeneral)
     auto window = rig.window();
     EXPECT_EQ(tabNames(*window),
               juce::StringArray({ "GENERAL", "AI", "SAMPLES", "TIME-STRETCH", "PROJECTS", "RENDER", "ABOUT" }));
-    EXPECT_EQ(window->getName(), juce::String::fromUTF8("Corvel \xe2\x80\x94 settings"));
+    EXPECT_EQ(window->getName(), juce::String::fromUTF8("Corvel — settings"));
     EXPECT_EQ(window->getWidth(), 900);
     EXPECT_EQ(window->getHeight(), 660);
     ASSERT_NE(window->getConstrainer(), nullptr);

@@ -135,12 +135,12 @@ TEST(CopyableName, DisplayTexts)
         bool warning;
         const char* shown;
     } cases[] = {
-        { "Deep House Kick 04A.wav", false, "Deep House\xe2\x80\xa6" }, // 19 characters and ".wav"
+        { "Deep House Kick 04A.wav", false, "Deep House…" }, // 19 characters and ".wav"
         { ".wav", false, ".wav" },
-        { "", false, "\xe2\x80\x94" },
+        { "", false, "—" },
         { "kick.wav", false, "kick" },
         { "kick", false, "kick" },
-        { "my.loop.take.wav", false, "my.loop.ta\xe2\x80\xa6" },
+        { "my.loop.take.wav", false, "my.loop.ta…" },
         { "could not decode kick.wav", true, "could not decode kick.wav" },
     };
     for (const auto& c : cases)

@@ -113,7 +113,7 @@ int measuredDelay(const corvel::PlayerState& first)
 
 TEST_F(TimeStretch, ThePipelineLineIsWhereTheSoundComesOutAndFollowsWindow)
 {
-    EXPECT_EQ(TimeStretchPage::pipelineText(2048), juce::String::fromUTF8("2048 frames  \xc2\xb7  42.7 ms"));
+    EXPECT_EQ(TimeStretchPage::pipelineText(2048), juce::String::fromUTF8("2048 frames  ·  42.7 ms"));
 
     auto& p = build();
     int shown[2] = {};

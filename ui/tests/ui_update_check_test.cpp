@@ -160,8 +160,7 @@ TEST_F(UpdateCheckTest, AMusiciansCheckAlwaysAnswersAfterItsDoneCall)
     serveFile(R"({"version":" 0.1.18 ","notes":"Two new genres.","url":"https://downloads.example/corvel"})");
     ASSERT_TRUE(checkNowAndWait());
     EXPECT_EQ(lastBox().title, "Update available");
-    EXPECT_EQ(lastBox().message,
-              juce::String::fromUTF8("Corvel 0.1.18 is out \xe2\x80\x94 you have 0.1.17.\n\nTwo new genres."));
+    EXPECT_EQ(lastBox().message, juce::String::fromUTF8("Corvel 0.1.18 is out — you have 0.1.17.\n\nTwo new genres."));
     EXPECT_EQ(lastBox().buttons, juce::StringArray({ "Download", "Later", "Skip this version" }));
     system.answer(0);
     EXPECT_EQ(system.opened, juce::StringArray({ "https://downloads.example/corvel" }));

@@ -34,7 +34,7 @@ TEST(VocabEditor, AnInstrumentIsFiledUnderAKindOfAFamily)
         parents.push_back(e.instrument->parent);
     });
     EXPECT_EQ(editor.family.shownText(), "Harmony");
-    EXPECT_EQ(editor.kindOf.shownText(), juce::String::fromUTF8("MONO \xe2\x80\x94 one note, like keys/piano"));
+    EXPECT_EQ(editor.kindOf.shownText(), juce::String::fromUTF8("MONO — one note, like keys/piano"));
     EXPECT_EQ(editor.nameField.getTextToShowWhenEmpty(), "bell");
     editor.setName("bell");
     editor.confirm();

@@ -96,7 +96,7 @@ void MainComponent::buildTrack(const juce::String& brief)
         toggleCreatePanel();
     if (library.index().count() == 0)
     {
-        buildStatus(utf8("no samples indexed \xe2\x80\x94 analyse a folder in \xe2\x9a\x99"));
+        buildStatus(utf8("no samples indexed — analyse a folder in ⚙"));
         return;
     }
     if (producer.isBusy())
@@ -118,7 +118,7 @@ void MainComponent::buildTrack(const juce::String& brief)
     const auto on = std::count_if(slots.begin(), slots.end(), [](const auto& s) { return s.on; });
     if (on == 0)
     {
-        buildStatus(utf8("every player is kept \xe2\x80\x94 switch one on under CREATE \xe2\x96\xbe"));
+        buildStatus(utf8("every player is kept — switch one on under CREATE ▾"));
         return;
     }
 
@@ -148,7 +148,7 @@ void MainComponent::buildTrack(const juce::String& brief)
 
     if (! createSet.isDefault())
     {
-        juce::String line = utf8("build: settings \xe2\x80\x94");
+        juce::String line = utf8("build: settings —");
         static const char* const words[] = { "ai", "midi", "rnd" };
         for (int k = 0; k < kStrips; ++k)
         {
@@ -158,9 +158,9 @@ void MainComponent::buildTrack(const juce::String& brief)
                 line << "(" << instrumentName(slot.instrument) << ")";
         }
         if (createSet.keepBpm)
-            line << utf8(" \xc2\xb7 keep bpm");
+            line << utf8(" · keep bpm");
         if (createSet.keepKey)
-            line << utf8(" \xc2\xb7 keep key");
+            line << utf8(" · keep key");
         corvel::diagnostics::log(line);
     }
 
@@ -169,7 +169,7 @@ void MainComponent::buildTrack(const juce::String& brief)
         startProducer(brief, target);
     else
     {
-        corvel::diagnostics::log("build: " + quoted(brief) + utf8(" \xe2\x80\x94 no API key, name parser only"));
+        corvel::diagnostics::log("build: " + quoted(brief) + utf8(" — no API key, name parser only"));
         askForKey(target);
     }
 }
@@ -178,13 +178,13 @@ void MainComponent::finishRandomOnly(int served, int placed)
 {
     juce::String text;
     if (placed < 1)
-        text = utf8("nothing to randomize \xe2\x80\x94 point the strips at instruments the library holds");
+        text = utf8("nothing to randomize — point the strips at instruments the library holds");
     else
         text << placed << (placed == 1 ? " strip" : " strips") << " randomized";
     if (placed > 0 && placed < served)
         text << ", " << (served - placed) << " with nothing indexed";
     buildStatus(text);
-    corvel::diagnostics::log(utf8("build: RND only \xe2\x80\x94 ") + text);
+    corvel::diagnostics::log(utf8("build: RND only — ") + text);
     if (placed > 0 && ! rig.transport.isPlaying())
         rig.transport.setPlaying(true);
 }
@@ -199,8 +199,8 @@ void MainComponent::startProducer(const juce::String& brief, const corvel::libra
     lastBrief = brief;
     auto& button = bar->createButton();
     button.setBusy(true);
-    buildStatus(utf8("the producer is thinking\xe2\x80\xa6"));
-    corvel::diagnostics::log("build: " + quoted(brief) + utf8(" \xe2\x80\x94 asking ")
+    buildStatus(utf8("the producer is thinking…"));
+    corvel::diagnostics::log("build: " + quoted(brief) + utf8(" — asking ")
                              + corvel::ui::providerName(aiSettings.provider) + " "
                              + aiSettings.model(corvel::ui::Job::producer) + " against "
                              + juce::String((int) library.index().count()) + " rows");
@@ -529,11 +529,11 @@ void MainComponent::landBuildByName()
         report << ", " << parked << " parked on loop strips";
     if (plan.target.bpm)
         report << " at " << *plan.target.bpm;
-    report << utf8(" \xe2\x80\x94 no model, name parser only");
+    report << utf8(" — no model, name parser only");
     if (midiOnly > 0)
         report << ", " << midiOnly << " MIDI-only strips need a key";
     showBuildSummary(report, plan.target.bpm ? std::optional<int>(*plan.target.bpm) : std::nullopt);
-    corvel::diagnostics::log(utf8("build: done \xe2\x80\x94 ") + report);
+    corvel::diagnostics::log(utf8("build: done — ") + report);
     if (loaded > 0 && ! rig.transport.isPlaying())
         rig.transport.setPlaying(true);
 }
@@ -561,7 +561,7 @@ void MainComponent::stepCrate(int stripIndex, int step)
             voiceBuiltSample(player, stripPlayers[player].instrument);
             shown();
             buildStatus(juce::String(pos + 1) + " of " + juce::String(n) + " in the crate"
-                        + utf8(entry.wild ? " \xc2\xb7 wild" : " \xc2\xb7 ranked"));
+                        + utf8(entry.wild ? " · wild" : " · ranked"));
             return;
         }
     }

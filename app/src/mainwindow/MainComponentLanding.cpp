@@ -20,7 +20,7 @@ using namespace buildtext;
 
 namespace
 {
-const juce::String kDot = juce::String::fromUTF8(" \xc2\xb7 ");
+const juce::String kDot = juce::String::fromUTF8(" · ");
 
 int keyOf(const corvel::library::Target& target)
 {
@@ -96,7 +96,7 @@ void MainComponent::onPlanLanded(const Sheet& sheet)
     if (target.root)
         line << kDot << utf8(*target.root) << (target.scale ? " " + utf8(*target.scale) : juce::String());
     if (! sheet.progression.empty())
-        line << juce::String::fromUTF8(" \xc2\xb7") << chordsOf(sheet.progression, key);
+        line << juce::String::fromUTF8(" ·") << chordsOf(sheet.progression, key);
     if (! sheet.genreSheet.empty())
         line << kDot << "sheet " << utf8(sheet.genreSheet);
     line << kDot << "swing " << sheet.swing << " (stored)" << kDot << "energy " << sheet.energy;
@@ -230,9 +230,9 @@ void MainComponent::onSectionLanded(const corvel::ui::SectionResult& result)
     const juce::String role = corvel::ui::AiProducer::roleName(result.role);
     if (result.error.isNotEmpty())
         appendDetail(buildDetail, role + " agent failed; its strips are search-only");
-    juce::String line = "build: " + role + " (wave " + juce::String(result.wave) + ")"
-                        + (result.error.isEmpty() ? juce::String(" landed")
-                                                  : juce::String::fromUTF8(" FAILED \xe2\x80\x94 ") + result.error);
+    juce::String line
+        = "build: " + role + " (wave " + juce::String(result.wave) + ")"
+          + (result.error.isEmpty() ? juce::String(" landed") : juce::String::fromUTF8(" FAILED — ") + result.error);
     for (int k = 0; k < kStrips; ++k)
         if (result.strips[(size_t) k])
         {
@@ -305,11 +305,11 @@ void MainComponent::reportBuild(const juce::String& extra)
     if (landedSheet.target.bpm)
         line << " at " << *landedSheet.target.bpm;
     if (! landedSheet.progression.empty())
-        line << juce::String::fromUTF8(" \xc2\xb7") << chordsOf(landedSheet.progression, keyOf(landedSheet.target));
+        line << juce::String::fromUTF8(" ·") << chordsOf(landedSheet.progression, keyOf(landedSheet.target));
     if (writingMask != 0)
-        line << juce::String::fromUTF8(" \xc2\xb7 writing:") << rolesOf(writingMask);
+        line << juce::String::fromUTF8(" · writing:") << rolesOf(writingMask);
     else if (arrangingMask != 0)
-        line << juce::String::fromUTF8(" \xc2\xb7 arranging the song:") << rolesOf(arrangingMask);
+        line << juce::String::fromUTF8(" · arranging the song:") << rolesOf(arrangingMask);
     else if (songState.songRow >= 0 && songState.anchorCaptured)
         line << kDot << "song on row " << (songState.songRow + 1);
     if (extra.isNotEmpty())
@@ -320,7 +320,7 @@ void MainComponent::reportBuild(const juce::String& extra)
     const auto& bpm = landedSheet.target.bpm;
     showBuildSummary(line, bpm ? std::optional<int>(*bpm) : std::nullopt);
     if (writingMask == 0)
-        corvel::diagnostics::log(juce::String::fromUTF8("build: done \xe2\x80\x94 ") + line);
+        corvel::diagnostics::log(juce::String::fromUTF8("build: done — ") + line);
 }
 
 void MainComponent::onProducerFailed(const juce::String& error, const corvel::library::Target& target)
@@ -328,7 +328,7 @@ void MainComponent::onProducerFailed(const juce::String& error, const corvel::li
     const auto shown = corvel::diagnostics::withoutControls(error);
     landedSheet = Sheet{}; // the done call must not report an earlier build's numbers
     buildStatus(shown);
-    corvel::diagnostics::log(juce::String::fromUTF8("build: the master producer failed \xe2\x80\x94 ") + shown);
+    corvel::diagnostics::log(juce::String::fromUTF8("build: the master producer failed — ") + shown);
     corvel::ui::systemSeam().showMessage(
         juce::MessageBoxIconType::WarningIcon, "The producer could not run",
         error

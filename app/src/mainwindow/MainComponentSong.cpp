@@ -16,7 +16,7 @@ using namespace buildtext;
 
 namespace
 {
-const juce::String kDot = juce::String::fromUTF8(" \xc2\xb7 ");
+const juce::String kDot = juce::String::fromUTF8(" · ");
 
 /** A song row's name from the brief: at most 22 characters, cut at a late blank. */
 juce::String rowNameOf(const juce::String& brief)
@@ -177,7 +177,7 @@ void MainComponent::stopSongForBuild()
         return;
     sceneOps.stopSong();
     logModelText(juce::String::fromUTF8("song: row ") + juce::String(row + 1)
-                 + juce::String::fromUTF8(" stops \xe2\x80\x94 the build takes the strips"));
+                 + juce::String::fromUTF8(" stops — the build takes the strips"));
 }
 
 void MainComponent::captureAnchor()
@@ -200,8 +200,7 @@ void MainComponent::captureAnchor()
     if (song.anchor < (int) songState.sectionColumn.size())
         if (const auto* cell = sceneGrid.cellAt(songState.songRow, songState.sectionColumn[(size_t) song.anchor]))
             cellName = utf8(cell->name);
-    logModelText(juce::String::fromUTF8("song: the anchor is on the strips \xe2\x80\x94 cell ") + cellName
-                 + " captured");
+    logModelText(juce::String::fromUTF8("song: the anchor is on the strips — cell ") + cellName + " captured");
 }
 
 void MainComponent::writeSongCell(int section)
@@ -269,10 +268,9 @@ void MainComponent::onSongLanded(const corvel::ui::SongResult& result)
     ++songState.arrangerCount;
 
     const juce::String role = corvel::ui::AiProducer::roleName(result.role);
-    juce::String line
-        = "song: " + role
-          + (result.error.isEmpty() ? juce::String(" arranged")
-                                    : juce::String::fromUTF8(" arranger FAILED \xe2\x80\x94 ") + result.error);
+    juce::String line = "song: " + role
+                        + (result.error.isEmpty() ? juce::String(" arranged")
+                                                  : juce::String::fromUTF8(" arranger FAILED — ") + result.error);
     const size_t sections = juce::jmin(song.sections.size(), result.parts.size(), songState.songParts.size());
     for (size_t i = 0; i < sections; ++i)
     {
@@ -340,7 +338,7 @@ void MainComponent::onFillsLanded(const corvel::ui::FillsResult& result)
     if (result.fills.empty())
     {
         if (result.error.isNotEmpty())
-            logModelText(juce::String::fromUTF8("fills: none \xe2\x80\x94 ") + result.error);
+            logModelText(juce::String::fromUTF8("fills: none — ") + result.error);
         reportBuild({});
         return;
     }
@@ -381,7 +379,7 @@ void MainComponent::onTransitionsLanded(const corvel::ui::TransResult& result)
     if (result.transitions.empty())
     {
         if (result.error.isNotEmpty())
-            logModelText(juce::String::fromUTF8("transitions: none \xe2\x80\x94 ") + result.error);
+            logModelText(juce::String::fromUTF8("transitions: none — ") + result.error);
         reportBuild({});
         return;
     }

@@ -17,7 +17,7 @@ namespace
 /** How the status line names a cell: "SCREENSHOT 2·3". */
 juce::String cellLabel(int row, int col)
 {
-    return "SCREENSHOT " + juce::String(row + 1) + juce::String::fromUTF8("\xc2\xb7") + juce::String(col + 1);
+    return "SCREENSHOT " + juce::String(row + 1) + juce::String::fromUTF8("·") + juce::String(col + 1);
 }
 } // namespace
 

@@ -97,8 +97,8 @@ bool AiDryRun::start(const juce::String& newBrief, const juce::String& dryValue,
     if (! target.bpm)
         target.bpm = 120;
 
-    print(juce::String::fromUTF8("CORVEL_AI_DRY \xe2\x80\x94 the AI producer v2 against a fake model. Brief: \"")
-          + brief + "\". Library: " + juce::String(int(library.index().count())) + " rows. No network call is made.\n");
+    print(juce::String::fromUTF8("CORVEL_AI_DRY — the AI producer v2 against a fake model. Brief: \"") + brief
+          + "\". Library: " + juce::String(int(library.index().count())) + " rows. No network call is made.\n");
 
     AiProducer::Request request;
     const juce::String songValue = environment("CORVEL_CREATE_SONG");

@@ -54,7 +54,7 @@ juce::String seams(const library::SongSheet& song)
 {
     juce::String out;
     for (size_t p = 0; p + 1 < song.order.size(); ++p)
-        out += " " + nameOf(song, song.order[p]) + utf8("\xe2\x86\x92") + nameOf(song, song.order[p + 1]);
+        out += " " + nameOf(song, song.order[p]) + utf8("→") + nameOf(song, song.order[p + 1]);
     return out;
 }
 
@@ -108,12 +108,12 @@ juce::String& AiProducer::songPrompt(juce::String& prompt, int role) const
     if (song.anchor < 0 || size_t(song.anchor) >= song.sections.size())
         return prompt;
     const library::SongSection& anchor = song.sections[size_t(song.anchor)];
-    const juce::String dash = utf8(" \xe2\x80\x94 ");
+    const juce::String dash = utf8(" — ");
     const int root = keyRootOf(sheet);
 
     prompt += sessionSheet();
     prompt
-        += utf8("\nTHE SONG \xe2\x80\x94 THE THIRD CALL. The anchor section is ") + nameOf(song, song.anchor) + " ("
+        += utf8("\nTHE SONG — THE THIRD CALL. The anchor section is ") + nameOf(song, song.anchor) + " ("
            + kindOf(anchor) + "), " + juce::String(anchor.bars) + " bars, energy " + juce::String(anchor.energy)
            + ": your parts for it are written and playing (YOUR ANCHOR PARTS, below). Write every section below as a "
              "named variation of them.\n";
@@ -186,9 +186,8 @@ juce::String& AiProducer::songPrompt(juce::String& prompt, int role) const
             const int instrument = sheet.slots[size_t(n)].instrument;
             prompt += "slot " + juce::String(n) + ": " + instrumentWord(instrument) + " (" + juce::String(bars)
                       + (bars == 1 ? " bar): " : " bars): ")
-                      + partShown(
-                          part, instrument, root,
-                          "groove \xe2\x80\x94 the sample plays itself; stays groove in every section (no grid)\n");
+                      + partShown(part, instrument, root,
+                                  "groove — the sample plays itself; stays groove in every section (no grid)\n");
         }
     }
     prompt += "(semitones from the root as you write them; `-` holds, `+` joins notes that sound together)\n";
@@ -270,30 +269,29 @@ juce::String& AiProducer::fillsPrompt(juce::String& prompt) const
 {
     prompt += sessionSheet();
     prompt
-        += utf8("\nTHE FILLS \xe2\x80\x94 THE FOURTH CALL. Write ") + juce::String(fillCount)
+        += utf8("\nTHE FILLS — THE FOURTH CALL. Write ") + juce::String(fillCount)
            + utf8(
                " different ONE-BAR fills for the seams of this song, and give each one a SHORT NAME the musician "
                "will read on a button (two words at most: SNARE ROLL, KICK OUT, THE CUT, TOM RUN, CRASH IN). Each "
-               "fill is the LAST BAR of a section, played once in place of the part's own last bar \xe2\x80\x94 never "
+               "fill is the LAST BAR of a section, played once in place of the part's own last bar — never "
                "a loop, never a new idea. They must differ from each other: one that rolls, one that takes something "
                "out, one that cuts. Write them in the order you would use them, the most ordinary one first.\n");
     if (! sheet.song.order.empty())
         prompt += "THE SEAMS this song has:" + seams(sheet.song) + "\n";
     prompt += utf8(
-        "\nTHE FILL BAND the producer chose \xe2\x80\x94 these strips and NO OTHER, with the anchor part each one "
+        "\nTHE FILL BAND the producer chose — these strips and NO OTHER, with the anchor part each one "
         "is playing. **Every strip that is not on this list is SILENT for the fill bar**, so what you write here "
         "is the whole of what anyone hears:\n");
-    prompt += bandLines(*this, "groove \xe2\x80\x94 the sample plays itself; it takes NO fill, leave it out\n");
+    prompt += bandLines(*this, "groove — the sample plays itself; it takes NO fill, leave it out\n");
     prompt
-        += utf8(
-               "\nEvery grid is ONE bar \xe2\x80\x94 sixteen steps, no more: a note past the bar line would play over "
-               "the next section's downbeat, which is the one thing a fill exists to set up. A strip of the band may "
-               "sit out one fill \xe2\x80\x94 the kick dropping IS a fill \xe2\x80\x94 but nothing outside the band is "
-               "yours to write, and the rest of the track is not playing under you. The GENRE SHEET's own "
-               "\xe2\x80\x9c"
-               "Fills\xe2\x80\x9d examples are the house style; do not copy them back.\n\nReply with ONLY "
-               "this JSON object:\n{\"fills\": [{\"name\": the short name, \"slots\": [{\"slot\": the strip number, "
-               "\"grid\": the one-bar fill}, one entry per strip of yours this fill speaks for]}, ")
+        += utf8("\nEvery grid is ONE bar — sixteen steps, no more: a note past the bar line would play over "
+                "the next section's downbeat, which is the one thing a fill exists to set up. A strip of the band may "
+                "sit out one fill — the kick dropping IS a fill — but nothing outside the band is "
+                "yours to write, and the rest of the track is not playing under you. The GENRE SHEET's own "
+                "“"
+                "Fills” examples are the house style; do not copy them back.\n\nReply with ONLY "
+                "this JSON object:\n{\"fills\": [{\"name\": the short name, \"slots\": [{\"slot\": the strip number, "
+                "\"grid\": the one-bar fill}, one entry per strip of yours this fill speaks for]}, ")
            + juce::String(fillCount) + " entries]}\n";
     return prompt;
 }
@@ -332,9 +330,9 @@ juce::String& AiProducer::transPrompt(juce::String& prompt) const
     const library::SongSheet& song = sheet.song;
     prompt += sessionSheet();
     prompt += utf8(
-        "\nTHE TRANSITIONS \xe2\x80\x94 THE FIFTH CALL. Write ONE one-bar transition for EACH section listed "
+        "\nTHE TRANSITIONS — THE FIFTH CALL. Write ONE one-bar transition for EACH section listed "
         "below: the bar that ENDS that section and hands the next one its downbeat. It is not a fill on a "
-        "button \xe2\x80\x94 nobody presses it, the song plays it every time it leaves that section, so it has "
+        "button — nobody presses it, the song plays it every time it leaves that section, so it has "
         "to be right the tenth time it comes round and not just the first. Each one belongs to ITS section: the "
         "bar that leaves a verse lifts, the bar that leaves a chorus lands or empties out, the bar that leaves a "
         "build-up is the one that lets go.\n");
@@ -346,22 +344,22 @@ juce::String& AiProducer::transPrompt(juce::String& prompt) const
                   + juce::String(song.sections[s].bars) + " bars, energy " + juce::String(song.sections[s].energy)
                   + "\n";
     prompt
-        += utf8("\nTHE SAME BAND as the fills \xe2\x80\x94 these strips and NO OTHER, with the anchor part each one is "
+        += utf8("\nTHE SAME BAND as the fills — these strips and NO OTHER, with the anchor part each one is "
                 "playing. **Every strip that is not on this list is SILENT for the transition bar**, so what you write "
                 "here is the whole of what anyone hears:\n");
-    prompt += bandLines(*this, "groove \xe2\x80\x94 the sample plays itself; it takes NO transition, leave it out\n");
-    prompt += utf8(
-        "\nEvery grid is ONE bar \xe2\x80\x94 sixteen steps, no more. A note past the bar line plays over the "
-        "next section's downbeat, which is the one thing a transition exists to set up. Make them DIFFERENT "
-        "from each other: a song whose every seam is the same bar has one transition, not four. A strip of the "
-        "band may sit out one of them \xe2\x80\x94 everything dropping but the kick IS a transition \xe2\x80\x94 "
-        "but nothing outside the band is yours to write.\n\nGive each one a SHORT NAME for what the bar DOES, "
-        "the way a fill is named \xe2\x80\x94 LIFT, CUT, DROP OUT, SWEEP, TURN. **Not the section's name**: the "
-        "cell already sits in that section's column and reading the word twice tells a musician nothing. "
-        "Twelve characters at the most.\n\nReply with ONLY this JSON object:\n{\"transitions\": [{\"section\": "
-        "the section's word exactly as listed, \"name\": the short name, \"slots\": [{\"slot\": the strip "
-        "number, \"grid\": the one-bar transition}, one entry per strip of the band this one speaks for]}, one "
-        "entry per section listed]}\n");
+    prompt += bandLines(*this, "groove — the sample plays itself; it takes NO transition, leave it out\n");
+    prompt
+        += utf8("\nEvery grid is ONE bar — sixteen steps, no more. A note past the bar line plays over the "
+                "next section's downbeat, which is the one thing a transition exists to set up. Make them DIFFERENT "
+                "from each other: a song whose every seam is the same bar has one transition, not four. A strip of the "
+                "band may sit out one of them — everything dropping but the kick IS a transition — "
+                "but nothing outside the band is yours to write.\n\nGive each one a SHORT NAME for what the bar DOES, "
+                "the way a fill is named — LIFT, CUT, DROP OUT, SWEEP, TURN. **Not the section's name**: the "
+                "cell already sits in that section's column and reading the word twice tells a musician nothing. "
+                "Twelve characters at the most.\n\nReply with ONLY this JSON object:\n{\"transitions\": [{\"section\": "
+                "the section's word exactly as listed, \"name\": the short name, \"slots\": [{\"slot\": the strip "
+                "number, \"grid\": the one-bar transition}, one entry per strip of the band this one speaks for]}, one "
+                "entry per section listed]}\n");
     return prompt;
 }
 

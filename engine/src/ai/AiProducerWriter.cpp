@@ -47,11 +47,10 @@ juce::String AiProducer::writerSystemPrompt(int role, const std::string& genreSh
 
     const std::string_view sheetText
         = genreSheetName.empty() ? std::string_view() : library::genreSheet(genreSheetName);
-    const std::string genre
-        = sheetText.data() != nullptr
-              ? std::string(sheetText)
-              : std::string("(no genre sheet for this build \xe2\x80\x94 write from the session sheet "
-                            "and your role's rules and tools)");
+    const std::string genre = sheetText.data() != nullptr
+                                  ? std::string(sheetText)
+                                  : std::string("(no genre sheet for this build — write from the session sheet "
+                                                "and your role's rules and tools)");
 
     std::string styles;
     for (const std::string_view word : library::kStyleWords)
@@ -62,8 +61,8 @@ juce::String AiProducer::writerSystemPrompt(int role, const std::string& genreSh
         { "role_rules", rules },
         { "genre_sheet", genre },
         { "octave_policy",
-          "TODAY 12 IS FOLDED TO 0: the app plays a written 12 as the root for now \xe2\x80\x94 the octave question is "
-          "the musician's and is not decided yet \xe2\x80\x94 so a line that only works with the octave jump does not "
+          "TODAY 12 IS FOLDED TO 0: the app plays a written 12 as the root for now — the octave question is "
+          "the musician's and is not decided yet — so a line that only works with the octave jump does not "
           "work yet. Write the 12 where the genre wants it (the sheet keeps the intent) and make sure the line still "
           "stands when it lands on 0." },
         { "max_style", std::to_string(library::kMaxSlotStyleTags) },
@@ -114,13 +113,13 @@ juce::String AiProducer::stripLine(int strip) const
         return {};
     juce::String line = "slot " + juce::String(strip) + ": " + instrumentWord(sheet.slots[size_t(strip)].instrument);
     if (sheet.intents[size_t(strip)].isNotEmpty())
-        line += juce::String::fromUTF8(" \xe2\x80\x94 ") + sheet.intents[size_t(strip)];
+        line += juce::String::fromUTF8(" — ") + sheet.intents[size_t(strip)];
     return line;
 }
 
 juce::String AiProducer::sectionPrompt(int role, int wave) const
 {
-    const juce::String dash = juce::String::fromUTF8(" \xe2\x80\x94 ");
+    const juce::String dash = juce::String::fromUTF8(" — ");
     juce::String out = sessionSheet();
     if (sheet.hero >= 0)
     {
@@ -141,7 +140,7 @@ juce::String AiProducer::sectionPrompt(int role, int wave) const
             out += " (the musician's " + utf8(slot.userInstrument) + ")";
         if (! slot.styleWords.empty())
         {
-            out += juce::String::fromUTF8(" \xe2\x80\x94");
+            out += juce::String::fromUTF8(" —");
             for (const std::string& word : slot.styleWords)
                 out += " " + utf8(word);
         }
@@ -170,10 +169,9 @@ juce::String AiProducer::sectionPrompt(int role, int wave) const
     if (wave == 2 && sheet.hero >= 0)
     {
         const std::lock_guard<std::mutex> hold(partsLock);
-        out += juce::String::fromUTF8(
-            "\nALREADY WRITTEN \xe2\x80\x94 THE HERO PARTS. Write to fit these: fill the gaps "
-            "they leave, answer their rhythm, stay out of their register, never double "
-            "their notes.\n");
+        out += juce::String::fromUTF8("\nALREADY WRITTEN — THE HERO PARTS. Write to fit these: fill the gaps "
+                                      "they leave, answer their rhythm, stay out of their register, never double "
+                                      "their notes.\n");
         const int root = rootPitchOf(sheet);
         for (const int strip : { sheet.hero, sheet.hero2 })
         {
@@ -186,7 +184,7 @@ juce::String AiProducer::sectionPrompt(int role, int wave) const
                    + (strip == sheet.hero ? " (the hero" : " (the second hero") + ", " + juce::String(bars)
                    + (bars == 1 ? " bar): " : " bars): ");
             if (part.notes.empty())
-                out += juce::String::fromUTF8("no grid \xe2\x80\x94 a groove (the sample plays itself), or its writer "
+                out += juce::String::fromUTF8("no grid — a groove (the sample plays itself), or its writer "
                                               "did not answer\n");
             else if (instrument >= 0 && instrument <= 9)
                 out += utf8(library::formatDrumGrid(part.notes, bars)) + "\n";

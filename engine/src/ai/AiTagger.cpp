@@ -31,13 +31,13 @@ constexpr int kStopTimeoutMs = 6000;
 
 const juce::String& sep()
 {
-    static const juce::String text = juce::String::fromUTF8(" \xc2\xb7 ");
+    static const juce::String text = juce::String::fromUTF8(" · ");
     return text;
 }
 
 const juce::String& dash()
 {
-    static const juce::String text = juce::String::fromUTF8(" \xe2\x80\x94 ");
+    static const juce::String text = juce::String::fromUTF8(" — ");
     return text;
 }
 

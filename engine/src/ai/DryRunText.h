@@ -18,7 +18,7 @@ namespace corvel::ui::dryrun
 /** The report's separator " \u00b7 ". */
 inline const juce::String& dot()
 {
-    static const juce::String text = juce::String::fromUTF8(" \xc2\xb7 ");
+    static const juce::String text = juce::String::fromUTF8(" · ");
     return text;
 }
 

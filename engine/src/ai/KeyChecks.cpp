@@ -18,7 +18,7 @@ juce::String describeProblem(AiProvider provider, const juce::String& key, bool 
     {
         const juce::String other = providerName(*guess);
         const auto quoted
-            = quoteKey ? " (" + clean.substring(0, 4) + juce::String::fromUTF8("\xe2\x80\xa6") + ")" : juce::String();
+            = quoteKey ? " (" + clean.substring(0, 4) + juce::String::fromUTF8("…") + ")" : juce::String();
         return "The " + chosen + " box holds a " + other + " key" + quoted + ". Press " + other + ", or paste your "
                + chosen + " key (" + juce::String::fromUTF8(keyPrefixHint(provider)) + ").";
     }
@@ -85,11 +85,11 @@ const char* keyPrefixHint(AiProvider provider)
     switch (provider)
     {
     case AiProvider::openAI:
-        return "sk-\xe2\x80\xa6";
+        return "sk-…";
     case AiProvider::anthropic:
-        return "sk-ant-\xe2\x80\xa6";
+        return "sk-ant-…";
     case AiProvider::gemini:
-        return "AIza\xe2\x80\xa6";
+        return "AIza…";
     }
     return "";
 }

@@ -24,7 +24,7 @@ bool dumpWanted()
 
 const juce::String& dash()
 {
-    static const juce::String text = juce::String::fromUTF8(" \xe2\x80\x94 ");
+    static const juce::String text = juce::String::fromUTF8(" — ");
     return text;
 }
 
@@ -123,7 +123,7 @@ bool callModel(AiProvider provider, const juce::String& key, const juce::String&
         const auto answer = oneLine(shownBody).substring(0, 300);
         dump("HTTP FAILED: " + error + (shownBody.isEmpty() ? juce::String() : "\n" + shownBody));
         diagnostics::log(label + ": failed after " + wholeMs(start) + " ms" + dash() + oneLine(error).substring(0, 300)
-                         + (answer.isEmpty() ? juce::String() : juce::String::fromUTF8(" \xc2\xb7 answer: ") + answer));
+                         + (answer.isEmpty() ? juce::String() : juce::String::fromUTF8(" · answer: ") + answer));
         return false;
     }
 

@@ -28,17 +28,17 @@ juce::String explainHttpError(AiProvider provider, int status, const juce::Strin
     if (status == 404 || body.contains("model_not_found") || body.contains("is not found"))
         return name
                + utf8(" does not know that model name. Press PICK beside the model field and choose one from "
-                      "the list rather than typing it \xe2\x80\x94 the name has to be the exact API id "
+                      "the list rather than typing it — the name has to be the exact API id "
                       "(\"gpt-4.1-mini\"), not the brand (\"ChatGPT\").");
     if (status == 401 || body.contains("api_key_invalid") || body.contains("api key not valid"))
         return name
                + utf8(" does not know this API key. Make a new one with GET A KEY and paste it the moment it "
-                      "appears \xe2\x80\x94 the key page shows the whole key only once, and the shortened copy in "
+                      "appears — the key page shows the whole key only once, and the shortened copy in "
                       "its list afterwards will not work. A ")
                + name + " key starts \"" + utf8(keyPrefixHint(provider)) + "\".";
     if (status == 403)
         return name
-               + utf8(" knows this key but will not let it do this \xe2\x80\x94 usually a key made with restricted "
+               + utf8(" knows this key but will not let it do this — usually a key made with restricted "
                       "permissions, or a project that has not been given this model. Make a new key with GET A "
                       "KEY and leave its permissions on \"All\".");
     if (body.contains("insufficient_quota") || body.contains("credit balance"))
@@ -46,7 +46,7 @@ juce::String explainHttpError(AiProvider provider, int status, const juce::Strin
                + " says the account has no credit left. Top it up on the service's own billing page; this app "
                  "never bills for a model call.";
     if (status == 429)
-        return name + utf8(" is rate-limiting this key \xe2\x80\x94 too many calls just now. ")
+        return name + utf8(" is rate-limiting this key — too many calls just now. ")
                + (tagging ? "Press ANALYZE in a minute for the rest." : "Wait a moment and press CREATE again.");
     if (status >= 500)
         return name + " had a problem at their end, not here. Worth pressing " + (tagging ? "ANALYZE" : "CREATE")
@@ -83,7 +83,7 @@ juce::String serviceSentence(const juce::String& answerBody)
     if (said.length() > kLongest)
     {
         const int blank = said.substring(0, kLongest).lastIndexOfChar(' ');
-        said = said.substring(0, blank > kLongest / 2 ? blank : kLongest).trimEnd() + utf8("\xe2\x80\xa6");
+        said = said.substring(0, blank > kLongest / 2 ? blank : kLongest).trimEnd() + utf8("…");
     }
     return said;
 }

@@ -93,7 +93,7 @@ bool postJson(const AiRequest& request, AiProvider provider, juce::String& answe
         return false;
     }
 
-    const auto dash = juce::String::fromUTF8(" \xe2\x80\x94 ");
+    const auto dash = juce::String::fromUTF8(" — ");
     if (answer.end == HttpEnd::answered)
     {
         status = answer.status;
@@ -116,13 +116,12 @@ bool postJson(const AiRequest& request, AiProvider provider, juce::String& answe
     {
     case HttpEnd::timedOut:
         timedOut = true;
-        error
-            = name + ": did not answer within " + juce::String(limits.timeoutMs / 1000)
-              + juce::String::fromUTF8(" s. The request reached the service and nothing came back in time \xe2\x80\x94 "
-                                       "a model that thinks before it writes can do this on a big ")
-              + (limits.caller == ModelCaller::tagger
-                     ? "batch. The batch is tried once more and then skipped."
-                     : "request. The producer does not send a call that timed out again.");
+        error = name + ": did not answer within " + juce::String(limits.timeoutMs / 1000)
+                + juce::String::fromUTF8(" s. The request reached the service and nothing came back in time — "
+                                         "a model that thinks before it writes can do this on a big ")
+                + (limits.caller == ModelCaller::tagger
+                       ? "batch. The batch is tried once more and then skipped."
+                       : "request. The producer does not send a call that timed out again.");
         break;
     case HttpEnd::cutOff:
         error = name + ": the answer was cut off after " + juce::String((juce::int64) answer.body.size())

@@ -19,7 +19,7 @@ constexpr int kBenchFiles = 60;
 juce::String benchTagger(const juce::String& folder, AiSettings& settings, const juce::String& model,
                          const library::UserVocab& vocab)
 {
-    const juce::String sep = juce::String::fromUTF8(" \xc2\xb7 ");
+    const juce::String sep = juce::String::fromUTF8(" · ");
     const juce::StringArray listed = listAudioFiles(folder);
     std::vector<juce::String> paths;
     std::vector<library::SampleTags> rows;

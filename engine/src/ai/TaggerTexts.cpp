@@ -267,25 +267,25 @@ juce::String taggerSystemPrompt(const UserVocab& vocab)
          "{\"1\":{...},\"2\":{...}}. For each file give:\n"
          "\"g\": the genre, the primary scene, exactly one of [";
     p += bytes(joined(genres, ","));
-    p += "] \xe2\x80\x94 give it for EVERY file that does not already have it as a FACT, because the parser cannot "
+    p += "] — give it for EVERY file that does not already have it as a FACT, because the parser cannot "
          "read a genre and the pack, the folder and the sound almost always imply one. Leave it out only when the "
          "path genuinely suggests nothing;\n"
          "\"g2\": a SECOND genre from that same list only when the sample is a hybrid (afro house is house + "
-         "afrobeat) \xe2\x80\x94 most files have none;\n"
+         "afrobeat) — most files have none;\n"
          "\"s\": an array of style words to ADD from the list above, so that draft plus yours is at most ";
     p += kMaxStyleWords;
-    p += " \xe2\x80\x94 never a word already shown for that file, never a word not on the list. Every file wants "
+    p += " — never a word already shown for that file, never a word not on the list. Every file wants "
          "at least one style word;\n"
-         "\"t\": one or two free words for anything distinctive the style list has no word for \xe2\x80\x94 drop "
+         "\"t\": one or two free words for anything distinctive the style list has no word for — drop "
          "pack names, producer names, catalogue codes and any number the draft already holds; leave it out "
          "otherwise;\n"
-         "and, for any key that is NOT a fact for that file, your own answer where the words support one \xe2\x80\x94 "
+         "and, for any key that is NOT a fact for that file, your own answer where the words support one — "
          "a correction of a ?guess, or a value nobody has: \"k\": loop or oneshot, \"b\": an integer 50-200, "
          "\"key\": written like Am, F# or Bbmaj, \"in\": exactly one of [";
     p += bytes(taggerInstrumentList(vocab));
     p += "].\n"
          "\n"
-         "NEVER answer a key shown as a FACT. NEVER repeat a guess you agree with. NEVER write null \xe2\x80\x94 "
+         "NEVER answer a key shown as a FACT. NEVER repeat a guess you agree with. NEVER write null — "
          "leave the key out.\n"
          "Every file number of the input must appear in the reply, almost every one with a genre, a style word or "
          "both; an empty {} is only for a file whose path says nothing, and should be rare. Do not skip files to "

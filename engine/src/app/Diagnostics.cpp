@@ -93,7 +93,7 @@ juce::String readAll()
 juce::String startupHeader(const juce::String& hostKind)
 {
     return juce::String("---- Corvel ") + CORVEL_VERSION_TEXT + " (" + hostKind + ", " + architectureName() + ") on "
-           + platform::operatingSystemName() + juce::String::fromUTF8(" \xc2\xb7 ") + "test hooks off";
+           + platform::operatingSystemName() + juce::String::fromUTF8(" · ") + "test hooks off";
 }
 
 void logStartupHeader(const juce::String& hostKind) { log(startupHeader(hostKind)); }

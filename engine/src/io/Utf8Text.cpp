@@ -10,7 +10,7 @@ namespace corvel::io
 {
 juce::String decodeUtf8(const char* data, size_t size, bool* valid)
 {
-    static constexpr const char* kReplacement = "\xef\xbf\xbd";
+    static constexpr const char* kReplacement = "�";
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     std::string out;
     out.reserve(size);

@@ -12,7 +12,7 @@ namespace
 {
 constexpr size_t kLabelBytes = 12;
 constexpr double kBarBeats = 4.0;
-constexpr std::string_view kEmDash = "\xe2\x80\x94";
+constexpr std::string_view kEmDash = "—";
 
 std::string_view trimLabel(std::string_view text)
 {

@@ -20,7 +20,7 @@ constexpr Alias kAliases[] = {
     { "breakdown", 5 }, { "switch", 5 }, { "middle8", 5 },
 };
 
-constexpr std::string_view kArrow = "\xE2\x86\x92"; // U+2192, the arrow the sheets write
+constexpr std::string_view kArrow = "→"; // U+2192, the arrow the sheets write
 
 using KeyLine = std::pair<std::string, std::string_view>;
 

@@ -256,7 +256,7 @@ void appendInstrumentLine(const Tally& t, int instrument, std::string& out)
     out.append(kInstruments[instrument].name).append(": ").append(std::to_string(t.total));
     if (t.total == 0)
     {
-        out += " \xe2\x80\x94 none indexed, do not ask for this";
+        out += " — none indexed, do not ask for this";
         return;
     }
     out += " (" + std::to_string(t.oneShots) + " one-shots, " + std::to_string(t.loops) + " loops";
@@ -337,7 +337,7 @@ std::string libraryText(const Tallies& tallies)
     Tally t = tallies.rest;
     for (const Tally& of : tallies.of)
         t.add(of);
-    std::string out = "instruments available (name: count) \xe2\x80\x94 ask only for these:";
+    std::string out = "instruments available (name: count) — ask only for these:";
     for (int i = 0; i < kInstrumentCount; ++i)
         out.append("\n  ")
             .append(kInstruments[i].name)
@@ -374,7 +374,7 @@ std::string wideText(const Tallies& tallies, const UserVocab& vocab)
     }
     if (! vocab.words.empty())
     {
-        out += "\nthe musician's own words, each a bundle of the genres and styles above \xe2\x80\x94 when the brief "
+        out += "\nthe musician's own words, each a bundle of the genres and styles above — when the brief "
                "says one, it means its parts:";
         for (size_t w = 0; w < vocab.words.size(); ++w)
             out.append("\n  ")

@@ -190,7 +190,7 @@ juce::String TagLibrary::refusalNote() const
         groups.add((names.isEmpty() ? last : names.joinIntoString(", ") + " and " + last) + ": " + reason);
     }
     const bool one = refusals.size() == 1;
-    return "could not read " + groups.joinIntoString("; ") + juce::String::fromUTF8(" \xe2\x80\x94 ")
+    return "could not read " + groups.joinIntoString("; ") + juce::String::fromUTF8(" — ")
            + (one ? "kept as it is, and the library goes on without it"
                   : "kept as they are, and the library goes on without them");
 }

@@ -10,7 +10,7 @@ namespace corvel::library
 namespace
 {
 constexpr std::string_view kHeader
-    = "# Corvel \xe2\x80\x94 your own words. One per line; the app rewrites this file.\n"
+    = "# Corvel — your own words. One per line; the app rewrites this file.\n"
       "# instrument <name> parent=<one of the eighteen> aliases=a,b\n"
       "# concept <name> band=genre|style genre=<word> genre2=<word> style=a,b bpm=<lo>-<hi> aliases=a,b\n";
 

@@ -159,16 +159,16 @@ void RenderWorker::run()
         done.fetch_add(1);
     }
 
-    const juce::String clipNote = clipped.isEmpty() ? juce::String()
-                                                    : juce::String::fromUTF8("  \xe2\x9a\xa0 clipped: ")
-                                                          + clipped.joinIntoString(", ")
-                                                          + " (turn the channel fader down and render again)";
+    const juce::String clipNote = clipped.isEmpty()
+                                      ? juce::String()
+                                      : juce::String::fromUTF8("  ⚠ clipped: ") + clipped.joinIntoString(", ")
+                                            + " (turn the channel fader down and render again)";
     juce::String final;
     if (threadShouldExit())
         final = "stopped after " + juce::String(writtenCount) + " of " + juce::String(count);
     else if (! failures.isEmpty())
-        final = juce::String(writtenCount) + " written " + juce::String::fromUTF8("\xc2\xb7 ")
-                + failures.joinIntoString(juce::String::fromUTF8(" \xc2\xb7 ")) + clipNote;
+        final = juce::String(writtenCount) + " written " + juce::String::fromUTF8("· ")
+                + failures.joinIntoString(juce::String::fromUTF8(" · ")) + clipNote;
     else
         final = juce::String(writtenCount) + (writtenCount == 1 ? " file" : " files") + " written" + clipNote;
     setStatus(final);

@@ -11,7 +11,7 @@ namespace corvel
 {
 namespace
 {
-const juce::String kMiddleDot = juce::String::fromUTF8("\xc2\xb7");
+const juce::String kMiddleDot = juce::String::fromUTF8("·");
 
 juce::String millisecondsText(int samples, double rate)
 {

@@ -13,7 +13,7 @@ namespace corvel
 {
 namespace
 {
-const juce::String kDot = " " + juce::String::fromUTF8("\xc2\xb7") + " ";
+const juce::String kDot = " " + juce::String::fromUTF8("·") + " ";
 const juce::String kWriteFailed = "writing the recording failed";
 } // namespace
 

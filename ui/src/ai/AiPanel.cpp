@@ -52,7 +52,7 @@ int fittingBandChips(const std::vector<int>& widths, int room)
     return fit;
 }
 
-juce::String overflowCaption(int hidden) { return "+" + juce::String(hidden) + utf8(" \xe2\x96\xbe"); }
+juce::String overflowCaption(int hidden) { return "+" + juce::String(hidden) + utf8(" ▾"); }
 
 void AiPanel::Chip::mouseUp(const juce::MouseEvent& e)
 {
@@ -113,8 +113,8 @@ AiPanel::AiPanel(TagLibrary& lib) : library(lib)
         if (url.startsWith("https://"))
             systemSeam().openInBrowser(juce::URL(url));
     });
-    tagModelPick = addPill(*this, utf8("PICK \xe2\x96\xbe"), c.blue, [this] { pickModel(Job::tagger); });
-    aiModelPick = addPill(*this, utf8("PICK \xe2\x96\xbe"), c.blue, [this] { pickModel(Job::producer); });
+    tagModelPick = addPill(*this, utf8("PICK ▾"), c.blue, [this] { pickModel(Job::tagger); });
+    aiModelPick = addPill(*this, utf8("PICK ▾"), c.blue, [this] { pickModel(Job::producer); });
     chooseFolderButton = addPill(*this, "CHOOSE FOLDER", c.blue, [this] { chooseFolder(); });
     // Alt held at the click sends rows the model answered before again.
     analyzeButton
@@ -239,7 +239,7 @@ void AiPanel::updateSetup()
              getKeyButton.get(), tagModelPick.get(), aiModelPick.get(), &tagModelField, &aiModelField, &keyField })
         c->setVisible(open);
     setupButton->setVisible(unlocked);
-    setupButton->setText(utf8(setupOpen ? "AI SETUP  \xe2\x96\xbe" : "AI SETUP  \xe2\x96\xb8"));
+    setupButton->setText(utf8(setupOpen ? "AI SETUP  ▾" : "AI SETUP  ▸"));
     resized();
     repaint();
 }
@@ -349,10 +349,10 @@ void AiPanel::paint(juce::Graphics& g)
         drawLine(g, "TAG MODEL", tagLabel, c.textFaint, 8.0f, juce::Font::bold);
         drawLine(g, "AI MODEL", aiLabel, c.textFaint, 8.0f, juce::Font::bold);
         drawLine(g, "API KEY", keyLabel, c.textFaint, 8.0f, juce::Font::bold);
-        drawLine(g, utf8("reads your sample names \xe2\x80\x94 thousands of calls, pick a cheap one"), tagHint,
-                 c.textFaint, 9.0f, 0);
-        drawLine(g, utf8("writes the track when you press CREATE \xe2\x80\x94 one call, pick a smart one"), aiHint,
-                 c.textFaint, 9.0f, 0);
+        drawLine(g, utf8("reads your sample names — thousands of calls, pick a cheap one"), tagHint, c.textFaint, 9.0f,
+                 0);
+        drawLine(g, utf8("writes the track when you press CREATE — one call, pick a smart one"), aiHint, c.textFaint,
+                 9.0f, 0);
         drawLine(g, utf8(keyPrefixHint(aiSettings.provider)), keyForm, c.textFaint, 9.0f, 0);
     }
     else
@@ -378,13 +378,13 @@ void AiPanel::paint(juce::Graphics& g)
         g.fillRect(bar.withWidth(juce::jmax(0, int(double(progressDone) / progressTotal * 200))));
     }
     drawLine(g, status, statusText, statusColour, 11.0f, 0);
-    drawLine(g, utf8("only file and folder NAMES are sent \xe2\x80\x94 no audio ever leaves this machine"), noticeBox,
-             c.textDim, 9.0f, 0);
+    drawLine(g, utf8("only file and folder NAMES are sent — no audio ever leaves this machine"), noticeBox, c.textDim,
+             9.0f, 0);
 }
 
 juce::String AiPanel::setupSummary()
 {
-    const juce::String sep = utf8("  \xc2\xb7  ");
+    const juce::String sep = utf8("  ·  ");
     auto text = juce::String(providerName(aiSettings.provider)) + sep + aiSettings.model(Job::tagger);
     if (keyLoaded)
         text << sep << (aiSettings.hasKey() ? "key set" : "no key");
@@ -479,7 +479,7 @@ juce::String AiPanel::repeatsLine() const
 {
     const juce::String lead = aiSettings.avoidRepeats ? "the last samples a build served rank lower "
                                                       : "off: every build ranks the same way ";
-    return lead + utf8("\xe2\x80\x94 remembering ") + juce::String(static_cast<int>(library.served.size()));
+    return lead + utf8("— remembering ") + juce::String(static_cast<int>(library.served.size()));
 }
 
 void AiPanel::paintSamplesPage(juce::Graphics& g)

@@ -85,7 +85,7 @@ void AiPanel::rebuildBand(int band, BandRow& row, const library::BandCriteria& c
         entry.chip->onClick = [this, band, name] { chipClicked(band, name); };
         if (entry.own)
         {
-            const juce::String remove = juce::String::fromUTF8("  \xc2\xb7  right-click to remove");
+            const juce::String remove = juce::String::fromUTF8("  ·  right-click to remove");
             if (const auto* word = library.vocab.findWord(name))
                 entry.chip->setTooltip(utf8(name) + " = " + utf8(word->describe()) + remove);
             else if (const auto* own = library.vocab.findInstrument(name))
@@ -252,7 +252,7 @@ int AiPanel::storeVocab(const std::string& name, const char* done, const char* r
     {
         juce::String text = utf8(name).toUpperCase() + done;
         if (moved > 0)
-            text << juce::String::fromUTF8(" \xe2\x80\x94 ") << moved << rowsText;
+            text << juce::String::fromUTF8(" — ") << moved << rowsText;
         setStatus(text, juce::Colour(kGreen), false);
     }
     else

@@ -53,7 +53,7 @@ void AiPanel::rebuildChips()
         }
         else
         {
-            chip->setText(caption + juce::String::fromUTF8(" \xc2\xb7 AWAY"));
+            chip->setText(caption + juce::String::fromUTF8(" · AWAY"));
             chip->outlined = true;
             chip->setTooltip(path + "  (not on this computer right now)");
         }
@@ -124,7 +124,7 @@ void AiPanel::reportCounts(const juce::String& counts, bool saved)
     if (saved)
         setStatus(counts, juce::Colour(kGreen), false);
     else
-        setStatus(counts + juce::String::fromUTF8(" \xe2\x80\x94 could not write tags.csv"), juce::Colour(kRed), false);
+        setStatus(counts + juce::String::fromUTF8(" — could not write tags.csv"), juce::Colour(kRed), false);
 }
 
 void AiPanel::askForget(bool clearAll, bool fromSamplesPage)
@@ -146,7 +146,7 @@ void AiPanel::askForget(bool clearAll, bool fromSamplesPage)
     const juce::String what = clearAll ? "every one of the " + juce::String(count) + " rows in the library"
                                        : juce::String(count) + " rows under " + library::lastPathComponent(folder);
     const juce::String text = "This deletes " + what
-                              + juce::String::fromUTF8(".\n\nThe samples themselves are untouched \xe2\x80\x94 only "
+                              + juce::String::fromUTF8(".\n\nThe samples themselves are untouched — only "
                                                        "what this app worked out about them. Re-analysing costs "
                                                        "another run.");
     juce::Component::SafePointer<AiPanel> safe(this);

@@ -14,7 +14,7 @@ constexpr juce::uint32 kBlue = 0xFF559EF1, kGreen = 0xFF5AE3AE, kAmber = 0xFFF3A
 
 const juce::String& dot()
 {
-    static const juce::String text = juce::String::fromUTF8(" \xc2\xb7 ");
+    static const juce::String text = juce::String::fromUTF8(" · ");
     return text;
 }
 
@@ -132,7 +132,7 @@ void AiPanel::startRun(bool resendAll)
         return; // a key typed as a model: the line says where it goes, and no run starts on a guess
     progressDone = progressTotal = batchesMerged = 0;
     runSummary.clear();
-    setStatus(juce::String::fromUTF8("reading the folder\xe2\x80\xa6"), juce::Colour(kBlue), false);
+    setStatus(juce::String::fromUTF8("reading the folder…"), juce::Colour(kBlue), false);
 
     const juce::String folder = chosenFolder;
     const bool started = tagger->start(

@@ -52,7 +52,7 @@ juce::PopupMenu AiPanel::modelMenu(Job job)
     menu.setLookAndFeel(&look);
     const auto choices = modelCatalogue(aiSettings.provider);
     const auto current = fieldFor(job).getText().trim();
-    const auto sep = juce::String::fromUTF8("  \xc2\xb7  ");
+    const auto sep = juce::String::fromUTF8("  ·  ");
     for (int i = 0; i < choices.size(); ++i)
     {
         const auto& choice = choices.getReference(i);
@@ -95,8 +95,8 @@ bool AiPanel::commitModel(Job job)
         return true;
     }
     field.setText(aiSettings.model(job), false);
-    setStatus(juce::String::fromUTF8("that looks like an API key \xe2\x80\x94 paste it into the key field"),
-              juce::Colour(kRed), false);
+    setStatus(juce::String::fromUTF8("that looks like an API key — paste it into the key field"), juce::Colour(kRed),
+              false);
     return false;
 }
 
@@ -113,7 +113,7 @@ int AiPanel::commitKey()
     if (! aiSettings.setKey(asProvider(t), cleaned))
     {
         runSummary = juce::String::fromUTF8(
-            "the key store would not save the key \xe2\x80\x94 quit and reopen Corvel, then paste it again");
+            "the key store would not save the key — quit and reopen Corvel, then paste it again");
         runSummaryColour = juce::Colour(kRed);
         diagnostics::log(juce::String("ai settings: the key store refused the ") + providerName(asProvider(t))
                          + " key");
@@ -135,7 +135,7 @@ void AiPanel::keyEdited()
     }
     selectProvider(t);
     const juce::String name = providerName(asProvider(t));
-    setStatus("that is a " + name + " key " + juce::String::fromUTF8("\xe2\x80\x94") + " switched to " + name,
+    setStatus("that is a " + name + " key " + juce::String::fromUTF8("—") + " switched to " + name,
               juce::Colour(kAmber), false);
 }
 

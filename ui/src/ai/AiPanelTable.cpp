@@ -171,7 +171,7 @@ void AiPanel::paintCell(juce::Graphics& g, int row, int column, int width, int h
     juce::Colour colour(column == kColumnFile ? kSecondary : kBright);
     if (text.isEmpty())
     {
-        text = juce::String::fromUTF8("\xe2\x80\x94");
+        text = juce::String::fromUTF8("—");
         colour = juce::Colour(kLabel);
     }
     if (cellSetByMusician(r, column))
@@ -278,7 +278,7 @@ void AiPanel::paintLibrarySummary(juce::Graphics& g, juce::Rectangle<int> area)
 AiPanel::Summary AiPanel::librarySummary() const
 {
     if (! library.rowsIn())
-        return { juce::String::fromUTF8("loading the library\xe2\x80\xa6"), juce::Colour(kLabel) };
+        return { juce::String::fromUTF8("loading the library…"), juce::Colour(kLabel) };
     // The whole library's count, whatever the table shows.
     const auto count = library.index().count();
     if (count == 0)

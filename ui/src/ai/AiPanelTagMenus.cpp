@@ -24,7 +24,7 @@ juce::String utf8(std::string_view text) { return corvel::io::decodeUtf8(text); 
 
 const juce::String& unknownItem()
 {
-    static const juce::String text = juce::String::fromUTF8("\xe2\x80\x94  (unknown)");
+    static const juce::String text = juce::String::fromUTF8("—  (unknown)");
     return text;
 }
 
@@ -456,7 +456,7 @@ void AiPanel::saveRow(const library::SampleTags& row, const juce::String& messag
     const bool saved = library.saveTags();
     refreshRows();
     if (saved)
-        setStatus(message + juce::String::fromUTF8(" \xe2\x80\x94 saved to tags.csv"), juce::Colour(kGreen), false);
+        setStatus(message + juce::String::fromUTF8(" — saved to tags.csv"), juce::Colour(kGreen), false);
     else
         setStatus("could not write tags.csv", juce::Colour(kRed), false);
 }

@@ -14,7 +14,7 @@ namespace corvel::ui
 namespace
 {
 constexpr int kRow = 34, kLabel = 10, kGap = 8, kStyleLimit = 5;
-const char* const kDash = "\xe2\x80\x94";
+const char* const kDash = "—";
 
 int kindIndex(const library::TagField<int32_t>& kind) { return ! kind.value ? 0 : *kind.value == 0 ? 1 : 2; }
 
@@ -95,7 +95,7 @@ void SampleMetaEditor::setInstrument(int instrument, const std::string& name)
     chosenInstrument = known ? instrument : -1;
     chosenName = known ? name : std::string();
     instrumentButton.setText(known ? instrumentLabel(chosenInstrument, chosenName)
-                                   : juce::String::fromUTF8("\xe2\x80\x94  pick\xe2\x80\xa6"));
+                                   : juce::String::fromUTF8("—  pick…"));
 }
 
 void SampleMetaEditor::takeMenuPick(int instrument, const std::string& name)
@@ -228,9 +228,8 @@ void SampleMetaEditor::paint(juce::Graphics& g)
     editor::paintLabel(g, "GENRE 2", genre2Label);
     editor::paintLabel(g, "STYLE  " + juce::String((int) picker.selected.size()) + " / " + juce::String(kStyleLimit),
                        styleLabel);
-    editor::paintMessage(
-        g, problem,
-        juce::String::fromUTF8("what you set here is yours \xe2\x80\x94 a re-analysis will not overwrite it"),
-        messageArea);
+    editor::paintMessage(g, problem,
+                         juce::String::fromUTF8("what you set here is yours — a re-analysis will not overwrite it"),
+                         messageArea);
 }
 } // namespace corvel::ui

@@ -7,7 +7,7 @@ namespace corvel::ui
 {
 juce::StringArray genreChoices()
 {
-    juce::StringArray items{ juce::String::fromUTF8("\xe2\x80\x94") };
+    juce::StringArray items{ juce::String::fromUTF8("—") };
     for (const auto genre : library::kGenres)
         items.add(juce::String(genre.data(), genre.size()));
     return items;
@@ -15,7 +15,7 @@ juce::StringArray genreChoices()
 
 juce::StringArray rootChoices()
 {
-    return { juce::String::fromUTF8("\xe2\x80\x94"), "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+    return { juce::String::fromUTF8("—"), "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 }
 
 std::string sharpRoot(const std::string& root)

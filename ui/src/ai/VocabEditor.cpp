@@ -88,8 +88,8 @@ void VocabEditor::familyChanged()
     if (f == kHarmony)
     {
         kindOfInstruments = { 12, 13 };
-        items.add(juce::String::fromUTF8("MONO \xe2\x80\x94 one note, like keys/piano"));
-        items.add(juce::String::fromUTF8("POLY \xe2\x80\x94 already a chord, like chords"));
+        items.add(juce::String::fromUTF8("MONO — one note, like keys/piano"));
+        items.add(juce::String::fromUTF8("POLY — already a chord, like chords"));
     }
     else if (f >= 0 && f < library::kFamilyCount)
         for (int i = library::kFamilies[f].first; i <= library::kFamilies[f].last; ++i)
@@ -248,7 +248,7 @@ void VocabEditor::paint(juce::Graphics& g)
         editor::paintLabel(g, "BPM TO", toLabel);
         editor::paintLabel(g,
                            "STYLE WORDS  " + juce::String((int) picker.selected.size())
-                               + juce::String::fromUTF8("  \xc2\xb7  the more you pick, the tighter it is"),
+                               + juce::String::fromUTF8("  ·  the more you pick, the tighter it is"),
                            styleLabel);
     }
     else
@@ -256,9 +256,8 @@ void VocabEditor::paint(juce::Graphics& g)
         editor::paintLabel(g, "FAMILY", familyLabel);
         editor::paintLabel(g, family.getSelected() == kHarmony ? "MONO / POLY" : "A KIND OF", kindOfLabel);
     }
-    editor::paintMessage(
-        g, problem,
-        juce::String::fromUTF8("right-click its chip to remove it \xe2\x80\x94 no undo, only adding it again"),
-        messageArea);
+    editor::paintMessage(g, problem,
+                         juce::String::fromUTF8("right-click its chip to remove it — no undo, only adding it again"),
+                         messageArea);
 }
 } // namespace corvel::ui

@@ -16,7 +16,7 @@ constexpr float kOutsideLoop = 0.34f;
 juce::String EditWindow::hintText()
 {
     // The velocity gesture is Alt-drag, and Linux and Windows keyboards have no Option key symbol.
-    const juce::String joint = juce::String::fromUTF8("  \xc2\xb7  ");
+    const juce::String joint = juce::String::fromUTF8("  ·  ");
     return juce::StringArray{ "click to write a note", "drag to select", "double-click to delete",
                               "drag its right edge for length", "Alt-drag for velocity" }
         .joinIntoString(joint);

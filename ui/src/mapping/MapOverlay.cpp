@@ -97,10 +97,10 @@ bool MapOverlay::boundsInOverlay(const juce::Component* control, juce::Rectangle
 juce::String MapOverlay::bannerText() const
 {
     if (selected.empty())
-        return juce::String::fromUTF8("MIDI MAP  \xc2\xb7  CLICK A CONTROL, THEN MOVE IT ON YOUR CONTROLLER  \xc2\xb7"
-                                      "  RIGHT-CLICK TO UNMAP  \xc2\xb7  ESC TO EXIT");
+        return juce::String::fromUTF8("MIDI MAP  ·  CLICK A CONTROL, THEN MOVE IT ON YOUR CONTROLLER  ·"
+                                      "  RIGHT-CLICK TO UNMAP  ·  ESC TO EXIT");
     const auto* t = registry.find(selected);
-    return juce::String::fromUTF8("MOVE A KNOB OR PRESS A PAD  \xe2\x86\x92  ")
+    return juce::String::fromUTF8("MOVE A KNOB OR PRESS A PAD  →  ")
            + corvel::io::decodeUtf8((t != nullptr ? t->name : selected));
 }
 

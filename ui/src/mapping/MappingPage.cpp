@@ -71,10 +71,10 @@ MappingPage::MappingPage(MapRegistry& r, MidiMap& m)
     for (const auto& t : registry.targets())
         if (startsWith(t.id, "sel."))
             addChip(t.id, corvel::io::decodeUtf8(t.name), colours.accent);
-    addChip("g.up", juce::String::fromUTF8("\xe2\x86\x91 UP"), colours.blue);
-    addChip("g.down", juce::String::fromUTF8("\xe2\x86\x93 DOWN"), colours.blue);
-    addChip("g.left", juce::String::fromUTF8("\xe2\x86\x90 LEFT"), colours.blue);
-    addChip("g.right", juce::String::fromUTF8("\xe2\x86\x92 RIGHT"), colours.blue);
+    addChip("g.up", juce::String::fromUTF8("↑ UP"), colours.blue);
+    addChip("g.down", juce::String::fromUTF8("↓ DOWN"), colours.blue);
+    addChip("g.left", juce::String::fromUTF8("← LEFT"), colours.blue);
+    addChip("g.right", juce::String::fromUTF8("→ RIGHT"), colours.blue);
     addChip("mod.shift", "SHIFT (MIDI)", colours.amber);
     buildPads();
 
@@ -303,7 +303,7 @@ juce::String MappingPage::statusText() const
     juce::String text
         = n == 0 ? juce::String("NOTHING MAPPED YET") : juce::String(n) + (n == 1 ? " MAPPING" : " MAPPINGS");
     if (map.deviceNames().empty())
-        text << "  " << juce::String::fromUTF8("\xc2\xb7") << "  NO CONTROLLER OPEN";
+        text << "  " << juce::String::fromUTF8("·") << "  NO CONTROLLER OPEN";
     return text;
 }
 

@@ -215,18 +215,16 @@ void MappingPage::paint(juce::Graphics& g)
     ellipsised(g, "PRESS MIDI MAP, THEN CLICK ANY CONTROL AND MOVE IT ON YOUR CONTROLLER", hint, 9.5f, false,
                c.textDim);
     ellipsised(g,
-               juce::String::fromUTF8(
-                   "ONE KNOB FOR EVERY CHANNEL \xe2\x80\x94 THESE FOLLOW WHICHEVER OF THE EIGHT IS SELECTED"),
+               juce::String::fromUTF8("ONE KNOB FOR EVERY CHANNEL — THESE FOLLOW WHICHEVER OF THE EIGHT IS SELECTED"),
                descSmart, 9.5f, false, c.textFaint);
-    ellipsised(g,
-               juce::String::fromUTF8(
-                   "PADS TRIGGER FULL \xe2\x80\x94 HOLD SHIFT FOR MIDI. THE ARROWS MOVE THE WINDOW OVER THE GRID."),
-               descPads, 9.5f, false, c.textFaint);
+    ellipsised(
+        g, juce::String::fromUTF8("PADS TRIGGER FULL — HOLD SHIFT FOR MIDI. THE ARROWS MOVE THE WINDOW OVER THE GRID."),
+        descPads, 9.5f, false, c.textFaint);
     ellipsised(g, statusText(), status, 9.0f, false, statusColour(), juce::Justification::centredRight);
 
     if (rows.empty())
     {
-        ellipsised(g, juce::String::fromUTF8("NO MAPPINGS YET \xe2\x80\x94 PRESS MIDI MAP AND CLICK SOMETHING"),
+        ellipsised(g, juce::String::fromUTF8("NO MAPPINGS YET — PRESS MIDI MAP AND CLICK SOMETHING"),
                    list.withHeight(std::min(44, list.getHeight())), 10.0f, false, c.textFaint,
                    juce::Justification::centred);
         return;
@@ -252,8 +250,8 @@ void MappingPage::paint(juce::Graphics& g)
         ellipsised(g, row.label, labelBox, 9.5f, true, selected ? c.blue : c.text);
         ellipsised(g, row.range, rangeBox, 8.5f, false, c.textFaint);
         if (row.encoderHint)
-            ellipsised(g, juce::String::fromUTF8("LOOKS LIKE AN ENCODER \xe2\x80\x94 TRY A REL MODE"), hintBox, 8.5f,
-                       true, c.amber);
+            ellipsised(g, juce::String::fromUTF8("LOOKS LIKE AN ENCODER — TRY A REL MODE"), hintBox, 8.5f, true,
+                       c.amber);
     }
 }
 
@@ -280,10 +278,10 @@ void MapChip::paint(juce::Graphics& g)
     const juce::Rectangle<int> bottom(6, ih / 2 + 2, std::max(w - 12, 0), ih - ih / 2);
     ellipsised(g, label, top, 8.5f, true, bound || learning ? p.text : p.textDim);
     if (learning)
-        ellipsised(g, juce::String::fromUTF8("MOVE IT\xe2\x80\xa6"), bottom, 8.5f, false, p.blue);
+        ellipsised(g, juce::String::fromUTF8("MOVE IT…"), bottom, 8.5f, false, p.blue);
     else if (bound)
         ellipsised(g, binding, bottom, 8.5f, false, p.textDim);
     else
-        ellipsised(g, juce::String::fromUTF8("\xe2\x80\x94"), bottom, 8.5f, false, p.textFaint);
+        ellipsised(g, juce::String::fromUTF8("—"), bottom, 8.5f, false, p.textFaint);
 }
 } // namespace corvel::ui

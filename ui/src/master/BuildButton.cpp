@@ -55,8 +55,8 @@ void BuildButton::paint(juce::Graphics& g)
 
     g.setColour(p.onAccent);
     g.setFont(theme::monoFont(11.0f, juce::Font::bold));
-    g.drawText(busy ? juce::String::fromUTF8("\xe2\x80\xa6") : juce::String("CREATE"), createZone,
-               juce::Justification::centred, false);
+    g.drawText(busy ? juce::String::fromUTF8("…") : juce::String("CREATE"), createZone, juce::Justification::centred,
+               false);
     if (settingsIcon)
     {
         auto box = settingsZone.toFloat().reduced(settingsIconInset);

@@ -8,8 +8,8 @@ namespace corvel::ui
 {
 namespace
 {
-const juce::String kDown = juce::String::fromUTF8(" \xe2\x96\xbe"); // " ▾"
-const juce::String kDot = juce::String::fromUTF8("  \xc2\xb7  ");   // "  ·  "
+const juce::String kDown = juce::String::fromUTF8(" ▾");   // " ▾"
+const juce::String kDot = juce::String::fromUTF8("  ·  "); // "  ·  "
 
 const CreateSettings& defaults()
 {
@@ -103,7 +103,7 @@ void CreatePanel::build()
     grab = std::make_unique<GrabButton>();
     addChildComponent(*grab);
 
-    close = std::make_unique<IconButton>(juce::String::fromUTF8("\xe2\x9c\x95"), 12.0f, p.textDim);
+    close = std::make_unique<IconButton>(juce::String::fromUTF8("✕"), 12.0f, p.textDim);
     close->setTooltip("Close (Esc)");
     close->onClick = [this] {
         if (onClose)
@@ -260,7 +260,7 @@ juce::String CreatePanel::summary() const
             if (slot.mode >= 0 && slot.mode < 3)
                 ++byMode[(size_t) slot.mode];
         }
-    const juce::String sep = juce::String::fromUTF8(" \xc2\xb7 ");
+    const juce::String sep = juce::String::fromUTF8(" · ");
     auto text = juce::String(on) + " on";
     const std::array<const char*, 3> names{ " AI", " MIDI", " RND" };
     for (int m = 0; m < 3; ++m)
@@ -314,10 +314,9 @@ void CreatePanel::startRender()
     }
     renderBusy = true;
     renderedFiles.clear();
-    statusText = renderKind == RenderKind::Copies ? juce::String::fromUTF8("copying\xe2\x80\xa6")
-                 : renderKind == RenderKind::Midi
-                     ? juce::String::fromUTF8("writing the parts\xe2\x80\xa6")
-                     : juce::String::fromUTF8("rendering at the project tempo\xe2\x80\xa6");
+    statusText = renderKind == RenderKind::Copies ? juce::String::fromUTF8("copying…")
+                 : renderKind == RenderKind::Midi ? juce::String::fromUTF8("writing the parts…")
+                                                  : juce::String::fromUTF8("rendering at the project tempo…");
     refresh();
     juce::Component::SafePointer<CreatePanel> self(this);
     onRender(std::move(slots), renderKind, [self](juce::StringArray files, juce::String message) {
@@ -498,13 +497,11 @@ void CreatePanel::paint(juce::Graphics& g)
     };
     g.setFont(label);
     text("CREATE SETTINGS", a.title, p.textDim, juce::Justification::centredLeft);
-    const std::array<const char*, 3> headings{ "1  \xc2\xb7  THE TRACK", "2  \xc2\xb7  THE FILLS",
-                                               "3  \xc2\xb7  THE PLAYERS" };
+    const std::array<const char*, 3> headings{ "1  ·  THE TRACK", "2  ·  THE FILLS", "3  ·  THE PLAYERS" };
     for (size_t i = 0; i < headings.size(); ++i)
         text(juce::String::fromUTF8(headings[i]), a.headings[i].withTrimmedLeft(10), p.textDim,
              juce::Justification::centredLeft);
-    text(juce::String::fromUTF8("EVERY PLAYER \xe2\x86\x92"), a.everyPlayer, p.textFaint,
-         juce::Justification::centredRight);
+    text(juce::String::fromUTF8("EVERY PLAYER →"), a.everyPlayer, p.textFaint, juce::Justification::centredRight);
     text("ENERGY", a.energyLabel, songMode ? p.textDim : p.textFaint, juce::Justification::centredRight);
     text("A ONE-BAR IDEA AT EACH SEAM", a.seam, songMode ? p.textFaint : p.textFaint.withAlpha((juce::uint8) 140),
          juce::Justification::centredRight);

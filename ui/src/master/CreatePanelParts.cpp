@@ -16,7 +16,7 @@ CreatePanel::GrabButton::GrabButton()
 juce::String CreatePanel::GrabButton::caption() const
 {
     return "GRAB " + juce::String(files.size()) + (files.size() == 1 ? " FILE" : " FILES")
-           + juce::String::fromUTF8("  \xe2\x86\x92  DAW");
+           + juce::String::fromUTF8("  →  DAW");
 }
 
 void CreatePanel::GrabButton::paint(juce::Graphics& g)

@@ -14,7 +14,7 @@ namespace
 {
 const juce::StringArray kKeys{ "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 const juce::StringArray kScales{ "minor", "major", "dorian", "phrygian", "mixolydian" };
-const juce::String kSeparator = "  " + juce::String::fromUTF8("\xc2\xb7") + "  ";
+const juce::String kSeparator = "  " + juce::String::fromUTF8("·") + "  ";
 const std::string kGroup = "TRANSPORT";
 
 constexpr int kStatusMinWidth = 150;
@@ -125,7 +125,7 @@ MasterBar::MasterBar(Transport& t) : transport(t)
     };
     addAndMakeVisible(*create);
 
-    screenshots = std::make_unique<IconButton>(juce::String::fromUTF8("\xe2\x96\xa3"), 15.0f, p.accent);
+    screenshots = std::make_unique<IconButton>(juce::String::fromUTF8("▣"), 15.0f, p.accent);
     screenshots->solid = true;
     screenshots->setIcon(drawSquareIcon, 8.0f);
     screenshots->setTooltip("Screenshots: save this moment, jump back to it on the bar");
@@ -135,7 +135,7 @@ MasterBar::MasterBar(Transport& t) : transport(t)
     };
     addAndMakeVisible(*screenshots);
 
-    settings = std::make_unique<IconButton>(juce::String::fromUTF8("\xe2\x9a\x99"), 15.0f, p.blue);
+    settings = std::make_unique<IconButton>(juce::String::fromUTF8("⚙"), 15.0f, p.blue);
     settings->tinted = true;
     settings->setIcon(drawGearIcon, 9.0f);
     settings->setTooltip("Settings: audio, MIDI, AI, time-stretch, projects");
@@ -236,7 +236,7 @@ std::pair<int, int> pathIn(const juce::String& message)
 
 juce::StringArray MasterBar::statusLines(const juce::String& message, int width)
 {
-    const auto ellipsis = juce::String::fromUTF8("\xe2\x80\xa6");
+    const auto ellipsis = juce::String::fromUTF8("…");
     if (const auto lines = wholeLines(message, width))
         return *lines;
     // A long path gives up its middle, so that what the message says after it stays whole; its
@@ -560,7 +560,7 @@ void MasterBar::paint(juce::Graphics& g)
     {
         g.setColour(p.blue);
         g.setFont(theme::monoFont(12.0f, juce::Font::bold));
-        const auto sign = octaveShift > 0 ? juce::String("+") : juce::String::fromUTF8("\xe2\x88\x92");
+        const auto sign = octaveShift > 0 ? juce::String("+") : juce::String::fromUTF8("−");
         g.drawText(sign + juce::String(std::abs(octaveShift)), octaveBox, juce::Justification::centred, false);
     }
 

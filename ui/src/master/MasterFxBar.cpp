@@ -322,7 +322,7 @@ void MasterFxBar::registerMapTargets(MapRegistry& registry)
 {
     for (auto& d : devices)
     {
-        const auto group = ("MASTER " + juce::String::fromUTF8("\xc2\xb7") + " " + d->name).toStdString();
+        const auto group = ("MASTER " + juce::String::fromUTF8("·") + " " + d->name).toStdString();
         for (std::size_t i = 0; i < d->pills.size(); ++i)
         {
             const auto& id = d->pillIds[i].id;

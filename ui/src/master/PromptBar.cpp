@@ -12,7 +12,7 @@ PromptBar::PromptBar()
     editor.setBorder({ 0, 10, 0, 8 });
     editor.setJustification(juce::Justification::centredLeft);
     editor.setFont(theme::uiFont(12.0f, juce::Font::plain));
-    theme::showWhenEmpty(editor, "describe the track you want" + juce::String::fromUTF8("\xe2\x80\xa6"), p.textFaint);
+    theme::showWhenEmpty(editor, "describe the track you want" + juce::String::fromUTF8("…"), p.textFaint);
     editor.setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
     editor.setColour(juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     editor.setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);

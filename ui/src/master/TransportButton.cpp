@@ -30,8 +30,7 @@ void TransportButton::paint(juce::Graphics& g)
 
     g.setColour(playing ? base : p.onAccent);
     g.setFont(theme::uiFont(playing ? 15.0f : 18.0f, juce::Font::bold));
-    g.drawText(juce::String::fromUTF8(playing ? "\xe2\x80\x96" : "\xe2\x96\xba"), getLocalBounds(),
-               juce::Justification::centred, false);
+    g.drawText(juce::String::fromUTF8(playing ? "‖" : "►"), getLocalBounds(), juce::Justification::centred, false);
 }
 
 void TransportButton::mouseUp(const juce::MouseEvent& e)

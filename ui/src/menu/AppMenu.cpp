@@ -28,8 +28,7 @@ const CommandRow kCommands[] = {
     { AppMenu::kOpen, "Open...", "Open a .corvel project", "File", 'o', kCtrl },
     { AppMenu::kSave, "Save", "Save this project", "File", 's', kCtrl },
     { AppMenu::kSaveAs, "Save As...", "Save this project under a new name", "File", 's', kCtrlShift },
-    { AppMenu::kExport, "Export...", "Get the track out \xe2\x80\x94 a mix, the samples, or MIDI", "File", 'e',
-      kCtrlShift },
+    { AppMenu::kExport, "Export...", "Get the track out — a mix, the samples, or MIDI", "File", 'e', kCtrlShift },
     { AppMenu::kExit, "Exit", "Close Corvel", "File", 0, 0 },
     { AppMenu::kSettings, "Settings...", "Open the settings window", "Settings", ',', kCtrl },
 };

@@ -16,7 +16,7 @@ constexpr int kGridLeft = 96, kGridTop = 30;
 const std::string kGroup = "SCENES GRID";
 
 const juce::String kNoFillTip = juce::String::fromUTF8(
-    "No fill written yet \xe2\x80\x94 press CREATE with SONG and FILLS on, or draw one in the EDIT WINDOW's FILL view.");
+    "No fill written yet — press CREATE with SONG and FILLS on, or draw one in the EDIT WINDOW's FILL view.");
 } // namespace
 
 ScenesPanel::ScenesPanel()
@@ -264,7 +264,7 @@ juce::String ScenesPanel::cellLabel(int row, int column) const
         return {};
     if (! cell->name.empty())
         return corvel::io::decodeUtf8(cell->name);
-    return juce::String(row + 1) + juce::String::fromUTF8("\xc2\xb7") + juce::String(column + 1);
+    return juce::String(row + 1) + juce::String::fromUTF8("·") + juce::String(column + 1);
 }
 
 void ScenesPanel::timerCallback()
@@ -370,7 +370,7 @@ std::vector<ScenesPanel::MenuItem> ScenesPanel::cellMenuItems(int row, int col) 
             length = step.bars;
             break;
         }
-    const auto dash = juce::String::fromUTF8(" \xe2\x80\x94 ");
+    const auto dash = juce::String::fromUTF8(" — ");
     std::vector<MenuItem> items{ { 1, "Jump on the bar" + dash + "full" },
                                  { 6, "Jump on the bar" + dash + "players only" },
                                  { 2, "Overwrite with this moment" },

@@ -386,7 +386,7 @@ void ScenesPanel::updateDropTarget(const SourceDetails& details)
     const int player = project::draggedPlayer(details.description);
     const auto colour = project::draggedColour(details.description);
     const auto n = juce::String(player + 1);
-    const auto dot = juce::String::fromUTF8(" \xc2\xb7 ");
+    const auto dot = juce::String::fromUTF8(" · ");
     DropTarget next;
     // The drag's source gets the mouse events meanwhile; hover follows the drag instead.
     mouse = details.localPosition;

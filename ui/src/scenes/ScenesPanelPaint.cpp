@@ -33,13 +33,12 @@ void text(juce::Graphics& g, const juce::String& s, juce::Rectangle<int> box, co
     g.drawText(s, box, j, ellipsis);
 }
 
-const juce::String kEllipsis = juce::String::fromUTF8(" \xe2\x80\xa6");
-const juce::String kBarDot = juce::String::fromUTF8("\xc2\xb7 ");
+const juce::String kEllipsis = juce::String::fromUTF8(" …");
+const juce::String kBarDot = juce::String::fromUTF8("· ");
 const juce::String kHelpWhileDragging
-    = juce::String::fromUTF8("drop on a cell \xc2\xb7 a row or column name \xc2\xb7 ALL = every screenshot");
-const juce::String kHelp = juce::String::fromUTF8(
-    "empty saves \xc2\xb7 FULL whole \xc2\xb7 MIDI parts \xc2\xb7 \xe2\x96\xb6 plays row \xc2\xb7 2\xc3\x97 rename "
-    "\xc2\xb7 \xe2\x8c\xab delete \xc2\xb7 \xe2\x86\xb5 fires");
+    = juce::String::fromUTF8("drop on a cell · a row or column name · ALL = every screenshot");
+const juce::String kHelp = juce::String::fromUTF8("empty saves · FULL whole · MIDI parts · ▶ plays row · 2× rename "
+                                                  "· ⌫ delete · ↵ fires");
 
 juce::Rectangle<int> halfBox(juce::Rectangle<int> cell, bool right)
 {

@@ -8,9 +8,9 @@ namespace corvel::ui
 {
 namespace
 {
-const juce::String kNone = juce::String::fromUTF8("\xe2\x80\x94 none \xe2\x80\x94");
-const juce::String kDefault = juce::String::fromUTF8("\xe2\x80\x94 default \xe2\x80\x94");
-const juce::String kDot = juce::String::fromUTF8(" \xc2\xb7 ");
+const juce::String kNone = juce::String::fromUTF8("— none —");
+const juce::String kDefault = juce::String::fromUTF8("— default —");
+const juce::String kDot = juce::String::fromUTF8(" · ");
 
 bool routed(const InputMatrix& inputs, int player) { return inputs.route(player).first >= 0; }
 } // namespace
@@ -173,7 +173,7 @@ void AudioPage::visibilityChanged()
 juce::String AudioPage::statusText() const
 {
     if (channels <= 0)
-        return juce::String::fromUTF8("NO INPUTS \xe2\x80\x94 CHECK THE AUDIO DEVICE TAB");
+        return juce::String::fromUTF8("NO INPUTS — CHECK THE AUDIO DEVICE TAB");
     return juce::String(channels) + " INPUT" + (channels == 1 ? "" : "S") + " AVAILABLE";
 }
 
@@ -236,7 +236,7 @@ void AudioPage::paint(juce::Graphics& g)
     if (hearing)
     {
         g.setColour(p.green);
-        g.drawText(juce::String::fromUTF8("MONITORING \xe2\x80\x94 MUTES WHEN THIS WINDOW CLOSES"), monitorBox,
+        g.drawText(juce::String::fromUTF8("MONITORING — MUTES WHEN THIS WINDOW CLOSES"), monitorBox,
                    juce::Justification::centredLeft, true);
     }
 

@@ -29,7 +29,7 @@ void BankColumns::layOut(juce::Rectangle<int> area)
 void BankColumns::paint(juce::Graphics& g, const std::array<bool, kPlayers>& routed) const
 {
     const auto& p = theme::colours();
-    const char* const names[3] = { "BANK A \xc2\xb7 1-8", "BANK B \xc2\xb7 9-16", "BANK C \xc2\xb7 17-24" };
+    const char* const names[3] = { "BANK A · 1-8", "BANK B · 9-16", "BANK C · 17-24" };
     for (size_t column = 0; column < 3; ++column)
         theme::drawLabel(g, juce::String::fromUTF8(names[column]), labels[column], p.textFaint,
                          juce::Justification::centredLeft);

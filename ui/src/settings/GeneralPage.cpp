@@ -223,11 +223,11 @@ void GeneralPage::paint(juce::Graphics& g)
     g.setColour(p.panel);
     g.fillRect(preview);
     auto lines = preview.reduced(10, 0).withTrimmedTop(8);
-    drawText(g, juce::String::fromUTF8("TEXT \xe2\x80\x94 a sample name, a number you read"), lines.removeFromTop(14),
-             p.text, 11.0f, juce::Font::plain, 1);
-    drawText(g, juce::String::fromUTF8("DIM \xe2\x80\x94 a hint, a status line"), lines.removeFromTop(13), p.textDim,
-             10.0f, juce::Font::plain, 1);
-    drawHeading(g, juce::String::fromUTF8("DIM2 \xe2\x80\x94 THE CAPTION UNDER EVERY KNOB"), lines.removeFromTop(10));
+    drawText(g, juce::String::fromUTF8("TEXT — a sample name, a number you read"), lines.removeFromTop(14), p.text,
+             11.0f, juce::Font::plain, 1);
+    drawText(g, juce::String::fromUTF8("DIM — a hint, a status line"), lines.removeFromTop(13), p.textDim, 10.0f,
+             juce::Font::plain, 1);
+    drawHeading(g, juce::String::fromUTF8("DIM2 — THE CAPTION UNDER EVERY KNOB"), lines.removeFromTop(10));
 
     drawHeading(g, "THE TWO IDENTITY RAMPS", rampsHeading);
     drawRamp(g, playerRamp, p.players, 8);

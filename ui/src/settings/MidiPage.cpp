@@ -9,8 +9,8 @@ namespace corvel::ui
 {
 namespace
 {
-const juce::String kNone = juce::String::fromUTF8("\xe2\x80\x94 none \xe2\x80\x94");
-const juce::String kDot = juce::String::fromUTF8(" \xc2\xb7 ");
+const juce::String kNone = juce::String::fromUTF8("— none —");
+const juce::String kDot = juce::String::fromUTF8(" · ");
 
 juce::String fromUtf8(const std::string& s) { return corvel::io::decodeUtf8(s); }
 } // namespace
@@ -162,7 +162,7 @@ void MidiPage::visibilityChanged()
 juce::String MidiPage::statusText() const
 {
     if (openCount == 0)
-        return juce::String::fromUTF8("NO CONTROLLERS \xe2\x80\x94 SWITCH ONE ON IN I/O");
+        return juce::String::fromUTF8("NO CONTROLLERS — SWITCH ONE ON IN I/O");
     return juce::String(openCount) + " CONTROLLER" + (openCount == 1 ? "" : "S") + " OPEN";
 }
 
@@ -211,7 +211,7 @@ void MidiPage::paint(juce::Graphics& g)
 
     g.setColour(p.textDim);
     g.setFont(theme::uiFont(11.0f, juce::Font::plain));
-    g.drawText(juce::String::fromUTF8("Plays whichever strip is in M \xe2\x80\x94 the way MIDI already works. Route a "
+    g.drawText(juce::String::fromUTF8("Plays whichever strip is in M — the way MIDI already works. Route a "
                                       "player below to give it its own channel."),
                hintBox, juce::Justification::centredLeft, true);
 

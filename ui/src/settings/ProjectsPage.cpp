@@ -10,7 +10,7 @@ ProjectsPage::ProjectsPage()
     : newButton("NEW PROJECT", 11.0f, theme::colours().blue), saveButton("SAVE PROJECT", 11.0f, theme::colours().blue),
       openButton("OPEN PROJECT", 11.0f, theme::colours().blue)
 {
-    newButton.setTooltip(juce::String::fromUTF8("Clear every strip and start again \xe2\x80\x94 Ctrl+N"));
+    newButton.setTooltip(juce::String::fromUTF8("Clear every strip and start again — Ctrl+N"));
     saveButton.setTooltip("Ctrl+S");
     newButton.onClick = [this] {
         if (onNewProject)

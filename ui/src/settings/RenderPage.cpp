@@ -23,10 +23,9 @@ constexpr int64_t kFolderFileLimit = 64 * 1024; // a path, not a document
 
 juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
 
-const char* const kHint
-    = "RENDER plays the player for one loop and writes it at the project tempo \xe2\x80\x94 channel "
-      "EQ, drive, fader and sends included, the master chain not. COPY duplicates the file on "
-      "disk, untouched.";
+const char* const kHint = "RENDER plays the player for one loop and writes it at the project tempo — channel "
+                          "EQ, drive, fader and sends included, the master chain not. COPY duplicates the file on "
+                          "disk, untouched.";
 
 juce::File storedFolder()
 {
@@ -65,8 +64,8 @@ juce::File RenderPage::defaultFolder()
 
 RenderPage::RenderPage(Engine& e, Transport& t)
     : folderButton({}, 10.0f, theme::colours().blue),
-      allRenderButton(utf8("ALL LOADED \xe2\x86\x92 RENDER"), 10.0f, theme::colours().green),
-      allCopyButton(utf8("ALL LOADED \xe2\x86\x92 COPY"), 10.0f, theme::colours().blue),
+      allRenderButton(utf8("ALL LOADED → RENDER"), 10.0f, theme::colours().green),
+      allCopyButton(utf8("ALL LOADED → COPY"), 10.0f, theme::colours().blue),
       noneButton("NONE", 10.0f, theme::colours().textDim), startButton("RENDER", 11.0f, theme::colours().green),
       showFolderButton("SHOW FOLDER", 10.0f, theme::colours().textDim), engine(e), transport(t)
 {
@@ -190,7 +189,7 @@ void RenderPage::refreshRows()
             const auto& notes = (size_t) i < snapshot.players.size() ? snapshot.players[(size_t) i].notes : noNotes;
             const LoopSpan span = loopSpan(engine.player(i), *sample, notes, tempo, r);
             if (span.frames >= 1.0)
-                row.info = juce::String(span.bars, 2) + " BAR" + (span.fromRoll ? utf8(" \xc2\xb7 ROLL") : "");
+                row.info = juce::String(span.bars, 2) + " BAR" + (span.fromRoll ? utf8(" · ROLL") : "");
         }
         auto& state = states[(size_t) i];
         if (! row.loaded || (state == 2 && ! row.copyable))

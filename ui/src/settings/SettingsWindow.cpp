@@ -27,7 +27,7 @@ const char* const kPageNames[SettingsWindow::kPageCount] = {
 SettingsWindow::SettingsWindow(juce::AudioDeviceManager* devices, MidiRouter& router, Engine& engine,
                                Transport& transport, TagLibrary& library, InputMatrix& inputRouting,
                                MidiMatrix& midiRouting, MapRegistry& registry, MidiMap& map)
-    : juce::DocumentWindow(juce::String::fromUTF8("Corvel \xe2\x80\x94 settings"), theme::colours().window,
+    : juce::DocumentWindow(juce::String::fromUTF8("Corvel — settings"), theme::colours().window,
                            juce::DocumentWindow::closeButton, true),
       inputs(inputRouting), framePlacer(*this, [this](juce::BorderSize<int> frame) {
           const auto& displays = juce::Desktop::getInstance().getDisplays();

@@ -30,7 +30,7 @@ const char* const kUnusedLine = "HOP, TONALITY, FORMANT and BASE have no counter
 
 const char* const kExplanation
     = "The project default. Each strip's PITCH pill overrides it for that player and puts that one on the turntable "
-      "\xe2\x80\x94 speed and pitch together, no pipeline at all.\n\n"
+      "— speed and pitch together, no pipeline at all.\n\n"
       "PIPELINE is what the chosen settings cost. It is compensated, not merely reported: a launch is pre-rolled by "
       "exactly this, and the read head runs this far ahead of what you hear, so the loop lands on the bar whatever you "
       "set here.\n\n"
@@ -136,8 +136,8 @@ void TimeStretchPage::choose(StretchEngine value)
 
 juce::String TimeStretchPage::pipelineText(int frames)
 {
-    return juce::String(frames) + juce::String::fromUTF8(" frames  \xc2\xb7  ")
-           + juce::String(frames * 1000.0 / kRate, 1) + " ms";
+    return juce::String(frames) + juce::String::fromUTF8(" frames  ·  ") + juce::String(frames * 1000.0 / kRate, 1)
+           + " ms";
 }
 
 void TimeStretchPage::updatePipeline()

@@ -284,8 +284,7 @@ juce::File UpdateCheck::skipFile()
 
 void UpdateCheck::showUpdateDialog(const Release& release)
 {
-    auto message
-        = "Corvel " + release.version + juce::String::fromUTF8(" is out \xe2\x80\x94 you have ") + kVersion + ".";
+    auto message = "Corvel " + release.version + juce::String::fromUTF8(" is out — you have ") + kVersion + ".";
     if (release.notes.isNotEmpty())
         message << "\n\n" << release.notes;
     systemSeam().showMessage(juce::MessageBoxIconType::InfoIcon, "Update available", message,

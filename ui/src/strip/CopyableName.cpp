@@ -58,12 +58,12 @@ juce::String CopyableName::displayText() const
     if (warning)
         return name;
     if (name.isEmpty())
-        return juce::String::fromUTF8("\xe2\x80\x94");
+        return juce::String::fromUTF8("—");
     auto stem = name.containsChar('.') ? name.upToLastOccurrenceOf(".", false, false) : name;
     if (stem.isEmpty())
         stem = name;
     if (stem.length() > 10)
-        return stem.substring(0, 10) + juce::String::fromUTF8("\xe2\x80\xa6");
+        return stem.substring(0, 10) + juce::String::fromUTF8("…");
     return stem;
 }
 

@@ -23,7 +23,7 @@ const char* const kInstrumentTip = "What this strip plays: the producer picks sa
 /** The instrument button's tip once the strip has an instrument: its whole name first. */
 juce::String instrumentTip(const juce::String& label)
 {
-    return label + juce::String::fromUTF8(" \xe2\x80\x94 what this strip plays: the producer picks samples of it");
+    return label + juce::String::fromUTF8(" — what this strip plays: the producer picks samples of it");
 }
 
 const juce::StringArray& modeNames()

@@ -41,7 +41,7 @@ juce::String SelectField::shownText() const
         return overrideText;
     if (selected >= 0 && selected < items.size())
         return items[selected];
-    return juce::String::fromUTF8("\xe2\x80\x94");
+    return juce::String::fromUTF8("—");
 }
 
 std::pair<int, int> SelectField::dragRange() const

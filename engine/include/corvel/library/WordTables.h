@@ -44,27 +44,27 @@ struct StyleSynonym
 // clang-format off
 inline constexpr Instrument kInstruments[] = {
     { "kick", "the low drum on the downbeat" },
-    { "toms", "tuned drum fills \xe2\x80\x94 floor tom, rack tom, timbale; never the kick" },
+    { "toms", "tuned drum fills — floor tom, rack tom, timbale; never the kick" },
     { "snare", "the backbeat drum, including its rim and sidestick hits" },
     { "claps", "handclaps and finger snaps, layered on the backbeat" },
-    { "percussion", "ANY mid-range drum hit that is not a snare or a clap \xe2\x80\x94 conga, bongo, tabla, cowbell, "
+    { "percussion", "ANY mid-range drum hit that is not a snare or a clap — conga, bongo, tabla, cowbell, "
                     "woodblock, clave, cajon, and anything unusual in the mid range" },
     { "hihat", "the closed or open hat keeping the eighths or sixteenths" },
-    { "shakers", "a sustained high rattle rather than a hit \xe2\x80\x94 shaker, maraca, cabasa, tambourine" },
-    { "cymbals", "ANY other high metal \xe2\x80\x94 crash, ride, splash, china, gong" },
+    { "shakers", "a sustained high rattle rather than a hit — shaker, maraca, cabasa, tambourine" },
+    { "cymbals", "ANY other high metal — crash, ride, splash, china, gong" },
     { "top-loops", "a looped percussion groove with NO kick in it" },
     { "drum-loops", "a looped full drum kit with the kick in it, or a break" },
-    { "808", "the tuned 808 boom that plays a bassline \xe2\x80\x94 long, sliding, sub-heavy" },
-    { "bass", "any other bass \xe2\x80\x94 sub, bassline, 303, reese, wobble" },
-    { "keys/piano", "a keyboard sound that is ONE NOTE (mono) \xe2\x80\x94 a single piano, rhodes, wurlitzer, organ or "
+    { "808", "the tuned 808 boom that plays a bassline — long, sliding, sub-heavy" },
+    { "bass", "any other bass — sub, bassline, 303, reese, wobble" },
+    { "keys/piano", "a keyboard sound that is ONE NOTE (mono) — a single piano, rhodes, wurlitzer, organ or "
                     "clav key, or a played keyboard phrase; chords and lines get written ON it" },
-    { "chords", "several notes at once already recorded as ONE sound (poly) \xe2\x80\x94 a chord, a stab, a strummed "
+    { "chords", "several notes at once already recorded as ONE sound (poly) — a chord, a stab, a strummed "
                 "guitar, a chord progression; it is played one trigger per chord, never stacked" },
-    { "leads", "the melodic top line, ONE NOTE at a time (mono) \xe2\x80\x94 lead, arp, pluck, riff, melodic synth, a "
+    { "leads", "the melodic top line, ONE NOTE at a time (mono) — lead, arp, pluck, riff, melodic synth, a "
                "guitar or flute line" },
-    { "vocals", "any voice \xe2\x80\x94 acapella, adlib, chop, chant, phrase" },
-    { "ambient", "a sustained bed with no rhythm of its own \xe2\x80\x94 pad, atmosphere, drone, texture" },
-    { "fx", "a transition or one-off effect \xe2\x80\x94 riser, sweep, impact, whoosh, downlifter, foley" },
+    { "vocals", "any voice — acapella, adlib, chop, chant, phrase" },
+    { "ambient", "a sustained bed with no rhythm of its own — pad, atmosphere, drone, texture" },
+    { "fx", "a transition or one-off effect — riser, sweep, impact, whoosh, downlifter, foley" },
 };
 // clang-format on
 inline constexpr int kInstrumentCount = int(std::size(kInstruments));

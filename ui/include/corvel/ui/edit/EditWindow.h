@@ -212,7 +212,7 @@ public:
     Pill samplePill{ "SAMPLE", theme::colours().blue };
     Pill rollPill{ "ROLL", theme::colours().blue };
     ViewChip zoomInChip{ "+", theme::colours().blue };
-    ViewChip zoomOutChip{ juce::String::fromUTF8("\xe2\x88\x92"), theme::colours().blue };
+    ViewChip zoomOutChip{ juce::String::fromUTF8("−"), theme::colours().blue };
     ViewChip gridChip{ "G", theme::colours().blue };
     SelectField gridSelector{ theme::colours().blue };
     Pill closePill{ "CLOSE", theme::colours().textDim };
@@ -222,10 +222,10 @@ public:
     Pill clearPill{ "CLEAR", theme::colours().red };
     Pill partPill{ "PART", theme::colours().blue };
     Pill fillPill{ "FILL", theme::colours().blue };
-    Pill doublePill{ juce::String::fromUTF8("\xc3\x97"
+    Pill doublePill{ juce::String::fromUTF8("×"
                                             "2"),
                      theme::colours().blue };
-    Pill halvePill{ juce::String::fromUTF8("\xc3\x97\xc2\xbd"), theme::colours().blue };
+    Pill halvePill{ juce::String::fromUTF8("×½"), theme::colours().blue };
     HFader viewFader{ "VIEW", theme::colours().blue };
     HFader rowsFader{ "ROWS", theme::colours().blue };
 
