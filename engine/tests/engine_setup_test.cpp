@@ -138,6 +138,23 @@ TEST(EngineSetup, SnapshotGivesBackWhatWasRestored)
     EXPECT_EQ(asJson(back), asJson(saved));
 }
 
+TEST(EngineSetup, AFreshPlayerSavesAsAFreshRecordButForItsEngineAndPitchMode)
+{
+    // A new live player starts on Rubber Band without pitch mode, while a record without those
+    // keys (an older project) opens on Signalsmith in pitch mode.
+    corvel::PlayerSettings fresh;
+    fresh.engine = corvel::kRubberBand;
+    fresh.pitchMode = false;
+
+    Engine engine;
+    Transport transport;
+    SessionData back;
+    Engine::snapshot(back, engine, transport);
+    SessionData expected = back; // the master is not this test's
+    expected.players.assign(24, fresh);
+    EXPECT_EQ(asJson(back), asJson(expected));
+}
+
 TEST(EngineSetup, RestoreAppliesAtMost24PlayersAndLeavesTheRest)
 {
     for (const int count : { 30, 10 })

@@ -1,3 +1,5 @@
+#include "PlayerFieldEdits.h"
+
 #include "corvel/project/JsonGetters.h"
 #include "corvel/project/SessionJson.h"
 
@@ -199,4 +201,56 @@ TEST(SessionJson, WritesEveryKeyInOrderAndFillOnlyWhenPresent)
     EXPECT_EQ(names.getName(names.size() - 5).toString(), "notes");
     EXPECT_TRUE(v["players"][1]["fill"].isArray());
     EXPECT_EQ(v["players"][1].getDynamicObject()->getProperties().getName(names.size() - 4).toString(), "fill");
+}
+
+TEST(SessionJson, APlayerObjectKeepsTheKeyOrderOfSavedProjects)
+{
+    // The writer follows the rows of the player table: reordering them would change the text of
+    // every project on its next save.
+    SessionData s;
+    s.players.resize(1);
+    s.players[0].fill = { { 0.0, 0.5, 1, 1.0f } };
+    const auto& props = project::sessionToJson(s)["players"][0].getDynamicObject()->getProperties();
+    juce::StringArray keys;
+    for (const auto& property : props)
+        keys.add(property.name.toString());
+    EXPECT_EQ(
+        keys.joinIntoString(" "),
+        "samplePath mode markerL markerS markerE linkSL loopLengthBarsX100 seqLengthBarsX100 loopStartBarsX100 "
+        "loopFollowsRoll sampleBpm bpmManual pitchSemitones detuneCents fadeInMs fadeOutMs gateOn gateReleaseMs "
+        "volume delaySend reverbSend sidechainAmount isSidechainSource eqHpFreq eqHpRes eqLpFreq eqLpRes eqMidFreq "
+        "eqMidGainDb eqLowGainDb eqHighGainDb drive engine pitchMode poly sigBlock sigInterval sigTonality "
+        "sigFormant sigFormantComp sigFormantBase bungeeHop rbEngine rbWindow rbTransients rbDetector rbPhase "
+        "rbPitchQuality rbSmoothing rbStereoTog rbFormantOn rbFormantScale family instrument notes fill sliceType "
+        "sliceGridDiv32 transientAmount sliceManual");
+}
+
+TEST(SessionJson, EachPlayerFieldHasAKeyOfItsOwnAndReadsBack)
+{
+    const auto written = [](const PlayerSettings& p) {
+        SessionData s;
+        s.players = { p };
+        return project::sessionToJson(s);
+    };
+    const auto text = [](const juce::var& v) { return juce::JSON::toString(v, true); };
+
+    const PlayerSettings base;
+    const juce::var before = written(base)["players"][0];
+    for (const auto& field : corvel::playerfields::kFields)
+    {
+        SCOPED_TRACE(field.key);
+        const juce::var session = written(corvel::test::withFieldChanged(base, field));
+        const juce::var after = session["players"][0];
+        for (auto* object : { before.getDynamicObject(), after.getDynamicObject() })
+            for (const auto& property : object->getProperties())
+                EXPECT_EQ(text(before[property.name]) != text(after[property.name]),
+                          property.name.toString() == field.key)
+                    << property.name.toString();
+
+        SessionData back;
+        juce::String error;
+        ASSERT_TRUE(project::sessionFromJson(session, back, error)) << error;
+        ASSERT_EQ(back.players.size(), 1u);
+        EXPECT_EQ(text(written(back.players[0])["players"][0]), text(after));
+    }
 }

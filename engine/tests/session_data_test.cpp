@@ -1,3 +1,5 @@
+#include "PlayerFieldEdits.h"
+
 #include "corvel/session/SessionData.h"
 
 #include <functional>
@@ -130,6 +132,24 @@ TEST(PlayerSettings, SameSoundIgnoresMixToneAndPartsOnly)
         edit(other);
         EXPECT_FALSE(PlayerSettings::sameSound(base, other)) << what;
         EXPECT_FALSE(PlayerSettings::sameSound(other, base)) << what;
+    }
+}
+
+TEST(PlayerSettings, EveryFieldButTheMixToneAndPartsIsPartOfTheSound)
+{
+    // Pitch, gate, the mix, the strip's instrument and the parts change without a reload.
+    const auto notSound = juce::StringArray::fromTokens(
+        "pitchSemitones detuneCents gateOn gateReleaseMs volume delaySend reverbSend sidechainAmount isSidechainSource "
+        "eqHpFreq eqHpRes eqLpFreq eqLpRes eqMidFreq eqMidGainDb eqLowGainDb eqHighGainDb drive family instrument "
+        "notes fill",
+        false);
+    const PlayerSettings base;
+    for (const auto& field : corvel::playerfields::kFields)
+    {
+        const PlayerSettings changed = corvel::test::withFieldChanged(base, field);
+        const bool same = notSound.contains(field.key);
+        EXPECT_EQ(PlayerSettings::sameSound(base, changed), same) << field.key;
+        EXPECT_EQ(PlayerSettings::sameSound(changed, base), same) << field.key;
     }
 }
 

@@ -1,9 +1,11 @@
 #include "corvel/audio/PlayerState.h"
 
+#include "corvel/audio/PlayerLiveFields.h"
 #include "corvel/audio/Stretcher.h"
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace corvel
 {
@@ -101,21 +103,10 @@ StretchParams PlayerState::stretchParams(double masterBpm, double sampleRate, do
     const double rateRatio = sampleRate > 0.0 ? deviceRate / sampleRate : 1.0;
     p.stretch = std::clamp(effectiveBpm(masterBpm) / std::max(20.0, masterBpm) * rateRatio, 0.05, 20.0);
     p.pitch = std::pow(2.0, semitonesWith(extraSemitones) / 12.0);
-    p.sigTonality = sigTonality.load();
-    p.sigFormant = sigFormant.load();
-    p.sigFormantComp = sigFormantComp.load();
-    p.sigFormantBase = sigFormantBase.load();
-    p.bungeeHop = bungeeHop.load();
-    p.rbEngine = rbEngine.load();
-    p.rbWindow = rbWindow.load();
-    p.rbSmoothing = rbSmoothing.load();
-    p.rbStereoTog = rbStereoTog.load();
-    p.rbTransients = rbTransients.load();
-    p.rbDetector = rbDetector.load();
-    p.rbPhase = rbPhase.load();
-    p.rbPitchQuality = rbPitchQuality.load();
-    p.rbFormantOn = rbFormantOn.load();
-    p.rbFormantScale = rbFormantScale.load();
+    playerfields::forEachLive([&](const auto& field) {
+        if constexpr (! std::is_null_pointer_v<decltype(field.stretch)>)
+            p.*field.stretch = playerfields::liveValue(this->*field.live);
+    });
     return p;
 }
 

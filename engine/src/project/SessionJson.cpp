@@ -4,19 +4,24 @@
 #include "corvel/project/JsonGetters.h"
 #include "corvel/project/JsonNumber.h"
 #include "corvel/project/NoteJson.h"
+#include "corvel/session/PlayerFields.h"
 
 #include "JsonSink.h"
 #include "ProjectWriters.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
+#include <vector>
 
 namespace corvel::project
 {
 namespace
 {
-// One table per record keeps the writer and the reader on the same keys in the same order.
+// One table per record keeps the writer and the reader on the same keys in the same order; a
+// player's is playerfields::kFields.
 template <typename Record>
 struct Field
 {
@@ -25,7 +30,6 @@ struct Field
 };
 
 using SessionField = Field<SessionData>;
-using PlayerField = Field<PlayerSettings>;
 
 const SessionField kSessionFields[] = {
     { "version", &SessionData::version },
@@ -68,69 +72,42 @@ const SessionField kSessionFields[] = {
     { "limitReleaseMs", &SessionData::limitReleaseMs },
 };
 
-// From "mode" to "rbFormantScale", then the instrument; "samplePath" comes before them.
-const PlayerField kPlayerFields[] = {
-    { "mode", &PlayerSettings::mode },
-    { "markerL", &PlayerSettings::markerL },
-    { "markerS", &PlayerSettings::markerS },
-    { "markerE", &PlayerSettings::markerE },
-    { "linkSL", &PlayerSettings::linkSL },
-    { "loopLengthBarsX100", &PlayerSettings::loopLengthBarsX100 },
-    { "seqLengthBarsX100", &PlayerSettings::seqLengthBarsX100 },
-    { "loopStartBarsX100", &PlayerSettings::loopStartBarsX100 },
-    { "loopFollowsRoll", &PlayerSettings::loopFollowsRoll },
-    { "sampleBpm", &PlayerSettings::sampleBpm },
-    { "bpmManual", &PlayerSettings::bpmManual },
-    { "pitchSemitones", &PlayerSettings::pitchSemitones },
-    { "detuneCents", &PlayerSettings::detuneCents },
-    { "fadeInMs", &PlayerSettings::fadeInMs },
-    { "fadeOutMs", &PlayerSettings::fadeOutMs },
-    { "gateOn", &PlayerSettings::gateOn },
-    { "gateReleaseMs", &PlayerSettings::gateReleaseMs },
-    { "volume", &PlayerSettings::volume },
-    { "delaySend", &PlayerSettings::delaySend },
-    { "reverbSend", &PlayerSettings::reverbSend },
-    { "sidechainAmount", &PlayerSettings::sidechainAmount },
-    { "isSidechainSource", &PlayerSettings::isSidechainSource },
-    { "eqHpFreq", &PlayerSettings::eqHpFreq },
-    { "eqHpRes", &PlayerSettings::eqHpRes },
-    { "eqLpFreq", &PlayerSettings::eqLpFreq },
-    { "eqLpRes", &PlayerSettings::eqLpRes },
-    { "eqMidFreq", &PlayerSettings::eqMidFreq },
-    { "eqMidGainDb", &PlayerSettings::eqMidGainDb },
-    { "eqLowGainDb", &PlayerSettings::eqLowGainDb },
-    { "eqHighGainDb", &PlayerSettings::eqHighGainDb },
-    { "drive", &PlayerSettings::drive },
-    { "engine", &PlayerSettings::engine },
-    { "pitchMode", &PlayerSettings::pitchMode },
-    { "poly", &PlayerSettings::poly },
-    { "sigBlock", &PlayerSettings::sigBlock },
-    { "sigInterval", &PlayerSettings::sigInterval },
-    { "sigTonality", &PlayerSettings::sigTonality },
-    { "sigFormant", &PlayerSettings::sigFormant },
-    { "sigFormantComp", &PlayerSettings::sigFormantComp },
-    { "sigFormantBase", &PlayerSettings::sigFormantBase },
-    { "bungeeHop", &PlayerSettings::bungeeHop },
-    { "rbEngine", &PlayerSettings::rbEngine },
-    { "rbWindow", &PlayerSettings::rbWindow },
-    { "rbTransients", &PlayerSettings::rbTransients },
-    { "rbDetector", &PlayerSettings::rbDetector },
-    { "rbPhase", &PlayerSettings::rbPhase },
-    { "rbPitchQuality", &PlayerSettings::rbPitchQuality },
-    { "rbSmoothing", &PlayerSettings::rbSmoothing },
-    { "rbStereoTog", &PlayerSettings::rbStereoTog },
-    { "rbFormantOn", &PlayerSettings::rbFormantOn },
-    { "rbFormantScale", &PlayerSettings::rbFormantScale },
-    { "family", &PlayerSettings::family },
-    { "instrument", &PlayerSettings::instrument },
-};
+void writeValue(JsonSink& sink, int value) { sink.integer(value); }
+void writeValue(JsonSink& sink, float value) { sink.number((double) value); }
+void writeValue(JsonSink& sink, double value) { sink.number(value); }
+void writeValue(JsonSink& sink, bool value) { sink.boolean(value); }
+void writeValue(JsonSink& sink, const std::string& text) { sink.text(corvel::io::decodeUtf8(text)); }
+void writeValue(JsonSink& sink, const NoteList& notes) { writeNotes(sink, notes); }
 
-// Written after the note lists.
-const PlayerField kSliceFields[] = {
-    { "sliceType", &PlayerSettings::sliceType },
-    { "sliceGridDiv32", &PlayerSettings::sliceGridDiv32 },
-    { "transientAmount", &PlayerSettings::transientAmount },
-};
+void writeValue(JsonSink& sink, const std::vector<float>& points)
+{
+    sink.beginArray();
+    for (float point : points)
+        sink.number((double) point);
+    sink.endArray();
+}
+
+// Each value falls back to what the record holds already, so the caller sets the fallbacks.
+void readValue(const juce::var& object, const char* key, int& value) { value = getInt(object, key, value); }
+void readValue(const juce::var& object, const char* key, float& value) { value = getFloat(object, key, value); }
+void readValue(const juce::var& object, const char* key, double& value) { value = getDouble(object, key, value); }
+void readValue(const juce::var& object, const char* key, bool& value) { value = getBool(object, key, value); }
+
+// Texts and lists start empty in a fresh record, so a missing key leaves them so.
+void readValue(const juce::var& object, const char* key, std::string& text)
+{
+    text = object[key].toString().toStdString();
+}
+
+void readValue(const juce::var& object, const char* key, NoteList& notes) { appendNotesFromJson(object[key], notes); }
+
+void readValue(const juce::var& object, const char* key, std::vector<float>& points)
+{
+    if (const auto* array = object[key].getArray())
+        for (const auto& point : *array)
+            if (point.isInt() || point.isDouble())
+                points.push_back(std::clamp(clampedFloat(point), 0.0f, 1.0f));
+}
 
 template <typename Record, size_t N>
 void writeFields(JsonSink& sink, const Record& record, const Field<Record> (&fields)[N])
@@ -138,58 +115,36 @@ void writeFields(JsonSink& sink, const Record& record, const Field<Record> (&fie
     for (const auto& f : fields)
         std::visit(
             [&](auto member) {
-                const auto value = record.*member;
-                using T = std::decay_t<decltype(value)>;
                 sink.key(f.key);
-                if constexpr (std::is_floating_point_v<T>)
-                    sink.number((double) value);
-                else if constexpr (std::is_same_v<T, bool>)
-                    sink.boolean(value);
-                else
-                    sink.integer(value);
+                writeValue(sink, record.*member);
             },
             f.member);
 }
 
-// Each field falls back to what the record holds already, so the caller sets the fallbacks.
 template <typename Record>
 void readField(const juce::var& object, Record& record, const Field<Record>& f)
 {
-    std::visit(
-        [&](auto member) {
-            auto& value = record.*member;
-            using T = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<T, int>)
-                value = getInt(object, f.key, value);
-            else if constexpr (std::is_same_v<T, float>)
-                value = getFloat(object, f.key, value);
-            else if constexpr (std::is_same_v<T, double>)
-                value = getDouble(object, f.key, value);
-            else
-                value = getBool(object, f.key, value);
-        },
-        f.member);
+    std::visit([&](auto member) { readValue(object, f.key, record.*member); }, f.member);
+}
+
+template <typename T>
+bool leftOut(const playerfields::Field& field, const T& value)
+{
+    if constexpr (std::is_arithmetic_v<T>)
+        return false;
+    else
+        return field.written == playerfields::kWhenNotEmpty && value.empty();
 }
 
 void writePlayer(JsonSink& sink, const PlayerSettings& p)
 {
     sink.beginObject();
-    sink.key("samplePath");
-    sink.text(corvel::io::decodeUtf8(p.samplePath));
-    writeFields(sink, p, kPlayerFields);
-    sink.key("notes");
-    writeNotes(sink, p.notes);
-    if (! p.fill.empty())
-    {
-        sink.key("fill");
-        writeNotes(sink, p.fill);
-    }
-    writeFields(sink, p, kSliceFields);
-    sink.key("sliceManual");
-    sink.beginArray();
-    for (float point : p.sliceManual)
-        sink.number((double) point);
-    sink.endArray();
+    playerfields::forEach([&](const playerfields::Field& field, auto member) {
+        if (leftOut(field, p.*member))
+            return;
+        sink.key(field.key);
+        writeValue(sink, p.*member);
+    });
     sink.endObject();
 }
 
@@ -218,21 +173,12 @@ void clampForEngine(SessionData& s)
 PlayerSettings playerFromJson(const juce::var& object)
 {
     PlayerSettings p;
-    p.samplePath = object["samplePath"].toString().toStdString();
-    for (const auto& f : kPlayerFields)
-    {
-        if (std::string_view(f.key) == "seqLengthBarsX100")
-            p.seqLengthBarsX100 = std::max(0, p.loopLengthBarsX100); // older files had one length
-        readField(object, p, f);
-    }
-    appendNotesFromJson(object["notes"], p.notes);
-    appendNotesFromJson(object["fill"], p.fill);
-    for (const auto& f : kSliceFields)
-        readField(object, p, f);
-    if (const auto* slices = object["sliceManual"].getArray())
-        for (const auto& point : *slices)
-            if (point.isInt() || point.isDouble())
-                p.sliceManual.push_back(std::clamp(clampedFloat(point), 0.0f, 1.0f));
+    playerfields::forEach([&](const playerfields::Field& field, auto member) {
+        if constexpr (std::is_same_v<decltype(member), int PlayerSettings::*>)
+            if (member == &PlayerSettings::seqLengthBarsX100)
+                p.seqLengthBarsX100 = std::max(0, p.loopLengthBarsX100); // older files had one length
+        readValue(object, field.key, p.*member);
+    });
     clampForEngine(p);
     return p;
 }

@@ -1,27 +1,30 @@
 #include "corvel/session/PlayerSettings.h"
 
-#include <tuple>
+#include "corvel/session/PlayerFields.h"
+
+#include <type_traits>
 
 namespace corvel
 {
 namespace
 {
-// Every field that decides what the sample source sounds like, in one place so that a new
-// sound field is hard to forget.
-auto soundFields(const PlayerSettings& p)
+template <typename T>
+bool sameValue(const T& a, const T& b)
 {
-    return std::tie(p.samplePath, p.mode, p.markerL, p.markerS, p.markerE, p.linkSL, p.loopLengthBarsX100, p.sliceType,
-                    p.sliceGridDiv32, p.transientAmount, p.sliceManual, p.seqLengthBarsX100, p.loopStartBarsX100,
-                    p.loopFollowsRoll, p.sampleBpm, p.bpmManual, p.fadeInMs, p.fadeOutMs, p.engine, p.pitchMode, p.poly,
-                    p.sigBlock, p.sigInterval, p.sigTonality, p.sigFormant, p.sigFormantComp, p.sigFormantBase,
-                    p.bungeeHop, p.rbEngine, p.rbWindow, p.rbTransients, p.rbDetector, p.rbPhase, p.rbPitchQuality,
-                    p.rbSmoothing, p.rbStereoTog, p.rbFormantOn, p.rbFormantScale);
+    if constexpr (std::is_same_v<T, NoteList>)
+        return notes::sameNotes(a, b);
+    else
+        return a == b; // floats exactly, with no tolerance
 }
 } // namespace
 
 bool PlayerSettings::sameSound(const PlayerSettings& a, const PlayerSettings& b)
 {
-    return soundFields(a) == soundFields(b);
+    for (const auto& field : playerfields::kFields)
+        if (field.sound == playerfields::kSound
+            && ! std::visit([&](auto member) { return sameValue(a.*member, b.*member); }, field.member))
+            return false;
+    return true;
 }
 
 double PlayerSettings::patternLengthBeats() const

@@ -1,5 +1,7 @@
 #pragma once
-// The saved form of one player, as a project and every scene cell store it.
+// The saved form of one player, as a project and every scene cell store it. Each member has a
+// row in corvel/session/PlayerFields.h, which the reader, the writer, sameSound and applyTo walk;
+// the initialisers here are the saved defaults, what a missing key reads as.
 
 #include "corvel/session/Note.h"
 
@@ -83,7 +85,7 @@ struct PlayerSettings
     /** Copies a saved player into a live one: the sound, slicing and stretch settings always,
         the mix (volume, sends, sidechain, EQ, drive) only with `mix`. With `jump` the glided
         settings take their values at once instead of gliding. Sample, notes, fill and manual
-        slices are the caller's. */
+        slices are the caller's. Which is which: the rows of corvel/session/PlayerFields.h. */
     static void applyTo(const PlayerSettings& saved, PlayerState& live, bool jump, bool mix);
 
     /** Length in beats of a pattern made from `notes`. */
