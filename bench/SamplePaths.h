@@ -35,9 +35,10 @@ inline std::vector<std::string> makeSamplePaths(int count)
 inline std::vector<std::string> makeLibraryPaths(int count, int packs)
 {
     using namespace corvel::library;
-    const char* labels[]
-        = { "Loopmasters", "Splice Sounds",     "Black Octopus", "mia's",          "KSHMR",      "Samplephonics",
-            "Ghosthack",   "Production Master", "Cymatics",      "Function Loops", "Prime Loops" };
+    // Invented labels, written the way real ones are: one word or two, "Sounds" or "Loops" after some.
+    const char* labels[] = { "Grumblewick", "Quillfern Sounds", "Pewter Marmot",    "mia's",
+                             "ZORBLAX",     "Samplebramble",    "Mothlantern",      "Production Moonsnail",
+                             "Fernquibble", "Gloomsnail Loops", "Pebblecrank Loops" };
     const char* themes[] = {
         "Deep House Essentials", "Trap Lab Vol.2",      "Analog Drums (Live)", "LoFi Tapes",      "Juno Chords",
         "Techno Warehouse",      "Garage Nights",       "Afro Percussion",     "Dubstep Weapons", "Cinematic Textures",

@@ -1,9 +1,11 @@
+// The forgiving readers the producer's answers share: words, instruments, keys, styles, folders,
+// progressions and the song block.
+
 #include "corvel/ai/AiProducer.h"
 
-#include "corvel/library/BuiltInDocs.h"
+#include "ReplyJson.h"
+
 #include "corvel/library/CanonicalWords.h"
-#include "corvel/library/Families.h"
-#include "corvel/library/FencedBlocks.h"
 #include "corvel/library/TagFilter.h"
 #include "corvel/library/WordTables.h"
 #include "corvel/project/JsonReading.h"
@@ -16,19 +18,10 @@ namespace corvel::ui
 namespace
 {
 using namespace corvel::library;
+using replyjson::kMaxJsonNesting;
+using replyjson::member;
 
 constexpr int kMaxChords = 8;
-constexpr int kMaxIntent = 200;     // characters
-constexpr int kMaxJsonNesting = 64; // a model's answer needs far fewer levels than a project
-
-const juce::var& member(const juce::var& object, const char* key)
-{
-    static const juce::var none;
-    if (juce::DynamicObject* dynamic = object.getDynamicObject())
-        if (const juce::var* v = dynamic->getProperties().getVarPointer(juce::Identifier(key)))
-            return *v;
-    return none;
-}
 
 bool isNumber(const juce::var& v) { return v.isInt() || v.isInt64() || v.isDouble(); }
 
@@ -71,8 +64,6 @@ std::optional<Chord> chordFromText(const std::string& text, int beats, int keyRo
         chord.quality = quality;
     return chord;
 }
-
-std::string genreOfSheet(const std::string& name) { return canonicalGenre(parseSheetBlock(genreSheet(name)).appGenre); }
 
 bool isDigits(const juce::String& s) { return s.isNotEmpty() && s.containsOnly("0123456789"); }
 } // namespace
@@ -171,16 +162,6 @@ std::optional<LibraryFolder> AiProducer::resolveFolder(const juce::String& word,
     return found != nullptr ? std::optional<LibraryFolder>(*found) : std::nullopt;
 }
 
-std::string AiProducer::sheetForGenre(const std::optional<std::string>& genre)
-{
-    if (! genre)
-        return {};
-    for (const std::string& name : genreSheetNames())
-        if (genreOfSheet(name) == *genre)
-            return name;
-    return {};
-}
-
 Progression AiProducer::readProgression(const juce::var& value, int keyRoot)
 {
     Progression out;
@@ -266,183 +247,4 @@ SongBlock AiProducer::readSongBlock(const juce::var& value, int keyRoot)
     return block;
 }
 
-AiProducer::Sheet AiProducer::parseMasterReply(const juce::String& reply, const Target& target, const Request* request,
-                                               const UserVocab* vocab, const std::vector<std::string>* instrumentStyles,
-                                               const std::vector<LibraryFolder>* folders)
-{
-    Sheet sheet;
-    sheet.target = target;
-    const juce::var v = project::parseReplyJson(reply, kMaxJsonNesting);
-    if (v.getDynamicObject() == nullptr)
-        return sheet;
-    Target& t = sheet.target;
-
-    const double tempo = numberOf(v, "tempo", numberOf(v, "bpm", 0));
-    if (tempo >= 50 && tempo <= 200)
-        t.bpm = int(std::lround(tempo));
-    if (const auto text = textOf(v, "root"))
-        if (auto root = readRoot(*text))
-            t.root = std::move(root);
-    if (const auto text = textOf(v, "scale"))
-        if (auto scale = readScale(*text))
-            t.scale = std::move(scale);
-    if (! t.scale || t.scale == target.scale)
-        if (const auto text = textOf(v, "mood"))
-            if (auto scale = readScale(*text))
-                t.scale = std::move(scale);
-    if (const auto text = textOf(v, "genre"))
-        if (std::string genre = canonicalGenre(text->toStdString()); ! genre.empty())
-            t.genre = genre;
-    if (const auto text = textOf(v, "genre2"))
-        if (std::string genre = canonicalGenre(text->toStdString()); ! genre.empty() && genre != t.genre)
-            t.genre2 = genre;
-    t.folder.reset();
-    if (const auto text = textOf(v, "folder"))
-        if (const auto folder = resolveFolder(*text, folders))
-            t.folder = std::make_pair(folder->name, folder->prefix);
-
-    if (const auto text = textOf(v, "genre_sheet"))
-    {
-        const std::string name = text->trim().toLowerCase().toStdString();
-        const auto names = genreSheetNames();
-        if (std::find(names.begin(), names.end(), name) != names.end())
-            sheet.genreSheet = name;
-    }
-    if (sheet.genreSheet.empty())
-        sheet.genreSheet = sheetForGenre(t.genre);
-    if (! t.genre && ! sheet.genreSheet.empty())
-        if (std::string genre = genreOfSheet(sheet.genreSheet); ! genre.empty())
-            t.genre = genre;
-    if (! t.bpm && ! t.genre && sheet.genreSheet.empty())
-        return sheet;
-
-    const int swingDefault = sheet.genreSheet.empty() ? 50 : parseSheetBlock(genreSheet(sheet.genreSheet)).swing;
-    sheet.swing = std::clamp(intOf(v, "swing", swingDefault), 50, 66);
-    sheet.energy = std::clamp(intOf(v, "energy", 3), 1, 5);
-    const int keyRoot = t.root ? pitchClass(*t.root) : -1;
-    sheet.progression = readProgression(member(v, "progression"), keyRoot);
-
-    const juce::Array<juce::var>* items = member(v, "slots").getArray();
-    if (items == nullptr)
-        return sheet;
-    int planned = 0;
-    for (int k = 0; k < std::min(items->size(), kCreateStrips); ++k)
-    {
-        const juce::var& item = items->getReference(k);
-        const auto word = textOf(item, "instrument");
-        if (! word)
-            continue;
-        int strip = intOf(item, "slot", k);
-        if (strip < 0 || strip >= kCreateStrips)
-            strip = k;
-        SlotAsk& slot = sheet.slots[size_t(strip)];
-        if (slot.instrument >= 0)
-            continue; // the first item for a strip wins
-        int instrument = instrumentFromWord(*word);
-        std::string own;
-        if (instrument < 0)
-        {
-            const UserInstrument* match = matchOwnInstrument(*word, vocab);
-            if (match == nullptr || match->parent < 0 || match->parent >= kInstrumentCount)
-                continue;
-            instrument = match->parent;
-            own = match->name;
-        }
-        slot.instrument = instrument;
-        slot.userInstrument = own;
-        std::vector<std::string> styles = canonicalStyles(wordList(item, "style"));
-        if (instrumentStyles != nullptr)
-            styles = keepHeldStyles(styles, instrumentStyles[instrument]);
-        if (styles.size() > size_t(kMaxSlotStyleTags))
-            styles.resize(size_t(kMaxSlotStyleTags));
-        slot.styleWords = std::move(styles);
-        sheet.roles[size_t(strip)] = roleOf(instrument);
-        if (const auto text = textOf(item, "folder"))
-            if (const auto folder = resolveFolder(*text, folders))
-                slot.folder = std::make_pair(folder->name, folder->prefix);
-        auto intent = textOf(item, "intent");
-        if (! intent)
-            intent = textOf(item, "brief");
-        if (intent)
-            sheet.intents[size_t(strip)] = intent->substring(0, kMaxIntent);
-        ++planned;
-    }
-    int hero = intOf(v, "hero", -1);
-    int hero2 = intOf(v, "hero2", -1);
-
-    if (request != nullptr)
-    {
-        const CreateSettings& create = request->create;
-        if (create.keepBpm)
-            t.bpm = target.bpm;
-        if (create.keepKey)
-        {
-            t.root = target.root;
-            t.scale = target.scale;
-        }
-        for (int i = 0; i < kCreateStrips; ++i)
-        {
-            const CreateSettings::Slot& s = create.slots[size_t(i)];
-            const int held = request->stripInstruments[size_t(i)];
-            SlotAsk& slot = sheet.slots[size_t(i)];
-            int& role = sheet.roles[size_t(i)];
-            if (! s.on || s.mode == CreateMode::Rnd || (s.mode == CreateMode::Midi && held < 0))
-            {
-                slot.instrument = -1;
-                role = -1;
-                sheet.kept[size_t(i)] = true;
-            }
-            else if (s.mode == CreateMode::Midi)
-            {
-                slot.instrument = held;
-                sheet.notesOnly[size_t(i)] = true;
-                if (role < 0)
-                    role = roleOf(held);
-            }
-            else if (s.instrument >= 0)
-            {
-                slot.exact = true;
-                if (slot.instrument != s.instrument || slot.userInstrument != s.userInstrument)
-                {
-                    slot.instrument = s.instrument;
-                    slot.userInstrument = s.userInstrument;
-                    role = roleOf(s.instrument);
-                }
-            }
-            else if (s.family >= 0 && s.family < kFamilyCount
-                     && (slot.instrument < 0 || familyOf(slot.instrument) != s.family))
-            {
-                slot.instrument = kFamilies[s.family].defaultInstrument;
-                slot.userInstrument.clear();
-                role = roleOf(slot.instrument);
-            }
-        }
-        planned = int(
-            std::count_if(sheet.slots.begin(), sheet.slots.end(), [](const SlotAsk& s) { return s.instrument >= 0; }));
-    }
-
-    auto plannedStrip
-        = [&](int strip) { return strip >= 0 && strip < kCreateStrips && sheet.slots[size_t(strip)].instrument >= 0; };
-    if (! plannedStrip(hero))
-        hero = -1;
-    if (! plannedStrip(hero2) || hero2 == hero)
-        hero2 = -1;
-    if (hero < 0 && hero2 >= 0)
-        std::swap(hero, hero2);
-    sheet.hero = hero;
-    sheet.hero2 = hero2;
-
-    if (! sheet.genreSheet.empty())
-        sheet.form = parseFormBlock(genreSheet(sheet.genreSheet));
-    if (request != nullptr && request->create.song)
-    {
-        StripFlags used{};
-        for (int i = 0; i < kCreateStrips; ++i)
-            used[size_t(i)] = sheet.slots[size_t(i)].instrument >= 0;
-        sheet.song = makeSongSheet(readSongBlock(member(v, "song"), keyRoot), request->create.sections,
-                                   request->create.energies, sheet.form, used);
-    }
-    sheet.ok = planned > 0;
-    return sheet;
-}
 } // namespace corvel::ui

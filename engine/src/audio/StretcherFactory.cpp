@@ -1,5 +1,6 @@
 #include "corvel/audio/StretcherFactory.h"
 
+#include "corvel/audio/PlayerState.h"
 #include "corvel/audio/ResampleStretcher.h"
 #include "corvel/audio/SignalsmithStretcher.h"
 
@@ -11,15 +12,15 @@ namespace
 StretchParams substituted(const StretchParams& params)
 {
     StretchParams p = params;
-    if (p.engine != 1)
-        p.engine = 0;
+    if (p.engine != kPitch)
+        p.engine = kSignalsmith;
     return p;
 }
 } // namespace
 
 std::unique_ptr<IStretcher> makeStretcher(int32_t sampleRate, const StretchParams& params)
 {
-    if (params.engine == 1)
+    if (params.engine == kPitch)
         return std::make_unique<ResampleStretcher>(sampleRate, params);
     return std::make_unique<SignalsmithStretcher>(sampleRate, substituted(params));
 }

@@ -65,8 +65,6 @@ AudioPage::AudioPage(juce::AudioDeviceManager& d, InputMatrix& table) : devices(
     refresh();
 }
 
-AudioPage::~AudioPage() { stopTimer(); }
-
 ChannelPair AudioPage::pairAt(int index, int offset) const
 {
     const int j = index - offset;
@@ -157,17 +155,6 @@ void AudioPage::tick()
         muteAllButton.setLit(hearing);
     }
     repaint();
-}
-
-void AudioPage::visibilityChanged()
-{
-    if (isVisible())
-    {
-        refresh();
-        startTimer(kTimerMs);
-    }
-    else
-        stopTimer();
 }
 
 juce::String AudioPage::statusText() const

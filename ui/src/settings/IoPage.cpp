@@ -33,8 +33,6 @@ IoPage::IoPage(juce::AudioDeviceManager& devices, MidiRouter& r, MidiMatrix& tab
     refresh();
 }
 
-IoPage::~IoPage() { stopTimer(); }
-
 void IoPage::refresh()
 {
     const auto names = router.inputNames();
@@ -100,17 +98,6 @@ void IoPage::syncControls()
     followClockButton.setLit(router.followsClock());
     echoNotesButton.setLit(router.echoNotes.load());
     repaint();
-}
-
-void IoPage::visibilityChanged()
-{
-    if (isVisible())
-    {
-        refresh();
-        startTimer(kTimerMs);
-    }
-    else
-        stopTimer();
 }
 
 void IoPage::resized()

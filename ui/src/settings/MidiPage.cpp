@@ -42,8 +42,6 @@ MidiPage::MidiPage(MidiMatrix& r) : routing(r)
     refresh();
 }
 
-MidiPage::~MidiPage() { stopTimer(); }
-
 std::vector<std::string> MidiPage::otherDevices() const
 {
     std::vector<std::string> others;
@@ -146,17 +144,6 @@ void MidiPage::tick()
     if ((int) routing.openDeviceNames().size() != openCount)
         refresh();
     repaint();
-}
-
-void MidiPage::visibilityChanged()
-{
-    if (isVisible())
-    {
-        refresh();
-        startTimer(kTimerMs);
-    }
-    else
-        stopTimer();
 }
 
 juce::String MidiPage::statusText() const

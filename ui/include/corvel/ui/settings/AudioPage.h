@@ -5,6 +5,7 @@
 
 #include "corvel/midi/InputMatrix.h"
 #include "corvel/ui/settings/BankColumns.h"
+#include "corvel/ui/settings/LivePageTimer.h"
 #include "corvel/ui/widgets/Pill.h"
 #include "corvel/ui/widgets/SelectField.h"
 #include "corvel/ui/widgets/Theme.h"
@@ -17,13 +18,12 @@
 
 namespace corvel::ui
 {
-class AudioPage : public juce::Component, private juce::Timer
+class AudioPage : public juce::Component
 {
 public:
     static constexpr int kTimerMs = 41;
 
     AudioPage(juce::AudioDeviceManager& devices, InputMatrix& inputs);
-    ~AudioPage() override;
 
     /** Re-reads the device's input count and the table: choices, HEAR switches, MUTE ALL. */
     void refresh();
@@ -55,7 +55,6 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
-    void visibilityChanged() override;
 
 private:
     juce::AudioDeviceManager& devices;
@@ -66,10 +65,12 @@ private:
     std::array<juce::Rectangle<int>, InputMatrix::kPlayers> meters;
     juce::Rectangle<int> defaultLabel, statusBox, hintBox, glueLabel, monitorBox, separator;
 
-    void timerCallback() override { tick(); }
     ChannelPair pairAt(int index, int offset) const;
     void chooseDefault(int index);
     void choosePlayer(int player, int index);
     bool computeHearing() const;
+
+    // Last, so that it stops before the members its steps read go.
+    LivePageTimer live{ *this, kTimerMs, [this] { refresh(); }, [this] { tick(); } };
 };
 } // namespace corvel::ui

@@ -7,6 +7,7 @@
 
 #include "corvel/midi/MidiMatrix.h"
 #include "corvel/midi/MidiRouter.h"
+#include "corvel/ui/settings/LivePageTimer.h"
 #include "corvel/ui/widgets/Pill.h"
 #include "corvel/ui/widgets/SelectField.h"
 #include "corvel/ui/widgets/Theme.h"
@@ -19,13 +20,12 @@
 
 namespace corvel::ui
 {
-class IoPage : public juce::Component, private juce::Timer
+class IoPage : public juce::Component
 {
 public:
     static constexpr int kTimerMs = 250;
 
     IoPage(juce::AudioDeviceManager& devices, MidiRouter& router, MidiMatrix& routing);
-    ~IoPage() override;
 
     /** Rebuilds the chips when the MIDI inputs changed, then mirrors the router. */
     void refresh();
@@ -45,7 +45,6 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
-    void visibilityChanged() override;
 
 private:
     MidiRouter& router;
@@ -55,9 +54,11 @@ private:
     juce::StringArray knownInputs;
     juce::Rectangle<int> audioLabel, midiLabel, inLabel, outLabel, emptyMessage, separator;
 
-    void timerCallback() override { refresh(); }
     void applyInputs();
     void syncControls();
     void chooseOutput(int index);
+
+    // Last, so that it stops before the members its steps read go.
+    LivePageTimer live{ *this, kTimerMs, [this] { refresh(); }, [this] { refresh(); } };
 };
 } // namespace corvel::ui

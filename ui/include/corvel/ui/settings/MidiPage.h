@@ -5,6 +5,7 @@
 
 #include "corvel/midi/MidiMatrix.h"
 #include "corvel/ui/settings/BankColumns.h"
+#include "corvel/ui/settings/LivePageTimer.h"
 #include "corvel/ui/widgets/Pill.h"
 #include "corvel/ui/widgets/SelectField.h"
 #include "corvel/ui/widgets/Theme.h"
@@ -16,14 +17,13 @@
 
 namespace corvel::ui
 {
-class MidiPage : public juce::Component, private juce::Timer
+class MidiPage : public juce::Component
 {
 public:
     static constexpr int kTimerMs = 41;
     static constexpr int kItemsPerDevice = 17; // omni and channels 1..16
 
     explicit MidiPage(MidiMatrix& routing);
-    ~MidiPage() override;
 
     /** Re-reads the table: the choices' items and selections, the status. */
     void refresh();
@@ -46,7 +46,6 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
-    void visibilityChanged() override;
 
 private:
     MidiMatrix& routing;
@@ -55,10 +54,12 @@ private:
     std::array<juce::Rectangle<int>, MidiMatrix::kPlayers> lights;
     juce::Rectangle<int> defaultLabel, statusBox, hintBox, routeLabel, separator;
 
-    void timerCallback() override { tick(); }
     std::vector<std::string> otherDevices() const;
     void chooseDefault(int index);
     void choosePlayer(int player, int index);
     void saveAndRefresh();
+
+    // Last, so that it stops before the members its steps read go.
+    LivePageTimer live{ *this, kTimerMs, [this] { refresh(); }, [this] { tick(); } };
 };
 } // namespace corvel::ui
