@@ -6,9 +6,9 @@
 #include "AudioTestEnv.h"
 #include "StandInWindow.h"
 
-#include "corvel/app/Diagnostics.h"
 #include "corvel/app/GeneralSettings.h"
 #include "corvel/audio/PlayerVoices.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/library/Families.h"
 #include "corvel/library/Paths.h"
 #include "corvel/platform/Platform.h"

@@ -10,7 +10,7 @@
 #include "UnreadableFile.h"
 #include "mainwindow/MainComponent.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/project/ProjectFile.h"
 #include "corvel/rig/Rig.h"

@@ -4,7 +4,7 @@
 #include "AudioTestEnv.h"
 #include "StandInWindow.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/library/Paths.h"
 #include "corvel/ui/ai/AiPanel.h"
 #include "corvel/ui/ai/SampleMetaEditor.h"

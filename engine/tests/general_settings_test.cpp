@@ -1,6 +1,6 @@
 #include "TempAppData.h"
-#include "corvel/app/AppData.h"
 #include "corvel/app/GeneralSettings.h"
+#include "corvel/io/AppData.h"
 #include "corvel/library/Paths.h"
 #include "corvel/platform/Platform.h"
 

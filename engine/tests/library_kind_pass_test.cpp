@@ -1,7 +1,7 @@
 #include "FileBytes.h"
 #include "TempAppData.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/library/KindPass.h"
 #include "corvel/library/Paths.h"
 #include "corvel/library/TagLibrary.h"

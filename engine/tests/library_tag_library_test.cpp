@@ -4,7 +4,7 @@
 #include "TextCount.h"
 #include "UnreadableFile.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/library/Crates.h"
 #include "corvel/library/KindPass.h"
 #include "corvel/library/NameParser.h"

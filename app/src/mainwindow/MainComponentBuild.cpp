@@ -5,7 +5,7 @@
 
 #include "BuildText.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/library/CanonicalWords.h"
 #include "corvel/library/Families.h"

@@ -3,8 +3,8 @@
 
 #include "MainComponent.h"
 
-#include "corvel/app/Diagnostics.h"
 #include "corvel/app/GeneralSettings.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/library/Paths.h"
 #include "corvel/platform/Platform.h"

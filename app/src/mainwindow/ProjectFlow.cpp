@@ -1,7 +1,7 @@
 #include "ProjectFlow.h"
 
-#include "corvel/app/AppData.h"
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/AppData.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/platform/RegularFile.h"
 #include "corvel/project/ProjectFile.h"

@@ -1,6 +1,6 @@
 #include "corvel/ai/TaggerTexts.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/library/BatchListing.h"
 #include "corvel/library/Tokens.h"

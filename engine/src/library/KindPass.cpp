@@ -1,6 +1,6 @@
 #include "corvel/library/KindPass.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/library/KindFromAudio.h"
 #include "corvel/library/Paths.h"

@@ -1,6 +1,6 @@
 #include "corvel/ui/menu/AppMenu.h"
 
-#include "corvel/app/AppData.h"
+#include "corvel/io/AppData.h"
 #include "corvel/io/SmallText.h"
 #include "corvel/platform/Platform.h"
 #include "corvel/rig/Rig.h"

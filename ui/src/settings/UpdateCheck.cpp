@@ -1,7 +1,7 @@
 #include "corvel/ui/settings/UpdateCheck.h"
 
 #include "corvel/ai/Http.h"
-#include "corvel/app/AppData.h"
+#include "corvel/io/AppData.h"
 #include "corvel/io/SmallText.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/io/Utf8Text.h"
