@@ -5,7 +5,7 @@
 #include "StandInWindow.h"
 
 #include "corvel/io/Diagnostics.h"
-#include "corvel/library/Paths.h"
+#include "corvel/io/Paths.h"
 #include "corvel/ui/ai/AiPanel.h"
 #include "corvel/ui/ai/SampleMetaEditor.h"
 #include "corvel/ui/settings/SettingsWindow.h"

@@ -2,7 +2,7 @@
 #include "TaggerFixture.h"
 
 #include "corvel/ai/AiTagger.h"
-#include "corvel/library/Paths.h"
+#include "corvel/io/Paths.h"
 #include "corvel/library/TagLibrary.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "TempAppData.h"
 
 #include "corvel/io/Diagnostics.h"
+#include "corvel/io/Paths.h"
 #include "corvel/library/KindPass.h"
-#include "corvel/library/Paths.h"
 #include "corvel/library/TagLibrary.h"
 #include "corvel/library/TagsCsv.h"
 

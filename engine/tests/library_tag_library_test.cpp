@@ -5,10 +5,10 @@
 #include "UnreadableFile.h"
 
 #include "corvel/io/Diagnostics.h"
+#include "corvel/io/Paths.h"
 #include "corvel/library/Crates.h"
 #include "corvel/library/KindPass.h"
 #include "corvel/library/NameParser.h"
-#include "corvel/library/Paths.h"
 #include "corvel/library/TagLibrary.h"
 #include "corvel/library/TagsCsv.h"
 #include "corvel/platform/Platform.h"

@@ -2,11 +2,11 @@
 
 #include "corvel/io/AppData.h"
 #include "corvel/io/Diagnostics.h"
+#include "corvel/io/Paths.h"
 #include "corvel/io/SmallText.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/library/FolderGroups.h"
-#include "corvel/library/Paths.h"
 #include "corvel/library/RowRefresh.h"
 #include "corvel/library/TagsCsv.h"
 #include "corvel/library/VocabularyFile.h"

@@ -3,7 +3,7 @@
 #include "corvel/ui/ai/AiPanel.h"
 
 #include "corvel/ai/KeyChecks.h"
-#include "corvel/library/Paths.h"
+#include "corvel/io/Paths.h"
 
 namespace corvel::ui
 {
