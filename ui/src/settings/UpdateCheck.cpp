@@ -5,7 +5,7 @@
 #include "corvel/io/SmallText.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/io/Utf8Text.h"
-#include "corvel/library/JsonReader.h"
+#include "corvel/project/JsonReader.h"
 #include "corvel/ui/widgets/SystemSeam.h"
 
 #include <atomic>
