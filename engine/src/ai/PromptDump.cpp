@@ -4,7 +4,7 @@
 #include "corvel/io/Paths.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/library/KindFromAudio.h"
-#include "corvel/library/LibraryDigests.h"
+#include "corvel/library/LibraryDigest.h"
 #include "corvel/library/NameParser.h"
 
 #include <vector>
