@@ -4,8 +4,8 @@
 // project has them, the window's 8 ms tick as far as the audio side needs it, the process's
 // CPU time and the diagnostics log kept in a temporary app-data folder.
 
-#include "corvel/app/Diagnostics.h"
 #include "corvel/audio/SampleData.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/rig/AudioHost.h"
 #include "corvel/session/Pattern.h"
 

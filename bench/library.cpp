@@ -166,7 +166,7 @@ int main(int argc, char** argv)
         const double analyseMs = millis([&] {
             const juce::String folder = root.getFullPathName();
             tagger.start(
-                folder, settings, library.vocab, library, false, nullptr,
+                folder, settings, library.vocab, library, false,
                 [&library, folder](std::vector<library::SampleTags> rows, ui::AiTagger::Progress) {
                     library.upsert(rows);
                     library.saveTags();

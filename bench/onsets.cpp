@@ -4,8 +4,8 @@
 
 #include "corvel/library/Onsets.h"
 #include "BenchTiming.h"
+#include "corvel/io/Paths.h"
 #include "corvel/library/KindPass.h"
-#include "corvel/library/Paths.h"
 #include "corvel/library/TagLibrary.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

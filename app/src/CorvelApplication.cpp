@@ -6,8 +6,8 @@
 
 #include "corvel/ai/AiDryRun.h"
 #include "corvel/ai/PromptDump.h"
-#include "corvel/app/AppData.h"
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/AppData.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/platform/InstanceLock.h"
 #include "corvel/platform/QuitSignals.h"

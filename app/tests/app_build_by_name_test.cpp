@@ -4,8 +4,8 @@
 
 #include "StandInWindow.h"
 
-#include "corvel/app/Diagnostics.h"
 #include "corvel/audio/PlayerState.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/library/Families.h"
 #include "corvel/render/PlayerRender.h"
 

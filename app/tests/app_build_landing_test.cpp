@@ -9,8 +9,8 @@
 
 #include "corvel/ai/AiDryRun.h"
 #include "corvel/ai/AiSettings.h"
-#include "corvel/app/Diagnostics.h"
 #include "corvel/audio/PlayerState.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/library/Families.h"
 #include "corvel/library/ServedHistory.h"
 #include "corvel/session/PlanText.h"

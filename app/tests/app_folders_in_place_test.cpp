@@ -7,7 +7,7 @@
 #include "mainwindow/MasterTakeFlow.h"
 
 #include "corvel/ai/KeyStore.h"
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/library/TagLibrary.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/ui/widgets/Theme.h"

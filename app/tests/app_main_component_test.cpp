@@ -6,7 +6,7 @@
 #include "TestWav.h"
 
 #include "corvel/ai/KeyStore.h"
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/library/TagsCsv.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/ui/settings/ProjectsPage.h"

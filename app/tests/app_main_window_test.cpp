@@ -6,11 +6,11 @@
 #include "AudioTestEnv.h"
 #include "StandInWindow.h"
 
-#include "corvel/app/Diagnostics.h"
 #include "corvel/app/GeneralSettings.h"
 #include "corvel/audio/PlayerVoices.h"
+#include "corvel/io/Diagnostics.h"
+#include "corvel/io/Paths.h"
 #include "corvel/library/Families.h"
-#include "corvel/library/Paths.h"
 #include "corvel/platform/Platform.h"
 #include "corvel/project/ProjectFile.h"
 #include "corvel/rig/Rig.h"

@@ -12,9 +12,9 @@
 #include "mainwindow/MasterFxWiring.h"
 #include "mainwindow/MasterTakeFlow.h"
 
-#include "corvel/app/Diagnostics.h"
 #include "corvel/app/GeneralSettings.h"
 #include "corvel/audio/Mp3Encoder.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/rig/TakeSaving.h"
 #include "corvel/ui/widgets/FileDialogs.h"
 

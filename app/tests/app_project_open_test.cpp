@@ -5,8 +5,8 @@
 
 #include "StandInWindow.h"
 
-#include "corvel/app/Diagnostics.h"
 #include "corvel/audio/PlayerState.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/project/ProjectFile.h"
 
 #include <gtest/gtest.h>

@@ -10,11 +10,11 @@
 #include "UnreadableFile.h"
 #include "mainwindow/MainComponent.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/project/ProjectFile.h"
+#include "corvel/project/RecentProjects.h"
 #include "corvel/rig/Rig.h"
-#include "corvel/ui/menu/AppMenu.h"
 #include "corvel/ui/widgets/FileDialogs.h"
 
 #include <gtest/gtest.h>
@@ -281,7 +281,7 @@ TEST_F(Projects, AFailedOpenOrSaveSaysSoAndLosesNothing)
     ASSERT_EQ(desktop.boxes.size(), 1u);
     EXPECT_EQ(desktop.boxes.back().title, "Could not save");
     EXPECT_TRUE(taken.getChildFile("inside.txt").existsAsFile());
-    EXPECT_TRUE(corvel::ui::AppMenu::readRecentProjects().isEmpty());
+    EXPECT_TRUE(corvel::project::readRecentProjects().isEmpty());
     EXPECT_EQ(window().projects().currentFile(), juce::File());
 }
 
@@ -336,7 +336,7 @@ TEST_F(Projects, SaveAsAddsTheExtensionRemembersTheFileAndACancelContinuesNothin
     window().saveProjectThen([&] { ++continued; });
     EXPECT_EQ(continued, 2);
     EXPECT_TRUE(corvel::project::backupFileFor(file).existsAsFile());
-    const auto recent = corvel::ui::AppMenu::readRecentProjects();
+    const auto recent = corvel::project::readRecentProjects();
     ASSERT_FALSE(recent.isEmpty());
     EXPECT_EQ(recent[0], file.getFullPathName());
     EXPECT_EQ(recent.size(), 1); // saved twice, listed once
@@ -347,7 +347,7 @@ TEST_F(Projects, RecentProjectsKeepTheNewestEightOnceEachInCrLf)
     for (int i = 0; i < 10; ++i)
         MainComponent::addRecentProject("/songs/" + juce::String(i) + ".corvel");
     MainComponent::addRecentProject("/songs/4.corvel");
-    const auto text = corvel::ui::AppMenu::recentProjectsFile().loadFileAsString();
+    const auto text = corvel::project::recentProjectsFile().loadFileAsString();
     EXPECT_TRUE(text.startsWith("/songs/4.corvel\r\n/songs/9.corvel\r\n")) << text;
     juce::StringArray lines;
     lines.addLines(text);

@@ -4,8 +4,8 @@
 #include "AudioTestEnv.h"
 #include "StandInWindow.h"
 
-#include "corvel/app/Diagnostics.h"
-#include "corvel/library/Paths.h"
+#include "corvel/io/Diagnostics.h"
+#include "corvel/io/Paths.h"
 #include "corvel/ui/ai/AiPanel.h"
 #include "corvel/ui/ai/SampleMetaEditor.h"
 #include "corvel/ui/settings/SettingsWindow.h"

@@ -1,7 +1,7 @@
 #include "FakeModelServer.h"
 #include "TempAppData.h"
 #include "corvel/ai/ModelCall.h"
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "corvel/ai/PromptDump.h"
 #include "corvel/ai/TaggerTexts.h"
-#include "corvel/library/LibraryDigests.h"
+#include "corvel/library/LibraryDigest.h"
 #include "corvel/library/NameParser.h"
 
 #include <gtest/gtest.h>

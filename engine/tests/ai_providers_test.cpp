@@ -1,6 +1,6 @@
 #include "TempAppData.h"
 #include "corvel/ai/Providers.h"
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 
 #include <gtest/gtest.h>
 

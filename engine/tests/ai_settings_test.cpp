@@ -1,7 +1,7 @@
 #include "TempAppData.h"
 #include "corvel/ai/AiSettings.h"
 #include "corvel/ai/KeyStore.h"
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/platform/DataProtection.h"
 
 #include <gtest/gtest.h>

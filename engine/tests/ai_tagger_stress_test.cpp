@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <memory>
+#include <vector>
 
 using namespace corvel;
 using namespace corvel::test;
@@ -15,30 +16,31 @@ class TaggerTeardown : public TaggerFixture
 {
 };
 
-// The AI panel owns the tagger and may close in the middle of a run: its callbacks must not run
-// once it is gone, and the tagger's destructor must end 16 hanging calls without killing threads.
-TEST_F(TaggerTeardown, DestroyingTheTaggerWhileSixteenCallsHangEndsQuicklyAndCallsNoGoneReceiver)
+// The AI panel owns the tagger and may close in the middle of a run: the tagger's destructor must
+// end 16 hanging calls without killing threads, and what it posted on its way out (the run's
+// cancelled Result) must still run once it is gone, on copies of its own.
+TEST_F(TaggerTeardown, DestroyingTheTaggerWhileSixteenCallsHangEndsQuicklyAndItsLastPostsNeedNoTagger)
 {
     ScriptedReply silent;
     silent.silent = true;
     serve([silent](const RecordedRequest&, int) { return silent; });
     ui::TagLibrary library{ dir.appData() };
-    auto receiver = std::make_unique<juce::Component>();
-    auto calls = std::make_shared<std::atomic<int>>(0);
+    auto results = std::make_shared<std::vector<AiTagger::Result>>();
     auto tagger = std::make_unique<AiTagger>();
     ASSERT_TRUE(tagger->start(
-        wavFolder("Pack1020", 1020).getFullPathName(), settings, library.vocab, library, false, receiver.get(),
-        [calls](std::vector<library::SampleTags>, AiTagger::Progress) { ++*calls; },
-        [calls](std::vector<library::SampleTags>, AiTagger::Progress) { ++*calls; },
-        [calls](AiTagger::Progress) { ++*calls; }, [calls](AiTagger::Result) { ++*calls; }));
+        wavFolder("Pack1020", 1020).getFullPathName(), settings, library.vocab, library, false,
+        [](std::vector<library::SampleTags>, AiTagger::Progress) {},
+        [](std::vector<library::SampleTags>, AiTagger::Progress) {}, [](AiTagger::Progress) {},
+        [results](AiTagger::Result r) { results->push_back(std::move(r)); }));
     ASSERT_TRUE(waitFor([this] { return server->requests().size() >= 16; }, 30000));
 
-    receiver.reset();
-    const int before = calls->load();
     const double t0 = juce::Time::getMillisecondCounterHiRes();
     tagger.reset();
     EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - t0, 6000.0);
+    ASSERT_TRUE(pumpUntil([&] { return ! results->empty(); }, 10000));
     for (int i = 0; i < 20; ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-    EXPECT_EQ(calls->load(), before);
+    ASSERT_EQ(results->size(), 1u);
+    EXPECT_TRUE(results->front().cancelled);
+    EXPECT_EQ(results->front().rows.size(), 1020u);
 }

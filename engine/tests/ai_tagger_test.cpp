@@ -2,7 +2,7 @@
 #include "TaggerFixture.h"
 
 #include "corvel/ai/AiTagger.h"
-#include "corvel/library/Paths.h"
+#include "corvel/io/Paths.h"
 #include "corvel/library/TagLibrary.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ protected:
     bool start(const juce::File& folder, bool resendAll = false)
     {
         return tagger.start(
-            folder.getFullPathName(), settings, library.vocab, library, resendAll, nullptr,
+            folder.getFullPathName(), settings, library.vocab, library, resendAll,
             [this](std::vector<library::SampleTags> rows, AiTagger::Progress) {
                 got.events.add("parsed");
                 got.parsed = std::move(rows);

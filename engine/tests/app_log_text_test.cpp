@@ -1,5 +1,5 @@
 // Outside texts cannot break or forge lines of the one-line log.
-#include "corvel/app/LogText.h"
+#include "corvel/io/LogText.h"
 
 #include <gtest/gtest.h>
 

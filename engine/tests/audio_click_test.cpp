@@ -1,7 +1,7 @@
 #include "FakeAudioDevice.h"
 #include "TempAppData.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/rig/AudioHost.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 
 #include "ToneProbe.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/rig/AudioHost.h"
 
 #include <gtest/gtest.h>

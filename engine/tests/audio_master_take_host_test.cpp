@@ -7,7 +7,7 @@
 #include "TempFolder.h"
 #include "ToolRun.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/rig/AudioHost.h"
 
 #include <juce_events/juce_events.h>

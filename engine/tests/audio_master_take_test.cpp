@@ -4,7 +4,7 @@
 #include "TempAppData.h"
 #include "ToolRun.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/rig/MasterTakeRecorder.h"
 
 #include <juce_events/juce_events.h>

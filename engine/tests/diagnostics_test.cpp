@@ -1,5 +1,5 @@
 #include "TempAppData.h"
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 
 #include <gtest/gtest.h>
 

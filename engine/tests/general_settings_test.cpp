@@ -1,7 +1,7 @@
 #include "TempAppData.h"
-#include "corvel/app/AppData.h"
 #include "corvel/app/GeneralSettings.h"
-#include "corvel/library/Paths.h"
+#include "corvel/io/AppData.h"
+#include "corvel/io/Paths.h"
 #include "corvel/platform/Platform.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "SpecialFiles.h"
 #include "TempAppData.h"
 #include "corvel/ai/KeyStore.h"
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/io/SmallText.h"
 #include "corvel/platform/RegularFile.h"
 #include "corvel/project/JsonReading.h"

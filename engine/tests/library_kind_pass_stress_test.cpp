@@ -4,8 +4,8 @@
 
 #include "TempAppData.h"
 
+#include "corvel/io/Paths.h"
 #include "corvel/library/KindPass.h"
-#include "corvel/library/Paths.h"
 #include "corvel/library/TagLibrary.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "FileBytes.h"
 #include "TempAppData.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
+#include "corvel/io/Paths.h"
 #include "corvel/library/KindPass.h"
-#include "corvel/library/Paths.h"
 #include "corvel/library/TagLibrary.h"
 #include "corvel/library/TagsCsv.h"
 

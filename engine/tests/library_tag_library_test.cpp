@@ -4,11 +4,11 @@
 #include "TextCount.h"
 #include "UnreadableFile.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
+#include "corvel/io/Paths.h"
 #include "corvel/library/Crates.h"
 #include "corvel/library/KindPass.h"
 #include "corvel/library/NameParser.h"
-#include "corvel/library/Paths.h"
 #include "corvel/library/TagLibrary.h"
 #include "corvel/library/TagsCsv.h"
 #include "corvel/platform/Platform.h"

@@ -3,7 +3,7 @@
 #include "support/WidgetTesting.h"
 
 #include "corvel/ai/ModelCall.h"
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/ui/settings/AboutPage.h"
 #include "corvel/ui/settings/UpdateCheck.h"
 

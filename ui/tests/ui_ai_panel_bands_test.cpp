@@ -2,7 +2,7 @@
 #include "support/PanelRows.h"
 #include "support/WidgetTesting.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/library/WordTables.h"
 #include "corvel/ui/ai/AiPanel.h"
 #include "corvel/ui/widgets/Theme.h"

@@ -2,7 +2,7 @@
 #include "support/PanelRows.h"
 #include "support/RecordingSystem.h"
 
-#include "corvel/library/Paths.h"
+#include "corvel/io/Paths.h"
 #include "corvel/ui/ai/AiPanel.h"
 #include "corvel/ui/widgets/FileDialogs.h"
 #include "corvel/ui/widgets/Theme.h"

@@ -1,7 +1,7 @@
 #include "TaggerFixture.h"
 #include "support/PanelRows.h"
 
-#include "corvel/library/Paths.h"
+#include "corvel/io/Paths.h"
 #include "corvel/library/TagsCsv.h"
 #include "corvel/ui/ai/AiPanel.h"
 #include "corvel/ui/widgets/Theme.h"

@@ -4,7 +4,7 @@
 #include "support/WidgetTesting.h"
 
 #include "corvel/ai/KeyStore.h"
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/ui/ai/AiPanel.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "AudioTestEnv.h"
 #include "TempAppData.h"
 
+#include "corvel/io/SmallText.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/ui/menu/AppMenu.h"
@@ -228,8 +229,8 @@ TEST_F(AppMenuTest, AnOutsizedRecentFileGivesOnlyTheKeptEntries)
     itemsOf(fileMenu, &recentMenu);
     ASSERT_NE(recentMenu, nullptr);
     const auto recent = itemsOf(*recentMenu);
-    ASSERT_EQ(recent.size(), (size_t) AppMenu::kRecentProjectsKept);
-    EXPECT_EQ(recent.back().text, "song " + juce::String(AppMenu::kRecentProjectsKept - 1));
+    ASSERT_EQ(recent.size(), (size_t) corvel::io::kRecentProjectsKept);
+    EXPECT_EQ(recent.back().text, "song " + juce::String(corvel::io::kRecentProjectsKept - 1));
 }
 
 TEST_F(AppMenuTest, WithoutARecentFileOpenRecentIsEmptyAndDisabled)

@@ -4,7 +4,7 @@
 #include "TempAppData.h"
 #include "support/WidgetTesting.h"
 
-#include "corvel/ui/menu/AppMenu.h"
+#include "corvel/project/RecentProjects.h"
 #include "corvel/ui/settings/ProjectsPage.h"
 #include "corvel/ui/widgets/Theme.h"
 
@@ -20,7 +20,7 @@ struct ProjectsPageTest : public ::testing::Test
 
     void writeRecent(const juce::String& text)
     {
-        const auto file = corvel::ui::AppMenu::recentProjectsFile();
+        const auto file = corvel::project::recentProjectsFile();
         file.getParentDirectory().createDirectory();
         ASSERT_TRUE(file.replaceWithText(text));
     }

@@ -1,7 +1,7 @@
 #include "FileBytes.h"
 #include "TempAppData.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/ui/widgets/Look.h"
 #include "corvel/ui/widgets/Theme.h"
 #include "corvel/ui/widgets/WidgetSupport.h"

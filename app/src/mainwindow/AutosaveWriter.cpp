@@ -1,6 +1,6 @@
 #include "AutosaveWriter.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/project/JsonReading.h"
 #include "corvel/project/ProjectFile.h"

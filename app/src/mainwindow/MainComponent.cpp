@@ -3,8 +3,8 @@
 #include "MasterFxWiring.h"
 
 #include "corvel/ai/TaggerBench.h"
-#include "corvel/app/Diagnostics.h"
 #include "corvel/app/GeneralSettings.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/ui/ai/AiPanel.h"

@@ -9,6 +9,7 @@
 
 #include "corvel/ai/AiProducer.h"
 #include "corvel/ai/AiSettings.h"
+#include "corvel/io/SmallText.h"
 #include "corvel/library/Crates.h"
 #include "corvel/library/KindPass.h"
 #include "corvel/library/TagLibrary.h"
@@ -51,7 +52,7 @@ class MainComponent : public juce::Component,
                       private juce::Timer
 {
 public:
-    static constexpr int kRecentProjectsKept = corvel::ui::AppMenu::kRecentProjectsKept;
+    static constexpr int kRecentProjectsKept = corvel::io::kRecentProjectsKept;
     static constexpr int kStrips = 8, kBanks = 3;
     static constexpr int kWidth = 1420, kHeight = 900;
     static constexpr int kMasterBarHeight = 52, kMasterFxBarHeight = 80;

@@ -5,11 +5,11 @@
 
 #include "BuildText.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
+#include "corvel/io/Paths.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/library/CanonicalWords.h"
 #include "corvel/library/Families.h"
-#include "corvel/library/Paths.h"
 #include "corvel/library/Picks.h"
 #include "corvel/library/WordTables.h"
 #include "corvel/rig/Rig.h"

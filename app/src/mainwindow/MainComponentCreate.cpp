@@ -4,7 +4,7 @@
 #include "MainComponent.h"
 
 #include "corvel/ai/CreateHooks.h"
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/ui/settings/RenderPage.h"
 #include "corvel/ui/settings/SettingsWindow.h"

@@ -7,8 +7,8 @@
 
 #include "BuildText.h"
 
-#include "corvel/app/Diagnostics.h"
-#include "corvel/app/LogText.h"
+#include "corvel/io/Diagnostics.h"
+#include "corvel/io/LogText.h"
 #include "corvel/library/CanonicalWords.h"
 #include "corvel/library/Families.h"
 #include "corvel/rig/Rig.h"

@@ -6,8 +6,8 @@
 
 #include "BuildText.h"
 
-#include "corvel/app/Diagnostics.h"
-#include "corvel/app/LogText.h"
+#include "corvel/io/Diagnostics.h"
+#include "corvel/io/LogText.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/session/PlanText.h"

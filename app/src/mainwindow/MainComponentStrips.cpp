@@ -3,10 +3,10 @@
 
 #include "MainComponent.h"
 
-#include "corvel/app/Diagnostics.h"
 #include "corvel/app/GeneralSettings.h"
+#include "corvel/io/Diagnostics.h"
+#include "corvel/io/Paths.h"
 #include "corvel/io/Utf8Text.h"
-#include "corvel/library/Paths.h"
 #include "corvel/platform/Platform.h"
 #include "corvel/ui/ai/AiPanel.h"
 #include "corvel/ui/settings/SettingsWindow.h"

@@ -2,7 +2,7 @@
 
 #include "MainComponent.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/library/WordTables.h"
 #include "corvel/ui/ai/SampleMetaEditor.h"

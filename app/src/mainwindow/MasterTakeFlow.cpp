@@ -1,9 +1,9 @@
 #include "MasterTakeFlow.h"
 
-#include "corvel/app/AppData.h"
-#include "corvel/app/Diagnostics.h"
 #include "corvel/app/GeneralSettings.h"
 #include "corvel/audio/Mp3Encoder.h"
+#include "corvel/io/AppData.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/io/SmallText.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/io/Utf8Text.h"

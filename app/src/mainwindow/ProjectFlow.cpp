@@ -1,11 +1,11 @@
 #include "ProjectFlow.h"
 
-#include "corvel/app/AppData.h"
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/AppData.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/platform/RegularFile.h"
 #include "corvel/project/ProjectFile.h"
-#include "corvel/ui/menu/AppMenu.h"
+#include "corvel/project/RecentProjects.h"
 #include "corvel/ui/widgets/FileDialogs.h"
 #include "corvel/ui/widgets/SystemSeam.h"
 
@@ -240,14 +240,14 @@ void ProjectFlow::remember(const juce::File& path)
 
 void ProjectFlow::addRecentProject(const juce::String& path)
 {
-    const auto file = corvel::ui::AppMenu::recentProjectsFile();
+    const auto file = corvel::project::recentProjectsFile();
     if (path.isEmpty() || file.getFullPathName().isEmpty())
         return;
-    auto paths = corvel::ui::AppMenu::readRecentProjects();
+    auto paths = corvel::project::readRecentProjects();
     paths.removeEmptyStrings(true);
     paths.removeString(path);
     paths.insert(0, path);
-    paths.removeRange(corvel::ui::AppMenu::kRecentProjectsKept, paths.size());
+    paths.removeRange(corvel::io::kRecentProjectsKept, paths.size());
     file.getParentDirectory().createDirectory();
     corvel::io::writeTextReplacing(file, corvel::io::toCrlf(paths.joinIntoString("\n") + "\n"));
 }

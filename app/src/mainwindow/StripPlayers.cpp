@@ -1,8 +1,8 @@
 #include "StripPlayers.h"
 
-#include "corvel/app/Diagnostics.h"
 #include "corvel/audio/Engine.h"
 #include "corvel/audio/LoopTempo.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/library/KindFromAudio.h"
 #include "corvel/library/NameParser.h"

@@ -1,8 +1,8 @@
 #include "corvel/ai/AiSettings.h"
 
 #include "corvel/ai/KeyStore.h"
-#include "corvel/app/AppData.h"
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/AppData.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/project/SettingsFile.h"
 

@@ -2,14 +2,16 @@
 
 #include "corvel/ai/TaggerReply.h"
 #include "corvel/ai/TaggerTexts.h"
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
+#include "corvel/io/Paths.h"
 #include "corvel/library/KindFromAudio.h"
 #include "corvel/library/NameParser.h"
-#include "corvel/library/Paths.h"
 #include "corvel/library/TagLibrary.h"
 #include "corvel/library/Tokens.h"
 #include "corvel/library/VocabMatcher.h"
 #include "corvel/platform/Platform.h"
+
+#include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <atomic>
@@ -58,8 +60,8 @@ AiTagger::~AiTagger()
 }
 
 bool AiTagger::start(const juce::String& folderIn, AiSettings& settings, const library::UserVocab& vocabIn,
-                     const TagLibrary& library, bool resendAllIn, juce::Component* receiverIn, RowsCallback parsed,
-                     RowsCallback batch, std::function<void(Progress)> progressed, std::function<void(Result)> done)
+                     const TagLibrary& library, bool resendAllIn, RowsCallback parsed, RowsCallback batch,
+                     std::function<void(Progress)> progressed, std::function<void(Result)> done)
 {
     if (isThreadRunning())
         return false;
@@ -73,8 +75,6 @@ bool AiTagger::start(const juce::String& folderIn, AiSettings& settings, const l
     key = settings.key(settings.provider);
     model = settings.model(Job::tagger);
 
-    receiver = receiverIn;
-    hasReceiver = receiverIn != nullptr;
     onParsed = std::move(parsed);
     onBatch = std::move(batch);
     onProgress = std::move(progressed);
@@ -126,14 +126,7 @@ AiTagger::Progress AiTagger::progressSnapshot() const
     return p;
 }
 
-void AiTagger::post(std::function<void()> call)
-{
-    juce::MessageManager::callAsync([target = receiver, checked = hasReceiver, call = std::move(call)] {
-        if (checked && target == nullptr)
-            return;
-        call();
-    });
-}
+void AiTagger::post(std::function<void()> call) { juce::MessageManager::callAsync(std::move(call)); }
 
 void AiTagger::postProgress(const Progress& snapshot)
 {
@@ -242,7 +235,7 @@ void AiTagger::run()
     }
     if (onParsed)
     {
-        // Stored at once by the receiver: with a resend, the rows the model answered before keep
+        // Stored at once by the caller: with a resend, the rows the model answered before keep
         // those answers until their new ones come.
         std::vector<library::SampleTags> copy;
         copy.reserve(rows.size());
@@ -309,7 +302,7 @@ void AiTagger::run()
 void AiTagger::keepStoredAnswers()
 {
     // Resending everything parses every row afresh; a row whose batch then failed or never went
-    // would carry its stored answers away when the receiver upserts it. It goes back as stored.
+    // would carry its stored answers away when the caller upserts it. It goes back as stored.
     for (const int i : sendList)
     {
         if (answeredNow[(size_t) i])

@@ -1,6 +1,6 @@
 #include "corvel/ai/KeyStore.h"
 
-#include "corvel/app/AppData.h"
+#include "corvel/io/AppData.h"
 #include "corvel/io/SmallText.h"
 #include "corvel/platform/DataProtection.h"
 

@@ -2,8 +2,8 @@
 
 #include "corvel/ai/KeyChecks.h"
 #include "corvel/ai/ModelCatalogue.h"
-#include "corvel/app/Diagnostics.h"
-#include "corvel/app/LogText.h"
+#include "corvel/io/Diagnostics.h"
+#include "corvel/io/LogText.h"
 #include "corvel/project/JsonReading.h"
 
 #include <cstdlib>

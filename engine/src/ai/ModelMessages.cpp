@@ -1,6 +1,6 @@
 #include "corvel/ai/KeyChecks.h"
 #include "corvel/ai/ModelCall.h"
-#include "corvel/app/LogText.h"
+#include "corvel/io/LogText.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/project/JsonReading.h"
 

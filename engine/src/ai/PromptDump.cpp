@@ -1,11 +1,11 @@
 #include "corvel/ai/PromptDump.h"
 
 #include "corvel/ai/TaggerTexts.h"
+#include "corvel/io/Paths.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/library/KindFromAudio.h"
-#include "corvel/library/LibraryDigests.h"
+#include "corvel/library/LibraryDigest.h"
 #include "corvel/library/NameParser.h"
-#include "corvel/library/Paths.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "corvel/ai/Providers.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/io/Utf8Text.h"
 
 #include <mutex>

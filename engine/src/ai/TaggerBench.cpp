@@ -3,10 +3,10 @@
 #include "corvel/ai/ModelCall.h"
 #include "corvel/ai/TaggerReply.h"
 #include "corvel/ai/TaggerTexts.h"
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
+#include "corvel/io/Paths.h"
 #include "corvel/library/KindFromAudio.h"
 #include "corvel/library/NameParser.h"
-#include "corvel/library/Paths.h"
 #include "corvel/platform/Platform.h"
 
 namespace corvel::ui

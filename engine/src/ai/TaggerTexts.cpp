@@ -1,11 +1,11 @@
 #include "corvel/ai/TaggerTexts.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
+#include "corvel/io/FolderEntries.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/library/BatchListing.h"
 #include "corvel/library/Tokens.h"
 #include "corvel/library/WordTables.h"
-#include "corvel/platform/FolderEntries.h"
 #include "corvel/platform/Platform.h"
 
 #include <algorithm>

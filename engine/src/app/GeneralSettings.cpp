@@ -1,6 +1,6 @@
 #include "corvel/app/GeneralSettings.h"
 
-#include "corvel/app/AppData.h"
+#include "corvel/io/AppData.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/project/JsonGetters.h"
 #include "corvel/project/SettingsFile.h"

@@ -2,7 +2,7 @@
 
 #include "corvel/audio/SampleSource.h"
 
-#include "corvel/library/Paths.h"
+#include "corvel/io/Paths.h"
 #include "corvel/platform/Platform.h"
 
 #include <algorithm>

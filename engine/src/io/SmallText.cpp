@@ -1,6 +1,6 @@
 #include "corvel/io/SmallText.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/platform/RegularFile.h"
 

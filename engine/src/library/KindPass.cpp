@@ -1,9 +1,9 @@
 #include "corvel/library/KindPass.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
+#include "corvel/io/Paths.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/library/KindFromAudio.h"
-#include "corvel/library/Paths.h"
 #include "corvel/library/TagLibrary.h"
 
 #include <juce_events/juce_events.h>

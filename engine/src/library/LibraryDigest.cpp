@@ -1,6 +1,7 @@
 #include "corvel/library/LibraryDigest.h"
 
 #include "corvel/library/Picks.h"
+#include "corvel/library/TagLibrary.h"
 #include "corvel/library/Tokens.h"
 
 #include <algorithm>
@@ -446,6 +447,23 @@ std::string crateSheet(const SampleIndex& index, const std::vector<int>& instrum
         out += (out.empty() ? "" : "\n") + line;
     }
     return out.empty() ? kNothingIndexed : out;
+}
+
+std::string libraryDigest(const ui::TagLibrary& library) { return libraryDigest(library.index()); }
+
+std::string wideDigest(const ui::TagLibrary& library, const UserVocab& vocab)
+{
+    return wideDigest(library.index(), vocab);
+}
+
+std::string instrumentLines(const ui::TagLibrary& library, const std::vector<int>& instruments)
+{
+    return instrumentLines(library.index(), instruments);
+}
+
+std::string crateSheet(const ui::TagLibrary& library, const std::vector<int>& instruments, const UserVocab& vocab)
+{
+    return crateSheet(library.index(), instruments, vocab);
 }
 
 std::array<std::string, kInstrumentCount> crateSheets(const SampleIndex& index, const UserVocab& vocab)

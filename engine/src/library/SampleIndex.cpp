@@ -1,7 +1,7 @@
 #include "corvel/library/SampleIndex.h"
 
+#include "corvel/io/Paths.h"
 #include "corvel/library/Families.h"
-#include "corvel/library/Paths.h"
 #include "corvel/library/TagsCsv.h"
 #include "corvel/library/WordTables.h"
 

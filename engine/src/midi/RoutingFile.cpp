@@ -1,6 +1,6 @@
 #include "RoutingFile.h"
 
-#include "corvel/app/AppData.h"
+#include "corvel/io/AppData.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/project/SettingsFile.h"
 

@@ -1,8 +1,9 @@
 #include "corvel/project/JsonReading.h"
 
+#include "corvel/io/HexDigit.h"
 #include "corvel/io/Utf8Text.h"
-#include "corvel/library/JsonReader.h"
 #include "corvel/platform/RegularFile.h"
+#include "corvel/project/JsonReader.h"
 
 #include <algorithm>
 #include <string>
@@ -22,17 +23,6 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The whitespace JUCE skips between a minus sign and its digits, as far as ASCII goes.
 bool isSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 juce::String sizeText(int64_t bytes)
 {
@@ -119,7 +109,7 @@ private:
         value = 0;
         for (size_t k = 0; k < 4; ++k)
         {
-            const int d = hexValue(s[at + k]);
+            const int d = io::hexDigit(s[at + k]);
             if (d < 0)
                 return false;
             value = (value << 4) | uint32_t(d);

@@ -1,7 +1,7 @@
 #include "corvel/project/ProjectFile.h"
 
+#include "corvel/io/FolderEntries.h"
 #include "corvel/io/TextFiles.h"
-#include "corvel/platform/FolderEntries.h"
 #include "corvel/platform/Platform.h"
 #include "corvel/platform/RegularFile.h"
 #include "corvel/project/JsonGetters.h"

@@ -1,6 +1,6 @@
 #include "corvel/project/SettingsFile.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/platform/RegularFile.h"
 #include "corvel/project/JsonGetters.h"
 #include "corvel/project/JsonReading.h"

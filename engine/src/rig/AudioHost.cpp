@@ -1,6 +1,6 @@
 #include "corvel/rig/AudioHost.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/platform/ThreadName.h"
 #include "corvel/platform/ThreadUrgency.h"
 

@@ -1,6 +1,6 @@
 #include "corvel/rig/MasterTakeRecorder.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/platform/Platform.h"
 #include "corvel/rig/AudioHost.h"
 

@@ -8,7 +8,7 @@
 #include "TestWav.h"
 
 #include "corvel/ai/AiSettings.h"
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>

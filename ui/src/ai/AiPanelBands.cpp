@@ -2,7 +2,7 @@
 // narrow the table, and the musician's own words, added and removed from the bands.
 #include "corvel/ui/ai/AiPanel.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/library/WordTables.h"
 #include "corvel/ui/ai/VocabEditor.h"

@@ -3,7 +3,7 @@
 // importing a tags.csv written elsewhere.
 #include "corvel/ui/ai/AiPanel.h"
 
-#include "corvel/library/Paths.h"
+#include "corvel/io/Paths.h"
 #include "corvel/ui/widgets/FileDialogs.h"
 #include "corvel/ui/widgets/SystemSeam.h"
 #include "corvel/ui/widgets/Theme.h"

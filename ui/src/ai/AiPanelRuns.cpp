@@ -3,7 +3,7 @@
 #include "corvel/ui/ai/AiPanel.h"
 
 #include "corvel/ai/KeyChecks.h"
-#include "corvel/library/Paths.h"
+#include "corvel/io/Paths.h"
 
 namespace corvel::ui
 {
@@ -135,14 +135,27 @@ void AiPanel::startRun(bool resendAll)
     setStatus(juce::String::fromUTF8("reading the folder…"), juce::Colour(kBlue), false);
 
     const juce::String folder = chosenFolder;
+    // The tagger's posts may still be queued when the panel closes mid-run (its destructor takes
+    // the answers in hand itself): each reaches the panel only while it is there.
+    const juce::Component::SafePointer<AiPanel> safe(this);
     const bool started = tagger->start(
-        folder, aiSettings, library.vocab, library, resendAll, this,
-        [this, folder](std::vector<library::SampleTags> rows, AiTagger::Progress p) {
-            takeParsedRows(folder, std::move(rows), p);
+        folder, aiSettings, library.vocab, library, resendAll,
+        [safe, folder](std::vector<library::SampleTags> rows, AiTagger::Progress p) {
+            if (safe != nullptr)
+                safe->takeParsedRows(folder, std::move(rows), p);
         },
-        [this](std::vector<library::SampleTags> rows, AiTagger::Progress p) { takeBatch(std::move(rows), p); },
-        [this](AiTagger::Progress p) { takeProgress(p); },
-        [this](AiTagger::Result result) { takeResult(std::move(result)); });
+        [safe](std::vector<library::SampleTags> rows, AiTagger::Progress p) {
+            if (safe != nullptr)
+                safe->takeBatch(std::move(rows), p);
+        },
+        [safe](AiTagger::Progress p) {
+            if (safe != nullptr)
+                safe->takeProgress(p);
+        },
+        [safe](AiTagger::Result result) {
+            if (safe != nullptr)
+                safe->takeResult(std::move(result));
+        });
     resultDue = started;
     if (started)
         updateRunState();

@@ -1,7 +1,7 @@
 // The AI tab's setup section: provider, models, the key field and the one-time unlock.
 #include "corvel/ui/ai/AiPanel.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/ui/ai/LocalAuth.h"
 #include "corvel/ui/widgets/Theme.h"
 

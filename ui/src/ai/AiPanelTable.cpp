@@ -2,8 +2,8 @@
 // their cells and the summary under them.
 #include "corvel/ui/ai/AiPanel.h"
 
+#include "corvel/io/Paths.h"
 #include "corvel/io/Utf8Text.h"
-#include "corvel/library/Paths.h"
 #include "corvel/library/WordTables.h"
 #include "corvel/ui/ai/SampleMetaEditor.h"
 #include "corvel/ui/widgets/Theme.h"

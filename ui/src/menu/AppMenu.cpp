@@ -1,8 +1,6 @@
 #include "corvel/ui/menu/AppMenu.h"
 
-#include "corvel/app/AppData.h"
-#include "corvel/io/SmallText.h"
-#include "corvel/platform/Platform.h"
+#include "corvel/project/RecentProjects.h"
 #include "corvel/rig/Rig.h"
 #include "corvel/ui/settings/SettingsWindow.h"
 
@@ -82,26 +80,7 @@ AppMenu::~AppMenu()
     setApplicationCommandManagerToWatch(nullptr);
 }
 
-juce::File AppMenu::recentProjectsFile()
-{
-    const auto folder = corvel::appDataFolder();
-    return folder.getFullPathName().isEmpty() ? juce::File() : folder.getChildFile("recent-projects.txt");
-}
-
-juce::String AppMenu::recentLabel(const juce::String& path) { return corvel::platform::fileStemOf(path); }
-
-bool AppMenu::isOpenable(const juce::String& path)
-{
-    return path.isNotEmpty() && juce::File::isAbsolutePath(path) && juce::File(path).existsAsFile();
-}
-
-juce::StringArray AppMenu::readRecentProjects()
-{
-    const auto file = recentProjectsFile();
-    return file.existsAsFile() ? corvel::io::readRecentProjects(file) : juce::StringArray();
-}
-
-void AppMenu::readRecent() { recent = readRecentProjects(); }
+void AppMenu::readRecent() { recent = corvel::project::readRecentProjects(); }
 
 juce::StringArray AppMenu::getMenuBarNames() { return { "File", "Settings" }; }
 
@@ -115,7 +94,8 @@ juce::PopupMenu AppMenu::getMenuForIndex(int index, const juce::String&)
         readRecent();
         juce::PopupMenu recentMenu;
         for (int i = 0; i < recent.size(); ++i)
-            recentMenu.addItem(kFirstRecent + i, recentLabel(recent[i]), isOpenable(recent[i]), false);
+            recentMenu.addItem(kFirstRecent + i, corvel::project::recentLabel(recent[i]),
+                               corvel::project::isOpenable(recent[i]), false);
         menu.addSubMenu("Open Recent", recentMenu, ! recent.isEmpty());
         menu.addSeparator();
         menu.addCommandItem(&commands, kSave);
@@ -140,7 +120,7 @@ juce::PopupMenu AppMenu::getMenuForIndex(int index, const juce::String&)
 void AppMenu::menuItemSelected(int itemId, int)
 {
     const int index = itemId - kFirstRecent;
-    if (juce::isPositiveAndBelow(index, recent.size()) && isOpenable(recent[index]))
+    if (juce::isPositiveAndBelow(index, recent.size()) && corvel::project::isOpenable(recent[index]))
         content->openRecentProject(juce::File(recent[index]));
 }
 

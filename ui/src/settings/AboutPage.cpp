@@ -1,6 +1,6 @@
 #include "corvel/ui/settings/AboutPage.h"
 
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/ui/settings/UpdateCheck.h"
 #include "corvel/ui/widgets/SystemSeam.h"
 #include "corvel/ui/widgets/Theme.h"

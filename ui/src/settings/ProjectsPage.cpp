@@ -1,6 +1,6 @@
 #include "corvel/ui/settings/ProjectsPage.h"
 
-#include "corvel/ui/menu/AppMenu.h"
+#include "corvel/project/RecentProjects.h"
 #include "corvel/ui/widgets/Painters.h"
 #include "corvel/ui/widgets/Theme.h"
 
@@ -34,13 +34,13 @@ void ProjectsPage::refresh()
     for (auto& button : recent)
         removeChildComponent(button.get());
     recent.clear();
-    lines = AppMenu::readRecentProjects(); // blank lines dropped
+    lines = project::readRecentProjects(); // blank lines dropped
     for (const auto& line : lines)
     {
         // The caption splits at either separator: a list written on another system still reads as names.
-        const bool exists = AppMenu::isOpenable(line);
+        const bool exists = project::isOpenable(line);
         const juce::File file = exists ? juce::File(line) : juce::File();
-        auto button = std::make_unique<IconButton>(AppMenu::recentLabel(line), 10.0f,
+        auto button = std::make_unique<IconButton>(project::recentLabel(line), 10.0f,
                                                    exists ? theme::colours().green : theme::colours().textDim);
         button->setTooltip(line);
         if (exists)

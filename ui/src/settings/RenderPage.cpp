@@ -1,8 +1,8 @@
 #include "corvel/ui/settings/RenderPage.h"
 
-#include "corvel/app/AppData.h"
 #include "corvel/audio/Engine.h"
 #include "corvel/audio/Transport.h"
+#include "corvel/io/AppData.h"
 #include "corvel/io/SmallText.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/platform/Platform.h"

@@ -1,11 +1,11 @@
 #include "corvel/ui/settings/UpdateCheck.h"
 
 #include "corvel/ai/Http.h"
-#include "corvel/app/AppData.h"
+#include "corvel/io/AppData.h"
 #include "corvel/io/SmallText.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/io/Utf8Text.h"
-#include "corvel/library/JsonReader.h"
+#include "corvel/project/JsonReader.h"
 #include "corvel/ui/widgets/SystemSeam.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "corvel/ui/widgets/Theme.h"
 
-#include "corvel/app/AppData.h"
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/AppData.h"
+#include "corvel/io/Diagnostics.h"
 #include "corvel/io/SmallText.h"
 #include "corvel/io/TextFiles.h"
 #include "corvel/ui/widgets/Look.h"

@@ -6,14 +6,13 @@
 
 #include "corvel/ai/CreateSettings.h"
 #include "corvel/ai/ModelCall.h"
-#include "corvel/ai/ProducerResults.h"
 #include "corvel/library/Brief.h"
 #include "corvel/library/Chords.h"
 #include "corvel/library/Crates.h"
+#include "corvel/library/Fill.h"
 #include "corvel/library/FolderDigest.h"
 #include "corvel/library/Form.h"
 #include "corvel/library/Picks.h"
-#include "corvel/library/SongBlock.h"
 #include "corvel/library/SongSheet.h"
 #include "corvel/library/UserVocab.h"
 #include "corvel/library/WordTables.h"
@@ -35,6 +34,60 @@ namespace corvel::ui
 {
 class AiSettings;
 class TagLibrary;
+
+// What a build posts to the message thread. Every result is a deep value: it is moved into the
+// posted call and never points back at the producer.
+
+/** One part per CREATE slot; a fresh one is empty and 16.0 beats long, as every build starts. */
+using StripParts = std::array<Pattern, library::kCreateStrips>;
+
+/** The eight default patterns of a build. */
+inline StripParts defaultBuildPatterns() { return {}; }
+
+/** What one writer job delivers. */
+struct SectionResult
+{
+    int role = -1;
+    int wave = 1;
+    StripParts parts{};
+    std::array<std::vector<std::string>, library::kCreateStrips> styles; // at most three each
+    library::StripFlags strips{};                                        // the role's strips
+    juce::String error;                                                  // empty on success
+};
+
+/** The parts of one song section for the eight strips. */
+struct SectionParts
+{
+    StripParts parts{};
+    library::StripFlags written{};
+};
+
+/** What one arranger job delivers. */
+struct SongResult
+{
+    int role = -1;
+    std::vector<SectionParts> parts;    // one per section, sheet order
+    std::vector<SectionParts> variants; // the second-visit variants, same shape
+    library::StripFlags strips{};
+    juce::String error;
+};
+
+/** What the fills job delivers. */
+struct FillsResult
+{
+    int role = -1;
+    std::vector<library::Fill> fills;
+    bool fromProducer = false; // from the model's answer rather than the genre sheet
+    juce::String error;
+};
+
+/** What the transitions job delivers. */
+struct TransResult
+{
+    int role = -1;
+    std::vector<library::Transition> transitions; // at most one per section
+    juce::String error;
+};
 
 /** What a build hands to the producer: a copy of the CREATE settings, and the instrument each
     strip of the shown bank holds (-1 for an empty strip). */

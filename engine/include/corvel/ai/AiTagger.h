@@ -2,14 +2,14 @@
 // Tags the samples of one library folder by asking the musician's model about their names: the
 // rows that need the model go out in batches of 60 on up to 16 worker threads, each batch with
 // its own retries and rate-limit waits, and rows, progress and a final result come back on the
-// message thread. The tagger never writes the library itself: its receiver upserts what it gets.
+// message thread. The tagger never writes the library itself: its caller upserts what it gets.
 
 #include "corvel/ai/AiSettings.h"
 #include "corvel/ai/ModelCall.h"
 #include "corvel/library/SampleIndex.h"
 #include "corvel/library/UserVocab.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
 
 #include <functional>
 #include <mutex>
@@ -99,17 +99,19 @@ public:
 
     /** Message thread. Starts a run over the folder's audio files with copies of the vocabulary
         and the library's rows; false, changing nothing, while a run is going. The callbacks run
-        on the message thread, and only while `receiver` (when given) still exists. */
+        on the message thread, each posted with its own copy of the callback, so a post still
+        queued when the tagger goes stays valid: whatever a callback refers to is its caller's to
+        keep alive, or to check is still there. */
     bool start(const juce::String& folder, AiSettings& settings, const library::UserVocab& vocab,
-               const TagLibrary& library, bool resendAll, juce::Component* receiver, RowsCallback onParsed,
-               RowsCallback onBatch, std::function<void(Progress)> onProgress, std::function<void(Result)> onDone);
+               const TagLibrary& library, bool resendAll, RowsCallback onParsed, RowsCallback onBatch,
+               std::function<void(Progress)> onProgress, std::function<void(Result)> onDone);
 
     /** Any thread; returns at once. The run still delivers its Result, marked cancelled. */
     void cancel();
 
-    /** Message thread, for a receiver that goes before the run's Result reaches it: cancels,
+    /** Message thread, for a caller that goes before the run's Result reaches it: cancels,
         waits for the run to end, and returns the rows the model answered in the last run (its
-        answers merged), whether or not their batches reached the receiver. */
+        answers merged), whether or not their batches reached the caller. */
     std::vector<library::SampleTags> stopAndTakeAnswers();
 
     void run() override;
@@ -129,7 +131,7 @@ private:
     void logHeader(int audioAsked, int settled) const;
     void logSummary(const Result& result) const;
     void keepStoredAnswers();
-    /** Rows in send order as a receiver may store them now: a row answered before the run and
+    /** Rows in send order as the caller may store them now: a row answered before the run and
         not answered again in it is the stored row, so a resend never takes an answer away. */
     library::SampleTags deliverable(const library::SampleTags& row, bool answered) const;
 
@@ -148,11 +150,6 @@ private:
     mutable std::mutex lock;
     Progress progress;
     double startMs = 0;
-
-    // A posted callback runs only while this still points at its receiver: the AI panel may
-    // close during a run, and its callbacks capture it.
-    juce::Component::SafePointer<juce::Component> receiver;
-    bool hasReceiver = false;
 
     // The run's own data. The workers share `result.rows` without the lock: each row belongs to
     // one batch, and the vector keeps its size for the whole model phase.

@@ -43,14 +43,6 @@ struct CreateSettings
 
     /** Both keeps on, a loop, and every slot on in AI mode with nothing chosen; the song's
         sections, energies, fills and user instruments do not count. */
-    bool isDefault() const
-    {
-        if (! keepBpm || ! keepKey || song)
-            return false;
-        for (const Slot& s : slots)
-            if (! s.on || s.mode != CreateMode::Ai || s.family >= 0 || s.instrument >= 0 || s.anyInstrument)
-                return false;
-        return true;
-    }
+    bool isDefault() const;
 };
 } // namespace corvel::ui

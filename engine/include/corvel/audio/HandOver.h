@@ -46,15 +46,5 @@ bool pickUpNewest(HandoffQueue<T, In>& in, HandoffQueue<T, Out>& out, T& current
 
 /** New slice sets for a player's voice: whatever waits in the give-back slot leaves first, then
     each waiting set becomes current and the one it replaces goes back. */
-inline void pickUpSlices(PlayerState& player, SliceSetPtr& current, SliceSetPtr& giveBackSlot)
-{
-    giveBack(player.slicesOut, giveBackSlot);
-    SliceSetPtr next;
-    while (giveBackSlot == nullptr && player.slicesIn.pop(next))
-    {
-        giveBackSlot = std::move(current);
-        current = std::move(next);
-        giveBack(player.slicesOut, giveBackSlot);
-    }
-}
+void pickUpSlices(PlayerState& player, SliceSetPtr& current, SliceSetPtr& giveBackSlot);
 } // namespace corvel

@@ -20,6 +20,13 @@ struct Fill
     bool hasNotes() const;
 };
 
+/** One transition of a song: the one-bar fill that ends a section on its way to the next. */
+struct Transition
+{
+    int section = 0; // the section it ends, in the song's sheet order
+    Fill fill;
+};
+
 /** The label for a model's or a sheet's fill name: what follows an em dash, upper-cased, cut at a
     word within 12 bytes with dangling small words ("INTO", "THE") dropped; "FILL" when nothing
     is left. */

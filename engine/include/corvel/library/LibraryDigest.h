@@ -14,6 +14,11 @@
 #include <string_view>
 #include <vector>
 
+namespace corvel::ui
+{
+class TagLibrary;
+}
+
 namespace corvel::library
 {
 /** The library as a whole: every instrument with its count, genres, styles, tempo range, kind
@@ -28,6 +33,12 @@ std::string instrumentLines(const SampleIndex& index, const std::vector<int>& in
 
 /** instrumentLines, each line followed by the musician's own instruments under it. */
 std::string crateSheet(const SampleIndex& index, const std::vector<int>& instruments, const UserVocab& vocab);
+
+/** The same four of the whole library, as the producer calls them. */
+std::string libraryDigest(const ui::TagLibrary& library);
+std::string wideDigest(const ui::TagLibrary& library, const UserVocab& vocab);
+std::string instrumentLines(const ui::TagLibrary& library, const std::vector<int>& instruments);
+std::string crateSheet(const ui::TagLibrary& library, const std::vector<int>& instruments, const UserVocab& vocab);
 
 /** crateSheet of each instrument alone (element i is crateSheet(index, { i }, vocab)), from one
     pass over the library: the producer's start needs all eighteen. */

@@ -5,8 +5,8 @@
 // long key names. Nothing here fails loudly: what cannot be read is simply not answered. Pure
 // functions; the tagger's workers call them at once, each on its own reply.
 
-#include "corvel/library/JsonReader.h"
 #include "corvel/library/TagAnswer.h"
+#include "corvel/project/JsonReader.h"
 
 #include <cstdint>
 #include <initializer_list>

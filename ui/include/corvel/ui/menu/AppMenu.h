@@ -1,8 +1,6 @@
 #pragma once
 // The main window's menu bar (File and Settings) and the owner of its keyboard shortcuts.
 
-#include "corvel/io/SmallText.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -66,21 +64,6 @@ public:
     ~AppMenu() override;
 
     juce::ApplicationCommandManager& commandManager() { return commands; }
-
-    /** "recent-projects.txt" in the application-data folder (empty without one): one path a line,
-        written by the main window and only read here. */
-    static juce::File recentProjectsFile();
-
-    /** The recent projects kept in the file, and the most ever read from it. */
-    static constexpr int kRecentProjectsKept = corvel::io::kRecentProjectsKept;
-
-    /** The first kRecentProjectsKept paths of the file; an outsized file is read only that far. */
-    static juce::StringArray readRecentProjects();
-
-    /** The label of a recent project: its file name without the last extension. */
-    static juce::String recentLabel(const juce::String& path);
-    /** An absolute path to a file that is there (not a folder). */
-    static bool isOpenable(const juce::String& path);
 
     juce::StringArray getMenuBarNames() override;
     juce::PopupMenu getMenuForIndex(int index, const juce::String& name) override;

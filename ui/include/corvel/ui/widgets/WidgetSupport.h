@@ -4,8 +4,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "corvel/ui/widgets/Painters.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -53,16 +51,8 @@ inline bool fadedLook(const juce::Component& control, bool dimmed = false) { ret
 class FadedScope
 {
 public:
-    FadedScope(juce::Graphics& graphics, bool faded) : g(graphics), active(faded)
-    {
-        if (active)
-            g.beginTransparencyLayer(theme::kFadedOpacity);
-    }
-    ~FadedScope()
-    {
-        if (active)
-            g.endTransparencyLayer();
-    }
+    FadedScope(juce::Graphics& graphics, bool faded);
+    ~FadedScope();
     FadedScope(const FadedScope&) = delete;
     FadedScope& operator=(const FadedScope&) = delete;
 

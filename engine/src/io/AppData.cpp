@@ -1,4 +1,4 @@
-#include "corvel/app/AppData.h"
+#include "corvel/io/AppData.h"
 
 #include "corvel/io/Utf8Text.h"
 #include "corvel/platform/Platform.h"

@@ -1,6 +1,6 @@
-#include "corvel/app/Diagnostics.h"
+#include "corvel/io/Diagnostics.h"
 
-#include "corvel/app/AppData.h"
+#include "corvel/io/AppData.h"
 #include "corvel/io/SmallText.h"
 #include "corvel/io/Utf8Text.h"
 #include "corvel/platform/Platform.h"

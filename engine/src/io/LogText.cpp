@@ -1,4 +1,4 @@
-#include "corvel/app/LogText.h"
+#include "corvel/io/LogText.h"
 
 namespace corvel::diagnostics
 {

@@ -1,4 +1,6 @@
 #pragma once
+// The texts of paths as the library keys and compares them. They live with io, below the audio
+// engine, so a decoded sample carries the same key the library gives its file.
 
 #include <juce_core/juce_core.h>
 

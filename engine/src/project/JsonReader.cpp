@@ -1,4 +1,6 @@
-#include "corvel/library/JsonReader.h"
+#include "corvel/project/JsonReader.h"
+
+#include "corvel/io/HexDigit.h"
 
 #include <cstdlib>
 
@@ -11,17 +13,6 @@ constexpr uint32_t kReplacement = 0xFFFD;
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool isNumberByte(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; }
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Runs are short, so a NUL-terminated copy for strtod costs nothing. The program never sets a
 // locale, so strtod's decimal point is ".".
@@ -75,7 +66,7 @@ bool JsonReader::readHex4(size_t at, uint32_t& out) const
     out = 0;
     for (size_t i = at; i < at + 4; ++i)
     {
-        const int d = hexDigit(text_[i]);
+        const int d = io::hexDigit(text_[i]);
         if (d < 0)
             return false;
         out = (out << 4) | uint32_t(d);

@@ -1,4 +1,4 @@
-#include "corvel/library/Paths.h"
+#include "corvel/io/Paths.h"
 
 #include "corvel/io/Utf8Text.h"
 

@@ -1,4 +1,4 @@
-#include "corvel/platform/FolderEntries.h"
+#include "corvel/io/FolderEntries.h"
 
 #include "corvel/io/Utf8Text.h"
 
