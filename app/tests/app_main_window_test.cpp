@@ -75,15 +75,18 @@ TEST_F(Window, ABadFileGivesAClearStatusAndKeepsWhatWasLoaded)
     auto letter = samples().getChildFile("letter.txt");
     letter.replaceWithText("dear musician");
     const std::pair<juce::File, juce::String> bad[] = {
-        { samples().getChildFile("gone.wav"), "could not decode " },
-        { folder, "could not decode a folder: it is a folder" },
+        { samples().getChildFile("gone.wav"),
+          "could not decode " + samples().getChildFile("gone.wav").getFullPathName()
+              + juce::String::fromUTF8(": the file is gone — pick it again from its folder") },
+        { folder, juce::String::fromUTF8("could not decode a folder: it is a folder — drop a sample file") },
         { text, juce::String::fromUTF8("could not open \"notes.wav\" as audio — try a WAV, AIFF, FLAC or Ogg file") },
-        { letter, "could not open \"letter.txt\" as audio" },
+        { letter,
+          juce::String::fromUTF8("could not open \"letter.txt\" as audio — try a WAV, AIFF, FLAC or Ogg file") },
     };
     for (const auto& [file, says] : bad)
     {
         window.loadSample(0, file);
-        EXPECT_TRUE(window.statusText().startsWith(says)) << window.statusText();
+        EXPECT_EQ(window.statusText(), says);
         // The file is named once, so even the loader's hint at the end fits the status lines.
         const auto lines
             = corvel::ui::MasterBar::statusLines(window.statusText(), window.masterBar().statusArea().getWidth());

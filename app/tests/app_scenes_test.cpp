@@ -155,7 +155,7 @@ TEST_F(SceneFixture, ARefusedLaunchLeavesTheGridAndTheStripsAlone)
     EXPECT_TRUE(same(grid().cellAt(0, 0)->session.players[0].notes, cellBefore));
     EXPECT_TRUE(same(window.players()[0].notes, notesOf(3)));
     EXPECT_EQ(ops().currentRow(), -1);
-    EXPECT_TRUE(window.statusText().contains("try again")) << window.statusText();
+    EXPECT_EQ(window.statusText(), juce::String::fromUTF8("scene queue full — try again"));
 }
 
 TEST_F(SceneFixture, ASongRowPlaysItsStepsOnTheirBarLines)

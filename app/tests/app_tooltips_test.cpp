@@ -176,7 +176,8 @@ TEST_F(Tooltips, TipsThatDependOnWhereTheMouseRestsShowAfterTheDelay)
     ASSERT_TRUE(scenes->isShowing());
     const auto fill = window.getLocalArea(scenes, scenes->fillBox());
     const auto fillTip = hover(fill.getCentre());
-    EXPECT_TRUE(fillTip.startsWith("No fill written yet")) << fillTip;
+    EXPECT_EQ(fillTip, juce::String::fromUTF8("No fill written yet — press CREATE with SONG and FILLS on, or draw "
+                                              "one in the EDIT WINDOW's FILL view."));
 }
 
 TEST_F(Tooltips, TheSettingsWindowShowsItsOwnTipsTheMainWindowsStaysHidden)

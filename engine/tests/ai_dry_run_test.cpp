@@ -176,7 +176,8 @@ TEST(DryRun, CannedWriterFillsAndTransitionsAnswersReadTheirPrompts)
 {
     const juce::String writer = AiDryRun::cannedAnswer(
         {}, "writer:other wave 2",
-        "THE SESSION SHEET\n\nYOUR STRIPS\nslot 4: keys_piano — held\nslot 6: vocals\nnot a strip\n\nslot 7: fx\n");
+        juce::String::fromUTF8(
+            "THE SESSION SHEET\n\nYOUR STRIPS\nslot 4: keys_piano — held\nslot 6: vocals\nnot a strip\n\nslot 7: fx\n"));
     const juce::var parsed = juce::JSON::parse(writer);
     ASSERT_EQ(parsed["slots"].size(), 2) << writer;
     EXPECT_EQ(int(parsed["slots"][0]["slot"]), 4);

@@ -664,7 +664,8 @@ TEST_F(ScenesPanelTest, HoldAndFillByClickAndByMapTarget)
     fills.clear();
     click(centre(panel.fillBox()));
     EXPECT_TRUE(fills.empty());
-    EXPECT_TRUE(panel.getTooltip().startsWith(juce::String::fromUTF8("No fill written yet — press CREATE")));
+    EXPECT_EQ(panel.getTooltip(), juce::String::fromUTF8("No fill written yet — press CREATE with SONG and FILLS on, "
+                                                         "or draw one in the EDIT WINDOW's FILL view."));
     panel.mouseMove(mouseAt(panel, centre(panel.holdBox()), centre(panel.holdBox())));
     EXPECT_EQ(panel.getTooltip(), "");
     panel.setFillAvailable(true);

@@ -270,7 +270,7 @@ bool SceneOperations::playCell(int row, int col, int scope, int songStepIndex)
     if (launched != Launch::kPushed)
     {
         if (showStatus)
-            showStatus("scene queue full — try again", theme::colours().amber);
+            showStatus(juce::String::fromUTF8("scene queue full — try again"), theme::colours().amber);
         return false;
     }
     queued = { row, col };
