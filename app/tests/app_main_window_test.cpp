@@ -294,7 +294,8 @@ TEST_F(Window, ATypedTempoIsSavedToTheLibraryAndTheNameFlashesTheOutcome)
     EXPECT_EQ(window.libraryRowOf(6), nullptr);
     // The gear menu offers the metadata editor once there is a row (the window opens it).
     auto editItemEnabled = [&strip] {
-        for (juce::PopupMenu::MenuItemIterator it(strip.gearMenu()); it.next();)
+        const auto menu = strip.gearMenu(); // the iterator reads the menu it is given: keep it alive
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
             if (it.getItem().itemID == corvel::ui::StripComponent::kEditMetaItem)
                 return it.getItem().isEnabled;
         return false;
