@@ -4,11 +4,11 @@
 // the process tests must tell an orderly quit from a death.
 
 #include "TempFolder.h"
+#include "WaitUntil.h"
 
 #include <juce_core/juce_core.h>
 
 #include <csignal>
-#include <thread>
 
 namespace corvel::test
 {
@@ -36,12 +36,7 @@ public:
                                              statusFile().getFullPathName() },
                           0))
             return false;
-        for (int i = 0; i < 200 && pid <= 0; ++i)
-        {
-            pid = pidFile().loadFileAsString().trim().getIntValue();
-            if (pid <= 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        waitUntil([this] { return (pid = pidFile().loadFileAsString().trim().getIntValue()) > 0; });
         return pid > 0;
     }
 

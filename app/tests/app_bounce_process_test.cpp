@@ -6,13 +6,13 @@
 #include "JackClientTurn.h"
 #include "TempAppData.h"
 #include "ToolRun.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace
 {
@@ -54,15 +54,9 @@ protected:
 
     juce::String log() const { return appData.appData().getChildFile("diagnostics.log").loadFileAsString(); }
 
-    bool waitForLog(const juce::String& text, int ms)
+    bool waitForLog(const juce::String& text)
     {
-        for (int waited = 0; waited < ms; waited += 50)
-        {
-            if (log().contains(text))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return corvel::test::waitUntil([&] { return log().contains(text); });
     }
 
     /** Starts Corvel with the hook and waits until its device is open. */
@@ -70,28 +64,28 @@ protected:
     {
         setenv("CORVEL_BOUNCE", hook.toRawUTF8(), 1);
         const corvel::test::JackClientTurn turn; // until Corvel's device is open
-        return app.start() && waitForLog("audio: ", 10000);
+        return app.start() && waitForLog("audio: ");
     }
 
-    /** Sends `signal` and returns the exit status (-1: Corvel did not end within 15 s). */
+    /** Sends `signal` and returns the exit status (-1: Corvel did not end). */
     static int endWith(corvel::test::CorvelRun& app, int signal)
     {
         const corvel::test::JackClientTurn turn; // while Corvel closes its device
         app.sendSignal(signal);
-        const int status = app.waitForExit(15000);
+        const int status = app.waitForExit(corvel::test::kPatienceMs);
         if (status < 0)
             ADD_FAILURE() << "Corvel did not end on signal " << signal;
         return status;
     }
 
-    /** Runs Corvel with the hook until it logs `until` (or 20 s pass), then quits it as Ctrl+C
-        would, so its JACK client closes in order. */
+    /** Runs Corvel with the hook until it logs `until`, then quits it as Ctrl+C would, so its
+        JACK client closes in order. */
     bool runWithHook(const juce::String& hook, const juce::String& until)
     {
         corvel::test::CorvelRun app;
         if (! launch(app, hook))
             return false;
-        const bool seen = waitForLog(until, 20000);
+        const bool seen = waitForLog(until);
         EXPECT_EQ(endWith(app, SIGINT), 0);
         EXPECT_TRUE(log().trimEnd().endsWith(kLastLine)) << log();
         return seen;
@@ -137,7 +131,8 @@ TEST_F(Bounce, TwoSecondsOfTheMasterBecomeA24BitWav)
     ASSERT_TRUE(runWithHook("2:" + target.getFullPathName(), "bounce: saved bounce.wav")) << log();
 
     const auto [seconds, droppedMs] = recordedLine();
-    EXPECT_NEAR(seconds, 2.0, 0.15) << log();
+    // The hook's timer stops the take; a busy machine's message loop may only get to it later.
+    EXPECT_GE(seconds, 1.95) << log();
     EXPECT_EQ(droppedMs, 0.0);
     EXPECT_TRUE(log().contains(kDot + "dropped 0.0 ms" + kDot + folder.getChildFile("tmp").getFullPathName()
                                + "/Corvel master "));
@@ -209,10 +204,9 @@ TEST_F(Bounce, TheSessionsQuitSignalsQuitInOrderAndKeepTheTake)
         appData.appData().getChildFile("diagnostics.log").deleteFile();
         corvel::test::CorvelRun app;
         ASSERT_TRUE(launch(app, "60:" + target.getFullPathName())) << log();
-        ASSERT_TRUE(waitForLog("bounce: recording", 10000)) << log();
+        ASSERT_TRUE(waitForLog("bounce: recording")) << log();
         // Half a second of the take is on the disk before the signal comes.
-        for (int i = 0; i < 200 && takeInTemp().getSize() < 48000 * 6 / 2; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(corvel::test::waitUntil([&] { return takeInTemp().getSize() >= 48000 * 6 / 2; }));
         EXPECT_EQ(endWith(app, signal), 0) << log();
 
         const auto text = log();
@@ -239,18 +233,14 @@ TEST_F(Bounce, ATakeKilledMidwayReadsInSoxAndFfprobe)
 {
     corvel::test::CorvelRun app;
     ASSERT_TRUE(launch(app, "60:" + folder.getChildFile("bounce.wav").getFullPathName())) << log();
-    ASSERT_TRUE(waitForLog("master record: started", 10000)) << log();
-    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitForLog("master record: started")) << log();
 
-    // Three seconds into the take; the header trails the take by less than a second, so the
-    // second wait only lasts when it stands still.
-    std::this_thread::sleep_until(started + std::chrono::seconds(3));
-    for (int i = 0; i < 100 && secondsInHeader() < 2.0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Killed once the take's header claims two seconds (the writer keeps it up to date as it goes).
+    EXPECT_TRUE(corvel::test::waitUntil([&] { return secondsInHeader() >= 2.0; })) << secondsInHeader();
     {
         const corvel::test::JackClientTurn turn; // JACK sees the client die
         app.sendSignal(SIGKILL);
-        EXPECT_EQ(app.waitForExit(10000), 128 + SIGKILL);
+        EXPECT_EQ(app.waitForExit(corvel::test::kPatienceMs), 128 + SIGKILL);
     }
 
     const auto take = takeInTemp();

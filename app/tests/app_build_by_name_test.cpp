@@ -3,6 +3,7 @@
 // master tempo whatever their transposition.
 
 #include "StandInWindow.h"
+#include "WaitUntil.h"
 
 #include "corvel/audio/PlayerState.h"
 #include "corvel/io/Diagnostics.h"
@@ -15,7 +16,6 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -295,14 +295,16 @@ struct DecodeGate
     bool waitForDecoded(int count)
     {
         std::unique_lock<std::mutex> hold(lock);
-        return changed.wait_for(hold, std::chrono::seconds(20), [&] { return decoded >= count; });
+        return changed.wait_for(hold, std::chrono::milliseconds(corvel::test::kPatienceMs),
+                                [&] { return decoded >= count; });
     }
 };
 
 // A build by name on a 430-row library: the eight picks (8 s stereo loops, as a pack holds
 // them) decode on the loader's thread; the window lands nothing, reports nothing and leaves the
 // transport alone until the last of them is in, then lands them all with the counts and texts
-// of a build that decoded in place. The longest the window's thread is held is printed.
+// of a build that decoded in place. (How long the window's thread is held is bench_build_by_name's
+// to measure.)
 TEST_F(BuildByName, ThePicksDecodeOffTheWindowsThreadAndTheBuildLandsOnceAllEightAreIn)
 {
     const int instruments[8] = { 0, 3, 5, 9, 11, 13, 14, 16 }; // one of each family
@@ -340,19 +342,12 @@ TEST_F(BuildByName, ThePicksDecodeOffTheWindowsThreadAndTheBuildLandsOnceAllEigh
     const auto report = juce::String::fromUTF8("8 of 8 at 124 — no model, name parser only");
     const auto logged = juce::String::fromUTF8("build: done — ") + report;
 
-    using Clock = std::chrono::steady_clock;
-    double longestMs = 0.0;
-    const auto timed = [&longestMs](const std::function<void()>& call) {
-        const auto start = Clock::now();
-        call();
-        longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    };
-    timed([&] { window.buildByName(plan(124, "C"), {}); });
+    window.buildByName(plan(124, "C"), {});
 
     // Seven of eight in: still nothing of the build on the strips, in the status line or the log.
     ASSERT_TRUE(gate->waitForDecoded(7));
     for (int i = 0; i < 20; ++i)
-        timed([&] { tick(); });
+        tick();
     EXPECT_NE(window.statusText(), report);
     EXPECT_FALSE(corvel::diagnostics::logFile().loadFileAsString().contains(logged));
     EXPECT_FALSE(rig.transport.isPlaying());
@@ -361,13 +356,12 @@ TEST_F(BuildByName, ThePicksDecodeOffTheWindowsThreadAndTheBuildLandsOnceAllEigh
 
     gate->letGoOfTheLast();
     const auto tickUntil = [&](const std::function<bool()>& done) {
-        const auto until = Clock::now() + std::chrono::seconds(20);
-        while (! done() && Clock::now() < until)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            timed([&] { tick(); });
-        }
-        return done();
+        return corvel::test::waitUntil([&] {
+            if (done())
+                return true;
+            tick();
+            return done();
+        });
     };
     ASSERT_TRUE(tickUntil([&] { return window.statusText() == report; }));
     const auto log = corvel::diagnostics::logFile().loadFileAsString();
@@ -402,8 +396,5 @@ TEST_F(BuildByName, ThePicksDecodeOffTheWindowsThreadAndTheBuildLandsOnceAllEigh
         const std::lock_guard<std::mutex> hold(gate->lock);
         EXPECT_FALSE(gate->onWindow) << "a decode or an analysis ran on the window's thread";
     }
-    std::printf("build by name on 430 rows, eight 8 s stereo picks: the window's thread was held at most %.1f ms "
-                "at a time (target under 50 ms)\n",
-                longestMs);
 }
 } // namespace

@@ -774,15 +774,13 @@ TEST_F(Builds, OpeningOrStartingAProjectEndsTheBuildAndNothingOfItLandsAfterward
             if (label != "producer")
             {
                 writerAsked->store(true);
-                writersMayAnswer->wait(10000);
+                writersMayAnswer->wait(corvel::test::kPatienceMs);
             }
             reply = corvel::ui::AiDryRun::cannedAnswer(request, label, user);
             return true;
         };
         window.buildTrack("disco song");
-        for (int i = 0; i < 1000 && ! writerAsked->load(); ++i)
-            juce::Thread::sleep(5);
-        ASSERT_TRUE(writerAsked->load());
+        ASSERT_TRUE(corvel::test::waitUntil([&] { return writerAsked->load(); }));
         const auto asked = system.boxes.size();
         if (open)
             window.openProject(project, true);

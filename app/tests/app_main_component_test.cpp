@@ -1,6 +1,7 @@
 #include "AudioTestEnv.h"
 #include "SettleLoads.h"
 #include "TempAppData.h"
+#include "WaitUntil.h"
 #include "mainwindow/MainComponent.h"
 
 #include "TestWav.h"
@@ -88,11 +89,8 @@ TEST(MainComponent, ALargeLibraryIsReadBesideTheStartAndABuildBeforeItIsInWaitsF
     EXPECT_EQ(content.players()[0].samplePath, kick.getFullPathName()) << "the build picked from the whole library";
 
     // Once the rows are in, the kind pass starts on those its names leave open.
-    const auto until = juce::Time::getMillisecondCounter() + 10000;
-    while (! corvel::diagnostics::readAll().contains("kind pass: 20000 rows have no kind yet")
-           && juce::Time::getMillisecondCounter() < until)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-    EXPECT_TRUE(corvel::diagnostics::readAll().contains("kind pass: 20000 rows have no kind yet"));
+    EXPECT_TRUE(corvel::test::pumpUntil(
+        [] { return corvel::diagnostics::readAll().contains("kind pass: 20000 rows have no kind yet"); }));
     EXPECT_TRUE(corvel::diagnostics::readAll().contains("library: 20001 rows in from tags.csv"));
 }
 

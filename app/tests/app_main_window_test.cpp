@@ -4,6 +4,7 @@
 #include "../../ui/tests/support/RecordingSystem.h"
 #include "../../ui/tests/support/WidgetTesting.h"
 #include "AudioTestEnv.h"
+#include "JackClientTurn.h"
 #include "StandInWindow.h"
 
 #include "corvel/app/GeneralSettings.h"
@@ -763,7 +764,12 @@ TEST(WindowOnADevice, TheSettingsWindowCarriesTheDevicePages)
         juce::AudioDeviceManager* deviceManager() override { return &devices; }
     } rig;
     MainComponent window{ rig };
-    window.ensureSettings();
+    {
+        // The I/O page's device list scans the audio systems, and JUCE opens and closes a JACK
+        // client to do it: in turn with other test processes.
+        const corvel::test::JackClientTurn turn;
+        window.ensureSettings();
+    }
     EXPECT_NE(window.settingsWindow()->ioPage(), nullptr);
     EXPECT_NE(window.settingsWindow()->audioPage(), nullptr);
     EXPECT_NE(window.settingsWindow()->midiPage(), nullptr);

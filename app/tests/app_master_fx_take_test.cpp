@@ -5,6 +5,7 @@
 #include "JackClientTurn.h"
 #include "TempAppData.h"
 #include "TempFolder.h"
+#include "WaitUntil.h"
 #include "mainwindow/MasterFxWiring.h"
 
 #include "corvel/app/GeneralSettings.h"
@@ -14,8 +15,6 @@
 #include "corvel/ui/widgets/Theme.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 namespace
 {
@@ -100,15 +99,13 @@ TEST(MasterFxWiring, TheRecordTargetTakesTheMasterOnTheDevice)
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back().text, "recording the master");
 
-        for (int i = 0; i < 100 && host->takeSeconds() < 0.3; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(corvel::test::waitUntil([&] { return host->takeSeconds() >= 0.3; }));
         bar.tick();
         EXPECT_EQ(bar.elapsedText(), "0:00");
 
         registry.set("m.record", 1.0f);
         EXPECT_FALSE(bar.recordButton().recording);
-        for (int i = 0; i < 300 && takes.pending().empty(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        corvel::test::pumpUntil([&] { return ! takes.pending().empty(); });
         ASSERT_EQ(takes.pending().size(), 1u);
         EXPECT_TRUE(takes.pending().front().file.existsAsFile());
         EXPECT_GT(takes.pending().front().seconds, 0.2);

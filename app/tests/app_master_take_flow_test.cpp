@@ -9,6 +9,7 @@
 #include "StandInWindow.h"
 #include "TempAppData.h"
 #include "TestWav.h"
+#include "WaitUntil.h"
 #include "mainwindow/MasterFxWiring.h"
 #include "mainwindow/MasterTakeFlow.h"
 
@@ -113,13 +114,7 @@ protected:
 
     bool waitForStatus(const juce::String& text)
     {
-        for (int i = 0; i < 200; ++i)
-        {
-            if (! shown.empty() && shown.back().first == text)
-                return true;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-        }
-        return false;
+        return corvel::test::pumpUntil([&] { return ! shown.empty() && shown.back().first == text; });
     }
 
     corvel::test::TempAppData appData;
@@ -369,8 +364,8 @@ TEST_F(TakeFlow, AListedTakeThatIsNoRegularFileOfThisUsersOwnIsNeverOpened)
     ASSERT_TRUE(list.getParentDirectory().createDirectory());
     ASSERT_TRUE(list.replaceWithText(listed.joinIntoString("\n") + "\n"));
 
-    corvel::test::expectWithinSeconds(
-        5.0, pipe, [this] { flow.offerLeftTakes(); }, "offering the left takes");
+    corvel::test::expectReturns(
+        pipe, [this] { flow.offerLeftTakes(); }, "offering the left takes");
     ASSERT_EQ(flow.pending().size(), 1u);
     EXPECT_EQ(flow.pending()[0].file, real.file);
 }

@@ -8,6 +8,7 @@
 #include "SpecialFiles.h"
 #include "TempAppData.h"
 #include "TestWav.h"
+#include "WaitUntil.h"
 
 #include "corvel/library/TagLibrary.h"
 #include "corvel/project/NoteJson.h"
@@ -62,17 +63,13 @@ protected:
 
     bool waitForLog(const juce::String& text, int count = 1)
     {
-        for (int i = 0; i < 600; ++i)
-        {
+        return corvel::test::waitUntil([&] {
             const auto now = log();
             int found = 0;
             for (int at = now.indexOf(text); at >= 0; at = now.indexOf(at + 1, text))
                 ++found;
-            if (found >= count)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+            return found >= count;
+        });
     }
 
     bool start(juce::ChildProcess& app)
@@ -101,12 +98,12 @@ protected:
         return found;
     }
 
-    /** The Corvel windows on the screen, once there is at least one (or 15 s have passed). */
-    juce::StringArray windowGeometries()
+    /** The Corvel windows on the screen, once there are at least `count` (or the tests'
+        patience ran out). */
+    juce::StringArray windowGeometries(int count = 1)
     {
         juce::StringArray found;
-        for (int i = 0; i < 300 && (found = mappedWindows("Corvel")).isEmpty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        corvel::test::waitUntil([&] { return (found = mappedWindows("Corvel")).size() >= count; });
         return found;
     }
 
@@ -146,13 +143,11 @@ protected:
     /** Presses a key in the top-level window with this title (a message box) until it goes:
         the window takes the input focus first, as there is no window manager to give it, and a
         key that came before the box took input is pressed again. False when no such window
-        showed within 10 s or it stayed. */
+        showed or it stayed. */
     static bool pressInWindow(const juce::String& title, const juce::String& key)
     {
         juce::String id;
-        for (int i = 0; i < 200 && (id = mappedWindowId(title)).isEmpty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (id.isEmpty())
+        if (! corvel::test::waitUntil([&] { return (id = mappedWindowId(title)).isNotEmpty(); }))
             return false;
         for (int press = 0; press < 10 && id.isNotEmpty(); ++press)
         {
@@ -379,7 +374,7 @@ TEST_F(CorvelProcess, PipesWhereItsFilesShouldBeNeitherHoldUpTheStartNorTheQuit)
     EXPECT_FALSE(log().contains("its autosave is offered")) << log();
 
     app.sendSignal(SIGTERM);
-    EXPECT_EQ(app.waitForExit(15000), 0) << log();
+    EXPECT_EQ(app.waitForExit(corvel::test::kPatienceMs), 0) << log();
     EXPECT_TRUE(lastLine(log()).endsWith(kLastLine)) << log();
 }
 
@@ -415,7 +410,7 @@ TEST_F(CorvelProcess, AStartUpBuildWithEveryStripOnRndFillsThemWithoutAModel)
 
     // The end of the session asks nothing: the signal quits in order at once.
     app.sendSignal(SIGTERM);
-    EXPECT_EQ(app.waitForExit(10000), 0) << log();
+    EXPECT_EQ(app.waitForExit(corvel::test::kPatienceMs), 0) << log();
     EXPECT_TRUE(log().contains("quit: asked to by the system (SIGTERM)\n")) << log();
     EXPECT_TRUE(lastLine(log()).endsWith(kLastLine)) << log();
 }
@@ -441,11 +436,9 @@ TEST_F(CorvelProcess, AfterAKillTheNextStartOffersTheAutosaveBack)
     {
         corvel::test::CorvelRun killed;
         ASSERT_TRUE(killed.start());
-        for (int i = 0; i < 400 && ! autosave.existsAsFile(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(autosave.existsAsFile()) << log();
+        ASSERT_TRUE(corvel::test::waitUntil([&] { return autosave.existsAsFile(); })) << log();
         killed.sendSignal(SIGKILL);
-        EXPECT_EQ(killed.waitForExit(10000), 128 + SIGKILL);
+        EXPECT_EQ(killed.waitForExit(corvel::test::kPatienceMs), 128 + SIGKILL);
     }
     unsetenv("CORVEL_OPEN");
     EXPECT_TRUE(sentinel.existsAsFile());
@@ -466,7 +459,7 @@ TEST_F(CorvelProcess, AfterAKillTheNextStartOffersTheAutosaveBack)
         ASSERT_TRUE(waitForLog("recovery: restored")) << log();
         EXPECT_TRUE(log().contains("project: opened autosave.corvel")) << log();
         restoring.sendSignal(SIGKILL);
-        EXPECT_EQ(restoring.waitForExit(10000), 128 + SIGKILL);
+        EXPECT_EQ(restoring.waitForExit(corvel::test::kPatienceMs), 128 + SIGKILL);
     }
     EXPECT_EQ(autosave.loadFileAsString(), autosaved); // the restored state needs no new autosave
 
@@ -478,7 +471,7 @@ TEST_F(CorvelProcess, AfterAKillTheNextStartOffersTheAutosaveBack)
         ASSERT_TRUE(pressInWindow("Recover", "Escape"));
         ASSERT_TRUE(waitForLog("recovery: declined")) << log();
         declining.sendSignal(SIGTERM);
-        EXPECT_EQ(declining.waitForExit(10000), 0);
+        EXPECT_EQ(declining.waitForExit(corvel::test::kPatienceMs), 0);
     }
     EXPECT_FALSE(autosave.exists());
     EXPECT_EQ(recovery.getChildFile("autosave-declined.corvel").loadFileAsString(), autosaved);
@@ -490,7 +483,7 @@ TEST_F(CorvelProcess, AfterAKillTheNextStartOffersTheAutosaveBack)
         ASSERT_TRUE(clean.start());
         ASSERT_FALSE(windowGeometries().isEmpty());
         chooseFileExit(); // a box would hold the menu off
-        EXPECT_EQ(clean.waitForExit(10000), 0) << log();
+        EXPECT_EQ(clean.waitForExit(corvel::test::kPatienceMs), 0) << log();
     }
     unsetenv("CORVEL_AUTOSAVE_SECONDS");
     int offers = 0;
@@ -510,11 +503,9 @@ TEST_F(CorvelProcess, TheSettingsHookOpensTheWindowAtItsPage)
     EXPECT_TRUE(waitForLog("settings: opened on SAMPLES")) << log();
     // As xwininfo lists it: from _NET_WM_NAME, in UTF-8 (WM_NAME alone lost the dash).
     const auto title = juce::String::fromUTF8("Corvel — settings");
-    for (int i = 0; i < 100 && mappedWindows(title).isEmpty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(mappedWindows(title).isEmpty());
+    EXPECT_TRUE(corvel::test::waitUntil([&] { return ! mappedWindows(title).isEmpty(); }));
     app.sendSignal(SIGTERM);
-    EXPECT_EQ(app.waitForExit(10000), 0) << log();
+    EXPECT_EQ(app.waitForExit(corvel::test::kPatienceMs), 0) << log();
 }
 
 TEST_F(CorvelProcess, ASecondCopyMayStart)
@@ -529,15 +520,13 @@ TEST_F(CorvelProcess, ASecondCopyMayStart)
     unsetenv("CORVEL_SECOND_INSTANCE");
     ASSERT_TRUE(secondStarted);
     EXPECT_TRUE(waitForLog("---- Corvel ", 2));
-    for (int i = 0; i < 100 && windowGeometries().size() < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(windowGeometries().size(), 2);
+    EXPECT_EQ(windowGeometries(2).size(), 2);
 
     chooseFileExit(80, 80);
-    EXPECT_TRUE(second.waitForProcessToFinish(10000));
+    EXPECT_TRUE(second.waitForProcessToFinish(corvel::test::kPatienceMs));
     EXPECT_TRUE(first.isRunning());
     chooseFileExit(0, 0);
-    EXPECT_TRUE(first.waitForProcessToFinish(10000));
+    EXPECT_TRUE(first.waitForProcessToFinish(corvel::test::kPatienceMs));
     EXPECT_EQ(first.getExitCode(), 0u);
     EXPECT_EQ(second.getExitCode(), 0u);
     EXPECT_TRUE(waitForLog(kLastLine, 2));
@@ -552,7 +541,7 @@ TEST_F(CorvelProcess, ACopyThatHandsOverLeavesTheRunningCopysLogTrue)
     ASSERT_FALSE(windowGeometries().isEmpty());
 
     ASSERT_TRUE(second.start());
-    EXPECT_EQ(second.waitForExit(10000), 0);
+    EXPECT_EQ(second.waitForExit(corvel::test::kPatienceMs), 0);
     EXPECT_TRUE(first.isRunning());
     EXPECT_TRUE(log().contains(kHandedOver + "\n")) << log();
     EXPECT_FALSE(log().contains("quit: ")) << log();
@@ -560,7 +549,7 @@ TEST_F(CorvelProcess, ACopyThatHandsOverLeavesTheRunningCopysLogTrue)
 
     // The first one still quits in order when the session ends.
     first.sendSignal(SIGTERM);
-    EXPECT_EQ(first.waitForExit(10000), 0);
+    EXPECT_EQ(first.waitForExit(corvel::test::kPatienceMs), 0);
     EXPECT_TRUE(log().contains("quit: asked to by the system (SIGTERM)\n")) << log();
     EXPECT_TRUE(lastLine(log()).endsWith(kLastLine)) << log();
 }
@@ -583,12 +572,9 @@ TEST_F(CorvelProcess, ACopyWithAnotherAppDataFolderRunsOnItsOwnAndAJobNeverHands
     setenv("XDG_CONFIG_HOME", ownBase.toRawUTF8(), 1);
     unsetenv("CORVEL_WINDOW");
     ASSERT_TRUE(otherStarted);
-    for (int i = 0; i < 200 && ! otherLog.loadFileAsString().contains("---- Corvel "); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(otherLog.loadFileAsString().contains("---- Corvel ")) << otherLog.loadFileAsString();
-    for (int i = 0; i < 100 && windowGeometries().size() < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(windowGeometries().size(), 2);
+    EXPECT_TRUE(corvel::test::waitUntil([&] { return otherLog.loadFileAsString().contains("---- Corvel "); }))
+        << otherLog.loadFileAsString();
+    EXPECT_EQ(windowGeometries(2).size(), 2);
     EXPECT_FALSE(log().contains(kHandedOver)) << log();
 
     // A dry run with the same folder as the running copy does its job all the same.
@@ -598,7 +584,7 @@ TEST_F(CorvelProcess, ACopyWithAnotherAppDataFolderRunsOnItsOwnAndAJobNeverHands
     unsetenv("CORVEL_AI_DRY");
     ASSERT_TRUE(dryStarted);
     const auto said = dry.readAllProcessOutput();
-    ASSERT_TRUE(dry.waitForProcessToFinish(20000));
+    ASSERT_TRUE(dry.waitForProcessToFinish(corvel::test::kPatienceMs));
     EXPECT_EQ(dry.getExitCode(), 0u);
     EXPECT_TRUE(said.endsWith("\n===== done =====\n")) << said.getLastCharacters(300);
     EXPECT_FALSE(log().contains(kHandedOver)) << log();
@@ -606,7 +592,7 @@ TEST_F(CorvelProcess, ACopyWithAnotherAppDataFolderRunsOnItsOwnAndAJobNeverHands
     for (auto* app : { &first, &other })
     {
         app->sendSignal(SIGTERM);
-        EXPECT_EQ(app->waitForExit(10000), 0);
+        EXPECT_EQ(app->waitForExit(corvel::test::kPatienceMs), 0);
     }
     EXPECT_TRUE(lastLine(otherLog.loadFileAsString()).endsWith(kLastLine));
 }
@@ -622,7 +608,7 @@ TEST_F(CorvelProcess, TheDryRunRoadOpensNoWindowAndQuitsWhenTheRunIsDone)
     const auto said = app.readAllProcessOutput();
     unsetenv("CORVEL_AI_DRY");
     unsetenv("CORVEL_BUILD");
-    ASSERT_TRUE(app.waitForProcessToFinish(20000));
+    ASSERT_TRUE(app.waitForProcessToFinish(corvel::test::kPatienceMs));
     EXPECT_EQ(app.getExitCode(), 0u);
     EXPECT_TRUE(said.startsWith(juce::String::fromUTF8("CORVEL_AI_DRY — the AI producer v2 against a fake model. "
                                                        "Brief: \"slow techno\".")))
@@ -644,7 +630,7 @@ TEST_F(CorvelProcess, ADryRunReportThatCannotBeWrittenSaysSoOnStandardErrorAndFa
     unsetenv("CORVEL_AI_DRY");
     ASSERT_TRUE(started);
     const auto errors = app.readAllProcessOutput(); // standard error alone
-    ASSERT_TRUE(app.waitForProcessToFinish(20000));
+    ASSERT_TRUE(app.waitForProcessToFinish(corvel::test::kPatienceMs));
     EXPECT_NE(app.getExitCode(), 0u);
     EXPECT_EQ(errors, "CORVEL_AI_DRY: cannot write the report " + folder.getFullPathName() + ": it is a folder\n");
     EXPECT_TRUE(folder.isDirectory());
@@ -660,7 +646,7 @@ TEST_F(CorvelProcess, ThePromptDumpPrintsWhatTheModelWouldBeToldAndQuits)
     unsetenv("CORVEL_PROMPT_DUMP");
     ASSERT_TRUE(started);
     const auto said = app.readAllProcessOutput();
-    ASSERT_TRUE(app.waitForProcessToFinish(20000));
+    ASSERT_TRUE(app.waitForProcessToFinish(corvel::test::kPatienceMs));
     EXPECT_EQ(app.getExitCode(), 0u);
     EXPECT_TRUE(said.startsWith("===== wide digest =====\ninstruments available")) << said.substring(0, 300);
     EXPECT_TRUE(said.contains("===== tagger system prompt =====\n"));

@@ -4,6 +4,7 @@
 // decode once the loader has read it, in the decoder's words.
 
 #include "StandInWindow.h"
+#include "WaitUntil.h"
 
 #include "corvel/audio/PlayerState.h"
 #include "corvel/io/Diagnostics.h"
@@ -85,12 +86,12 @@ struct ProjectOpen : public corvel::test::StandInWindow
 
     bool tickUntil(const std::function<bool()>& done)
     {
-        for (int i = 0; i < 4000 && ! done(); ++i)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return corvel::test::waitUntil([&] {
+            if (done())
+                return true;
             tick();
-        }
-        return done();
+            return done();
+        });
     }
 
     /** Where the beats of `beats` are heard: the first frame above half the peak after 2000
@@ -277,9 +278,7 @@ TEST_F(ProjectOpen, ABuildByNameWhileTheProjectLoadsLandsOverItButNotOverTheMusi
                 return false;
         return loader.state(session.players[1].samplePath) == corvel::SampleLoader::State::kLoaded;
     };
-    for (int i = 0; i < 4000 && ! decoded(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_TRUE(decoded());
+    ASSERT_TRUE(corvel::test::waitUntil(decoded));
     ASSERT_TRUE(settleLoads());
 
     EXPECT_EQ(window.players()[0].samplePath, mine.getFullPathName());

@@ -2,6 +2,7 @@
 // transport, HOLD, jumps within the song, and player drops onto the grid.
 
 #include "StandInWindow.h"
+#include "WaitUntil.h"
 
 #include "corvel/audio/PlayerVoices.h"
 #include "corvel/project/PlayerDrag.h"
@@ -296,9 +297,8 @@ struct LoadingFixture : public SceneFixture
 
         ops().sampleLoader().setDecode(DecodeGate::decode(gate));
         ops().gridReplaced();
-        for (int i = 0; i < 200 && gate->started.load() == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_GT(gate->started.load(), 0) << "the cells' samples decode ahead, before anything fires";
+        EXPECT_TRUE(corvel::test::waitUntil([&] { return gate->started.load() > 0; }))
+            << "the cells' samples decode ahead, before anything fires";
         EXPECT_FALSE(ops().isCellReady(*grid().cellAt(0, 0)));
         return gate;
     }
@@ -337,12 +337,12 @@ TEST_F(LoadingFixture, AfterAProjectOpensItsCellsDecodeAheadAndASongStepWaitsFor
     // ...and the chorus starts on the bar after its sample came in.
     const std::int64_t letGoBar = bar();
     loadGate->letGo("chorus.wav");
-    for (int i = 0; i < 200 && ! ops().isCellReady(*grid().cellAt(0, 1)); ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(corvel::test::waitUntil([&] {
+        if (ops().isCellReady(*grid().cellAt(0, 1)))
+            return true;
         tick();
-    }
-    ASSERT_TRUE(ops().isCellReady(*grid().cellAt(0, 1)));
+        return ops().isCellReady(*grid().cellAt(0, 1));
+    }));
     stepToBar(letGoBar + 1);
     EXPECT_FLOAT_EQ(levelNow(), levels[1]);
     EXPECT_EQ(playing(), 12000);
@@ -362,11 +362,12 @@ TEST_F(LoadingFixture, ACellFiredWhileItsSampleLoadsFiresOnTheBarAfterItIsIn)
     EXPECT_EQ(playing(), 6000) << "the strip's own sample plays on";
     EXPECT_EQ(rig.engine.launchesApplied.load(), 0);
     gate->letGo("chorus.wav");
-    for (int i = 0; i < 200 && ! ops().isCellReady(*grid().cellAt(0, 1)); ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(corvel::test::waitUntil([&] {
+        if (ops().isCellReady(*grid().cellAt(0, 1)))
+            return true;
         tick();
-    }
+        return ops().isCellReady(*grid().cellAt(0, 1));
+    }));
     const std::int64_t inBar = bar();
     step();
     EXPECT_EQ(playing(), 6000) << "not before the bar";
@@ -575,9 +576,7 @@ TEST_F(SceneFixture, AFiredCellOutranksASampleStillWaitingForRoom)
     ASSERT_NE(window.players()[0].pendingSample, nullptr);
     // The cell's sample, no longer on the strip, comes from the loader, as for an opened project's.
     window.scenes().loadCellSamples();
-    for (int i = 0; i < 400 && ! window.scenes().isCellReady(*grid().cellAt(0, 0)); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(window.scenes().isCellReady(*grid().cellAt(0, 0)));
+    ASSERT_TRUE(corvel::test::waitUntil([&] { return window.scenes().isCellReady(*grid().cellAt(0, 0)); }));
 
     ASSERT_TRUE(window.scenes().playCell(0, 0, 0, -1));
     EXPECT_EQ(window.players()[0].samplePath, first.getFullPathName());

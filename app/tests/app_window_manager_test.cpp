@@ -7,6 +7,7 @@
 #include "OwnDisplay.h"
 #include "TempAppData.h"
 #include "ToolRun.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
@@ -17,6 +18,7 @@
 namespace
 {
 using corvel::test::runTool;
+using corvel::test::waitUntil;
 using Box = juce::Rectangle<int>;
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -70,10 +72,19 @@ protected:
         screen = juce::String(GetParam());
         display = std::make_unique<corvel::test::OwnDisplay>(screen);
         ASSERT_TRUE(display->ready);
-        ASSERT_TRUE(wm.start(juce::StringArray{ "openbox" }, 0));
-        for (int i = 0; i < 200 && ! runTool({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).contains("window id");
-             ++i)
-            pause(50);
+        // An openbox that could not open the new display ends at once (seen on a busy machine):
+        // it is started again until it runs there.
+        int starts = 0;
+        ASSERT_TRUE(waitUntil([&] {
+            if (! wm.isRunning())
+            {
+                ++starts;
+                if (! wm.start(juce::StringArray{ "openbox" }, 0))
+                    return false;
+            }
+            return runTool({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).contains("window id");
+        })) << "openbox did not come up (started "
+            << starts << " times)";
         setenv("JACK_NO_START_SERVER", "1", 1);
         unsetenv("CORVEL_SECOND_INSTANCE");
         unsetenv("CORVEL_WINDOW");
@@ -96,30 +107,26 @@ protected:
     {
         ASSERT_TRUE(app.start(juce::StringArray{ CORVEL_EXECUTABLE }, 0));
         const auto log = appData.appData().getChildFile("diagnostics.log");
-        for (int i = 0; i < 300 && ! log.loadFileAsString().contains("---- Corvel "); ++i)
-            pause(50);
+        ASSERT_TRUE(waitUntil([&] { return log.loadFileAsString().contains("---- Corvel "); }));
     }
 
-    /** The visible window whose title matches `pattern`, once there is one (at most 15 s). */
+    /** The visible window whose title matches `pattern`, once there is one (empty if none came). */
     static juce::String windowNamed(const juce::String& pattern)
     {
-        for (int i = 0; i < 300; ++i)
-        {
-            const auto ids = juce::StringArray::fromLines(
-                runTool({ "xdotool", "search", "--onlyvisible", "--name", pattern }).trim());
-            if (ids.size() > 0 && ids[0].isNotEmpty())
-                return ids[0];
-            pause(50);
-        }
-        return {};
+        juce::String id;
+        waitUntil([&] {
+            id = juce::StringArray::fromLines(
+                runTool({ "xdotool", "search", "--onlyvisible", "--name", pattern }).trim())[0];
+            return id.isNotEmpty();
+        });
+        return id;
     }
 
-    /** The window's placement once its outer box is `expected`, else the last one seen (8 s). */
+    /** The window's placement once its outer box is `expected`, else the last one seen. */
     static Placement waitForOuter(const juce::String& id, Box expected)
     {
         Placement p;
-        for (int i = 0; i < 160 && ! ((p = placementOf(id)).framed && p.outer() == expected); ++i)
-            pause(50);
+        waitUntil([&] { return (p = placementOf(id)).framed && p.outer() == expected; });
         return p;
     }
 
@@ -152,13 +159,6 @@ protected:
         const auto c = pixelIn(main, kPlayButton);
         return ! (std::abs(c.getRed() - 0x14) < 24 && std::abs(c.getGreen() - 0x77) < 24
                   && std::abs(c.getBlue() - 0x51) < 24);
-    }
-
-    static bool waitFor(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 60 && ! done(); ++i)
-            pause(50);
-        return done();
     }
 
     // Places in the main window's content, under the 24 px menu bar: the play button's fill, the
@@ -198,14 +198,13 @@ TEST_P(UnderOpenbox, TheFrameFillsTheScreenAndTheSettingsWindowIsCentredByItsFra
               juce::String::fromUTF8("_NET_WM_NAME(UTF8_STRING) = \"Corvel — settings\""));
 
     Placement s;
-    for (int i = 0; i < 100; ++i, pause(50))
-        if ((s = placementOf(settings)).framed)
-        {
-            const auto o = s.outer();
-            if (std::abs(o.getX() - (whole.getRight() - o.getRight())) <= 1
-                && std::abs(o.getY() - (whole.getBottom() - o.getBottom())) <= 1)
-                break;
-        }
+    waitUntil([&] {
+        if (! (s = placementOf(settings)).framed)
+            return false;
+        const auto o = s.outer();
+        return std::abs(o.getX() - (whole.getRight() - o.getRight())) <= 1
+               && std::abs(o.getY() - (whole.getBottom() - o.getBottom())) <= 1;
+    });
     const auto outer = s.outer();
     EXPECT_TRUE(whole.contains(outer)) << outer.toString();
     EXPECT_NEAR(outer.getX(), whole.getRight() - outer.getRight(), 1) << outer.toString();
@@ -227,11 +226,9 @@ TEST_P(UnderOpenbox, TheKeysGoWhereTheMusicianClicksABoxClosingInBetween)
     const auto main = waitForOuter(mainId, { 0, 0, screenWidth(), screenHeight() });
     const auto box = windowNamed("^Could not open$");
     ASSERT_TRUE(box.isNotEmpty());
-    for (int i = 0; i < 60 && runTool({ "xdotool", "getwindowfocus" }).trim() != juce::String(box.getLargeIntValue());
-         ++i)
-        pause(50);
+    waitUntil([&] { return runTool({ "xdotool", "getwindowfocus" }).trim() == juce::String(box.getLargeIntValue()); });
     key("Return"); // its OK
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         return runTool({ "xdotool", "search", "--onlyvisible", "--name", "^Could not open$" }).trim().isEmpty();
     }));
     ASSERT_FALSE(transportRuns(main)) << pixelIn(main, kPlayButton).toDisplayString(false) << " content "
@@ -246,9 +243,9 @@ TEST_P(UnderOpenbox, TheKeysGoWhereTheMusicianClicksABoxClosingInBetween)
     // A press on CLICK takes them out again: Space starts and stops the transport.
     clickIn(main, kClickPill);
     key("space");
-    EXPECT_TRUE(waitFor([&] { return transportRuns(main); }));
+    EXPECT_TRUE(waitUntil([&] { return transportRuns(main); }));
     key("space");
-    EXPECT_TRUE(waitFor([&] { return ! transportRuns(main); }));
+    EXPECT_TRUE(waitUntil([&] { return ! transportRuns(main); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, UnderOpenbox, ::testing::Values("1920x1080", "1280x720"),

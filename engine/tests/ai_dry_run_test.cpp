@@ -1,6 +1,7 @@
 // The headless dry run: the whole producer pipeline against the fake model on a small library,
 // and the fake model's canned answers.
 #include "TempAppData.h"
+#include "WaitUntil.h"
 
 #include "corvel/ai/AiDryRun.h"
 #include "corvel/library/NameParser.h"
@@ -37,10 +38,7 @@ juce::String runDry(const juce::String& brief, const juce::File& report)
     AiDryRun dry;
     bool done = false;
     EXPECT_TRUE(dry.start(brief, report.getFullPathName(), [&] { done = true; })) << dry.reportProblem();
-    const auto end = juce::Time::getMillisecondCounter() + 20000;
-    while (! done && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    EXPECT_TRUE(done);
+    EXPECT_TRUE(corvel::test::pumpUntil([&] { return done; }));
     return report.loadFileAsString();
 }
 } // namespace
@@ -129,7 +127,7 @@ TEST(DryRun, AReportPathThatCannotBeWrittenStartsNothingAndSaysWhy)
             << dry.reportProblem();
         EXPECT_TRUE(dry.reportProblem().contains(c.why)) << dry.reportProblem();
         EXPECT_FALSE(dry.reportProblem().containsChar('\n'));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        ASSERT_TRUE(corvel::test::drainMessages()); // a refused run starts nothing that could post
         EXPECT_FALSE(called);
     }
     EXPECT_TRUE(emptyFolder.isDirectory()) << "a folder at the path is never removed";

@@ -1,5 +1,6 @@
 #include "FakeModelServer.h"
 #include "TempAppData.h"
+#include "WaitUntil.h"
 #include "corvel/ai/ModelCall.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,12 @@ protected:
 
 TEST_F(ConcurrentCalls, DumpBlocksStayWholeAndCallsRunSideBySide)
 {
-    FakeModelServer server([](const RecordedRequest& r, int) {
+    // No answer goes out before a second call is in: calls that waited for each other would
+    // show as one at a time, however the machine schedules the threads.
+    std::atomic<int> arrived{ 0 };
+    FakeModelServer server([&arrived](const RecordedRequest& r, int) {
+        ++arrived;
+        corvel::test::waitUntil([&arrived] { return arrived.load() >= 2; });
         // Echo the call's number, taken from its system text, back as the model's answer.
         const auto n = juce::JSON::parse(r.body)["system"].toString().fromLastOccurrenceOf(" ", false, false);
         ScriptedReply reply;
@@ -93,7 +99,6 @@ TEST_F(ConcurrentCalls, OneCancelEndsEveryCallInFlight)
     AiCancel token;
     std::atomic<int> cancelled{ 0 };
     std::vector<std::thread> threads;
-    const auto started = juce::Time::getMillisecondCounterHiRes();
     for (int i = 0; i < kCalls; ++i)
         threads.emplace_back([&] {
             juce::String reply, error;
@@ -102,13 +107,13 @@ TEST_F(ConcurrentCalls, OneCancelEndsEveryCallInFlight)
                 && result.cancelled)
                 ++cancelled;
         });
-    while (server.requests().size() < (size_t) kCalls && juce::Time::getMillisecondCounterHiRes() - started < 10000)
-        juce::Thread::sleep(5);
+    EXPECT_TRUE(corvel::test::waitUntil([&] { return server.requests().size() == (size_t) kCalls; }));
     token.cancel();
     for (auto& t : threads)
         t.join();
 
     EXPECT_EQ(cancelled.load(), kCalls);
-    EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - started, 20000);
+    // Each call hung up at the cancel; none waited for the server to give up on it.
+    EXPECT_TRUE(corvel::test::waitUntil([&] { return server.hangUps() == kCalls; })) << server.hangUps();
     EXPECT_FALSE(dumpFile.exists());
 }

@@ -1,5 +1,6 @@
 #include "FakeModelServer.h"
 #include "TempAppData.h"
+#include "WaitUntil.h"
 #include "corvel/ai/ModelCall.h"
 #include "corvel/io/Diagnostics.h"
 
@@ -485,9 +486,8 @@ TEST_F(ModelCall, NoAnswerIsEitherNoConnectionOrATimeOut)
         EXPECT_TRUE(error.endsWith("on a big request. The producer does not send a call that timed out again."))
             << error;
         EXPECT_EQ(result.status, 0);
-        EXPECT_TRUE(result.timedOut);
-        EXPECT_GE(result.elapsedMs, 2500);
-        EXPECT_LE(result.elapsedMs, 3500);
+        EXPECT_TRUE(result.timedOut) << "the trickle would have ended in 10 s";
+        EXPECT_GE(result.elapsedMs, 2500); // a busy machine only makes it longer
     }
     // A tagging run's batch does get its second pass, and its text says so.
     AiCallLimits tagging{ 1500 };
@@ -524,8 +524,9 @@ TEST_F(ModelCall, CancellingEndsTheCallAndDropsTheAnswer)
     EXPECT_EQ(server->connections(), 0);
     EXPECT_TRUE(log().contains("OpenAI gpt-4.1: cancelled after "));
 
-    // Blocked on a service that never answers, or half-way through an answer that trickles in,
-    // with the full time-out: the call ends promptly either way.
+    // Blocked on a service that never answers, or half-way through an answer that trickles in
+    // (for 10 s), with the full time-out: the call hangs up either way, rather than waiting for
+    // the answer or the server to give up.
     ScriptedReply silent;
     silent.silent = true;
     auto trickle = answer(200, successBody(AiProvider::openAI, juce::String::repeatedString("slow ", 400)));
@@ -536,38 +537,33 @@ TEST_F(ModelCall, CancellingEndsTheCallAndDropsTheAnswer)
         SCOPED_TRACE(what);
         token.reset();
         const auto quiet = serve({ script });
-        std::atomic<double> cancelledAt{ 0 };
+        const bool reading = script.bytesPerSecond > 0;
         std::thread canceller([&] {
-            const auto started = juce::Time::getMillisecondCounterHiRes();
-            while (quiet->requests().empty() && juce::Time::getMillisecondCounterHiRes() - started < 10000)
-                juce::Thread::sleep(2);
-            juce::Thread::sleep(300); // well into the wait, past the answer's headers
-            cancelledAt = juce::Time::getMillisecondCounterHiRes();
+            corvel::test::waitUntil([&] { return reading ? quiet->bodyBytesSent() > 0 : ! quiet->requests().empty(); });
             token.cancel();
         });
         reply = "untouched";
         EXPECT_FALSE(callModel(AiProvider::openAI, kOpenAIKey, "gpt-4.1", "S", "U", reply, error, result, &token));
-        const auto returnedAt = juce::Time::getMillisecondCounterHiRes();
         canceller.join();
         EXPECT_EQ(error, "OpenAI: cancelled while waiting for the reply.");
         EXPECT_TRUE(result.cancelled);
         EXPECT_FALSE(result.timedOut);
-        EXPECT_LT(returnedAt - cancelledAt.load(), 200) << "a blocked call ends promptly";
         EXPECT_EQ(reply, "untouched");
+        EXPECT_TRUE(corvel::test::waitUntil([&] { return quiet->hangUps() == 1; })) << "the call hung up";
     }
     EXPECT_FALSE(dumpFile.exists()) << "cancelled calls are not dumped";
 
-    // An answer that is on its way when the cancel lands is dropped too.
+    // An answer that is on its way when the cancel lands is dropped too: the server takes the
+    // request, the cancel comes, then the answer.
     token.reset();
     auto late = answer(200, successBody(AiProvider::openAI, "{}"));
     late.delayMs = 1500;
-    const auto slow = serve({ late });
-    std::thread second([&token] {
-        juce::Thread::sleep(200);
+    FakeModelServer slow([&](const RecordedRequest&, int) {
         token.cancel();
+        return late;
     });
+    pointAt(slow.baseAddress());
     EXPECT_FALSE(callModel(AiProvider::openAI, kOpenAIKey, "gpt-4.1", "S", "U", reply, error, result, &token));
-    second.join();
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(reply, "untouched");
 }

@@ -5,7 +5,9 @@
 #include "corvel/library/PartTexts.h"
 
 #include "FakeModelServer.h"
+#include "JuceLog.h"
 #include "TempAppData.h"
+#include "WaitUntil.h"
 
 #include <juce_events/juce_events.h>
 
@@ -53,7 +55,8 @@ public:
     void waitUntilHeld(int count)
     {
         std::unique_lock<std::mutex> l(lock);
-        ASSERT_TRUE(changed.wait_for(l, std::chrono::seconds(10), [&] { return waiting >= count; }));
+        ASSERT_TRUE(changed.wait_for(l, std::chrono::milliseconds(corvel::test::kPatienceMs),
+                                     [&] { return waiting >= count; }));
     }
     void release()
     {
@@ -147,9 +150,7 @@ protected:
     /** Pumps the message loop until the event count reaches `count` (bounded). */
     void pumpUntil(int count)
     {
-        const auto end = juce::Time::getMillisecondCounter() + 10000;
-        while (events.size() < count && juce::Time::getMillisecondCounter() < end)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        corvel::test::pumpUntil([&] { return events.size() >= count; });
     }
 
     /** Pumps a little longer so that anything posted late would show. */
@@ -334,7 +335,7 @@ TEST_F(ProducerBuild, CancelDuringTheProducerCallStillEndsTheBuild)
     EXPECT_FALSE(producer.isBusy());
 }
 
-TEST(ProducerTeardown, DestroyingTheProducerDuringAWebCallReturnsPromptly)
+TEST(ProducerTeardown, DestroyingTheProducerDuringAWebCallClosesTheCallAndEndsItsThreads)
 {
     corvel::test::TempAppData dir;
     corvel::test::ModelCallHooks hooks{ dir.home().getChildFile("exchange.dump") };
@@ -354,17 +355,17 @@ TEST(ProducerTeardown, DestroyingTheProducerDuringAWebCallReturnsPromptly)
     callbacks.done = [&] { anything = true; };
     callbacks.failed = [&](juce::String) { anything = true; };
     ASSERT_TRUE(producer->begin(std::move(inputs), callbacks));
-    const auto connected = juce::Time::getMillisecondCounter() + 10000;
-    while (server.connections() == 0 && juce::Time::getMillisecondCounter() < connected)
-        juce::Thread::sleep(5);
-    ASSERT_EQ(server.connections(), 1);
+    ASSERT_TRUE(corvel::test::waitUntil([&] { return server.requests().size() == 1; }));
 
-    const auto before = juce::Time::getMillisecondCounter();
-    producer.reset();
-    // Far below both the 8 s thread wait and the 240 s call time-out: the connection was closed.
-    EXPECT_LT(juce::Time::getMillisecondCounter() - before, 4000u);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
-    EXPECT_TRUE(anything) << "the cancelled build still ends";
+    {
+        // Neither the 240 s call time-out nor the 8 s thread wait is waited out: the call
+        // hangs up, and the thread ends without being killed.
+        const corvel::test::JuceLog juceLog;
+        producer.reset();
+        EXPECT_FALSE(juceLog.killedAThread()) << juceLog.text();
+    }
+    EXPECT_TRUE(corvel::test::waitUntil([&] { return server.hangUps() == 1; })) << "the connection was closed";
+    EXPECT_TRUE(corvel::test::pumpUntil([&] { return anything; })) << "the cancelled build still ends";
 }
 
 TEST(ProducerFailures, EveryWayTheCallCannotRunPostsFailedWithTheServicesTextThenDone)
@@ -420,9 +421,7 @@ TEST(ProducerFailures, EveryWayTheCallCannotRunPostsFailedWithTheServicesTextThe
         callbacks.done = [&] { events.add("done"); };
         callbacks.plan = [&](const AiProducer::Sheet&) { events.add("plan"); };
         ASSERT_TRUE(producer.begin(std::move(inputs), callbacks));
-        const auto end = juce::Time::getMillisecondCounter() + 15000;
-        while (events.size() < 2 && juce::Time::getMillisecondCounter() < end)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        corvel::test::pumpUntil([&] { return events.size() >= 2; });
         ASSERT_EQ(events.size(), 2) << events.joinIntoString(" | ");
         EXPECT_TRUE(events[0].startsWith("failed " + c.failedStart)) << events[0];
         EXPECT_FALSE(events[0].contains("{")) << "no raw answer reaches the musician";

@@ -1,6 +1,7 @@
 // Starting a build from the musician's library: the prompts are made of what the library held
 // when the build started, and the settings' key and model go with it.
 #include "TempAppData.h"
+#include "WaitUntil.h"
 
 #include "corvel/ai/AiProducer.h"
 #include "corvel/ai/AiSettings.h"
@@ -45,10 +46,7 @@ TEST(ProducerStart, PromptsCarryTheLibraryAsItWasAtTheStart)
     library.clear(); // the build works on its copies
     EXPECT_FALSE(producer.start("again", library, settings, {}, {}, library.vocab, {}, {}));
 
-    const auto end = juce::Time::getMillisecondCounter() + 10000;
-    while (! done && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    ASSERT_TRUE(done);
+    ASSERT_TRUE(corvel::test::pumpUntil([&] { return done; }));
 
     const std::lock_guard<std::mutex> l(lock);
     ASSERT_EQ(labels, juce::StringArray("producer", "writer:drums wave 1"));

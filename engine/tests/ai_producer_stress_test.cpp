@@ -1,6 +1,8 @@
 // Builds back to back on one producer, cancelled at varying moments, and producers destroyed in
 // the middle of their builds: every build that started ends with exactly one done, and nothing
 // outlives its producer (run under ThreadSanitizer too).
+#include "WaitUntil.h"
+
 #include "corvel/ai/AiProducer.h"
 
 #include <juce_events/juce_events.h>
@@ -28,12 +30,6 @@ void useFake(AiProducer& producer, std::atomic<int>& calls)
     };
 }
 
-void pumpWhile(const std::function<bool()>& condition)
-{
-    const auto end = juce::Time::getMillisecondCounter() + 20000;
-    while (condition() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
-}
 } // namespace
 
 TEST(ProducerStress, EveryBuildEndsOnceWhateverMomentItIsCancelled)
@@ -55,8 +51,8 @@ TEST(ProducerStress, EveryBuildEndsOnceWhateverMomentItIsCancelled)
             juce::Thread::sleep(build % 5);
             producer.cancel();
         }
-        pumpWhile([&] { return done == 0; });
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        corvel::test::pumpUntil([&] { return done > 0; });
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5); // a second done would show
         EXPECT_EQ(done, 1);
         EXPECT_LE(sections, 5);
         if (build % 2 == 0)
@@ -78,5 +74,5 @@ TEST(ProducerStress, DestroyingAProducerMidBuildLeavesNothingRunning)
         producer.reset();
     }
     // Posted results hold copies, not the producers: running them now is safe.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_TRUE(corvel::test::drainMessages());
 }

@@ -1,3 +1,4 @@
+#include "JuceLog.h"
 #include "TaggerFixture.h"
 
 #include "corvel/ai/AiTagger.h"
@@ -32,14 +33,17 @@ TEST_F(TaggerTeardown, DestroyingTheTaggerWhileSixteenCallsHangEndsQuicklyAndIts
         [](std::vector<library::SampleTags>, AiTagger::Progress) {},
         [](std::vector<library::SampleTags>, AiTagger::Progress) {}, [](AiTagger::Progress) {},
         [results](AiTagger::Result r) { results->push_back(std::move(r)); }));
-    ASSERT_TRUE(waitFor([this] { return server->requests().size() >= 16; }, 30000));
+    ASSERT_TRUE(waitUntil([this] { return server->requests().size() >= 16; }));
 
-    const double t0 = juce::Time::getMillisecondCounterHiRes();
-    tagger.reset();
-    EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - t0, 6000.0);
+    {
+        // The calls hang up rather than being waited out, and no thread is killed.
+        const JuceLog juceLog;
+        tagger.reset();
+        EXPECT_FALSE(juceLog.killedAThread()) << juceLog.text();
+    }
+    EXPECT_TRUE(waitUntil([this] { return server->hangUps() == 16; })) << server->hangUps();
     ASSERT_TRUE(pumpUntil([&] { return ! results->empty(); }, 10000));
-    for (int i = 0; i < 20; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    ASSERT_TRUE(drainMessages());
     ASSERT_EQ(results->size(), 1u);
     EXPECT_TRUE(results->front().cancelled);
     EXPECT_EQ(results->front().rows.size(), 1020u);

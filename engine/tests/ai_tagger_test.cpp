@@ -77,7 +77,8 @@ protected:
     AiTagger tagger;
 };
 
-/** Holds each request until `n` have arrived (or ten seconds passed), so they overlap for sure. */
+/** Holds each request until `n` have arrived (or the tests' patience ran out), so they overlap
+    for sure. */
 class Barrier
 {
 public:
@@ -87,7 +88,7 @@ public:
         std::unique_lock<std::mutex> held(lock);
         if (++arrived >= needed)
             ready.notify_all();
-        ready.wait_for(held, std::chrono::seconds(10), [this] { return arrived >= needed; });
+        ready.wait_for(held, std::chrono::milliseconds(kPatienceMs), [this] { return arrived >= needed; });
     }
 
 private:
@@ -219,12 +220,15 @@ TEST_F(Tagger, RetriesAndRateLimitWaitsFollowTheTable)
         EXPECT_EQ(r.retried, c.retried);
         EXPECT_EQ(r.batchesFailed, c.failed);
         EXPECT_FALSE(r.gaveUp);
-        // An uncapped Retry-After would have waited 36 s even scaled.
-        EXPECT_LT(r.seconds, 20.0);
         std::lock_guard<std::mutex> held(*timesLock);
         ASSERT_EQ(times->size(), c.requests);
         for (size_t k = 0; k < c.leastGapsMs.size(); ++k)
+        {
+            // A busy machine only makes the waits longer; an uncapped Retry-After would have
+            // waited 36 s even scaled.
             EXPECT_GE((*times)[k + 1] - (*times)[k], c.leastGapsMs[k] - 1) << "gap " << k;
+            EXPECT_LT((*times)[k + 1] - (*times)[k], 36000.0) << "gap " << k;
+        }
     }
     EXPECT_EQ(logLines("analyze: batch at 0 rate-limited, retry after 3600000 ms").size(), 2);
 }
@@ -287,7 +291,7 @@ TEST_F(Tagger, ThreeFailedBatchesInARowGiveUpAndAnAnsweredOneBetweenResetsTheCou
         auto* done = &got.batchesDone;
         serve([pattern, done](const RecordedRequest& request, int) {
             const int b = batchOf(request);
-            waitFor([&] { return done->load() >= b; });
+            waitUntil([&] { return done->load() >= b; });
             return pattern[(size_t) b] == 'O' ? genreAnswers(60) : status(500);
         });
         tagger.pacing.waitScale = 0.01;
@@ -349,6 +353,7 @@ TEST_F(Tagger, ACancelEndsWaitsAndCallsAtOnceAndCountsNoBatchAsFailed)
         double waitScale;
         std::function<bool(const FakeModelServer&)> cancelWhen;
         int stoppedAt;
+        int callsHungUp; // the calls in flight at the cancel
     };
     ScriptedReply silent;
     silent.silent = true;
@@ -356,11 +361,11 @@ TEST_F(Tagger, ACancelEndsWaitsAndCallsAtOnceAndCountsNoBatchAsFailed)
     const Case cases[] = {
         // 10 times longer waits: the first rate-limit wait is 50 s.
         { "during a rate-limit wait", "Pack1", 1, [](int) { return status(429); }, 10.0,
-          [](const FakeModelServer&) { return logLines("analyze: batch at 0 rate-limited").size() > 0; }, 1 },
+          [](const FakeModelServer&) { return logLines("analyze: batch at 0 rate-limited").size() > 0; }, 1, 0 },
         { "during the second pass's call", "Pack1", 1, [silent](int i) { return i == 0 ? status(500) : silent; }, 0.01,
-          [](const FakeModelServer& s) { return s.requests().size() >= 2; }, 1 },
+          [](const FakeModelServer& s) { return s.requests().size() >= 2; }, 1, 1 },
         { "with sixteen calls in flight and a batch left", "Pack1020", 1020, [silent](int) { return silent; }, 10.0,
-          [](const FakeModelServer& s) { return s.requests().size() >= 16; }, 960 },
+          [](const FakeModelServer& s) { return s.requests().size() >= 16; }, 960, 16 },
     };
     // clang-format on
     for (const auto& c : cases)
@@ -372,10 +377,11 @@ TEST_F(Tagger, ACancelEndsWaitsAndCallsAtOnceAndCountsNoBatchAsFailed)
         tagger.pacing.waitScale = c.waitScale;
         ASSERT_TRUE(start(wavFolder(c.folder, c.files)));
         ASSERT_TRUE(pumpUntil([&] { return c.cancelWhen(*server); }));
-        const double cancelledAt = juce::Time::getMillisecondCounterHiRes();
         tagger.cancel();
+        // Neither the 50 s wait nor a call that never answers is waited out.
         ASSERT_TRUE(pumpUntil([this] { return finished(); }));
-        EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - cancelledAt, 4000.0);
+        EXPECT_TRUE(waitUntil([&] { return server->hangUps() == c.callsHungUp; }))
+            << server->hangUps() << " of the calls in flight hung up";
         const auto& r = *got.done;
         EXPECT_TRUE(r.cancelled);
         EXPECT_FALSE(r.gaveUp);

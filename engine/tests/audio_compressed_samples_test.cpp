@@ -3,6 +3,7 @@
 
 #include "CraftedAudio.h"
 #include "TempAppData.h"
+#include "WaitUntil.h"
 #include "corvel/audio/SampleData.h"
 #include "corvel/library/KindFromAudio.h"
 
@@ -63,13 +64,14 @@ protected:
         return file;
     }
 
-    /** Loads the file, failing the test when that takes longer than a second. */
+    /** Loads the file, failing the test when the load goes on past the tests' patience, as one
+        that believed a claimed length would. */
     std::shared_ptr<const SampleData> timedLoad(const juce::File& file, juce::String& failure)
     {
         const auto start = std::chrono::steady_clock::now();
         auto loaded = SampleData::load(file, failure);
         const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took, std::chrono::seconds(1)) << file.getFileName();
+        EXPECT_LT(took, std::chrono::milliseconds(corvel::test::kPatienceMs)) << file.getFileName();
         return loaded;
     }
 };

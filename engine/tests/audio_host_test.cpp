@@ -3,8 +3,8 @@
 #include "AudioTestEnv.h"
 #include "JackClientTurn.h"
 #include "TempAppData.h"
-
 #include "ToneProbe.h"
+#include "WaitUntil.h"
 
 #include "corvel/io/Diagnostics.h"
 #include "corvel/rig/AudioHost.h"
@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace
@@ -20,10 +22,9 @@ using corvel::AudioHost;
 
 const juce::String kGap = juce::String::fromUTF8("  ·  ");
 
-void waitForBlocks(const AudioHost& host, std::uint64_t count)
+bool waitForBlocks(const AudioHost& host, std::uint64_t count)
 {
-    for (int i = 0; i < 200 && host.blocksRendered.load() < count; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return corvel::test::waitUntil([&] { return host.blocksRendered.load() >= count; });
 }
 
 /** The host as the device calls it, noting the first transport sample that leaves it loud. */
@@ -55,6 +56,21 @@ public:
 
 /** The threads of this process, as the kernel lists them. */
 int threadCount() { return juce::File("/proc/self/task").getNumberOfChildFiles(juce::File::findDirectories); }
+
+/** Their names, for a failure to show which one stayed. */
+juce::String threadNames()
+{
+    juce::StringArray names;
+    for (const auto& task : juce::File("/proc/self/task").findChildFiles(juce::File::findDirectories, false))
+    {
+        // The kernel's files give no length, which JUCE's readers go by.
+        std::ifstream comm(task.getChildFile("comm").getFullPathName().toStdString());
+        std::string name;
+        std::getline(comm, name);
+        names.add(name);
+    }
+    return names.joinIntoString(", ");
+}
 
 class AudioHostOnJack : public ::testing::Test
 {
@@ -96,8 +112,7 @@ TEST_F(AudioHostOnJack, OpensAt256FramesAndRendersEveryBlock)
     EXPECT_EQ(host->statusText(), device->getName() + kGap + "48000 Hz" + kGap + "256 fr");
     EXPECT_EQ(device->getActiveOutputChannels().countNumberOfSetBits(), 2);
 
-    waitForBlocks(*host, 20);
-    EXPECT_GE(host->blocksRendered.load(), 20u);
+    EXPECT_TRUE(waitForBlocks(*host, 20));
     EXPECT_EQ(host->blockSize, 256);
     const auto log = corvel::diagnostics::readAll();
     EXPECT_TRUE(log.contains(juce::String::fromUTF8("audio: 48000 Hz · block 256 fr (5.3 ms) · output latency ")))
@@ -119,7 +134,7 @@ TEST_F(AudioHostOnJack, NoBlockRendersAfterTheHostIsGone)
 {
     auto host = openHost();
     ASSERT_NE(host, nullptr);
-    waitForBlocks(*host, 5);
+    ASSERT_TRUE(waitForBlocks(*host, 5));
     std::atomic<int> lateBlocks{ 0 };
     std::atomic<bool> gone{ false };
     host->setOnBlock([&](std::int64_t, std::int32_t, double) {
@@ -137,8 +152,7 @@ TEST_F(AudioHostOnJack, APlayerHandedASampleAndANoteSoundsOnItsBeatThroughTheDev
     const int threadsBefore = threadCount();
     auto host = openHost<ProbeHost>();
     ASSERT_NE(host, nullptr);
-    waitForBlocks(*host, 10);
-    ASSERT_GE(host->blocksRendered.load(), 10u);
+    ASSERT_TRUE(waitForBlocks(*host, 10));
     EXPECT_EQ(host->firstLoudSample.load(), -1) << "an idle rig is silent";
 
     // What the main window does for a strip: settings by plain stores, the sample and the
@@ -151,32 +165,39 @@ TEST_F(AudioHostOnJack, APlayerHandedASampleAndANoteSoundsOnItsBeatThroughTheDev
     ASSERT_TRUE(player.sampleIn.push(
         std::make_shared<const corvel::SampleData>("sine", "/samples/sine.wav", wave, wave, 48000.0f)));
     ASSERT_TRUE(player.patternIn.push(corvel::makePattern({ { 0.0, 1.0, 0, 1.0f } }, 4.0)));
+    // The device's thread takes the tempo and the start at its next block; until then the bar
+    // lines are the old tempo's.
     host->transport.setTempo(240.0);
     host->transport.setPlaying(true);
-    for (int i = 0; i < 200 && host->transport.position.load() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const auto bar = host->transport.sampleAtBar(1);
-    ASSERT_EQ(bar, 48000);
-    ASSERT_LT(host->transport.position.load(), bar - 4096);
+    auto& transport = host->transport;
+    ASSERT_TRUE(corvel::test::waitUntil([&] { return transport.tempo() == 240.0 && transport.position.load() > 0; }))
+        << transport.tempo() << " BPM at sample " << transport.position.load();
+    ASSERT_EQ(transport.sampleAtBar(1), 48000);
+    const auto asked = transport.position.load();
     player.command = corvel::PlayerState::kCommandLaunch;
+    ASSERT_TRUE(corvel::test::waitUntil([&] { return player.command.load() == corvel::PlayerState::kCommandNone; }));
+    const auto taken = transport.position.load();
+    // The player starts on the first bar line of the block that took the command: a busy test
+    // thread may have handed it over a bar late, never early.
+    const auto earliest = transport.sampleAtBar(transport.nextBarAt(asked));
+    const auto latest = transport.sampleAtBar(transport.nextBarAt(taken));
 
-    for (int i = 0; i < 300 && host->transport.position.load() < bar + 12000; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_GE(host->transport.position.load(), bar + 12000);
+    ASSERT_TRUE(corvel::test::waitUntil([&] { return transport.position.load() >= latest + 12000; }));
     // The note on the bar line leaves the device after the master chain's latency (the sine's
     // first sample is 0).
-    EXPECT_EQ(host->firstLoudSample.load(), bar + host->engine.masterChain.latency() + 1);
+    ASSERT_GE(host->firstLoudSample.load(), 0) << "-1: nothing sounded, -2: sound before the transport ran";
+    const auto bar = host->firstLoudSample.load() - host->engine.masterChain.latency() - 1;
+    EXPECT_GE(bar, earliest) << "asked at sample " << asked;
+    EXPECT_LE(bar, latest) << "taken by sample " << taken;
+    EXPECT_EQ(bar % 48000, 0) << "on a bar line";
     EXPECT_NEAR(host->loudestOutput.load(), 0.85f * 0.85f, 0.01f) << "player and master volume";
 
     // The feeder keeps a primed stretcher waiting for a player on a time-stretcher.
-    for (int i = 0; i < 300 && host->engine.player(1).stretcherIn.empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(host->engine.player(1).stretcherIn.empty());
+    EXPECT_TRUE(corvel::test::waitUntil([&] { return ! host->engine.player(1).stretcherIn.empty(); }));
 
     // Gone with the host: the device, the master writer and the feeder thread.
     closeHost(host);
-    for (int i = 0; i < 100 && threadCount() > threadsBefore; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(corvel::test::waitUntil([&] { return threadCount() <= threadsBefore; })) << threadNames();
     EXPECT_EQ(threadCount(), threadsBefore);
 }
 
@@ -186,7 +207,7 @@ TEST_F(AudioHostOnJack, TheDevicesThreadRendersWithRealTimeSchedulingAboveItsWor
     auto host = openHost();
     setenv(corvel::RenderPool::kWorkersVariable, "0", 1);
     ASSERT_NE(host, nullptr);
-    waitForBlocks(*host, 10);
+    ASSERT_TRUE(waitForBlocks(*host, 10));
     const int priority = host->audioThreadPriority();
     if (priority == 0)
     {
@@ -213,8 +234,9 @@ TEST_F(AudioHostOnJack, BlocksTheServerReportsLateAreCountedAndLoggedAtMostEvery
 {
     auto host = openHost();
     ASSERT_NE(host, nullptr);
-    waitForBlocks(*host, 5);
-    EXPECT_EQ(host->pollLateBlocks(), 0);
+    ASSERT_TRUE(waitForBlocks(*host, 5));
+    // None on a quiet machine; a busy one may have missed cycles already, and its line is out.
+    const auto early = host->pollLateBlocks();
 
     // Blocks that overrun their period, as a machine too busy to render in time makes them.
     std::atomic<int> overruns{ 0 };
@@ -225,15 +247,18 @@ TEST_F(AudioHostOnJack, BlocksTheServerReportsLateAreCountedAndLoggedAtMostEvery
             std::this_thread::sleep_for(std::chrono::milliseconds(12));
         }
     });
+    // The server reports a late block once the cycle it missed is over: the count moves on
+    // some time after the overrun.
+    auto* device = host->deviceManager()->getCurrentAudioDevice();
     auto lateAfterOverruns = [&](int count) {
+        const int before = device->getXRunCount();
         overruns = count;
-        for (int i = 0; i < 300 && overruns.load() > 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_TRUE(corvel::test::waitUntil([&] { return overruns.load() == 0 && device->getXRunCount() > before; }))
+            << overruns.load() << " overruns to go, " << device->getXRunCount() << " late blocks";
         return host->pollLateBlocks();
     };
     const auto first = lateAfterOverruns(8);
-    ASSERT_GT(first, 0) << "the server reports late blocks";
+    ASSERT_GT(first, early) << "the server reports late blocks";
     const auto lines = [] {
         const auto log = corvel::diagnostics::readAll();
         return juce::StringArray::fromLines(log);
@@ -246,7 +271,8 @@ TEST_F(AudioHostOnJack, BlocksTheServerReportsLateAreCountedAndLoggedAtMostEvery
         return found;
     };
     ASSERT_EQ(lateLines().size(), 1);
-    EXPECT_TRUE(lateLines()[0].endsWith("audio: " + juce::String(first) + " late blocks")) << lateLines()[0];
+    const auto logged = early > 0 ? early : first;
+    EXPECT_TRUE(lateLines()[0].endsWith("audio: " + juce::String(logged) + " late blocks")) << lateLines()[0];
 
     // More within ten seconds: counted, not logged yet.
     const auto second = lateAfterOverruns(8);

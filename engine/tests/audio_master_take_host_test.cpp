@@ -6,6 +6,7 @@
 #include "TempAppData.h"
 #include "TempFolder.h"
 #include "ToolRun.h"
+#include "WaitUntil.h"
 
 #include "corvel/io/Diagnostics.h"
 #include "corvel/rig/AudioHost.h"
@@ -13,8 +14,6 @@
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 namespace
 {
@@ -47,8 +46,7 @@ protected:
         ASSERT_NE(host->deviceManager()->getCurrentAudioDevice(), nullptr);
         ASSERT_TRUE(corvel::test::waitForActiveOutputs(*host->deviceManager(), 2));
         host->onMasterTake = [this](Rig::MasterTake take) { delivered.push_back(take); };
-        for (int i = 0; i < 200 && host->blocksRendered.load() < 4; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(corvel::test::waitUntil([&] { return host->blocksRendered.load() >= 4; }));
     }
     void TearDown() override
     {
@@ -67,11 +65,15 @@ protected:
         host.reset();
     }
 
-    bool waitForTake(int ms = 3000)
+    bool waitForTake()
     {
-        for (int waited = 0; waited < ms && delivered.empty(); waited += 10)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-        return ! delivered.empty();
+        return corvel::test::pumpUntil([&] { return ! delivered.empty(); });
+    }
+
+    /** Waits until the running take holds at least `seconds` of sound. */
+    bool recorded(double seconds)
+    {
+        return corvel::test::waitUntil([&] { return host->takeSeconds() >= seconds; });
     }
 
     corvel::test::TempAppData appData;
@@ -85,10 +87,10 @@ protected:
 TEST_F(HostTakes, RecordsTheDeviceRateInTheTemporaryFolder)
 {
     EXPECT_TRUE(host->canRecordMaster());
+    const auto blocksBefore = host->blocksRendered.load();
     ASSERT_TRUE(host->startMasterTake());
     EXPECT_TRUE(host->isRecording());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_NEAR(host->takeSeconds(), 0.5, 0.2);
+    ASSERT_TRUE(recorded(0.5));
     host->stopMasterTake();
     ASSERT_TRUE(waitForTake());
     EXPECT_FALSE(host->isRecording());
@@ -96,7 +98,9 @@ TEST_F(HostTakes, RecordsTheDeviceRateInTheTemporaryFolder)
     const auto take = delivered.front();
     EXPECT_EQ(take.reason, "");
     EXPECT_EQ(take.droppedMs, 0.0);
-    EXPECT_NEAR(take.seconds, 0.5, 0.2);
+    EXPECT_GE(take.seconds, 0.5);
+    // Counted at the device's rate: no more than the blocks the device played meanwhile.
+    EXPECT_LE(take.seconds * 48000.0, double(host->blocksRendered.load() - blocksBefore) * 256.0);
     ASSERT_TRUE(take.file.existsAsFile());
     EXPECT_EQ(take.file.getParentDirectory(), temp);
     const auto path = take.file.getFullPathName();
@@ -110,14 +114,14 @@ TEST_F(HostTakes, RecordsTheDeviceRateInTheTemporaryFolder)
 TEST_F(HostTakes, ADeviceThatGoesOrFailsEndsTheTakeWithItsReason)
 {
     ASSERT_TRUE(host->startMasterTake());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(recorded(0.1));
     host->audioDeviceError("the server vanished");
     ASSERT_TRUE(waitForTake());
     EXPECT_EQ(delivered.front().reason, "the audio device failed: the server vanished");
     delivered.clear();
 
     ASSERT_TRUE(host->startMasterTake());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(recorded(0.1));
     host->deviceManager()->closeAudioDevice();
     ASSERT_TRUE(waitForTake());
     EXPECT_EQ(delivered.front().reason, "the audio device changed");
@@ -128,9 +132,9 @@ TEST_F(HostTakes, ADeviceThatGoesOrFailsEndsTheTakeWithItsReason)
 TEST_F(HostTakes, ShutdownWhileRecordingLeavesTheFileAndDeliversNothing)
 {
     ASSERT_TRUE(host->startMasterTake());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(recorded(0.2));
     closeHost();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    ASSERT_TRUE(corvel::test::drainMessages());
     EXPECT_TRUE(delivered.empty());
     const auto files = temp.findChildFiles(juce::File::findFiles, false, "Corvel master *.wav");
     ASSERT_EQ(files.size(), 1);

@@ -3,6 +3,7 @@
 // ThreadSanitizer too.
 
 #include "TempAppData.h"
+#include "WaitUntil.h"
 
 #include "corvel/rig/MasterTakeRecorder.h"
 
@@ -71,8 +72,7 @@ TEST(MasterTakeThreads, EveryCapturedFrameReachesTheFileInOrder)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     recorder->stop();
-    for (int i = 0; i < 300 && delivered.empty(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    corvel::test::pumpUntil([&] { return ! delivered.empty(); });
     quit = true;
     audio.join();
 

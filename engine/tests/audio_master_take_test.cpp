@@ -3,6 +3,7 @@
 
 #include "TempAppData.h"
 #include "ToolRun.h"
+#include "WaitUntil.h"
 
 #include "corvel/io/Diagnostics.h"
 #include "corvel/rig/MasterTakeRecorder.h"
@@ -116,9 +117,11 @@ protected:
         return collect();
     }
 
+    /** The take delivered on the message thread, once it is there; one, and no more after it. */
     Rig::MasterTake collect()
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+        corvel::test::pumpUntil([this] { return ! delivered.empty(); });
+        corvel::test::drainMessages();
         EXPECT_EQ(delivered.size(), 1u);
         auto take = delivered.empty() ? Rig::MasterTake{} : delivered.front();
         delivered.clear();
@@ -369,7 +372,7 @@ TEST_F(MasterTake, ShutdownWhileRecordingFinishesTheFileAndDeliversNothing)
     ASSERT_TRUE(take.start(48000.0));
     blocks(20, 256);
     recorder.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+    ASSERT_TRUE(corvel::test::drainMessages());
     EXPECT_TRUE(delivered.empty());
     const auto files = folder.findChildFiles(juce::File::findFiles, false, "*.wav");
     ASSERT_EQ(files.size(), 1);

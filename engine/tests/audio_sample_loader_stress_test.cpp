@@ -4,6 +4,8 @@
 // sample it came with, nothing from before a clear survives it, and the loader is joined with
 // work under way.
 
+#include "WaitUntil.h"
+
 #include "corvel/audio/SampleLoader.h"
 
 #include <gtest/gtest.h>
@@ -118,10 +120,7 @@ TEST(SampleLoaderStress, RequestsLookUpsAndClearsBesideTheDecodesAndAnalysesStay
             }
             return true;
         };
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (! settled() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_TRUE(settled());
+        ASSERT_TRUE(corvel::test::waitUntil(settled));
         for (int n = 0; n < kPaths; ++n)
         {
             const auto result = loader.result(pathOf(n));

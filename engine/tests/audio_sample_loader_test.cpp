@@ -4,13 +4,13 @@
 
 #include "TempFolder.h"
 #include "TestWav.h"
+#include "WaitUntil.h"
 
 #include "corvel/audio/SampleLoader.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -55,14 +55,8 @@ struct Gate
 
 State settle(SampleLoader& loader, const std::string& path)
 {
-    for (int i = 0; i < 500; ++i)
-    {
-        const auto s = loader.state(path);
-        if (s != State::kWaiting)
-            return s;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return State::kWaiting;
+    corvel::test::waitUntil([&] { return loader.state(path) != State::kWaiting; });
+    return loader.state(path);
 }
 } // namespace
 
@@ -120,8 +114,7 @@ TEST(SampleLoader, AFileAskedForFirstGoesAheadOfTheOnesWaiting)
         Gate gate;
         SampleLoader loader(gate.decode());
         loader.request(under);
-        for (int i = 0; i < 500 && gate.started.load() == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(corvel::test::waitUntil([&] { return gate.started.load() > 0; }));
         loader.request(ahead1);
         loader.request(ahead2);
         loader.request(fired, true);
@@ -147,15 +140,18 @@ TEST(SampleLoader, ADecodeUnderWayWhenClearedIsThrownAway)
         SampleLoader loader(gate.decode());
         loader.request(path);
         loader.request(folder.getChildFile("second.wav").getFullPathName().toStdString());
-        for (int i = 0; i < 500 && gate.started.load() == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(corvel::test::waitUntil([&] { return gate.started.load() > 0; }));
         ASSERT_EQ(gate.started.load(), 1);
         loader.clear(); // the project changed while the first file decoded
         gate.letGo();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // One thread decodes in turn: once a file asked for after the clear is in, the decode
+        // under way has ended.
+        const std::string after = folder.getChildFile("after.wav").getFullPathName().toStdString();
+        loader.request(after);
+        EXPECT_NE(settle(loader, after), State::kWaiting);
         EXPECT_EQ(loader.state(path), State::kUnknown);
-        EXPECT_EQ(loader.finishedCount(), 0u);
-        EXPECT_EQ(gate.started.load(), 1) << "the queue went with the clear";
+        EXPECT_EQ(loader.finishedCount(), 1u) << "only the file asked for after the clear";
+        EXPECT_EQ(gate.started.load(), 2) << "the queue went with the clear";
     } // and the loader's thread is joined
     folder.deleteRecursively();
 }
@@ -205,8 +201,7 @@ TEST(SampleLoader, TheDecodersAnalysisRunsForThePathsAskedAfterTheDecodesWantedN
             open = true;
         }
         opened.notify_all();
-        for (int i = 0; i < 500 && loader.finishedCount() < 6; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(corvel::test::waitUntil([&] { return loader.finishedCount() >= 6; }));
         ASSERT_EQ(loader.finishedCount(), 6u);
         {
             const std::lock_guard<std::mutex> hold(lock);
@@ -227,8 +222,7 @@ TEST(SampleLoader, TheDecodersAnalysisRunsForThePathsAskedAfterTheDecodesWantedN
         // Asked for later, a decoded path's analysis runs then, without a second decode.
         loader.request(cell, false, true);
         EXPECT_TRUE(loader.result(cell).analysisWaiting);
-        for (int i = 0; i < 500 && loader.finishedCount() < 7; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(corvel::test::waitUntil([&] { return loader.finishedCount() >= 7; }));
         EXPECT_EQ(std::any_cast<int>(loader.result(cell).analysis), 1440);
         const std::lock_guard<std::mutex> hold(lock);
         EXPECT_EQ(order.size(), 7);

@@ -10,13 +10,13 @@
 #include "corvel/audio/Engine.h"
 #include "corvel/audio/RenderPool.h"
 #include "corvel/audio/Transport.h"
-#include "corvel/platform/ThreadUrgency.h"
 #include "corvel/rig/AudioHost.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -148,8 +148,15 @@ TEST(EngineRenderLatePlayer, APlayerAWorkerStillRendersIsLeftAloneUntilItIsDoneA
 
 TEST(EngineRenderLatePlayer, TheWaitForAWorkerEndsAtAShareOfTheBlockCountedFromTheCallbacksStart)
 {
+    // The longest block, whose callback spent all of it before the render began: the players'
+    // share ended before the render started, so the render leaves the held player at once. A
+    // render that counted from its own start would give the worker 119 ms, and the worker lets
+    // go well inside that: only a render that counts from the callback finds it still held.
+    // (How closely the wait keeps to the share is bench_late_worker's to measure.)
+    constexpr int kLongBlock = Engine::kMaxBlock;
+    const int64_t blockNanos = int64_t(kLongBlock / 48000.0 * 1e9);
     Hold hold; // outlives the engine, whose workers call it
-    corvel::test::EngineRun run(kBlock, 48000.0, 120.0, 1);
+    corvel::test::EngineRun run(kLongBlock, 48000.0, 120.0, 1);
     Engine& engine = run.engine;
     ASSERT_EQ(engine.renderWorkers(), 1);
     for (int b = 0; b < 20; ++b) // the worker is up and asleep
@@ -158,38 +165,27 @@ TEST(EngineRenderLatePlayer, TheWaitForAWorkerEndsAtAShareOfTheBlockCountedFromT
         run.step();
     }
     engine.setPlayerHook(&Hold::hook, &hold);
-    // As the device's thread, which other threads do not hold up.
-    const bool urgent = corvel::platform::setCallingThreadUrgent(true);
 
-    // The callback spent 3 ms before the render: the players' 70 % of the 5.3 ms block ends
-    // 0.7 ms into it, and the render must not wait for the held worker much beyond that.
-    const int64_t blockNanos = int64_t(kBlock / 48000.0 * 1e9);
-    int64_t deadline = 0, end = 0;
+    // Lets the worker go 30 ms into its hold (a busy machine may make that later, which could
+    // only hide a render that waited too long, never fail one that did not).
+    std::thread letGo([&hold] {
+        while (! hold.held.load())
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        hold.release = true;
+    });
     for (int attempt = 0; attempt < 100 && ! hold.held.load(); ++attempt)
     {
         hold.armed = true;
         giveWork(engine);
-        const int64_t start = RenderPool::now();
-        engine.setCallbackStart(start - 3'000'000);
-        deadline = start - 3'000'000 + int64_t(Engine::kPlayersShare * double(blockNanos));
+        engine.setCallbackStart(RenderPool::now() - blockNanos);
         run.step();
-        end = RenderPool::now();
     }
-    if (urgent)
-        corvel::platform::setCallingThreadUrgent(false);
-    ASSERT_TRUE(hold.held.load());
-    EXPECT_EQ(engine.lateBlocks(), 1);
-#if defined(__SANITIZE_THREAD__)
-    (void) deadline; // the sanitizer's own slowness says nothing about the deadline
-    (void) end;
-#else
-    // The rest of the block after the players' share is the margin: a wait to the block's end,
-    // from the callback's start or the render's, is well past it.
-    const int64_t waited = end - std::max(deadline, hold.heldAt.load());
-    EXPECT_LT(waited, int64_t((1.0 - Engine::kPlayersShare) / 2.0 * double(blockNanos)))
-        << "the render waited past the players' share of the block";
-#endif
-    hold.release = true;
+    const bool held = hold.held.load();
+    hold.held = true; // lets the helper end whatever happened
+    letGo.join();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(engine.lateBlocks(), 1) << "the render waited for the held worker";
     engine.settleWorkers();
 }
 

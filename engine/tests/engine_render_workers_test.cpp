@@ -6,6 +6,7 @@
 
 #include "BusySession.h"
 #include "EngineRun.h"
+#include "WaitUntil.h"
 
 #include "corvel/audio/Engine.h"
 #include "corvel/audio/RenderPool.h"
@@ -207,6 +208,14 @@ std::vector<juce::StringArray> renderWorkerStats()
     return stats;
 }
 
+/** True when every render worker sleeps in the kernel. */
+bool renderWorkersAsleep()
+{
+    const auto stats = renderWorkerStats();
+    return ! stats.empty()
+           && std::all_of(stats.begin(), stats.end(), [](const juce::StringArray& fields) { return fields[0] == "S"; });
+}
+
 /** CPU clock ticks the kernel has charged to this process's render workers. */
 int64_t renderWorkerTicks()
 {
@@ -281,7 +290,7 @@ TEST(EngineRenderWorkers, WorkersSleepWhilePlayersAreQuietAndWakeOnlyForPlayersW
     // and the workers use no CPU time.
     for (int b = 0; b < 20; ++b)
         run.step();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(corvel::test::waitUntil(renderWorkersAsleep)) << "the workers are done with the blocks before";
     const int64_t ticks = renderWorkerTicks();
     const int64_t wakes = engine.workerWakes();
     for (int b = 0; b < 200; ++b)
@@ -324,13 +333,13 @@ TEST(EngineRenderWorkers, WorkersRunOneStepBelowTheAudioThreadsRealTimePriorityA
             pool.finish(0);
         }
         EXPECT_EQ(pool.workerPriority(), c.workers) << c.audio;
-        for (int i = 0; i < 200 && renderWorkerPriorities() != std::vector<int>(2, c.workers); ++i)
-        {
+        // A worker takes its priority when it wakes: blocks go on until both have.
+        corvel::test::waitUntil([&] {
             pool.stillRunning();
             pool.start(0b11);
             pool.finish(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+            return renderWorkerPriorities() == std::vector<int>(2, c.workers);
+        });
         EXPECT_EQ(renderWorkerPriorities(), std::vector<int>(2, c.workers)) << c.audio;
     }
 }

@@ -35,8 +35,8 @@ protected:
         {
             SCOPED_TRACE(corvel::test::specialName(kind));
             ASSERT_TRUE(corvel::test::makeSpecial(at, kind));
-            corvel::test::expectWithinSeconds(
-                5.0, at, [&] { check(kind); }, corvel::test::specialName(kind));
+            corvel::test::expectReturns(
+                at, [&] { check(kind); }, corvel::test::specialName(kind));
         }
         ::unlink(at.getFullPathName().toRawUTF8());
     }

@@ -3,6 +3,7 @@
 // and destroyed mid-run in turn, so a race between them shows up under ThreadSanitizer.
 
 #include "TempAppData.h"
+#include "WaitUntil.h"
 
 #include "corvel/io/Paths.h"
 #include "corvel/library/KindPass.h"
@@ -65,13 +66,11 @@ TEST(KindPassStress, PassesRunAndDieWhileTheLibraryChanges)
         if (round % 2 == 1)
         {
             pass.reset(); // mid-run, or with its completion still queued
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+            ASSERT_TRUE(corvel::test::drainMessages());
             EXPECT_FALSE(finished);
             continue;
         }
-        for (int i = 0; i < 2000 && ! finished; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-        ASSERT_TRUE(finished) << round;
+        ASSERT_TRUE(corvel::test::pumpUntil([&] { return finished; })) << round;
         EXPECT_EQ(library.find(rows[0].path)->kind.value, std::optional<int32_t>(1));
         EXPECT_EQ(library.find(rows[0].path)->notes.value,
                   std::optional<std::string>("edited " + std::to_string(round)));

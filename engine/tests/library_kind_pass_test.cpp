@@ -1,5 +1,6 @@
 #include "FileBytes.h"
 #include "TempAppData.h"
+#include "WaitUntil.h"
 
 #include "corvel/io/Diagnostics.h"
 #include "corvel/io/Paths.h"
@@ -51,12 +52,10 @@ SampleTags rowAt(const juce::File& file)
     return r;
 }
 
-/** Runs the message loop until `done` turns true or about ten seconds have passed. */
+/** Runs the message loop until `done` turns true. */
 bool pumpUntil(const bool& done)
 {
-    for (int i = 0; i < 1000 && ! done; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-    return done;
+    return corvel::test::pumpUntil([&done] { return done; });
 }
 
 int countOf(const juce::String& text, const juce::String& part)
@@ -149,7 +148,7 @@ TEST(KindPass, NothingToSettleStartsNothing)
     library.upsert({ row });
     EXPECT_FALSE(pass.start(library, {}));
     EXPECT_FALSE(pass.isThreadRunning());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    ASSERT_TRUE(corvel::test::drainMessages());
     EXPECT_FALSE(diagnostics::readAll().contains("kind pass:"));
 
     // Only missing files: looked at none, nothing saved.
@@ -193,8 +192,7 @@ TEST(KindPass, DestroyedMidRunLeavesTheTableAlone)
         // 400 files take far longer than this call: the pass is still running.
         EXPECT_FALSE(pass.start(library, [&](int, int) { called = true; }));
     }
-    for (int i = 0; i < 10; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    ASSERT_TRUE(corvel::test::drainMessages()); // the pass joined its thread as it went
     EXPECT_FALSE(called);
     EXPECT_EQ(test::bytesOf(library.tagsFile()), before);
     EXPECT_EQ(countOf(diagnostics::readAll(), "kind pass: looked at"), 0);

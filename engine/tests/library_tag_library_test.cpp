@@ -3,6 +3,7 @@
 #include "TempAppData.h"
 #include "TextCount.h"
 #include "UnreadableFile.h"
+#include "WaitUntil.h"
 
 #include "corvel/io/Diagnostics.h"
 #include "corvel/io/Paths.h"
@@ -23,6 +24,7 @@
 using namespace corvel;
 using namespace corvel::library;
 using corvel::test::bytesOf;
+using corvel::test::pumpUntil;
 using corvel::test::TempAppData;
 using corvel::ui::TagLibrary;
 
@@ -55,14 +57,6 @@ juce::StringArray filesIn(const juce::File& folder)
 }
 
 std::string key(const juce::File& f) { return pathKey(f.getFullPathName()); }
-
-/** Runs the message loop until `done` or about `ms` milliseconds have passed. */
-bool pumpUntil(const std::function<bool()>& done, int ms = 10000)
-{
-    for (int i = 0; i < ms / 10 && ! done(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-    return done();
-}
 
 /** A library fixture: rows parsed from their names (so the load's refresh changes nothing), in
     real folders under the temporary home. */
@@ -237,7 +231,7 @@ TEST(TagLibrary, AThreadedLoadEndsQuietlyWhenTheLibraryGoesAndAtOnceWithoutATabl
         TagLibrary library;
         library.startLoad([&] { told = true; });
     }
-    pumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(corvel::test::drainMessages()); // the library joined its thread as it went
     EXPECT_FALSE(told);
 
     // Without a table there is nothing to wait for: the arrival is told at once.

@@ -1,6 +1,8 @@
 // The session's quit signals reach the message thread as calls, and the handlers that were
 // there before come back afterwards.
 
+#include "WaitUntil.h"
+
 #include "corvel/platform/QuitSignals.h"
 
 #include <juce_events/juce_events.h>
@@ -36,8 +38,7 @@ TEST(QuitSignals, EachSignalBecomesOneCallOnTheMessageThread)
         std::raise(SIGTERM);
         std::raise(SIGHUP);
         EXPECT_TRUE(seen.empty()); // the handler itself does nothing but write to the pipe
-        for (int i = 0; i < 100 && seen.size() < 2; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        corvel::test::pumpUntil([&] { return seen.size() >= 2; });
         EXPECT_EQ(seen, (std::vector<int>{ SIGTERM, SIGHUP }));
         EXPECT_TRUE(onMessageThread);
     }
@@ -60,8 +61,11 @@ TEST(QuitSignals, TheEarlierHandlersComeBackAndNothingStaleReachesTheNextOne)
         int calls = 0;
         QuitSignals next([&](int) { ++calls; });
         ASSERT_TRUE(next.active());
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
-        EXPECT_EQ(calls, 0);
+        // A signal of its own comes through alone: the pipe is read whole, and nothing of the
+        // earlier one's is left in it.
+        std::raise(SIGHUP);
+        ASSERT_TRUE(corvel::test::pumpUntil([&] { return calls > 0; }));
+        EXPECT_EQ(calls, 1);
     }
     std::signal(SIGHUP, SIG_DFL);
 }
@@ -79,14 +83,17 @@ TEST(QuitSignals, ABusyMessageThreadStillEndsWhenTheGraceRunsOut)
         },
         ::testing::KilledBySignal(SIGTERM), "unanswered 15");
 
-    // Taken up in time, the request is the message thread's to answer and nothing else happens.
+    // Taken up in time, the request is the message thread's to answer and nothing else happens,
+    // however long after the grace. The grace is ample for a busy machine's message loop.
+    constexpr int kGraceMs = 1000;
     int calls = 0;
     {
-        QuitSignals signals([&](int) { ++calls; }, [](int) { ADD_FAILURE() << "ended a program that answered"; }, 200);
+        QuitSignals signals([&](int) { ++calls; }, [](int) { ADD_FAILURE() << "ended a program that answered"; },
+                            kGraceMs);
+        const auto raised = juce::Time::getMillisecondCounterHiRes();
         std::raise(SIGTERM);
-        for (int i = 0; i < 100 && calls == 0; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(corvel::test::pumpUntil([&] { return calls > 0; }));
+        corvel::test::waitUntil([&] { return juce::Time::getMillisecondCounterHiRes() - raised > 2 * kGraceMs; });
     }
     EXPECT_EQ(calls, 1);
 }

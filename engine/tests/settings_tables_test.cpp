@@ -114,7 +114,7 @@ TEST_F(SettingsTables, ARefusedTableLeavesOneLineNamingItAndTheReason)
         for (const auto kind : test::allSpecials())
         {
             ASSERT_TRUE(test::makeSpecial(file, kind));
-            test::expectWithinSeconds(5.0, file, table.read, test::specialName(kind));
+            test::expectReturns(file, table.read, test::specialName(kind));
             ::unlink(file.getFullPathName().toRawUTF8());
         }
         // A pipe, a socket and (twice, said once) a device.

@@ -1,5 +1,7 @@
 // Run under ThreadSanitizer by tools/test.sh: the feeder thread builds and primes while a
 // consumer thread plays the voices' part and the test thread edits a player's settings.
+#include "WaitUntil.h"
+
 #include "corvel/audio/PlayerState.h"
 #include "corvel/audio/ResampleStretcher.h"
 #include "corvel/audio/StretchFeeder.h"
@@ -17,6 +19,7 @@
 namespace
 {
 using corvel::PlayerState;
+using corvel::test::waitUntil;
 using Ptr = PlayerState::StretcherPtr;
 
 std::vector<Ptr> popAll(PlayerState& p)
@@ -25,17 +28,6 @@ std::vector<Ptr> popAll(PlayerState& p)
     for (Ptr s; p.stretcherIn.pop(s);)
         out.push_back(std::move(s));
     return out;
-}
-
-bool waitUntil(const std::function<bool()>& ready)
-{
-    for (int i = 0; i < 10000; ++i)
-    {
-        if (ready())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
 }
 
 TEST(StretchFeederStress, OnePrimedStretcherPerPlayerWhileTheVoicesTakeAndReturn)
@@ -90,7 +82,7 @@ TEST(StretchFeederStress, OnePrimedStretcherPerPlayerWhileTheVoicesTakeAndReturn
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     // The voices go once they have played a stretcher with player 1's last settings.
-    waitUntil([&] { return takes.load() > 20 && lastTakenBlock.load() == 4096; });
+    EXPECT_TRUE(waitUntil([&] { return takes.load() > 20 && lastTakenBlock.load() == 4096; }));
     done = true;
     voices.join();
 
@@ -122,10 +114,10 @@ TEST(StretchFeederStress, OnePrimedStretcherPerPlayerWhileTheVoicesTakeAndReturn
         for (auto& s : popAll(players[1]))
             after.push_back(std::move(s));
     };
-    waitUntil([&] {
+    EXPECT_TRUE(waitUntil([&] {
         collect();
         return ! after.empty() && after.back()->settings().p1 == 1024;
-    });
+    }));
     feeder.stop();
     feeder.pass();
     collect();

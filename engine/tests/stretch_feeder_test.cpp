@@ -1,3 +1,5 @@
+#include "WaitUntil.h"
+
 #include "corvel/audio/PlayerState.h"
 #include "corvel/audio/StretchFeeder.h"
 #include "corvel/audio/Stretcher.h"
@@ -130,23 +132,24 @@ TEST(StretchFeeder, ASweepSaysWhetherItWorkedAndAFeederAtRestStillAnswersAChange
     takeAll(player);
 
     // Its thread, with nothing to do for long enough to look less often, still builds the
-    // stretcher a change asks for.
+    // stretcher a change asks for. (Resting is the thread's own business and shows nowhere: the
+    // test only gives it the idle sweeps it takes, twice over.)
+    const auto restingTime = std::chrono::milliseconds(StretchFeeder::kPassesBeforeResting * 2);
+    const auto arrived = [&player] { return ! player.stretcherIn.empty(); };
     feeder.start(48000);
-    for (int i = 0; i < 4000 && player.stretcherIn.empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(StretchFeeder::kPassesBeforeResting * 2));
+    ASSERT_TRUE(corvel::test::waitUntil(arrived));
+    std::this_thread::sleep_for(restingTime);
     ASSERT_EQ(takeAll(player).size(), 1u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(StretchFeeder::kPassesBeforeResting * 2));
-    takeAll(player); // the one that replaced the taken one
+    ASSERT_TRUE(corvel::test::waitUntil(arrived)) << "the one that replaces the taken one";
+    takeAll(player);
+    std::this_thread::sleep_for(restingTime);
     player.notesTranspose = true;
     bool moving = false;
-    for (int i = 0; i < 4000 && ! moving; ++i)
-    {
+    EXPECT_TRUE(corvel::test::waitUntil([&] {
         for (auto& s : takeAll(player))
             moving = moving || s->settings().pitchMoves;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(moving);
+        return moving;
+    }));
     feeder.stop();
 }
 
@@ -211,14 +214,12 @@ TEST(StretchFeeder, StartTwiceOnlyChangesTheRateAndStopBeforeStartIsHarmless)
     feeder.addPlayer(player);
     // Waits, as the voice would, for a stretcher built at the given rate.
     auto arrivesAt = [&player](int rate) {
-        for (int i = 0; i < 4000; ++i)
-        {
+        return corvel::test::waitUntil([&] {
+            bool arrived = false;
             for (auto& s : takeAll(player))
-                if (s->settings().sampleRate == rate)
-                    return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+                arrived = arrived || s->settings().sampleRate == rate;
+            return arrived;
+        });
     };
     feeder.start(44100);
     EXPECT_TRUE(arrivesAt(44100));

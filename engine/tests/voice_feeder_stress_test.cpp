@@ -2,6 +2,7 @@
 // takes back stretchers and a message thread hands over samples and takes the old ones back.
 
 #include "VoiceHarness.h"
+#include "WaitUntil.h"
 
 #include "corvel/audio/StretchFeeder.h"
 
@@ -49,10 +50,11 @@ TEST(VoiceRingsStress, StretchersAndSamplesCrossThreadsWhileTheVoicePlays)
         const bool stretching = (b / 300) % 3 != 2;
         h.player.engine = stretching ? kSignalsmith : kPitch;
         h.player.sigBlock = (b / 450) % 2 == 0 ? 4096 : 2048;
-        // However loaded the machine, give the feeder's thread a moment to answer a change.
+        // However loaded the machine, give the feeder's thread the time it takes to answer a change.
         if (stretching && (b % 300 == 0 || b % 450 == 0))
-            for (int wait = 0; wait < 200 && h.player.stretcherIn.empty(); ++wait)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        {
+            EXPECT_TRUE(corvel::test::waitUntil([&] { return ! h.player.stretcherIn.empty(); })) << "block " << b;
+        }
         h.player.mode = (b / 700) % 2 == 0 ? kLoop : kOneShot;
         if (b % 100 == 0)
             h.loopStart(h.transport.beatAt(h.transport.position.load()));

@@ -36,7 +36,7 @@ protected:
     {
         if (auto* editor = panel->lastVocabEditor.getComponent())
             editor->close();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        corvel::test::drainMessages();
     }
 
     corvel::test::TempAppData dir;
@@ -55,7 +55,7 @@ TEST_F(PanelDialogs, TheMetadataDialogSavesATypedTempoAtOnce)
     EXPECT_EQ(corvel::test::readTagsCsv(library.tagsFile()).find("/lib/a.wav")->bpm.value, 120);
     panel->editRowAt(5, "130"); // no such row
     EXPECT_EQ(library.find("/lib/a.wav")->bpm.value, 120);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    corvel::test::drainMessages();
 }
 
 TEST_F(PanelDialogs, TheVocabularyEditorOpensForItsBandAndTakesAPrefill)
@@ -108,8 +108,8 @@ TEST_F(PanelDialogs, AClickOnAnotherTempoCellOnScreenOpensThatCell)
     const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), { 10, 10 }, juce::ModifierKeys(), 1.0f,
                              0, 0, 0, 0, &panel->table, &panel->table, now, { 10, 10 }, now, 1, false);
     panel->cellClicked(1, ui::kColumnBpm, e);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
-    EXPECT_EQ(library.find("/lib/a.wav")->bpm.value, 150);
+    EXPECT_TRUE(corvel::test::pumpUntil([&] { return library.find("/lib/a.wav")->bpm.value == 150; }));
+    corvel::test::drainMessages();
     ASSERT_GE(panel->bpmEditingRow(), 0) << "the field is open on the cell that was clicked";
     EXPECT_EQ(panel->tableRows()[size_t(panel->bpmEditingRow())].path, "/lib/b.wav");
     EXPECT_TRUE(panel->bpmEditor.isVisible());

@@ -1,3 +1,4 @@
+#include "JuceLog.h"
 #include "TaggerFixture.h"
 #include "support/PanelRows.h"
 
@@ -474,12 +475,15 @@ TEST_F(PanelTable, DestroyingThePanelMidRunCancelsItAndNothingReachesIt)
     panel->keyEdited();
     panel->chosenFolder = wavFolder("Gone", 3).getFullPathName();
     panel->startRun(false);
-    ASSERT_TRUE(pumpUntil([&] { return server->requests().size() == 1; }, 10000));
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    panel.reset();
-    EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - started, 2500.0);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50); // queued posts find no panel
-    SUCCEED();
+    ASSERT_TRUE(pumpUntil([&] { return server->requests().size() == 1; }));
+    {
+        // The call hangs up rather than being waited out, and no thread is killed.
+        const JuceLog juceLog;
+        panel.reset();
+        EXPECT_FALSE(juceLog.killedAThread()) << juceLog.text();
+    }
+    EXPECT_TRUE(waitUntil([&] { return server->hangUps() == 1; }));
+    EXPECT_TRUE(drainMessages()); // queued posts find no panel
 }
 
 TEST_F(PanelTable, AnswersInHandAreWrittenWhenThePanelGoesMidRun)
@@ -512,10 +516,9 @@ TEST_F(PanelTable, AnswersInHandAreWrittenWhenThePanelGoesMidRun)
         const auto answeredBefore = logLines("analyze: batch at").size();
         panel->startRun(false);
         if (delivered)
-            ASSERT_TRUE(pumpUntil([&] { return panel->doneCount() == 180; }, 20000));
+            ASSERT_TRUE(pumpUntil([&] { return panel->doneCount() == 180; }));
         else
-            for (int i = 0; i < 4000 && logLines("analyze: batch at").size() < answeredBefore + 3; ++i)
-                juce::Thread::sleep(5);
+            EXPECT_TRUE(waitUntil([&] { return logLines("analyze: batch at").size() >= answeredBefore + 3; }));
         panel.reset();
         EXPECT_EQ(housed(), 180);
     }
@@ -544,7 +547,7 @@ TEST_F(PanelTable, AResendKeepsTheEarlierAnswersThroughAQuit)
     panel->keyEdited();
     panel->chosenFolder = folder.getFullPathName();
     panel->startRun(true);
-    ASSERT_TRUE(pumpUntil([&] { return server->requests().size() == 1 && panel->totalCount() == 3; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return server->requests().size() == 1 && panel->totalCount() == 3; }));
     for (const auto& row : before)
     {
         EXPECT_EQ(library.find(row.path)->genre.value.value_or(""), "techno");

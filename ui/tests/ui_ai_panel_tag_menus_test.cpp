@@ -308,8 +308,7 @@ TEST_F(TagMenus, RightClicksStaleRowsAndAGonePanelDoNothing)
     panel->openCell(1, ui::kColumnKind); // a real menu, shown asynchronously
     panel.reset();
     juce::PopupMenu::dismissAllActiveMenus();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
-    SUCCEED();
+    EXPECT_TRUE(corvel::test::drainMessages()); // the menu's answer finds no panel, and nothing crashes
 }
 
 TEST_F(TagMenus, TheScriptedHooksOpenSortAndType)

@@ -79,8 +79,7 @@ TEST_F(AiPanelTest, TheTabOpensAfterOneUnlockAndTheSetupFolds)
 
     panel->activate();
     EXPECT_TRUE(panel->isUnlockPending()); // the answer comes through the message queue
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    EXPECT_TRUE(panel->isUnlocked());
+    EXPECT_TRUE(pumpUntil([&] { return panel->isUnlocked(); }));
     EXPECT_TRUE(panel->isSetupOpen());
     EXPECT_TRUE(panel->isKeyLoaded()); // the successful unlock activates once more
     EXPECT_EQ(panel->setupButton->getText(), utf8("AI SETUP  ▾"));
@@ -105,8 +104,7 @@ TEST_F(AiPanelTest, APanelGoneBeforeTheUnlockAnswerIsNeverTouched)
 {
     panel->activate();
     panel.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20); // must not crash
-    SUCCEED();
+    EXPECT_TRUE(corvel::test::drainMessages()); // the answer finds no panel, and nothing crashes
 }
 
 TEST_F(AiPanelTest, KeysAreCleanedRecognisedAndStored)
@@ -148,7 +146,7 @@ TEST_F(AiPanelTest, AKeyTypedIntoAModelFieldIsRefusedAndReturnInTheKeyFieldStore
     // The editor reports Return through the message queue.
     const auto enter = [](juce::TextEditor& field) {
         field.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        corvel::test::drainMessages();
     };
     panel->tagModelField.setText("gpt-4.1", false);
     enter(panel->tagModelField); // Return stores a model as leaving the field does

@@ -1,5 +1,6 @@
 #include "AudioTestEnv.h"
 #include "TempAppData.h"
+#include "WaitUntil.h"
 
 #include "corvel/io/SmallText.h"
 #include "corvel/io/TextFiles.h"
@@ -175,7 +176,7 @@ TEST_F(AppMenuTest, ShortcutsWorkFromTheWindowContent)
         content.calls.clear();
         // The key reaches the key-mapping set as the window content's key listener would pass it.
         menu->commandManager().getKeyMappings()->keyPressed(key, &inside);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+        corvel::test::drainMessages();
         EXPECT_EQ(content.calls.joinIntoString(","), call) << key.getTextDescription();
     }
 }
@@ -277,14 +278,14 @@ TEST_F(AppMenuTest, ShortcutsReachTheMenuFromAFocusedChildUntilTheMenuIsGone)
 
     const auto ctrlS = juce::KeyPress('s', juce::ModifierKeys::commandModifier, 0);
     peer->handleKeyPress(ctrlS);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+    corvel::test::drainMessages();
     EXPECT_EQ(content.calls.joinIntoString(","), "save");
 
     // The menu takes its key listener with it, so a later key reaches nothing that is gone.
     menu.reset();
     content.calls.clear();
     peer->handleKeyPress(ctrlS);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+    corvel::test::drainMessages();
     EXPECT_TRUE(content.calls.isEmpty());
     window.removeFromDesktop();
 }
@@ -307,7 +308,7 @@ TEST_F(AppMenuTest, ShortcutsWorkWithNothingFocusedAndAreNeverTypedIntoAField)
         if (inField && ! field.hasKeyboardFocus(false))
             field.grabKeyboardFocus(); // without a window manager the server may take it away
         peer->handleKeyPress(key);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+        corvel::test::drainMessages();
         return content.calls.joinIntoString(",");
     };
     const auto ctrl = juce::ModifierKeys::commandModifier;

@@ -4,6 +4,7 @@
 // Escape and Return to the buttons they belong to.
 
 #include "AudioTestEnv.h"
+#include "WaitUntil.h"
 
 #include "corvel/ui/widgets/FileDialogs.h"
 #include "corvel/ui/widgets/SystemSeam.h"
@@ -16,13 +17,9 @@ namespace
 {
 juce::Component* openModal()
 {
-    for (int i = 0; i < 100; ++i)
-    {
-        if (auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent(0))
-            return modal;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-    }
-    return nullptr;
+    const auto modal = [] { return juce::ModalComponentManager::getInstance()->getModalComponent(0); };
+    corvel::test::pumpUntil([&] { return modal() != nullptr; });
+    return modal();
 }
 
 // Escape never picks a button that lets work go: Cancel where there is one ("Don't Save" is
@@ -52,8 +49,7 @@ TEST(SystemBoxes, EscapePicksCancelWhereThereIsOneAndReturnTheFirstButton)
         auto* box = openModal();
         ASSERT_NE(box, nullptr);
         box->keyPressed(juce::KeyPress(c.key));
-        for (int i = 0; i < 100 && ! answered; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        corvel::test::pumpUntil([&] { return answered.has_value(); });
         ASSERT_TRUE(answered.has_value()) << c.buttons.joinIntoString("/");
         EXPECT_EQ(*answered, c.picked) << c.buttons.joinIntoString("/") << " key " << c.key;
     }
@@ -70,8 +66,7 @@ TEST(SystemFileChooser, AClosedChooserAnswersNoFileAndOneLeftOpenGoesAtShutdown)
     if (modal == nullptr)
         GTEST_SKIP() << "the desktop's own chooser ran instead of the framework's";
     modal->exitModalState(0);
-    for (int i = 0; i < 100 && ! answered; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    corvel::test::pumpUntil([&] { return answered.has_value(); });
     ASSERT_TRUE(answered.has_value());
     EXPECT_EQ(*answered, juce::File());
 

@@ -1,3 +1,4 @@
+#include "JackClientTurn.h"
 #include "RouterRig.h"
 #include "ToolRun.h"
 #include "support/WidgetTesting.h"
@@ -19,6 +20,9 @@ protected:
 
     std::unique_ptr<IoPage> makePage()
     {
+        // The page's device list scans the audio systems, and JUCE opens and closes a JACK
+        // client to do it: in turn with other test processes.
+        const corvel::test::JackClientTurn turn;
         auto page = std::make_unique<IoPage>(devices, *rig.router, routing);
         page->setSize(900, 630);
         return page;
@@ -95,11 +99,13 @@ TEST_F(IoPageTest, WithoutControllersThePageSaysSoAndNewOnesAppearWhileShown)
 
     page->setVisible(true); // starts the poll
     rig.ports->inputs.add("Pad");
-    ASSERT_TRUE(pumpUntil([&] { return page->chips().size() == 1; }, 1000));
+    ASSERT_TRUE(pumpUntil([&] { return page->chips().size() == 1; }));
 
     page->setVisible(false); // the poll stops
     rig.ports->inputs.add("Keys");
-    pumpUntil([] { return false; }, 400);
+    const auto hidden = juce::Time::getMillisecondCounterHiRes();
+    pumpUntil(
+        [&] { return juce::Time::getMillisecondCounterHiRes() - hidden > 2 * IoPage::kTimerMs; }); // two polls' time
     EXPECT_EQ(page->chips().size(), 1u);
 }
 

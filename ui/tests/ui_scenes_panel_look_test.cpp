@@ -189,7 +189,7 @@ TEST(ScenesPanelLook, ARightClickOpensTheCellMenu)
         menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
         menu->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
         ASSERT_TRUE(pumpUntil([&] { return desktop.getNumComponents() == windows; }));
-        pumpUntil([] { return false; }, 100); // the answer is posted
+        ASSERT_TRUE(corvel::test::drainMessages()); // the answer is posted
     };
     const auto empty = ScenesPanel::cellBox(1, 3).getCentre().toFloat();
     pick(empty, [] {});

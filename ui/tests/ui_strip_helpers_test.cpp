@@ -156,19 +156,24 @@ TEST(CopyableName, DisplayTexts)
 
 TEST(CopyableName, FlashesEndOnTheirOwnTimerOnly)
 {
+    const auto since = [](double start) { return juce::Time::getMillisecondCounterHiRes() - start; };
     CopyableName name(kColour);
     name.setName("kick.wav", false);
+    const auto first = juce::Time::getMillisecondCounterHiRes();
     name.flash("saved 124 BPM", 1800);
     EXPECT_EQ(name.flashText(), "saved 124 BPM");
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(1000);
+    pumpUntil([&] { return since(first) >= 1000.0; });
     name.setName("snare.wav", false);
     EXPECT_TRUE(name.flashText().isEmpty());
-    name.flash("could not write tags.csv", 1800); // the first timer fires 800 ms into this one
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(1000);
-    EXPECT_EQ(name.flashText(), "could not write tags.csv");
+    const auto second = juce::Time::getMillisecondCounterHiRes();
+    name.flash("could not write tags.csv", 1800);
+    // The first flash's timer comes and goes (at 1800 ms) without ending the second's, unless
+    // a busy machine kept the loop away until the second's own time was up too.
+    pumpUntil([&] { return since(first) >= 2000.0; });
+    EXPECT_TRUE(name.flashText() == "could not write tags.csv" || since(second) >= 1800.0) << name.flashText();
     name.flash("saved 90 BPM", 1800);
     const auto started = juce::Time::getMillisecondCounter();
-    ASSERT_TRUE(pumpUntil([&] { return name.flashText().isEmpty(); }, 4000));
+    ASSERT_TRUE(pumpUntil([&] { return name.flashText().isEmpty(); }));
     const auto lasted = juce::Time::getMillisecondCounter() - started;
     EXPECT_GE(lasted, 1790u);
 
@@ -209,7 +214,7 @@ TEST(CopyableName, TheCallOutCopiesTheFullName)
     };
     name.setName("could not decode kick.wav", true); // a warning opens nothing
     corvel::test::clickAt(name, { 10, 9 });
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    ASSERT_TRUE(corvel::test::drainMessages());
     EXPECT_EQ(findPopup(), nullptr);
 
     name.setName(full, false);

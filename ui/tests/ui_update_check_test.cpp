@@ -45,7 +45,13 @@ protected:
             done = true;
             system.events.push_back("done");
         });
-        return pumpUntil([&] { return done && system.boxes.size() > before; }, 12000);
+        return pumpUntil([&] { return done && system.boxes.size() > before; });
+    }
+
+    /** Once no check runs any more, what they posted has been delivered. */
+    static bool settled()
+    {
+        return pumpUntil([] { return UpdateCheck::runningChecks() == 0; }) && corvel::test::drainMessages();
     }
 
     const corvel::test::RecordedBox& lastBox() const { return system.boxes.back(); }
@@ -217,8 +223,8 @@ TEST_F(UpdateCheckTest, OutsideTheApplicationOnlyTheDoneCallRuns)
     serveFile(R"({"version":"0.1.18"})");
     std::atomic<bool> done{ false };
     UpdateCheck::checkNow([&] { done = true; });
-    ASSERT_TRUE(pumpUntil([&] { return done.load(); }, 12000));
-    pumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(pumpUntil([&] { return done.load(); }));
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(system.boxes.empty());
 }
 
@@ -263,8 +269,8 @@ TEST_F(UpdateCheckTest, ASkippedVersionSilencesOnlyTheStartupCheck)
     pointAt(server.baseAddress() + "/latest.json");
     const auto before = system.boxes.size();
     UpdateCheck::checkSoon(UpdateCheck::Purpose::app);
-    ASSERT_TRUE(pumpUntil([&] { return served.load() == 1; }, 8000));
-    pumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(pumpUntil([&] { return served.load() == 1; }));
+    ASSERT_TRUE(settled());
     EXPECT_EQ(system.boxes.size(), before);
 
     ASSERT_TRUE(checkNowAndWait());
@@ -274,7 +280,7 @@ TEST_F(UpdateCheckTest, ASkippedVersionSilencesOnlyTheStartupCheck)
     offered = "0.1.19";
     const auto shown = system.boxes.size();
     UpdateCheck::checkSoon(UpdateCheck::Purpose::app);
-    ASSERT_TRUE(pumpUntil([&] { return system.boxes.size() > shown; }, 8000));
+    ASSERT_TRUE(pumpUntil([&] { return system.boxes.size() > shown; }));
     EXPECT_TRUE(lastBox().message.startsWith("Corvel 0.1.19 is out"));
 }
 
@@ -294,11 +300,14 @@ TEST_F(UpdateCheckTest, TheStartupCheckWaitsThreeSecondsAndRunsOncePerProcess)
     {
         EXPECT_EQ(served.load(), 0);
     }
-    ASSERT_TRUE(pumpUntil([&] { return ! system.boxes.empty(); }, 8000));
+    ASSERT_TRUE(pumpUntil([&] { return ! system.boxes.empty(); }));
     EXPECT_GE(juce::Time::getMillisecondCounter() - start, 2900u); // the timer's clock is coarser
     EXPECT_EQ(lastBox().title, "Update available");
+    // Asked again, it fetches nothing, then or once the start-up delay would have passed.
+    const auto again = juce::Time::getMillisecondCounter();
     UpdateCheck::checkSoon(UpdateCheck::Purpose::app);
-    pumpUntil([] { return false; }, 300);
+    pumpUntil([&] { return juce::Time::getMillisecondCounter() - again > 3500; });
+    ASSERT_TRUE(settled());
     EXPECT_EQ(served.load(), 1);
     EXPECT_EQ(system.boxes.size(), 1u);
 }
@@ -312,8 +321,8 @@ TEST_F(UpdateCheckTest, InAPlugInTheStartupCheckFetchesButNeverOffers)
     });
     pointAt(server.baseAddress() + "/latest.json");
     UpdateCheck::checkSoon(UpdateCheck::Purpose::plugin);
-    ASSERT_TRUE(pumpUntil([&] { return served.load() == 1; }, 8000));
-    pumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(pumpUntil([&] { return served.load() == 1; }));
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(system.boxes.empty());
 }
 
@@ -364,13 +373,13 @@ TEST_F(UpdateCheckTest, RedirectsAreFollowedByHandAndEachIsChecked)
 
 TEST_F(UpdateCheckTest, ASilentServerEndsTheCheckAfterItsTimeOut)
 {
-    silentServer();
+    auto& server = silentServer();
     const auto start = juce::Time::getMillisecondCounter();
     ASSERT_TRUE(checkNowAndWait());
-    const auto took = juce::Time::getMillisecondCounter() - start;
     EXPECT_EQ(lastBox().title, "Could not check for updates");
-    EXPECT_GE(took, 3500u);
-    EXPECT_LT(took, 11000u);
+    EXPECT_GE(juce::Time::getMillisecondCounter() - start, 3500u); // a busy machine only makes it longer
+    // The check hung up at its time-out: the server did not give up on it first.
+    EXPECT_TRUE(corvel::test::waitUntil([&] { return server.hangUps() == 1; }));
 }
 
 TEST_F(UpdateCheckTest, FinishingEndsARunningCheckAndStartsNoOtherBeforeTheProgramEnds)
@@ -378,13 +387,13 @@ TEST_F(UpdateCheckTest, FinishingEndsARunningCheckAndStartsNoOtherBeforeTheProgr
     auto& server = silentServer();
     std::atomic<bool> answered{ false };
     UpdateCheck::checkNow([&] { answered = true; });
-    ASSERT_TRUE(pumpUntil([&] { return server.requests().size() == 1; }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return server.requests().size() == 1; }));
     EXPECT_EQ(UpdateCheck::runningChecks(), 1);
     UpdateCheck::finishChecks();
     EXPECT_EQ(UpdateCheck::runningChecks(), 0) << "its thread has ended";
     UpdateCheck::checkNow([&] { answered = true; });
     EXPECT_EQ(UpdateCheck::runningChecks(), 0) << "a check asked for while quitting starts no thread";
-    pumpUntil([] { return false; }, 200);
+    ASSERT_TRUE(corvel::test::drainMessages());
     EXPECT_FALSE(answered.load());
     EXPECT_TRUE(system.boxes.empty()) << "nothing is shown as the program goes";
 }

@@ -1,4 +1,6 @@
 #include "AudioTestEnv.h"
+#include "JackClientTurn.h"
+#include "WaitUntil.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -8,10 +10,10 @@ namespace corvel::test
 {
 bool jackIsRunning()
 {
-    // jack_wait can hang when several start at once, so test processes take turns and each
-    // try is cut off after a few seconds.
-    juce::InterProcessLock turn("corvel-jack-probe");
-    const juce::InterProcessLock::ScopedLockType hold(turn);
+    // jack_wait opens and closes a client of its own, so it takes its turn with the other test
+    // processes' clients (JackClientTurn.h says why); one that hangs all the same is cut off
+    // after a few seconds.
+    const JackClientTurn turn;
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         juce::ChildProcess probe;
@@ -34,9 +36,7 @@ bool waitForActiveOutputs(juce::AudioDeviceManager& devices, int outputs)
         auto* device = devices.getCurrentAudioDevice();
         return device != nullptr ? device->getActiveOutputChannels().countNumberOfSetBits() : 0;
     };
-    for (int waited = 0; active() < outputs && waited < 5000; waited += 10)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-    return active() >= outputs;
+    return pumpUntil([&] { return active() >= outputs; });
 }
 
 bool displayIsAvailable()

@@ -17,8 +17,8 @@ namespace corvel::test
     for its run and names it in JACK_DEFAULT_SERVER). */
 bool jackIsRunning();
 
-/** Runs the message loop until the open device has this many active outputs, for at most 5 s;
-    true when it has. JACK shows a new connection to its clients only after its next cycle, so
+/** Runs the message loop until the open device has this many active outputs (bounded by the
+    tests' patience); true when it has. JACK shows a new connection to its clients only after its next cycle, so
     JUCE may open a device with its last outputs still unconnected and learn otherwise a moment
     later on the message thread, when it restarts the device. */
 bool waitForActiveOutputs(juce::AudioDeviceManager& devices, int outputs);

@@ -170,7 +170,10 @@ void FakeModelServer::serve(std::unique_ptr<juce::StreamingSocket> client)
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kLongestWaitMs;
         while (! stopping && juce::Time::getMillisecondCounter() < deadline)
             if (client->waitUntilReady(true, 20) == 1 && client->read(sink, (int) sizeof(sink), false) <= 0)
+            {
+                ++hungUp;
                 break;
+            }
     }
     else if (! reply.drop && pause(reply.delayMs))
     {
@@ -190,19 +193,29 @@ void FakeModelServer::serve(std::unique_ptr<juce::StreamingSocket> client)
     client->close();
 }
 
-void FakeModelServer::sendBody(juce::StreamingSocket& client, const ScriptedReply& reply, const std::string& body) const
+void FakeModelServer::sendBody(juce::StreamingSocket& client, const ScriptedReply& reply, const std::string& body)
 {
     const auto size = reply.cutAfterBytes >= 0 ? std::min(body.size(), (size_t) reply.cutAfterBytes) : body.size();
     if (reply.bytesPerSecond <= 0)
     {
-        writeAll(client, body.data(), size);
+        if (writeAll(client, body.data(), size))
+            bodySent += (juce::int64) size;
         return;
     }
     // A tenth of a second's worth at a time, until the client hangs up or the server stops.
     const auto step = (size_t) std::max(1, reply.bytesPerSecond / 10);
     for (size_t done = 0; done < size; done += step)
-        if (! writeAll(client, body.data() + done, std::min(step, size - done)) || ! pause(100))
+    {
+        const auto part = std::min(step, size - done);
+        if (! writeAll(client, body.data() + done, part))
+        {
+            ++hungUp;
             return;
+        }
+        bodySent += (juce::int64) part;
+        if (! pause(100))
+            return;
+    }
 }
 
 ModelCallHooks::ModelCallHooks(const juce::File& dumpFile)

@@ -49,6 +49,12 @@ public:
     std::vector<RecordedRequest> requests() const;
     int connections() const { return accepted.load(); }
     int mostAtOnce() const { return peak.load(); }
+    /** Answers the client hung up on (its time-out, a cancel) while the server still held them
+        back or trickled them out: a call that ended by itself, not one abandoned until the
+        server's own limit. */
+    int hangUps() const { return hungUp.load(); }
+    /** The bytes of answer bodies sent so far. */
+    juce::int64 bodyBytesSent() const { return bodySent.load(); }
 
     /** A loopback port nothing listens on. */
     static int closedPort();
@@ -57,13 +63,14 @@ private:
     void acceptLoop();
     void serve(std::unique_ptr<juce::StreamingSocket> client);
     bool readRequest(juce::StreamingSocket& client, RecordedRequest& request);
-    void sendBody(juce::StreamingSocket& client, const ScriptedReply& reply, const std::string& body) const;
+    void sendBody(juce::StreamingSocket& client, const ScriptedReply& reply, const std::string& body);
     bool pause(int ms) const;
 
     Script script;
     juce::StreamingSocket listener;
     std::atomic<bool> stopping{ false };
-    std::atomic<int> accepted{ 0 }, inFlight{ 0 }, peak{ 0 };
+    std::atomic<int> accepted{ 0 }, inFlight{ 0 }, peak{ 0 }, hungUp{ 0 };
+    std::atomic<juce::int64> bodySent{ 0 };
     mutable std::mutex lock;
     std::vector<RecordedRequest> seen;
     std::vector<std::thread> workers;

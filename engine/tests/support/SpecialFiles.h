@@ -1,7 +1,9 @@
 #pragma once
 // What a musician's folders can hold where a file should be: a named pipe (a sync tool's, a
 // shell's), a socket, a device, a link to /dev/zero. Each reader of outside files must refuse
-// them promptly; `WithinSeconds` fails a test instead of letting it hang on a pipe.
+// them promptly; `expectReturns` fails a test instead of letting it hang on a pipe.
+
+#include "WaitUntil.h"
 
 #include <juce_core/juce_core.h>
 
@@ -81,20 +83,18 @@ inline bool makeSpecial(const juce::File& file, Special kind)
     return false;
 }
 
-/** Runs `read` on a thread and fails when it has not returned within `seconds`; a read stuck on
-    a pipe is then released by a writer that opens and closes the pipe at `pipe`, so the test
-    ends either way. */
-inline void expectWithinSeconds(double seconds, const juce::File& pipe, const std::function<void()>& read,
-                                const std::string& what)
+/** Runs `read` on a thread and fails when it has not returned within the tests' patience (a
+    read stuck on a pipe never would); the stuck read is then released by a writer that opens and
+    closes the pipe at `pipe`, so the test ends either way. */
+inline void expectReturns(const juce::File& pipe, const std::function<void()>& read, const std::string& what)
 {
     auto done = std::async(std::launch::async, read);
-    const auto limit = std::chrono::milliseconds((int) (seconds * 1000));
-    if (done.wait_for(limit) == std::future_status::ready)
+    if (done.wait_for(std::chrono::milliseconds(kPatienceMs)) == std::future_status::ready)
     {
         done.get();
         return;
     }
-    ADD_FAILURE() << what << " did not return within " << seconds << " s";
+    ADD_FAILURE() << what << " did not return";
     const int fd = ::open(pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
     if (fd >= 0)
         ::close(fd);

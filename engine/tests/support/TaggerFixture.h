@@ -1,11 +1,12 @@
 #pragma once
 // What the tagger's tests share: folders of small WAV files, an OpenAI-shaped fake provider on
-// loopback, a key in the settings, and the message loop pumped until a condition holds.
+// loopback, a key in the settings, and the waits (WaitUntil.h).
 
 #include "FakeModelServer.h"
 #include "TempAppData.h"
 #include "TempFolder.h"
 #include "TestWav.h"
+#include "WaitUntil.h"
 
 #include "corvel/ai/AiSettings.h"
 #include "corvel/io/Diagnostics.h"
@@ -76,24 +77,6 @@ inline ScriptedReply status(int code, const juce::String& body = "{\"error\":{\"
     r.body = body;
     r.headers = std::move(headers);
     return r;
-}
-
-/** Runs the message loop until `done()` or `ms` have passed; returns done(). */
-inline bool pumpUntil(const std::function<bool()>& done, int ms = 20000)
-{
-    const auto until = juce::Time::getMillisecondCounterHiRes() + ms;
-    while (! done() && juce::Time::getMillisecondCounterHiRes() < until)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    return done();
-}
-
-/** Waits (off the message thread) until `ready()` or ten seconds have passed. */
-inline bool waitFor(const std::function<bool()>& ready, int ms = 10000)
-{
-    const auto until = juce::Time::getMillisecondCounterHiRes() + ms;
-    while (! ready() && juce::Time::getMillisecondCounterHiRes() < until)
-        juce::Thread::sleep(2);
-    return ready();
 }
 
 /** The log's lines (without their time) that begin with `prefix`. */

@@ -79,6 +79,20 @@ void nameNativeWindows()
     names = std::move(live); // windows that went are forgotten, so a reused id is written again
 }
 
+void wakeWindowEvents(juce::ComponentPeer& peer)
+{
+    const auto handle = (::Window) reinterpret_cast<std::uintptr_t>(peer.getNativeHandle());
+    if (handle == 0)
+        return;
+    // An empty append to a property of our own: nothing changes but the event it brings.
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return;
+    const Atom wake = XInternAtom(display, "_CORVEL_WAKE", False);
+    XChangeProperty(display, handle, wake, XA_CARDINAL, 32, PropModeAppend, nullptr, 0);
+    XCloseDisplay(display); // flushes the request
+}
+
 NativeWindowNames::NativeWindowNames() { juce::Desktop::getInstance().addFocusChangeListener(this); }
 
 NativeWindowNames::~NativeWindowNames() { juce::Desktop::getInstance().removeFocusChangeListener(this); }

@@ -1,10 +1,13 @@
 #include "corvel/ui/widgets/WindowFrame.h"
 
+#include "corvel/ui/widgets/NativeWindowName.h"
+
 namespace corvel::ui
 {
 namespace
 {
 constexpr int kPollMs = 20;
+constexpr int kPollsPerWake = 5;
 
 /** One side of the rule: the content length and its start in `area` for a frame that adds
     `before` and `after` around it. */
@@ -56,6 +59,12 @@ void FramePlacer::timerCallback()
         return;
     }
     if (juce::Time::getMillisecondCounter() - startedAt >= (juce::uint32) kPatienceMs)
+    {
         stopTimer();
+        return;
+    }
+    // The frame may already sit in Xlib's queue, unread by JUCE until X sends something more.
+    if (peer != nullptr && ++polls % kPollsPerWake == 0)
+        wakeWindowEvents(*peer);
 }
 } // namespace corvel::ui

@@ -1,8 +1,9 @@
 #pragma once
-// Helpers for widget tests: constructed mouse gestures, pumping the message loop, painting a
+// Helpers for widget tests: constructed mouse gestures, the waits (WaitUntil.h), painting a
 // widget on an opaque window backdrop, probing pixels against worked-out blends, PNG sheets.
 
 #include "TempAppData.h"
+#include "WaitUntil.h"
 
 #include "corvel/ui/widgets/Theme.h"
 
@@ -47,15 +48,6 @@ inline void pressDragRelease(juce::Component& c, juce::Point<float> from, juce::
 }
 
 inline void clickAt(juce::Component& c, juce::Point<float> at) { pressDragRelease(c, at, at); }
-
-/** Runs the message loop until `done` holds or `timeoutMs` passes; returns `done()`. */
-inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    return done();
-}
 
 /** The widget painted at (margin, margin) on an opaque backdrop of the current `window`. */
 inline juce::Image paintOnWindow(juce::Component& widget, int margin = 0)

@@ -12,6 +12,13 @@ namespace corvel::ui
 /** Writes every titled top-level window's name as its _NET_WM_NAME, once per window and name. */
 void nameNativeWindows();
 
+/** Has the X server send the window an event, so that JUCE reads the ones it already holds.
+    JUCE takes X events only when its connection has new bytes; those that a call of its own
+    read on the way (a window manager's frame, for one) wait in Xlib's queue for the next byte,
+    and with the mouse and keys still that can take for ever. Without an X display it does
+    nothing. */
+void wakeWindowEvents(juce::ComponentPeer& peer);
+
 /** Runs nameNativeWindows whenever the keyboard focus moves, for as long as it lives: every new
     window (a box, a dialog, a file chooser) takes the focus as it opens. */
 class NativeWindowNames : private juce::FocusChangeListener

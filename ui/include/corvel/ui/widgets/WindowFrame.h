@@ -40,6 +40,7 @@ private:
     Place place;
     bool started = false, done = false;
     juce::uint32 startedAt = 0;
+    int polls = 0;
 
     void timerCallback() override;
 };
