@@ -28,6 +28,8 @@ struct DismissingClick : public corvel::test::StandInWindow
         window.setTopLeftPosition(0, 0);
         window.addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
         window.setVisible(true);
+        // A menu stays open only while the program is the one in front, as it is for a musician.
+        ASSERT_TRUE(corvel::test::takeTheDisplaysFocus(window));
         corvel::ui::dialogs::setOpenHandler([this](const juce::String& title, const juce::File&, const juce::String&,
                                                    corvel::ui::dialogs::FileCallback) { chooserTitles.add(title); });
     }
@@ -136,27 +138,19 @@ TEST_F(DismissingClick, AMenuItemStillTakesItsClick)
 {
     auto& field = window.strip(0).controls.length;
     const int before = field.getSelected();
-    // A menu closes by itself while another program is in front: tests beside this one open
-    // windows of their own, so a try that lost its menu is made again.
-    for (int attempt = 0; attempt < 5 && field.getSelected() == before; ++attempt)
+    click(centreOf(field));
+    juce::Component::SafePointer<juce::Component> menuWindow(juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE(menuWindow, nullptr) << "a click on LEN opens its menu";
+    // Its middle item, as the display would hand the click to the menu's own window; the menu
+    // takes a release only 250 ms after it opened.
+    const auto item = juce::Point<int>(menuWindow->getWidth() / 2, menuWindow->getHeight() / 2);
+    for (const bool down : { false, true, false })
     {
-        window.toFront(true);
-        corvel::test::pumpUntil([] { return juce::Process::isForegroundProcess(); }, 1000);
-        click(centreOf(field));
-        juce::Component::SafePointer<juce::Component> menuWindow(juce::Component::getCurrentlyModalComponent());
-        ASSERT_NE(menuWindow, nullptr) << "a click on LEN opens its menu";
-        // Its middle item, as the display would hand the click to the menu's own window; the
-        // menu takes a release only 250 ms after it opened.
-        const auto item = juce::Point<int>(menuWindow->getWidth() / 2, menuWindow->getHeight() / 2);
-        for (const bool down : { false, true, false })
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
-            if (menuWindow == nullptr)
-                break;
-            send(*menuWindow, item, down);
-        }
-        corvel::test::pumpUntil([&] { return field.getSelected() != before; }, 1000);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+        ASSERT_NE(menuWindow, nullptr) << "the menu stays open until its item is clicked";
+        send(*menuWindow, item, down);
     }
+    corvel::test::pumpUntil([&] { return field.getSelected() != before; });
     EXPECT_NE(field.getSelected(), before);
     EXPECT_FALSE(corvel::ui::isHoldingDismissingClick());
 }

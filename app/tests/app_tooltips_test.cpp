@@ -29,9 +29,8 @@ struct Tooltips : public corvel::test::StandInWindow
         window.setTopLeftPosition(0, 0);
         window.addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
         window.setVisible(true);
-        window.toFront(true);
         // A tooltip window shows tips only while the program is the one in front.
-        ASSERT_TRUE(corvel::test::pumpUntil([] { return juce::Process::isForegroundProcess(); }));
+        ASSERT_TRUE(corvel::test::takeTheDisplaysFocus(window));
         for (auto* child : window.getChildren())
             if (auto* found = dynamic_cast<juce::TooltipWindow*>(child))
                 tips = found;

@@ -46,11 +46,10 @@ protected:
         host = std::make_unique<corvel::test::DesktopHost>(content);
         peer = host->component().getPeer();
         ASSERT_NE(peer, nullptr);
+        // The display's word that the window has the focus lands before the gestures, as it
+        // would long before a musician's first click.
+        ASSERT_TRUE(corvel::test::takeTheDisplaysFocus(host->component()));
         content.grabKeyboardFocus();
-        ASSERT_TRUE(corvel::test::pumpUntil([&] { return content.hasKeyboardFocus(false); }));
-        // The display's word that the window has the focus comes through the event queue; let it
-        // land before the gestures, as it would long before a musician's first click.
-        corvel::test::pumpUntil([] { return false; }, 500);
         ASSERT_TRUE(content.hasKeyboardFocus(false));
     }
 
@@ -65,7 +64,7 @@ protected:
         send({});
         send(juce::ModifierKeys::leftButtonModifier);
         send({});
-        corvel::test::pumpUntil([] { return false; }, 30); // let the editor settle its focus
+        corvel::test::drainMessages(); // what the editor posted as it took or left the focus
     }
 
     void type(juce::juce_wchar c) { peer->handleKeyPress(juce::KeyPress(c, {}, c)); }

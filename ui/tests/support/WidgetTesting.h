@@ -201,4 +201,32 @@ private:
         void paint(juce::Graphics& g) override { g.fillAll(theme::colours().window); }
     } holder;
 };
+
+/** Gives `top`'s window the display's keyboard focus, as a musician's window has it once they
+    click in it, and waits until the window has heard so from the display: `top` must hold a
+    component that takes the keys, and the window must not have the focus yet. Until the display's
+    word lands, an open menu closes by itself at the next mouse event (the program is not the one
+    in front), and the word's late arrival hands the keys back to whoever last held them. */
+inline bool takeTheDisplaysFocus(juce::Component& top)
+{
+    auto* peer = top.getPeer();
+    if (peer == nullptr)
+        return false;
+    double lastAsked = 0.0;
+    return pumpUntil([&] {
+        if (juce::Process::isForegroundProcess() && top.hasKeyboardFocus(true))
+            return true;
+        // The display gives the focus only to a window it shows: ask again now and then until it
+        // took. Asking reads what the display sent so far without handing it out, so not often.
+        if (const auto now = juce::Time::getMillisecondCounterHiRes(); now - lastAsked >= 250.0)
+        {
+            lastAsked = now;
+            if (! peer->isFocused())
+                peer->grabFocus();
+        }
+        // A repaint brings more from the display, which hands out what waited unread.
+        top.repaint();
+        return false;
+    });
+}
 } // namespace corvel::test
