@@ -4,6 +4,7 @@
 // box closing in between. Geometry and titles are read with xwininfo and xprop, the transport's
 // state from the screen's pixels.
 
+#include "JackClientTurn.h"
 #include "OwnDisplay.h"
 #include "TempAppData.h"
 #include "ToolRun.h"
@@ -94,7 +95,11 @@ protected:
     void TearDown() override
     {
         if (app.isRunning())
+        {
+            const corvel::test::JackClientTurn turn; // JACK sees the client die
             app.kill();
+            app.waitForProcessToFinish(corvel::test::kPatienceMs);
+        }
         if (wm.isRunning())
             wm.kill();
         unsetenv("CORVEL_OPEN");
@@ -105,9 +110,13 @@ protected:
 
     void startCorvel()
     {
+        // The test run's JACK server is shared: Corvel opens its device in its turn.
+        const corvel::test::JackClientTurn turn;
         ASSERT_TRUE(app.start(juce::StringArray{ CORVEL_EXECUTABLE }, 0));
         const auto log = appData.appData().getChildFile("diagnostics.log");
-        ASSERT_TRUE(waitUntil([&] { return log.loadFileAsString().contains("---- Corvel "); }));
+        ASSERT_TRUE(waitUntil([&] { return log.loadFileAsString().contains("---- Corvel "); }))
+            << (app.isRunning() ? "running" : "ended with " + juce::String(app.getExitCode())) << "; log:\n"
+            << log.loadFileAsString();
     }
 
     /** The visible window whose title matches `pattern`, once there is one (empty if none came). */
