@@ -9,6 +9,8 @@
 //
 //   build/bench/bench_late_worker
 
+#include "WorkerHold.h"
+
 #include "corvel/audio/Engine.h"
 #include "corvel/audio/PlayerState.h"
 #include "corvel/audio/RenderPool.h"
@@ -31,38 +33,6 @@ constexpr int kBlock = 256;
 constexpr double kRate = 48000.0;
 constexpr int kHeld = Engine::kPlayers - 1;
 constexpr int kRounds = 400;
-
-/** The player hook: once armed, the worker that picks up player kHeld stays inside it until
-    released. The render's first player waits for the hold to begin, so the player is left to
-    the worker (unless the render took it itself: then that round is tried again). */
-struct Hold
-{
-    std::thread::id render = std::this_thread::get_id();
-    std::atomic<bool> armed{ false }, held{ false }, release{ false };
-    std::atomic<int64_t> heldAt{ 0 };
-
-    static void hook(void* context, int player)
-    {
-        auto& h = *static_cast<Hold*>(context);
-        if (! h.armed.load())
-            return;
-        if (std::this_thread::get_id() == h.render)
-        {
-            if (player == kHeld)
-                h.armed = false;
-            while (h.armed.load() && ! h.held.load())
-                std::this_thread::yield();
-            return;
-        }
-        if (player != kHeld)
-            return;
-        h.heldAt = RenderPool::now();
-        h.held = true;
-        h.armed = false;
-        while (! h.release.load())
-            std::this_thread::yield();
-    }
-};
 
 /** A queued stop gives an idle player work for one block, so it goes to a worker. */
 void giveWork(Engine& engine)
@@ -100,8 +70,8 @@ int main()
         render();
     }
 
-    Hold hold;
-    engine.setPlayerHook(&Hold::hook, &hold);
+    corvel::test::WorkerHold hold(kHeld);
+    engine.setPlayerHook(&corvel::test::WorkerHold::hook, &hold);
     const bool urgent = corvel::platform::setCallingThreadUrgent(true);
     const int64_t blockNanos = int64_t(kBlock / kRate * 1e9);
     const int64_t spent = 3'000'000;

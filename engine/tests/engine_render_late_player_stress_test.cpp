@@ -6,6 +6,7 @@
 
 #include "BusySession.h"
 #include "EngineRun.h"
+#include "WorkerHold.h"
 
 #include "corvel/audio/Engine.h"
 #include "corvel/audio/RenderPool.h"
@@ -30,38 +31,6 @@ namespace
 constexpr int kBlock = 256;
 constexpr int kHeld = Engine::kPlayers - 1;
 
-/** The player hook: once armed, the worker that picks up player kHeld stays inside it until
-    released. The audio thread's first player of that block waits for the hold to begin, so the
-    player is left to the worker (unless the audio thread took it itself: then it tries again). */
-struct Hold
-{
-    std::thread::id audioThread = std::this_thread::get_id();
-    std::atomic<bool> armed{ false }, held{ false }, release{ false };
-    std::atomic<int64_t> heldAt{ 0 }; // when the worker's hold began
-
-    static void hook(void* context, int player)
-    {
-        auto& h = *static_cast<Hold*>(context);
-        if (! h.armed.load())
-            return;
-        if (std::this_thread::get_id() == h.audioThread)
-        {
-            if (player == kHeld)
-                h.armed = false;
-            while (h.armed.load() && ! h.held.load())
-                std::this_thread::yield();
-            return;
-        }
-        if (player != kHeld)
-            return;
-        h.heldAt = RenderPool::now();
-        h.held = true;
-        h.armed = false;
-        while (! h.release.load())
-            std::this_thread::yield();
-    }
-};
-
 /** A queued stop gives an idle player work for one block, so it goes to a worker rather than
     being looked at on the audio thread. */
 void giveWork(Engine& engine)
@@ -82,11 +51,11 @@ float loudest(const corvel::test::EngineRun& run)
 
 TEST(EngineRenderLatePlayer, APlayerAWorkerStillRendersIsLeftAloneUntilItIsDoneAndNothingWaitsForIt)
 {
-    Hold hold; // outlives the engine, whose workers call it
+    corvel::test::WorkerHold hold(kHeld); // outlives the engine, whose workers call it
     corvel::test::EngineRun run(kBlock, 48000.0, 120.0, 1);
     Engine& engine = run.engine;
     ASSERT_EQ(engine.renderWorkers(), 1);
-    engine.setPlayerHook(&Hold::hook, &hold);
+    engine.setPlayerHook(&corvel::test::WorkerHold::hook, &hold);
     run.transport.setPlaying(true);
 
     for (int attempt = 0; attempt < 100 && ! hold.held.load(); ++attempt)
@@ -155,7 +124,7 @@ TEST(EngineRenderLatePlayer, TheWaitForAWorkerEndsAtAShareOfTheBlockCountedFromT
     // (How closely the wait keeps to the share is bench_late_worker's to measure.)
     constexpr int kLongBlock = Engine::kMaxBlock;
     const int64_t blockNanos = int64_t(kLongBlock / 48000.0 * 1e9);
-    Hold hold; // outlives the engine, whose workers call it
+    corvel::test::WorkerHold hold(kHeld); // outlives the engine, whose workers call it
     corvel::test::EngineRun run(kLongBlock, 48000.0, 120.0, 1);
     Engine& engine = run.engine;
     ASSERT_EQ(engine.renderWorkers(), 1);
@@ -164,7 +133,7 @@ TEST(EngineRenderLatePlayer, TheWaitForAWorkerEndsAtAShareOfTheBlockCountedFromT
         giveWork(engine);
         run.step();
     }
-    engine.setPlayerHook(&Hold::hook, &hold);
+    engine.setPlayerHook(&corvel::test::WorkerHold::hook, &hold);
 
     // Lets the worker go 30 ms into its hold (a busy machine may make that later, which could
     // only hide a render that waited too long, never fail one that did not).
@@ -191,13 +160,13 @@ TEST(EngineRenderLatePlayer, TheWaitForAWorkerEndsAtAShareOfTheBlockCountedFromT
 
 TEST(EngineRenderLatePlayer, AStoppedDeviceWaitsForAWorkerStillInsideAPlayer)
 {
-    Hold hold; // outlives the host, whose workers call it
+    corvel::test::WorkerHold hold(kHeld); // outlives the host, whose workers call it
     setenv(RenderPool::kWorkersVariable, "1", 1);
     AudioHost host;
     setenv(RenderPool::kWorkersVariable, "0", 1);
     ASSERT_EQ(host.engine.renderWorkers(), 1);
     host.prepareForDevice(48000.0, kBlock, 0, 0);
-    host.engine.setPlayerHook(&Hold::hook, &hold);
+    host.engine.setPlayerHook(&corvel::test::WorkerHold::hook, &hold);
     std::vector<float> left(kBlock), right(kBlock), input(kBlock, 0.1f);
     const float* inputs[1] = { input.data() };
     for (int attempt = 0; attempt < 100 && ! hold.held.load(); ++attempt)
